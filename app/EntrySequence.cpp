@@ -1,0 +1,49 @@
+#include "EntrySequence.h"
+
+#include "AppGlobals.h"
+#include "GuardedApplication.h"
+#include "MsgBox.h"
+#include "QueryRoutines.h"
+#include "SingleInstance.h"
+#include "TDM.h"
+#include "TSysSetCls.h"
+
+#include <QLocale>
+
+namespace tp {
+
+int runEntrySequence()
+{
+    // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
+    DM = new TDM(qApp);
+    DM->DataModuleCreate();
+    SysSet->LoadSettings();
+    // The operator list of the login is the first query; a database that failed to open
+    // raises its error here.
+    OpenQuery(QStringLiteral("select operid,opername from operinfo where isoper=1 order by operid"));
+    return 0;
+}
+
+int runProgram(int& argc, char** argv)
+{
+    SingleInstance guard(QStringLiteral("VTKPX"));
+    if (!guard.acquire())
+        return 0; // another instance runs: end at once, without a message
+
+    GuardedApplication app(argc, argv);
+    setAppPath(executableFolder());
+    SysSet = new TSysSetCls();
+    int rc = 0;
+    try {
+        rc = runEntrySequence();
+    } catch (const std::exception&) {
+        MsgBox::error(nullptr, QStringLiteral("系统运行失败，请检查数据库连接！"));
+        rc = 1;
+    }
+    delete SysSet;
+    SysSet = nullptr;
+    resetGlobals();
+    return rc;
+}
+
+} // namespace tp

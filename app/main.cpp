@@ -1,0 +1,3 @@
+#include "EntrySequence.h"
+
+int main(int argc, char** argv) { return tp::runProgram(argc, argv); }

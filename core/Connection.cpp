@@ -1,0 +1,318 @@
+#define SQLITE_HAS_CODEC 1
+#include "Connection.h"
+#include "DbError.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace tp {
+
+Connection::~Connection() { close(); }
+
+[[noreturn]] void Connection::fail(int rc, const QString& context) const
+{
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        msg = context + QStringLiteral(": ") + msg;
+    throw DbError(msg, rc);
+}
+
+static void keyDatabase(sqlite3* db, const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    const QByteArray k = key.toUtf8();
+    sqlite3_key(db, k.constData(), int(k.size()));
+}
+
+void Connection::open(const QString& path, const QString& key)
+{
+    close();
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Database file not found: %1").arg(path), SQLITE_CANTOPEN);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(msg, rc);
+    }
+    keyDatabase(db, key);
+    // A wrong key shows only on the first read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(msg, rc);
+    }
+    m_db = db;
+    m_path = path;
+    applyPragmas();
+}
+
+void Connection::create(const QString& path, const QString& key)
+{
+    close();
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Database file already exists: %1").arg(path), SQLITE_CANTOPEN);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(msg, rc);
+    }
+    keyDatabase(db, key);
+    m_db = db;
+    m_path = path;
+    applyPragmas();
+}
+
+void Connection::applyPragmas()
+{
+    sqlite3_busy_timeout(m_db, 5000);
+    execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+}
+
+void Connection::clearCache()
+{
+    for (sqlite3_stmt* s : std::as_const(m_cache))
+        sqlite3_finalize(s);
+    m_cache.clear();
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    clearCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+static void bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, idx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(stmt, idx, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, idx, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("The database connection is not open"), SQLITE_MISUSE);
+    sqlite3_stmt* stmt = m_cache.take(sql);
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        if (!stmt)
+            throw DbError(QStringLiteral("Empty statement"), SQLITE_MISUSE);
+        if (tail && *tail) {
+            const QByteArray rest = QByteArray(tail).trimmed();
+            if (!rest.isEmpty() && rest != ";") {
+                sqlite3_finalize(stmt);
+                throw DbError(QStringLiteral("Only one statement may be run at a time"), SQLITE_MISUSE);
+            }
+        }
+    }
+    const int markers = sqlite3_bind_parameter_count(stmt);
+    if (markers != params.size()) {
+        sqlite3_finalize(stmt);
+        throw DbError(QStringLiteral("The statement has %1 parameter marker(s) but %2 value(s) were given")
+                          .arg(markers)
+                          .arg(params.size()),
+                      SQLITE_RANGE);
+    }
+    for (int i = 0; i < markers; ++i)
+        bindValue(stmt, i + 1, params.at(i));
+    return stmt;
+}
+
+void Connection::release(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+    if (m_cache.size() >= 200)
+        clearCache();
+    if (m_cache.contains(sql))
+        sqlite3_finalize(stmt);
+    else
+        m_cache.insert(sql, stmt);
+}
+
+static QVariant columnValue(sqlite3_stmt* stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                          sqlite3_column_bytes(stmt, col)));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(stmt, col);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, col)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+Recordset Connection::query(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    const int cols = sqlite3_column_count(stmt);
+    QStringList fields;
+    fields.reserve(cols);
+    for (int c = 0; c < cols; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    QVector<QVariantList> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(cols);
+            for (int c = 0; c < cols; ++c)
+                row << columnValue(stmt, c);
+            rows.push_back(std::move(row));
+        } else if (rc == SQLITE_DONE) {
+            break;
+        } else {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_reset(stmt);
+            sqlite3_finalize(stmt);
+            throw DbError(msg, rc);
+        }
+    }
+    release(stmt);
+    return Recordset(fields, std::move(rows));
+}
+
+int Connection::exec(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(stmt);
+        sqlite3_finalize(stmt);
+        throw DbError(msg, rc);
+    }
+    const int changed = sqlite3_changes(m_db);
+    release(stmt);
+    return changed;
+}
+
+void Connection::execScript(const QString& sql)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("The database connection is not open"), SQLITE_MISUSE);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(msg, rc);
+    }
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    const Recordset rs = query(sql, params);
+    if (rs.rowCount() == 0 || rs.fieldCount() == 0)
+        return QVariant();
+    return rs.value(0, 0);
+}
+
+bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+void Connection::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::commit() { execScript(QStringLiteral("COMMIT")); }
+void Connection::rollback() { execScript(QStringLiteral("ROLLBACK")); }
+
+qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+double roundDecimal(double x, int digits)
+{
+    if (!std::isfinite(x) || x == 0.0)
+        return x;
+    // The decimal value the double stands for, at 15 significant digits.
+    const QByteArray s = QByteArray::number(std::fabs(x), 'e', 14); // d.dddddddddddddde±XX
+    const int ePos = s.indexOf('e');
+    QByteArray mant = s.left(ePos);
+    mant.remove(1, 1);
+    const int exp = s.mid(ePos + 1).toInt();
+    const int keep = exp + 1 + digits; // mantissa digits that stay
+    if (keep >= mant.size())
+        return x;
+    if (keep < 0)
+        return 0.0;
+    qint64 v = keep > 0 ? mant.left(keep).toLongLong() : 0;
+    if (mant.at(keep) >= '5')
+        ++v;
+    // Rebuild the result as text so the division adds no binary error of its own.
+    QByteArray txt = QByteArray::number(v);
+    if (digits > 0) {
+        while (txt.size() <= digits)
+            txt.prepend('0');
+        txt.insert(txt.size() - digits, '.');
+    } else if (digits < 0) {
+        txt.append(QByteArray(-digits, '0'));
+    }
+    const double out = txt.toDouble();
+    return x < 0 ? -out : out;
+}
+
+double roundMoney(double x) { return roundDecimal(x, 4); }
+bool isZeroMoney(double x) { return roundMoney(x) == 0.0; }
+
+} // namespace tp

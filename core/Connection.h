@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tp {
+
+// One SQLite/SQLCipher connection. Statements take ":name" markers; the i-th value of
+// the parameter list is bound to the i-th marker, and the number of values must match
+// the number of markers. Every failure raises DbError with SQLite's message.
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file read-write; a missing file is an error. An empty
+    // key opens a plain SQLite file. The key is checked by reading the schema.
+    void open(const QString& path, const QString& key);
+    // Creates a new database file (the install step only).
+    void create(const QString& path, const QString& key);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    Recordset query(const QString& sql, const QVariantList& params = {});
+    // Runs a statement that returns no rows; answers the number of rows changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs several statements separated by ";" without parameters.
+    void execScript(const QString& sql);
+    // First column of the first row, or a null value.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    bool inTransaction() const;
+    void begin();
+    void commit();
+    void rollback();
+
+    qint64 lastInsertId() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    void applyPragmas();
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
+    void release(sqlite3_stmt* stmt);
+    [[noreturn]] void fail(int rc, const QString& context = QString()) const;
+    void clearCache();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
+};
+
+// Money is kept as Currency is: rounded to 4 decimals when written, and an amount is
+// zero when it rounds to 0 at 4 decimals.
+double roundMoney(double x);
+bool isZeroMoney(double x);
+
+// Rounds half away from zero on the value's decimal digits (15 significant digits),
+// so binary noise such as 100 * 0.55 = 55.000000000000007 does not tip the result.
+double roundDecimal(double x, int digits);
+
+} // namespace tp

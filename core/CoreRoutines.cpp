@@ -1,0 +1,85 @@
+#include "CoreRoutines.h"
+#include "Connection.h"
+#include "QueryRoutines.h"
+
+#include <cmath>
+
+bool CheckStockQty(const QString& goodsId, double& stock, double need)
+{
+    const tp::Recordset rs = OpenQuery(
+        QStringLiteral("select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
+                       "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid=:gid "
+                       "group by T2.goodsid"),
+        {goodsId});
+    if (!rs)
+        return false;
+    stock = rs.num(QStringLiteral("sumnum"));
+    return tp::roundDecimal(stock - need, 6) >= 0;
+}
+
+double RoundFloat(int digits, double value)
+{
+    if (value == 0.0 || digits < 0)
+        return value;
+    // Work on the decimal value, so 100 * 0.55 counts as 55 and not 55.000000000000007.
+    const double v = tp::roundDecimal(value, 12);
+    if (digits == 0) {
+        const double ip = std::trunc(v);
+        if (v != ip)
+            return ip + 1;
+        return v;
+    }
+    return tp::roundDecimal(v, digits);
+}
+
+double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount)
+{
+    double r = 0.0;
+    bool haveR = false;
+    try {
+        r = RoundFloat(5, amount / quantity);
+        haveR = std::isfinite(r);
+        const tp::Recordset rs = OpenQuery(
+            QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
+                           "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
+                           "on T2.transcode=T3.transcode where T2.goodsid=G.goodsid) as gnum "
+                           "from goodsinfo G where G.goodsid=:gid"),
+            {goodsId});
+        if (!rs)
+            return r;
+        const double s = rs.num(QStringLiteral("gnum"));
+        const double c = rs.num(QStringLiteral("costprice"));
+        const double t = tp::roundDecimal(s + quantity, 6);
+        double result = r;
+        if (tp::roundDecimal(s, 6) == 0)
+            result = r;
+        else if (t < 0)
+            result = c;
+        else if (t > 0 && t < quantity && tp::isZeroMoney(amount))
+            result = RoundFloat(5, c / t);
+        else if (t > 0 && t > quantity && !tp::isZeroMoney(amount))
+            result = RoundFloat(5, (s * c + amount) / t);
+        if (!std::isfinite(result) || result < 0)
+            return c;
+        return result;
+    } catch (const std::exception&) {
+        return haveR ? r : 0.0;
+    }
+}
+
+void UpdateMemberLevel(const QString& memberId)
+{
+    const tp::Recordset m =
+        OpenQuery(QStringLiteral("select mlid,integral,autoupdate from memberinfo where memid=:cid"), {memberId});
+    if (!m || !m.flag(QStringLiteral("autoupdate")))
+        return;
+    const double points = m.num(QStringLiteral("integral"));
+    const tp::Recordset lv = OpenQuery(
+        QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
+                       "order by updatepoint desc, levelid limit 1"),
+        {points});
+    if (!lv)
+        return;
+    ExecQuery(QStringLiteral("update memberinfo set mlid=:lid where memid=:cid"),
+              {lv.str(QStringLiteral("levelid")), memberId});
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tp {
+
+// A small INI reader/writer in the manner of the classic profile API: sections and keys
+// are found without regard to case, every other key, section and line of the file is
+// kept, and each write goes to the file at once. Files are read as UTF-8, or as GBK when
+// they are not valid UTF-8; they are written as UTF-8.
+class IniFile
+{
+public:
+    explicit IniFile(const QString& fileName);
+    QString fileName() const { return m_fileName; }
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    double readFloat(const QString& section, const QString& key, double def) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList readSection(const QString& section) const; // key names
+    QStringList sections() const;
+
+    // Each write rewrites the file; a failure raises std::runtime_error with the reason.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
+    void writeFloat(const QString& section, const QString& key, double value);
+    void deleteKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+
+private:
+    QStringList load() const;
+    void save(const QStringList& lines);
+    // Index of the section header line, -1 when absent.
+    static int findSection(const QStringList& lines, const QString& section);
+    // Index of the key line inside the section starting after `header`, -1 when absent.
+    static int findKey(const QStringList& lines, int header, const QString& key, int* sectionEnd = nullptr);
+
+    QString m_fileName;
+};
+
+// Shortest general decimal form with "." (5, 10, 0.5).
+QString formatFloat(double v);
+
+} // namespace tp

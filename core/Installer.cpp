@@ -1,0 +1,62 @@
+#include "Installer.h"
+#include "Connection.h"
+#include "IniFile.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace tp {
+
+QString newDatabasePassword()
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    unsigned char bytes[24];
+    randombytes_buf(bytes, sizeof bytes);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toBase64(
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool installShop(const QString& programFolder)
+{
+    QDir dir(programFolder);
+    const QString dbPath = dir.filePath(QStringLiteral("data/vtdb.mdb"));
+    if (QFileInfo::exists(dbPath))
+        return false;
+    if (!dir.mkpath(QStringLiteral("data")))
+        throw std::runtime_error(QStringLiteral("Cannot create %1").arg(dir.filePath("data")).toStdString());
+
+    const QString iniPath = dir.filePath(QStringLiteral("setup.ini"));
+    IniFile ini(iniPath);
+    QString key = ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString());
+    if (!ini.valueExists(QStringLiteral("setup"), QStringLiteral("dbpsw"))) {
+        key = newDatabasePassword();
+        ini.writeString(QStringLiteral("setup"), QStringLiteral("dbpsw"), key);
+    }
+    QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Build under a temporary name, so a failed install leaves no half-made database.
+    const QString tmpPath = dbPath + QStringLiteral(".new");
+    QFile::remove(tmpPath);
+    try {
+        Connection db;
+        db.create(tmpPath, key);
+        Schema::create(db);
+        db.close();
+    } catch (...) {
+        QFile::remove(tmpPath);
+        throw;
+    }
+    if (!QFile::rename(tmpPath, dbPath)) {
+        QFile::remove(tmpPath);
+        throw std::runtime_error(QStringLiteral("Cannot create %1").arg(dbPath).toStdString());
+    }
+    QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace tp

@@ -1,0 +1,71 @@
+#include "QueryRoutines.h"
+#include "DbError.h"
+#include "TDM.h"
+
+#include <QBuffer>
+#include <QImage>
+
+static tp::Connection& connection()
+{
+    if (!DM)
+        throw tp::DbError(QStringLiteral("The data module has not been created"));
+    DM->ensureOpen();
+    return DM->ADOConnection1;
+}
+
+void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec, tp::Recordset& RS)
+{
+    RS = tp::Recordset();
+    Ok = false;
+    tp::Connection& db = connection();
+    if (IsExec) {
+        db.exec(SQL, Params);
+    } else {
+        tp::Recordset rs = db.query(SQL, Params);
+        if (rs.rowCount() > 0)
+            RS = rs;
+    }
+    Ok = true;
+}
+
+tp::Recordset OpenQuery(const QString& sql, const QVariantList& params)
+{
+    tp::Recordset rs = connection().query(sql, params);
+    return rs.rowCount() > 0 ? rs : tp::Recordset();
+}
+
+int ExecQuery(const QString& sql, const QVariantList& params) { return connection().exec(sql, params); }
+
+bool DBInTransaction() { return DM && DM->ADOConnection1.inTransaction(); }
+
+void DBBeginTrans()
+{
+    tp::Connection& db = connection();
+    if (db.inTransaction())
+        db.commit();
+    db.begin();
+}
+
+void DBCommitTrans() { connection().commit(); }
+void DBRollbackTrans() { connection().rollback(); }
+
+void VariantToStream(const QVariant& V, QBuffer& stream)
+{
+    stream.close();
+    stream.setData(V.toByteArray());
+    stream.open(QIODevice::ReadWrite);
+    stream.seek(0);
+}
+
+void ImageToVariant(const QImage& picture, QVariant& V)
+{
+    V = QVariant();
+    if (picture.isNull())
+        return;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    picture.save(&buf, "BMP");
+    if (!bytes.isEmpty())
+        V = bytes;
+}

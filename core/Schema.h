@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tp {
+
+class Connection;
+
+// The shop database: tables, indexes and the rows a new shop starts with.
+namespace Schema {
+
+constexpr int CurrentVersion = 10;
+
+// Creates every table, index and seed row of the given schema version (1 or 10) on an
+// empty database, in one transaction. Version 1 exists for tests of the upgrade chain.
+void create(Connection& db, int version = CurrentVersion);
+
+// Creates the indexes the cashier path and the reports rely on (idempotent).
+void createIndexes(Connection& db);
+
+// Right ids of the tree at a schema version, in tree order.
+QStringList rightIds(int version = CurrentVersion);
+
+// DDL of the tables the upgrade chain adds.
+QString goodsActionLogDdl();
+QString integralChangeLogDdl();
+
+} // namespace Schema
+} // namespace tp

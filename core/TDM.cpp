@@ -1,0 +1,148 @@
+#include "TDM.h"
+#include "AppGlobals.h"
+#include "Clock.h"
+#include "DbError.h"
+#include "IniFile.h"
+#include "Schema.h"
+
+TDM* DM = nullptr;
+
+TDM::TDM(QObject* parent) : QObject(parent) {}
+
+TDM::~TDM()
+{
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::buildConnectionSettings()
+{
+    m_dbPath = AppPath + QStringLiteral("data/vtdb.mdb");
+    m_key = tp::IniFile(AppPath + QStringLiteral("setup.ini")).readString(QStringLiteral("setup"),
+                                                                         QStringLiteral("dbpsw"), QString());
+}
+
+void TDM::DataModuleCreate()
+{
+    buildConnectionSettings();
+    try {
+        ADOConnection1.open(m_dbPath, m_key);
+        UpgradeDatabase();
+        ExpireMemberCards();
+        FixCostPrice();
+    } catch (const std::exception&) {
+        // The first query of the login raises the error again and the start-up guard reports it.
+    }
+}
+
+void TDM::ensureOpen()
+{
+    if (ADOConnection1.isOpen())
+        return;
+    if (m_dbPath.isEmpty())
+        buildConnectionSettings();
+    ADOConnection1.open(m_dbPath, m_key);
+}
+
+void TDM::closeConnection()
+{
+    if (ADOConnection1.inTransaction())
+        ADOConnection1.commit();
+    ADOConnection1.close();
+}
+
+void TDM::UpgradeDatabase()
+{
+    ensureOpen();
+    tp::Connection& db = ADOConnection1;
+    for (;;) {
+        if (db.inTransaction())
+            db.commit();
+        const tp::Recordset rs = db.query(QStringLiteral("select ver from dbver"));
+        if (rs.rowCount() == 0)
+            return;
+        const int ver = int(tp::variantNumber(rs.value(0, 0)));
+        if (ver < 1 || ver >= tp::Schema::CurrentVersion)
+            return;
+        // Each step's schema changes, data changes and version bump commit together.
+        db.begin();
+        try {
+            applyStep(ver);
+            db.exec(QStringLiteral("update dbver set ver=:ver"), {ver + 1});
+            db.commit();
+        } catch (const std::exception&) {
+            if (db.inTransaction())
+                db.rollback();
+            return;
+        }
+    }
+}
+
+void TDM::applyStep(int from)
+{
+    tp::Connection& db = ADOConnection1;
+    const QString addRight =
+        QStringLiteral("insert into rightsinfo(rightid,rightname,parentid) values(:rid,:rn,:pid)");
+    // Text concatenation with ||: "+" would turn the rights list into a number.
+    const QString appendRights =
+        QStringLiteral("update operinfo set rights=ifnull(rights,'')||:rg where operid=:opid");
+    switch (from) {
+    case 1:
+        db.execScript(QStringLiteral("alter table memberinfo add column memrebate REAL DEFAULT 1"));
+        db.exec(QStringLiteral("update memberinfo set memrebate=1"));
+        break;
+    case 2:
+        db.execScript(QStringLiteral("alter table goodsinfo add column costprice REAL DEFAULT 0"));
+        db.exec(QStringLiteral("update goodsinfo set costprice=inprice"));
+        break;
+    case 3:
+        db.execScript(QStringLiteral("alter table operinfo add column usedweb INTEGER DEFAULT 0"));
+        db.exec(QStringLiteral("update operinfo set usedweb=0"));
+        db.exec(QStringLiteral("update operinfo set usedweb=1 where operid='000'"));
+        break;
+    case 4:
+        // jianma becomes a nullable Text(20); SQLite's TEXT column already is.
+        break;
+    case 5:
+        db.execScript(tp::Schema::goodsActionLogDdl());
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_action_goods ON goodsactionlog(goodsid, actionbegin)"));
+        db.exec(addRight, {QStringLiteral("111"), QStringLiteral("商品促销活动管理"), QStringLiteral("100")});
+        db.exec(appendRights, {QStringLiteral("\r\n111"), QStringLiteral("000")});
+        break;
+    case 6:
+        db.exec(addRight, {QStringLiteral("317"), QStringLiteral("库存盘点"), QStringLiteral("300")});
+        db.exec(addRight, {QStringLiteral("414"), QStringLiteral("库存盘点查询"), QStringLiteral("400")});
+        db.exec(appendRights, {QStringLiteral("\r\n317\r\n414"), QStringLiteral("000")});
+        break;
+    case 7:
+        db.execScript(tp::Schema::integralChangeLogDdl());
+        db.execScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_points_member ON integralchangelog(memid, changedate)"));
+        break;
+    case 8:
+        db.exec(QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                               "select memid,integral,'','原始积分',:cd from memberinfo "
+                               "where round(ifnull(integral,0),4)<>0 and ifnull(isdef,0)=0"),
+                {tp::Clock::nowText()});
+        break;
+    case 9:
+        db.exec(addRight, {QStringLiteral("213"), QStringLiteral("积分清零"), QStringLiteral("200")});
+        db.exec(appendRights, {QStringLiteral("\r\n213"), QStringLiteral("000")});
+        break;
+    default:
+        break;
+    }
+}
+
+void TDM::ExpireMemberCards()
+{
+    ensureOpen();
+    ADOConnection1.exec(QStringLiteral("update memberinfo set state =:st where exprisedate<>:ep1 and exprisedate<:ep2"),
+                        {QStringLiteral("失效"), QString(), tp::Clock::todayText()});
+}
+
+void TDM::FixCostPrice()
+{
+    ensureOpen();
+    ADOConnection1.exec(QStringLiteral("update goodsinfo set costprice = inprice where costprice=0"));
+}

@@ -1,0 +1,71 @@
+#include "MsgBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace tp {
+
+namespace {
+MsgBox::Hook g_hook;
+}
+
+void MsgBox::setHook(Hook hook) { g_hook = std::move(hook); }
+
+QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton)
+{
+    if (g_hook)
+        return g_hook(MsgBoxCall{text, caption, icon, buttons});
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    box.setStandardButtons(buttons);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"}};
+    for (const auto& [b, text] : captions)
+        if (QAbstractButton* button = box.button(b))
+            button->setText(QString::fromUtf8(text));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void MsgBox::error(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, text, caption, MsgIcon::Error, QMessageBox::Ok);
+}
+
+void MsgBox::warning(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, text, caption, MsgIcon::Warning, QMessageBox::Ok);
+}
+
+void MsgBox::information(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, text, caption, MsgIcon::Information, QMessageBox::Ok);
+}
+
+bool MsgBox::question(QWidget* parent, const QString& text, const QString& caption,
+                      QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, text, caption, MsgIcon::Question, QMessageBox::Yes | QMessageBox::No, defaultButton) ==
+           QMessageBox::Yes;
+}
+
+} // namespace tp

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Connection.h"
+#include "MsgBox.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QTemporaryDir>
+
+namespace tp::test {
+
+// A temporary program folder for one test: AppPath points at it, and (unless told
+// otherwise) it holds a new shop made by the install code, with the data module open
+// and the settings loaded. Everything is undone when it goes.
+class TestProgramDir
+{
+public:
+    enum Mode { NewShop, Empty };
+    explicit TestProgramDir(Mode mode = NewShop);
+    ~TestProgramDir();
+
+    QString path() const { return m_path; } // with trailing "/"
+    QString file(const QString& rel) const { return m_path + rel; }
+    QString dbPath() const { return file(QStringLiteral("data/vtdb.mdb")); }
+    QString dbKey() const;
+
+    // Creates DM and runs its start-up (connect, upgrade, repairs), and SysSet.
+    void startDataModule();
+    // Closes the data module's connection and frees it.
+    void stopDataModule();
+    tp::Connection& db();
+
+    // Writes a database of an older schema version in place of the shop's database.
+    void replaceDatabase(int version);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// Pins the clock for the lifetime of the object.
+class FixedClock
+{
+public:
+    explicit FixedClock(const QDateTime& when);
+    ~FixedClock();
+};
+
+// Reads every message box and answers it: the next scripted answer, else Ok/Yes.
+class MsgBoxRecorder
+{
+public:
+    MsgBoxRecorder();
+    ~MsgBoxRecorder();
+    void setNextAnswer(QMessageBox::StandardButton b) { m_answers << b; }
+    const QList<tp::MsgBoxCall>& calls() const { return m_calls; }
+    QStringList texts() const;
+    QString lastText() const { return m_calls.isEmpty() ? QString() : m_calls.last().text; }
+    void clear() { m_calls.clear(); }
+
+private:
+    QList<tp::MsgBoxCall> m_calls;
+    QList<QMessageBox::StandardButton> m_answers;
+};
+
+} // namespace tp::test
