@@ -8,7 +8,6 @@
 #include "TDM.h"
 #include "TSysSetCls.h"
 
-#include <QLocale>
 
 namespace tp {
 
@@ -24,6 +23,16 @@ int runEntrySequence()
     return 0;
 }
 
+int runGuardedEntrySequence()
+{
+    try {
+        return runEntrySequence();
+    } catch (const std::exception&) {
+        MsgBox::error(nullptr, QStringLiteral("系统运行失败，请检查数据库连接！"));
+        return 1;
+    }
+}
+
 int runProgram(int& argc, char** argv)
 {
     SingleInstance guard(QStringLiteral("VTKPX"));
@@ -33,13 +42,7 @@ int runProgram(int& argc, char** argv)
     GuardedApplication app(argc, argv);
     setAppPath(executableFolder());
     SysSet = new TSysSetCls();
-    int rc = 0;
-    try {
-        rc = runEntrySequence();
-    } catch (const std::exception&) {
-        MsgBox::error(nullptr, QStringLiteral("系统运行失败，请检查数据库连接！"));
-        rc = 1;
-    }
+    const int rc = runGuardedEntrySequence();
     delete SysSet;
     SysSet = nullptr;
     resetGlobals();

@@ -7,7 +7,11 @@ namespace tp {
 // runProgram() turns that into the start-up failure message.
 int runEntrySequence();
 
-// Everything from the guard to the end; answers the exit code.
+// runEntrySequence() inside the start-up guard: an exception shows
+// "系统运行失败，请检查数据库连接！" and answers 1.
+int runGuardedEntrySequence();
+
+// Everything from the single-instance guard to the end; answers the exit code.
 int runProgram(int& argc, char** argv);
 
 } // namespace tp

@@ -20,25 +20,25 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
-void Recordset::first()
+void Recordset::first() const
 {
     if (d)
         d->pos = 0;
 }
 
-void Recordset::next()
+void Recordset::next() const
 {
     if (d && d->pos < d->rows.size())
         ++d->pos;
 }
 
-void Recordset::prior()
+void Recordset::prior() const
 {
     if (d && d->pos >= 0)
         --d->pos;
 }
 
-void Recordset::last()
+void Recordset::last() const
 {
     if (d)
         d->pos = int(d->rows.size()) - 1;
@@ -47,7 +47,7 @@ void Recordset::last()
 bool Recordset::eof() const { return !d || d->pos >= d->rows.size() || d->rows.isEmpty(); }
 bool Recordset::bof() const { return !d || d->pos < 0 || d->rows.isEmpty(); }
 
-void Recordset::setRecNo(int row)
+void Recordset::setRecNo(int row) const
 {
     if (d)
         d->pos = row;

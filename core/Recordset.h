@@ -26,14 +26,14 @@ public:
     int fieldIndex(const QString& name) const; // -1 when there is no such field
 
     // Cursor.
-    void first();
-    void next();
-    void prior();
-    void last();
+    void first() const;
+    void next() const;
+    void prior() const;
+    void last() const;
     bool eof() const;
     bool bof() const;
     int recNo() const { return d ? d->pos : -1; }
-    void setRecNo(int row);
+    void setRecNo(int row) const;
 
     // Current row. An unknown field name raises DbError.
     QVariant value(const QString& field) const;

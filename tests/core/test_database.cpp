@@ -1,7 +1,12 @@
 #include "Connection.h"
 #include "DbError.h"
+#include "IniFile.h"
+#include "Installer.h"
+#include "QueryRoutines.h"
+#include "TDM.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace tp;
@@ -10,8 +15,169 @@ class TestDatabase : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() { QVERIFY(true); }
+    void newShopIsEncryptedAndKeyed();
+    void wrongKeyAndMissingFileFail();
+    void installNeverTouchesAnExistingShop();
+    void parametersBindByPositionAndCountMustMatch();
+    void valueKindsRoundTrip();
+    void recordsetOutlivesQueryAndReadsCaseInsensitively();
+    void emptySelectGivesNoRecordset();
+    void beginCommitsOpenTransaction();
+    void queryOpensClosedConnection();
+    void moneyRounding_data();
+    void moneyRounding();
 };
+
+void TestDatabase::newShopIsEncryptedAndKeyed()
+{
+    test::TestProgramDir dir;
+    QVERIFY(!dir.dbKey().isEmpty());
+    QFile f(dir.dbPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.read(16).startsWith("SQLite format 3"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(dir.file("setup.ini")) & others, QFileDevice::Permissions());
+    QCOMPARE(dir.db().scalar("select ver from dbver").toInt(), 10);
+}
+
+void TestDatabase::wrongKeyAndMissingFileFail()
+{
+    test::TestProgramDir dir;
+    Connection c;
+    QVERIFY_THROWS_EXCEPTION(DbError, c.open(dir.dbPath(), QStringLiteral("not-the-key")));
+    QVERIFY(!c.isOpen());
+    QVERIFY_THROWS_EXCEPTION(DbError, c.open(dir.file("data/none.mdb"), dir.dbKey()));
+    QVERIFY(!QFile::exists(dir.file("data/none.mdb"))); // never created by opening
+    c.open(dir.dbPath(), dir.dbKey());
+    QVERIFY(c.isOpen());
+}
+
+void TestDatabase::installNeverTouchesAnExistingShop()
+{
+    test::TestProgramDir dir;
+    const QString key = dir.dbKey();
+    dir.db().exec("insert into syslog(eventcontent) values('kept')");
+    QVERIFY(!installShop(dir.path()));
+    QCOMPARE(dir.dbKey(), key);
+    QCOMPARE(dir.db().scalar("select count(*) from syslog where eventcontent='kept'").toInt(), 1);
+
+    // A folder whose setup.ini already names a key gets a database under that key.
+    test::TestProgramDir fresh(test::TestProgramDir::Empty);
+    IniFile(fresh.file("setup.ini")).writeString("setup", "dbpsw", "");
+    QVERIFY(installShop(fresh.path()));
+    QFile f(fresh.dbPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(16).startsWith("SQLite format 3")); // an empty key makes a plain file
+}
+
+void TestDatabase::parametersBindByPositionAndCountMustMatch()
+{
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    // Names do not matter, order does.
+    const Recordset rs = db.query("select :zz as a, :aa as b", {1, QStringLiteral("x")});
+    QCOMPARE(rs.value("a").toInt(), 1);
+    QCOMPARE(rs.str("B"), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.query("select :a as a, :b as b", {1}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.query("select :a as a", {1, 2}));
+    try {
+        db.exec("insert into nosuchtable values(1)");
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY(e.message().contains("no such table"));
+    }
+}
+
+void TestDatabase::valueKindsRoundTrip()
+{
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    db.execScript("create table t (a TEXT, b INTEGER, c REAL, d BLOB, e TEXT)");
+    const QByteArray blob("\x00\x01\xff", 3);
+    db.exec("insert into t values(:a,:b,:c,:d,:e)", {QStringLiteral("中文"), true, 2.5, blob, QVariant()});
+    const Recordset rs = db.query("select a,b,c,d,e from t");
+    QCOMPARE(rs.str("a"), QStringLiteral("中文"));
+    QCOMPARE(rs.integer("b"), 1);
+    QVERIFY(rs.flag("b"));
+    QCOMPARE(rs.num("c"), 2.5);
+    QCOMPARE(rs.value("d").toByteArray(), blob);
+    QVERIFY(rs.isNullField("e"));
+    QCOMPARE(rs.str("e"), QString());
+    // REAL columns keep fractions (no integer division of money).
+    db.exec("update t set c = :x / 2", {5.0});
+    QCOMPARE(db.scalar("select c from t").toDouble(), 2.5);
+}
+
+void TestDatabase::recordsetOutlivesQueryAndReadsCaseInsensitively()
+{
+    test::TestProgramDir dir;
+    Recordset rs;
+    {
+        bool ok = false;
+        OpenQueryWithParams(ok, "select operid, opername from operinfo where operid=:id", {QStringLiteral("000")},
+                            false, rs);
+        QVERIFY(ok);
+    }
+    QVERIFY(rs);
+    QVERIFY(!rs.eof());
+    QCOMPARE(rs.str("OPERNAME"), QStringLiteral("系统管理员"));
+    rs.next();
+    QVERIFY(rs.eof());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.value("nofield"));
+}
+
+void TestDatabase::emptySelectGivesNoRecordset()
+{
+    test::TestProgramDir dir;
+    bool ok = false;
+    Recordset rs;
+    OpenQueryWithParams(ok, "select * from operinfo where operid=:id", {QStringLiteral("nobody")}, false, rs);
+    QVERIFY(ok);
+    QVERIFY(rs.isNull());
+}
+
+void TestDatabase::beginCommitsOpenTransaction()
+{
+    test::TestProgramDir dir;
+    DBBeginTrans();
+    ExecQuery("insert into syslog(eventdate,eventtype,eventcontent,operid) values('a','b','first','000')");
+    DBBeginTrans(); // commits the first
+    ExecQuery("insert into syslog(eventdate,eventtype,eventcontent,operid) values('a','b','second','000')");
+    DBRollbackTrans();
+    QCOMPARE(dir.db().scalar("select group_concat(eventcontent) from syslog").toString(), QStringLiteral("first"));
+    QVERIFY(!DBInTransaction());
+    QVERIFY_THROWS_EXCEPTION(DbError, DBCommitTrans());
+}
+
+void TestDatabase::queryOpensClosedConnection()
+{
+    test::TestProgramDir dir;
+    DM->closeConnection();
+    QVERIFY(!DM->ADOConnection1.isOpen());
+    QVERIFY(OpenQuery("select * from dbver"));
+    QVERIFY(DM->ADOConnection1.isOpen());
+}
+
+void TestDatabase::moneyRounding_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("noise") << 0.1 + 0.2 << 0.3;
+    QTest::newRow("half up") << 1.00005 << 1.0001;
+    QTest::newRow("half away negative") << -1.00005 << -1.0001;
+    QTest::newRow("below") << 2.00004 << 2.0;
+    QTest::newRow("large") << 123456789.12345 << 123456789.1235;
+}
+
+void TestDatabase::moneyRounding()
+{
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QCOMPARE(roundMoney(in), out);
+    QVERIFY(isZeroMoney(0.1 + 0.2 - 0.3));
+    QVERIFY(!isZeroMoney(0.0001));
+}
 
 QTEST_MAIN(TestDatabase)
 #include "test_database.moc"
