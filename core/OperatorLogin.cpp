@@ -1,0 +1,62 @@
+#include "OperatorLogin.h"
+#include "AppGlobals.h"
+#include "Password.h"
+#include "QueryRoutines.h"
+#include "SharedRoutines.h"
+
+namespace tp {
+
+QList<LoginEntry> loadLoginOperators()
+{
+    QList<LoginEntry> out;
+    const Recordset rs = OpenQuery(QStringLiteral("select * from operinfo where isoper=:iso order by operid"), {1});
+    if (!rs)
+        return out;
+    for (rs.first(); !rs.eof(); rs.next())
+        out.append({rs.str(QStringLiteral("operid")), rs.str(QStringLiteral("opername"))});
+    return out;
+}
+
+namespace {
+
+// `select` reads the stored password of one row; `update` replaces it. Both are fixed texts.
+bool checkStored(const QString& select, const QString& update, const QString& id, const QString& typed)
+{
+    const Recordset rs = OpenQuery(select, {id});
+    if (!rs)
+        return false;
+    const QString stored = rs.str(QStringLiteral("psw"));
+    if (!Password::verify(stored, typed))
+        return false;
+    if (Password::needsRehash(stored))
+        ExecQuery(update, {Password::hash(typed), id});
+    return true;
+}
+
+} // namespace
+
+bool checkOperatorPassword(const QString& operId, const QString& typed)
+{
+    return checkStored(QStringLiteral("select psw from operinfo where operid=:wid"),
+                       QStringLiteral("update operinfo set psw=:psw where operid=:wid"), operId, typed);
+}
+
+bool checkMemberPassword(const QString& memId, const QString& typed)
+{
+    return checkStored(QStringLiteral("select psw from memberinfo where memid=:mid"),
+                       QStringLiteral("update memberinfo set psw=:psw where memid=:mid"), memId, typed);
+}
+
+bool loginOperator(const QString& operId, const QString& operName, const QString& typed)
+{
+    if (!checkOperatorPassword(operId, typed))
+        return false;
+    const Recordset rs = OpenQuery(QStringLiteral("select rights from operinfo where operid=:wid"), {operId});
+    CurOperId = operId;
+    CurOperName = operName;
+    RightsList = rs ? rs.str(QStringLiteral("rights")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts) : QStringList();
+    WriteSysLog(QStringLiteral("操作员登录"), QStringLiteral("【") + operName + QStringLiteral("】登录！"));
+    return true;
+}
+
+} // namespace tp

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tp {
+
+struct LoginEntry
+{
+    QString operId;
+    QString operName;
+};
+
+// Active operators (isoper 1) in id order, as the login list shows them.
+QList<LoginEntry> loadLoginOperators();
+
+// Compares a typed password with an operator's stored one. A stored value that is not
+// yet a hash (older databases, the empty initial password, Null) is compared as plain
+// text and replaced by its hash on success. False when the operator does not exist.
+bool checkOperatorPassword(const QString& operId, const QString& typed);
+
+// The login: on a matching password makes the operator current (CurOperId, CurOperName,
+// RightsList) and writes the "操作员登录" log row. Answers whether it succeeded.
+bool loginOperator(const QString& operId, const QString& operName, const QString& typed);
+
+// Member card passwords follow the same rule.
+bool checkMemberPassword(const QString& memId, const QString& typed);
+
+} // namespace tp
