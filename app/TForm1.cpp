@@ -1,0 +1,354 @@
+#include "TForm1.h"
+
+#include "AppGlobals.h"
+#include "ApplyRights.h"
+#include "Clock.h"
+#include "InputBox.h"
+#include "MsgBox.h"
+#include "OperatorLogin.h"
+#include "SharedRoutines.h"
+#include "TSysSetCls.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace tp {
+QColor pageColour()
+{
+    const int bgr = 15331304;
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+} // namespace tp
+
+namespace {
+
+QWidget* placeholderPage(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, tp::pageColour());
+    w->setPalette(pal);
+    return w;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("VeltroTavelo--标准版 V8.7"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QStringLiteral("VeltroTavelo--标准版"));
+    setMinimumSize(1000, 680);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tp::pageColour());
+    setPalette(pal);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* banner = new QLabel(QStringLiteral("  VeltroTavelo 商业管理系统"), central);
+    banner->setObjectName(QStringLiteral("pnlBanner"));
+    banner->setFixedHeight(82);
+    banner->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 26px; font-weight: bold; "
+                                         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
+                                         "stop:1 #7fb2d9); }"));
+    outer->addWidget(banner);
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(16, 0, 18, 0);
+    auto* middle = new QVBoxLayout();
+    middle->setSpacing(0);
+    auto* bar = new QWidget(central);
+    bar->setFixedHeight(37);
+    buildButtons(bar);
+    middle->addWidget(bar);
+    m_pages = new QStackedWidget(central);
+    middle->addWidget(m_pages, 1);
+    body->addLayout(middle, 1);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+
+    buildPages();
+    buildMenus();
+
+    const int widths[3] = {180, 300, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(this);
+        m_status[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
+        m_status[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_status[2]->setText(QStringLiteral("欢迎使用"));
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    m_timer->start();
+
+    showPage(PosPage);
+}
+
+void TForm1::buildButtons(QWidget* bar)
+{
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setSpacing(2);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    struct B
+    {
+        const char* name;
+        const char* caption;
+        QToolButton** slot;
+        int page; // -1: the shift change
+    };
+    const B buttons[] = {
+        {"fcImageBtn1", "前台营业", &fcImageBtn1, PosPage},
+        {"fcImageBtn6", "日常业务", &fcImageBtn6, DayToDayPage},
+        {"fcImageBtn3", "会员管理", &fcImageBtn3, ClientPage},
+        {"fcImageBtn4", "商品管理", &fcImageBtn4, GoodsPage},
+        {"fcImageBtn5", "查询统计", &fcImageBtn5, StatisticalPage},
+        {"fcImageBtn2", "操作员交班", &fcImageBtn2, -1},
+    };
+    for (const B& b : buttons) {
+        auto* btn = new QToolButton(bar);
+        btn->setObjectName(QLatin1String(b.name));
+        btn->setText(QString::fromUtf8(b.caption));
+        btn->setFixedSize(103, 35);
+        btn->setCursor(Qt::PointingHandCursor);
+        btn->setStyleSheet(QStringLiteral("QToolButton { font-size: 14px; font-weight: bold; }"
+                                          "QToolButton:hover { color: #b8860b; }"
+                                          "QToolButton:checked { background: #cfe0f0; }"));
+        *b.slot = btn;
+        layout->addWidget(btn);
+        if (b.page >= 0) {
+            btn->setCheckable(true);
+            group->addButton(btn);
+            m_pageButtons << btn;
+            const Page page = Page(b.page);
+            connect(btn, &QToolButton::clicked, this, [this, page] { showPage(page); });
+        } else {
+            connect(btn, &QToolButton::clicked, this, &TForm1::N25Click);
+        }
+    }
+    layout->addStretch(1);
+}
+
+void TForm1::buildPages()
+{
+    PosSaleFrame1 = placeholderPage(QStringLiteral("PosSaleFrame1"), m_pages);
+    DayToDayFrame1 = placeholderPage(QStringLiteral("DayToDayFrame1"), m_pages);
+    ClientMngFrame1 = placeholderPage(QStringLiteral("ClientMngFrame1"), m_pages);
+    GoodsMngFrame1 = placeholderPage(QStringLiteral("GoodsMngFrame1"), m_pages);
+    StatisticalFrame1 = placeholderPage(QStringLiteral("StatisticalFrame1"), m_pages);
+    for (QWidget* w : {PosSaleFrame1, DayToDayFrame1, ClientMngFrame1, GoodsMngFrame1, StatisticalFrame1})
+        m_pages->addWidget(w);
+}
+
+void TForm1::setPageFrame(Page page, QWidget* frame)
+{
+    QWidget** frames[] = {&PosSaleFrame1, &DayToDayFrame1, &ClientMngFrame1, &GoodsMngFrame1, &StatisticalFrame1};
+    QWidget* old = *frames[page];
+    const bool wasCurrent = m_pages->currentWidget() == old;
+    m_pages->insertWidget(page, frame);
+    m_pages->removeWidget(old);
+    delete old;
+    *frames[page] = frame;
+    if (wasCurrent)
+        m_pages->setCurrentWidget(frame);
+}
+
+void TForm1::showPage(Page page)
+{
+    m_pages->setCurrentIndex(page);
+    if (page >= 0 && page < m_pageButtons.size())
+        m_pageButtons.at(page)->setChecked(true);
+}
+
+TForm1::Page TForm1::currentPage() const { return Page(m_pages->currentIndex()); }
+
+QLabel* TForm1::statusPanel(int index) const { return m_status[index]; }
+
+QAction* TForm1::command(const QString& caption) const
+{
+    const auto actions = findChildren<QAction*>();
+    for (QAction* a : actions)
+        if (a->text() == caption && !a->isSeparator() && !a->menu())
+            return a;
+    return nullptr;
+}
+
+QAction* TForm1::addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run)
+{
+    QAction* a = menu->addAction(caption);
+    if (tag > 0)
+        tp::setTag(a, tag);
+    if (run)
+        connect(a, &QAction::triggered, this, [run] { run(); });
+    return a;
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar* mb = menuBar();
+    mb->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* sys = mb->addMenu(QStringLiteral("系统设置"));
+    addCommand(sys, QStringLiteral("系统设置"), 501);
+    addCommand(sys, QStringLiteral("管理员设置"), 502);
+    addCommand(sys, QStringLiteral("前台营业快捷键设置"), 503);
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("付款方式设置"), 504);
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("备份数据库"), 505);
+    addCommand(sys, QStringLiteral("恢复数据库"), 506);
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("数据库清理"), 507);
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("系统日志"), 508);
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("修改密码"), 0);
+    addCommand(sys, QStringLiteral("操作员交班"), 0, [this] { N25Click(); })->setObjectName(QStringLiteral("N25"));
+    sys->addSeparator();
+    addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
+
+    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
+    addCommand(day, QStringLiteral("积分兑换商品"), 105);
+    day->addSeparator();
+    addCommand(day, QStringLiteral("费用支出"), 104);
+    addCommand(day, QStringLiteral("费用收入"), 103);
+    addCommand(day, QStringLiteral("收入支出查询"), 106);
+    day->addSeparator();
+    addCommand(day, QStringLiteral("采购付款"), 102);
+    addCommand(day, QStringLiteral("销售收款"), 101);
+    day->addSeparator();
+    addCommand(day, QStringLiteral("今日提醒"), 0);
+    addCommand(day, QStringLiteral("提醒管理"), 107);
+    day->addSeparator();
+    addCommand(day, QStringLiteral("商品促销活动管理"), 111);
+
+    QMenu* mem = mb->addMenu(QStringLiteral("会员管理"));
+    addCommand(mem, QStringLiteral("添加会员"), 201);
+    addCommand(mem, QStringLiteral("会员充值"), 204);
+    addCommand(mem, QStringLiteral("会员换卡"), 207);
+    addCommand(mem, QStringLiteral("卡间转账"), 206);
+    addCommand(mem, QStringLiteral("积分增减"), 0);
+    mem->addSeparator();
+    addCommand(mem, QStringLiteral("会员卡状态设置"), 205);
+    addCommand(mem, QStringLiteral("会员级别设置"), 208);
+    addCommand(mem, QStringLiteral("优惠方式设置"), 209);
+    mem->addSeparator();
+    addCommand(mem, QStringLiteral("会员资料管理"), 210);
+
+    QMenu* goods = mb->addMenu(QStringLiteral("商品管理"));
+    addCommand(goods, QStringLiteral("添加商品"), 301);
+    addCommand(goods, QStringLiteral("采购进货"), 305);
+    addCommand(goods, QStringLiteral("采购退货"), 306);
+    goods->addSeparator();
+    addCommand(goods, QStringLiteral("商品类别设置"), 308);
+    addCommand(goods, QStringLiteral("供货商设置"), 314);
+    goods->addSeparator();
+    addCommand(goods, QStringLiteral("库存报警"), 311);
+    addCommand(goods, QStringLiteral("当前库存查询"), 312);
+    addCommand(goods, QStringLiteral("商品调价"), 313);
+    goods->addSeparator();
+    addCommand(goods, QStringLiteral("商品资料管理"), 307);
+    goods->addSeparator();
+    addCommand(goods, QStringLiteral("库存盘点"), 317);
+
+    QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
+    addCommand(stat, QStringLiteral("销售单查询"), 401);
+    addCommand(stat, QStringLiteral("商品销售统计"), 403);
+    addCommand(stat, QStringLiteral("商品销售明细"), 405);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("采购单查询"), 402);
+    addCommand(stat, QStringLiteral("商品采购统计"), 404);
+    addCommand(stat, QStringLiteral("商品采购明细"), 406);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("商品兑换查询"), 407);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("商品综合统计"), 409);
+    addCommand(stat, QStringLiteral("营业统计"), 408);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("营业员销售统计"), 0);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("库存盘点查询"), 414);
+    stat->addSeparator();
+    addCommand(stat, QStringLiteral("收款方式统计"), 0);
+
+    QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
+    addCommand(tools, QStringLiteral("计算器"), 0);
+    addCommand(tools, QStringLiteral("记事本"), 0);
+    addCommand(tools, QStringLiteral("万年历"), 0);
+    tools->addSeparator();
+    addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
+
+    QMenu* sms = mb->addMenu(QStringLiteral("短信群发"));
+    addCommand(sms, QStringLiteral("短信群发"), 0);
+    sms->menuAction()->setVisible(false);
+
+    QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
+    addCommand(help, QStringLiteral("系统帮助"), 0);
+    addCommand(help, QStringLiteral("软件主页"), 0);
+    help->addSeparator();
+    addCommand(help, QStringLiteral("关于软件"), 0);
+}
+
+void TForm1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TForm1::FormShow()
+{
+    m_status[0]->setText(QStringLiteral("当前操作员：") + CurOperName);
+    LoadHotkeys();
+    ApplyRights(this);
+    Timer1Timer();
+}
+
+void TForm1::Timer1Timer()
+{
+    m_status[1]->setText(tp::Clock::nowText());
+}
+
+void TForm1::N25Click()
+{
+    if (!tp::MsgBox::question(this, QStringLiteral("确定交班吗？")))
+        return;
+}
+
+void TForm1::SqlConsoleClick()
+{
+    const auto typed = tp::InputBox::password(this, QStringLiteral("SQL命令执行"), QStringLiteral("请输入系统管理员密码"));
+    if (!typed)
+        return;
+    if (!tp::checkOperatorPassword(QStringLiteral("000"), *typed)) {
+        tp::MsgBox::error(this, QStringLiteral("系统管理员密码不正确！"));
+        return;
+    }
+    if (!tp::MsgBox::question(this,
+                              QStringLiteral("在执行SQL命令前请做好数据库备份，防止误操作造成丢失数据，确定继续操作吗？"),
+                              tp::MsgBox::defaultCaption(), QMessageBox::No))
+        return;
+}

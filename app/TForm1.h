@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+// The main window: five pages, the page buttons, the main menu and the status bar.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    enum Page { PosPage, DayToDayPage, ClientPage, GoodsPage, StatisticalPage };
+    void showPage(Page page);
+    Page currentPage() const;
+    bool cashierPageShowing() const { return currentPage() == PosPage; }
+
+    // The page frames, named as on the window.
+    QWidget* PosSaleFrame1 = nullptr;
+    QWidget* GoodsMngFrame1 = nullptr;
+    QWidget* ClientMngFrame1 = nullptr;
+    QWidget* DayToDayFrame1 = nullptr;
+    QWidget* StatisticalFrame1 = nullptr;
+
+    QToolButton* fcImageBtn1 = nullptr; // 前台营业
+    QToolButton* fcImageBtn6 = nullptr; // 日常业务
+    QToolButton* fcImageBtn3 = nullptr; // 会员管理
+    QToolButton* fcImageBtn4 = nullptr; // 商品管理
+    QToolButton* fcImageBtn5 = nullptr; // 查询统计
+    QToolButton* fcImageBtn2 = nullptr; // 操作员交班
+
+    QLabel* statusPanel(int index) const;
+    // The menu command with this caption (the first one found), or null.
+    QAction* command(const QString& caption) const;
+
+    // Replaces a page frame (the subsystems install their frames here).
+    void setPageFrame(Page page, QWidget* frame);
+
+public slots:
+    void FormShow();
+    void Timer1Timer();
+    void N25Click(); // shift change
+    void SqlConsoleClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildPages();
+    void buildButtons(QWidget* bar);
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run = {});
+
+    QStackedWidget* m_pages = nullptr;
+    QList<QToolButton*> m_pageButtons;
+    QLabel* m_status[3] = {nullptr, nullptr, nullptr};
+    QTimer* m_timer = nullptr;
+};
+
+extern TForm1* Form1;
+
+namespace tp {
+// The colour of every page (15331304 as the classic BGR value).
+QColor pageColour();
+} // namespace tp
