@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace tp::bench {
+
+struct ShopSize
+{
+    int goods = 100000;
+    int members = 20000;
+    int days = 730;          // history length, ending the day before `today`
+    int saleLines = 1000000; // about this many sale lines over the history
+    quint32 seed = 20261217;
+};
+
+struct ShopStats
+{
+    qint64 goods = 0, members = 0, documents = 0, saleLines = 0, lines = 0, payRows = 0, pointRows = 0,
+           recharges = 0;
+    double seconds = 0;
+};
+
+// Fills the database of the program folder (made by the install code) with a shop of the
+// given size: a three-level category tree, goods with Chinese names, short codes and
+// barcodes, members of both card types with levels and schemes, promotions, and a history
+// of sales, returns, purchases, recharges, points rows and stock-takings. Deterministic for
+// a seed. Runs on the data module's connection.
+ShopStats generateShop(const ShopSize& size, const QDate& today);
+
+// Ids the benchmarks pick from.
+QString goodsId(int i);      // i in [0, goods)
+QString goodsBarcode(int i); // EAN-13
+QString memberId(int i);     // i in [0, members)
+
+} // namespace tp::bench
