@@ -2,7 +2,9 @@
 
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "CalendarDialog.h"
 #include "Clock.h"
+#include "Lunar.h"
 #include "InputBox.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
@@ -297,7 +299,7 @@ void TForm1::buildMenus()
     QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
     addCommand(tools, QStringLiteral("计算器"), 0);
     addCommand(tools, QStringLiteral("记事本"), 0);
-    addCommand(tools, QStringLiteral("万年历"), 0);
+    addCommand(tools, QStringLiteral("万年历"), 0, [this] { tp::ShowCalender(this); });
     tools->addSeparator();
     addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
 
@@ -327,10 +329,14 @@ void TForm1::FormShow()
     Timer1Timer();
 }
 
-void TForm1::Timer1Timer()
+QString TForm1::clockText(const QDateTime& now)
 {
-    m_status[1]->setText(tp::Clock::nowText());
+    static const char* const weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
+    return tp::momentText(now) + QLatin1Char(' ') + QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) +
+           QStringLiteral(" 农历：") + tp::LunarDateName(now.date());
 }
+
+void TForm1::Timer1Timer() { m_status[1]->setText(clockText(tp::Clock::now())); }
 
 void TForm1::N25Click()
 {

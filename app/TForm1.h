@@ -42,6 +42,9 @@ public:
     // Replaces a page frame (the subsystems install their frames here).
     void setPageFrame(Page page, QWidget* frame);
 
+    // Status-bar clock text: date and time, weekday and lunar date.
+    static QString clockText(const QDateTime& now);
+
 public slots:
     void FormShow();
     void Timer1Timer();

@@ -18,6 +18,7 @@ private slots:
     void menusCarryTheirRights();
     void applyRightsGatesTaggedWidgetsAndActions();
     void pageButtonsSwitchPages();
+    void statusClock();
     void sqlConsoleNeedsTheAdministratorPassword();
 };
 
@@ -80,6 +81,14 @@ void TestMainWindow::pageButtonsSwitchPages()
     QVERIFY(!w.fcImageBtn1->isChecked());
     w.fcImageBtn1->click();
     QVERIFY(w.cashierPageShowing());
+}
+
+void TestMainWindow::statusClock()
+{
+    QCOMPARE(TForm1::clockText(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+             QStringLiteral("2024-03-05 14:07:09 星期二 农历：正月廿五"));
+    QCOMPARE(TForm1::clockText(QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0))).section(' ', 2, 2),
+             QStringLiteral("星期天"));
 }
 
 void TestMainWindow::sqlConsoleNeedsTheAdministratorPassword()
