@@ -360,7 +360,7 @@ public:
 
     void placeFrozen()
     {
-        const int vh = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+        const int vh = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
         m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
         m_frozen->setGeometry(vh + frameWidth(), frameWidth(), frozenWidth(),
                               viewport()->height() + horizontalHeader()->height());
@@ -690,10 +690,10 @@ void DataGrid::setRowNumbersVisible(bool visible)
     m_footer->update();
 }
 
-bool DataGrid::rowNumbersVisible() const { return m_view->verticalHeader()->isVisible(); }
+bool DataGrid::rowNumbersVisible() const { return !m_view->verticalHeader()->isHidden(); }
 
 void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
-bool DataGrid::footerVisible() const { return m_footer->isVisible(); }
+bool DataGrid::footerVisible() const { return !m_footer->isHidden(); }
 
 void DataGrid::setFooterColor(const QColor& color)
 {
