@@ -294,6 +294,7 @@ public:
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollMode(ScrollPerPixel);
         m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->horizontalHeader()->setHighlightSections(false);
         m_frozen->hide();
         viewport()->stackUnder(m_frozen);
         setHorizontalScrollMode(ScrollPerPixel);
