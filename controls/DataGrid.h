@@ -67,6 +67,7 @@ public:
 
     // Columns.
     void setColumns(const QVector<DataGridColumn>& columns);
+    // The answer stays valid until the columns change again.
     DataGridColumn& addColumn(const QString& field, const QString& title, int width = 0);
     int columnCount() const;
     const DataGridColumn& column(int col) const;
