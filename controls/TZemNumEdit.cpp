@@ -161,7 +161,8 @@ bool TZemNumEdit::AcceptsChar(QChar& key)
 {
     QString allowed = QStringLiteral("+-0123456789");
     const QString t = text();
-    const int s = cursorPosition();
+    // the caret is where the selection starts, as typing replaces the selection
+    const int s = hasSelectedText() ? selectionStart() : cursorPosition();
     if (m_valueType == vtHex)
         allowed += QStringLiteral("ABCDEFabcdef");
     if (m_valueType == vtFloat) {
