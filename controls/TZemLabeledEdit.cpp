@@ -1,0 +1,142 @@
+#include "TZemLabeledEdit.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QMouseEvent>
+
+namespace {
+
+bool inLayout(const QLayout* layout, const QWidget* w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || inLayout(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TZemLabeledEdit::TZemLabeledEdit(QWidget* parent) : QLineEdit(parent)
+{
+    m_label = new QLabel(parent);
+    m_label->setBuddy(this);
+    m_focusPolicy = focusPolicy();
+    placeLabel();
+}
+
+TZemLabeledEdit::~TZemLabeledEdit()
+{
+    if (m_label && m_label->parent() != this)
+        delete m_label;
+}
+
+QString TZemLabeledEdit::caption() const { return m_label ? m_label->text() : QString(); }
+
+void TZemLabeledEdit::setCaption(const QString& caption)
+{
+    if (m_label) {
+        m_label->setText(caption);
+        m_label->adjustSize();
+        placeLabel();
+    }
+}
+
+void TZemLabeledEdit::setDisableFocus(bool on)
+{
+    if (on == m_disableFocus)
+        return;
+    m_disableFocus = on;
+    if (on) {
+        m_focusPolicy = focusPolicy();
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    } else {
+        setFocusPolicy(m_focusPolicy);
+        setCursor(Qt::IBeamCursor);
+    }
+}
+
+void TZemLabeledEdit::placeLabel()
+{
+    if (!m_label)
+        return;
+    if (m_label->parentWidget() != parentWidget())
+        m_label->setParent(parentWidget());
+    if (!parentWidget())
+        return;
+    if (inLayout(parentWidget()->layout(), this) || inLayout(parentWidget()->layout(), m_label))
+        return; // the form lays them out
+    m_label->adjustSize();
+    m_label->move(x(), y() - m_label->height() - 3);
+    m_label->setVisible(isVisibleTo(parentWidget()));
+}
+
+bool TZemLabeledEdit::event(QEvent* event)
+{
+    const bool r = QLineEdit::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeLabel();
+        break;
+    case QEvent::EnabledChange:
+        if (m_label)
+            m_label->setEnabled(isEnabled());
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+void TZemLabeledEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (m_disableFocus) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TZemLabeledEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_disableFocus) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TZemLabeledEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_disableFocus) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TZemLabeledEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_disableFocus) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TZemLabeledEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_disableFocus) {
+        event->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(event);
+}
