@@ -1,6 +1,9 @@
 #include "EntrySequence.h"
 
 #include "AppGlobals.h"
+#include "ApplyRights.h"
+#include "TForm1.h"
+#include "TLoginFrm.h"
 #include "GuardedApplication.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
@@ -17,10 +20,24 @@ int runEntrySequence()
     DM = new TDM(qApp);
     DM->DataModuleCreate();
     SysSet->LoadSettings();
-    // The operator list of the login is the first query; a database that failed to open
-    // raises its error here.
-    OpenQuery(QStringLiteral("select operid,opername from operinfo where isoper=1 order by operid"));
-    return 0;
+    Form1 = new TForm1();
+    bool loggedIn = false;
+    {
+        // The login's operator list is the first query: a database that failed to open
+        // raises its error here, and the guard reports it.
+        TLoginFrm login(nullptr);
+        setTag(&login, 0);
+        login.LoadLoginOperators();
+        loggedIn = login.exec() == QDialog::Accepted;
+    }
+    int rc = 0;
+    if (loggedIn) {
+        Form1->show();
+        rc = QApplication::exec();
+    }
+    delete Form1;
+    Form1 = nullptr;
+    return rc;
 }
 
 int runGuardedEntrySequence()

@@ -9,6 +9,8 @@
 #include "MsgBox.h"
 #include "OperatorLogin.h"
 #include "SharedRoutines.h"
+#include "TBaseFrame.h"
+#include "TLoginFrm.h"
 #include "TSysSetCls.h"
 
 #include <QApplication>
@@ -26,23 +28,15 @@
 TForm1* Form1 = nullptr;
 
 namespace tp {
-QColor pageColour()
-{
-    const int bgr = 15331304;
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+QColor pageColour() { return TBaseFrame::frameColor(); }
 } // namespace tp
 
 namespace {
 
 QWidget* placeholderPage(const QString& name, QWidget* parent)
 {
-    auto* w = new QWidget(parent);
+    auto* w = new TBaseFrame(parent);
     w->setObjectName(name);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, tp::pageColour());
-    w->setPalette(pal);
     return w;
 }
 
@@ -342,6 +336,17 @@ void TForm1::N25Click()
 {
     if (!tp::MsgBox::question(this, QStringLiteral("确定交班吗？")))
         return;
+    hide();
+    {
+        TLoginFrm login(nullptr);
+        tp::setTag(&login, 0);
+        if (login.exec() == QDialog::Accepted) {
+            ApplyRights(this);
+            fcImageBtn1->click();
+        }
+    }
+    // Showing again refreshes the status bar, the sale, the hotkeys, the port and the rights.
+    show();
 }
 
 void TForm1::SqlConsoleClick()

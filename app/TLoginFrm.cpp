@@ -1,0 +1,161 @@
+#include "TLoginFrm.h"
+
+#include "AppGlobals.h"
+#include "MsgBox.h"
+#include "OperatorLogin.h"
+#include "QueryRoutines.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
+{
+    setObjectName(QStringLiteral("LoginFrm"));
+    setWindowTitle(QStringLiteral("操作员登录"));
+
+    auto* banner = new QLabel(QStringLiteral("VeltroTavelo 商业管理系统"), this);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setFixedHeight(64);
+    banner->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 20px; font-weight: bold; "
+                                         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
+                                         "stop:1 #7fb2d9); }"));
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    auto* hint = new QLabel(QStringLiteral("初始用户：系统管理员，密码为空"), this);
+    hint->setEnabled(false);
+
+    BitBtn1 = new QPushButton(QStringLiteral("登录"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TLoginFrm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout();
+    grid->addWidget(new QLabel(QStringLiteral("操作员名称："), this), 0, 0);
+    grid->addWidget(ComboBox1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("操作员密码："), this), 1, 0);
+    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(hint, 2, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(banner);
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(24, 12, 24, 0);
+    body->addLayout(grid);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    setFixedSize(380, 230);
+    setEnterKeyNext({ComboBox1, Edit1});
+}
+
+void TLoginFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    if (!m_loaded)
+        LoadLoginOperators();
+    Edit1->setFocus();
+}
+
+void TLoginFrm::LoadLoginOperators()
+{
+    m_loaded = true;
+    ComboBox1->clear();
+    for (const tp::LoginEntry& e : tp::loadLoginOperators())
+        ComboBox1->addItem(e.operName, e.operId);
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+}
+
+void TLoginFrm::BitBtn1Click()
+{
+    if (ComboBox1->currentIndex() < 0) {
+        tp::MsgBox::error(this, QStringLiteral("请选择操作员！"));
+        return;
+    }
+    const QString id = ComboBox1->currentData().toString();
+    const QString name = ComboBox1->currentText();
+    if (!OpenQuery(QStringLiteral("select operid from operinfo where operid=:wid"), {id})) {
+        tp::MsgBox::error(this, QStringLiteral("该操作员已不存在！"));
+        LoadLoginOperators();
+        return;
+    }
+    if (!tp::loginOperator(id, name, Edit1->text())) {
+        tp::MsgBox::error(this, QStringLiteral("对不起，密码错误！"));
+        Edit1->setFocus();
+        return;
+    }
+    setWindowTitle(QStringLiteral("正在登录....."));
+    accept();
+}
+
+TLockSysFrm::TLockSysFrm(QWidget* parent) : TBaseFrm(parent)
+{
+    setObjectName(QStringLiteral("LockSysFrm"));
+    setWindowTitle(QStringLiteral("系统锁屏"));
+    auto* title = new QLabel(QStringLiteral("系统处于锁定状态!"), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; color: #2b5d8a; }"));
+    LabeledEdit1 = new QLineEdit(this);
+    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
+    LabeledEdit1->setEchoMode(QLineEdit::Password);
+    BitBtn1 = new QPushButton(QStringLiteral("解锁"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel(QStringLiteral("请输入密码："), this));
+    row->addWidget(LabeledEdit1, 1);
+    row->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(title);
+    layout->addSpacing(16);
+    layout->addLayout(row);
+    setFixedSize(420, 160);
+}
+
+bool TLockSysFrm::FormCloseQuery(bool closingWithOk)
+{
+    if (!tp::checkOperatorPassword(CurOperId, LabeledEdit1->text())) {
+        tp::MsgBox::error(this, QStringLiteral("操作员密码输入不正确！"), QStringLiteral("注意"));
+        return false;
+    }
+    return closingWithOk;
+}
+
+void TLockSysFrm::done(int result)
+{
+    if (!FormCloseQuery(result == QDialog::Accepted))
+        return;
+    TBaseFrm::done(result);
+}
+
+void TLockSysFrm::closeEvent(QCloseEvent* event)
+{
+    // The close box goes through the same check and never unlocks.
+    FormCloseQuery(false);
+    event->ignore();
+}
+
+void ShowLockScreen()
+{
+    TLockSysFrm frm(nullptr);
+    frm.exec();
+}

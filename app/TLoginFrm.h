@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TBaseFrm.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login dialog: choose an active operator, type the password.
+class TLoginFrm : public TBaseFrm
+{
+    Q_OBJECT
+public:
+    explicit TLoginFrm(QWidget* parent = nullptr);
+
+    QComboBox* ComboBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // 登录
+    QPushButton* BitBtn2 = nullptr; // 取消
+
+    void LoadLoginOperators();
+
+public slots:
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_loaded = false;
+};
+
+// The lock screen: stays until the current operator types their password and unlocks.
+class TLockSysFrm : public TBaseFrm
+{
+    Q_OBJECT
+public:
+    explicit TLockSysFrm(QWidget* parent = nullptr);
+
+    QLineEdit* LabeledEdit1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // 解锁
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The close check: the typed password must be the current operator's.
+    bool FormCloseQuery(bool closingWithOk);
+};
+
+// Shows the lock screen modally; returns after a successful unlock.
+void ShowLockScreen();
