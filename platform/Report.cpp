@@ -280,13 +280,14 @@ struct Layout
             oldBottom = qMax(oldBottom, t.y + t.height);
             p.items << it;
         }
-        // Objects below a grown object move down with it.
+        // Objects below a grown object move down with it (touching or overlapping its
+        // bottom edge by less than a millimetre counts as below).
         double newBottom = 0;
         for (int i = 0; i < p.items.size(); ++i) {
             ReportItem& it = p.items[i];
             double shift = 0;
             for (const Grown& g : grown)
-                if (g.oldBottom <= band.texts.at(i).y + 0.01)
+                if (g.oldBottom <= band.texts.at(i).y + 1.0)
                     shift = qMax(shift, g.growth);
             it.rect.translate(0, shift);
             newBottom = qMax(newBottom, it.rect.bottom());

@@ -220,6 +220,28 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("谢谢惠顾")));
     }
 
+    // A long goods name wraps and pushes the price row of its line down instead of
+    // printing over it.
+    void wrappedNamePushesRowDown()
+    {
+        Report r;
+        r.loadFromFile(receiptTemplate());
+        bindReceipt(r, 2);
+        Recordset lines = cartLines(2);
+        r.setDataset("frxDB_pos", Recordset(lines.fieldNames(),
+                                            {QVariantList{"1", QString(40, QChar(0x957F)), "个", "", 1.0, 1.0, 1.0, 1.0}}));
+        const ReportDocument doc = r.prepare();
+        QRectF name, price;
+        for (const ReportItem& it : doc.pages.first().items) {
+            if (it.style.name == QLatin1String("goodsname"))
+                name = it.rect;
+            if (it.style.name == QLatin1String("saleprice"))
+                price = it.rect;
+        }
+        QVERIFY(name.height() > 8); // two lines or more
+        QVERIFY2(price.top() >= name.bottom() - 0.01, qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
+    }
+
     // 200 rows on A4 break into pages; numbers, page count, page sums and the total agree.
     void a4ListPaginatesWithSums()
     {
