@@ -12,9 +12,11 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 // Painting and measuring share one scale: a logical unit is a hundredth of a millimetre,
 // so fonts are large in logical units and measure alike on screen, paper and PDF.
@@ -33,7 +35,10 @@ QFont itemFont(const ReportText& s)
     return f;
 }
 
-int textFlags(const ReportText& s) { return int(s.align) | (s.wordWrap ? Qt::TextWordWrap : 0); }
+int textFlags(const ReportText& s)
+{
+    return int(s.align) | (s.wordWrap ? Qt::TextWordWrap : 0);
+}
 
 // Height in millimetres the text needs inside the object's width.
 double textHeight(const ReportText& s, const QString& text)
@@ -42,7 +47,8 @@ double textHeight(const ReportText& s, const QString& text)
         return 0;
     QFontMetricsF fm(itemFont(s));
     const double w = qMax(1.0, (s.width - 2 * kPadX) * kUnitsPerMm);
-    const int flags = (int(s.align) & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (s.wordWrap ? Qt::TextWordWrap : 0);
+    const int flags =
+        (int(s.align) & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (s.wordWrap ? Qt::TextWordWrap : 0);
     const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e9), flags, text);
     return r.height() / kUnitsPerMm + 2 * kPadY;
 }
@@ -138,14 +144,13 @@ void splitFormat(const QString& s, QString* expr, QString* format)
 }
 
 // The state of the report while it is laid out.
-struct Layout
-{
+struct Layout {
     const Report& report;
     const ReportTemplate& tpl;
     QDateTime now;
-    QMap<QString, int> currentRow; // lower-case dataset name → row
+    QMap<QString, int> currentRow;      // lower-case dataset name → row
     QMap<QString, QList<int>> pageRows; // rows of each dataset printed on the current page
-    int line = 0; // row number within the master data band being printed
+    int line = 0;                       // row number within the master data band being printed
 
     ReportDocument doc;
     double y = 0; // cursor on the current page, millimetres from the top
@@ -248,8 +253,7 @@ struct Layout
 
     // --- bands -------------------------------------------------------------------------
 
-    struct Placed
-    {
+    struct Placed {
         QList<ReportItem> items; // relative to the band's top left
         double height = 0;
     };
@@ -257,8 +261,7 @@ struct Layout
     Placed layoutBand(const ReportBand& band, const QMap<QString, QList<int>>* scope) const
     {
         Placed p;
-        struct Grown
-        {
+        struct Grown {
             double oldBottom, growth;
         };
         QList<Grown> grown;
@@ -337,8 +340,8 @@ struct Layout
                const QString& dataset = QString(), int row = -1)
     {
         const Placed p = layoutBand(band, scope);
-        if (!roll() && pageHasBody
-            && y + p.height > paper().height() - tpl.page.marginBottom - footerReserve() + 0.001) {
+        if (!roll() && pageHasBody &&
+            y + p.height > paper().height() - tpl.page.marginBottom - footerReserve() + 0.001) {
             finishPage();
             startPage();
         }

@@ -13,19 +13,18 @@
 class QPainter;
 class QPrinter;
 
-namespace tp {
+namespace tp
+{
 
 // One text placed on a page: its rectangle in millimetres from the paper's top left, the
 // text with every expression answered, and the look of the template object it came from.
-struct ReportItem
-{
+struct ReportItem {
     QRectF rect;
     QString text;
     ReportText style; // font family and size resolved
 };
 
-struct ReportPageOut
-{
+struct ReportPageOut {
     QSizeF size; // millimetres
     QList<ReportItem> items;
 };
@@ -72,7 +71,10 @@ public:
 
     void setValueHandler(ValueHandler handler) { m_handler = std::move(handler); }
     // Fixed values, looked up without regard to case after the value handler.
-    void setVariable(const QString& name, const QVariant& value) { m_variables.insert(name.toLower(), value); }
+    void setVariable(const QString& name, const QVariant& value)
+    {
+        m_variables.insert(name.toLower(), value);
+    }
     void clearVariables() { m_variables.clear(); }
     // The value of a variable; invalid when nobody answers it.
     QVariant variable(const QString& name) const;
@@ -94,7 +96,7 @@ private:
     ReportTemplate m_template;
     QString m_fileName;
     QMap<QString, std::shared_ptr<const ReportDataset>> m_datasets; // lower-case names
-    QMap<QString, QVariant> m_variables; // lower-case names
+    QMap<QString, QVariant> m_variables;                            // lower-case names
     ValueHandler m_handler;
 };
 

@@ -1,6 +1,7 @@
 #include "ReportDataset.h"
 
-namespace tp {
+namespace tp
+{
 
 QVariant RecordsetDataset::value(int row, const QString& field) const
 {

@@ -6,7 +6,8 @@
 #include <QVariant>
 #include <memory>
 
-namespace tp {
+namespace tp
+{
 
 // What a report reads from a table: rows by index, fields by name without regard to case.
 class ReportDataset

@@ -18,9 +18,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 constexpr int kBandRole = Qt::UserRole;
 constexpr int kTextRole = Qt::UserRole + 1;
@@ -49,22 +51,32 @@ QLineEdit* line(const char* name, QWidget* parent)
     return e;
 }
 
-const ReportBand::Type kBandTypes[] = {ReportBand::ReportTitle, ReportBand::PageHeader,  ReportBand::Header,
-                                       ReportBand::GroupHeader, ReportBand::MasterData,  ReportBand::GroupFooter,
-                                       ReportBand::Footer,      ReportBand::Summary,     ReportBand::PageFooter};
+const ReportBand::Type kBandTypes[] = {
+    ReportBand::ReportTitle, ReportBand::PageHeader, ReportBand::Header,
+    ReportBand::GroupHeader, ReportBand::MasterData, ReportBand::GroupFooter,
+    ReportBand::Footer,      ReportBand::Summary,    ReportBand::PageFooter};
 
 QString bandCaption(ReportBand::Type t)
 {
     switch (t) {
-    case ReportBand::ReportTitle: return QStringLiteral("报表标题");
-    case ReportBand::PageHeader: return QStringLiteral("页眉");
-    case ReportBand::Header: return QStringLiteral("表头");
-    case ReportBand::GroupHeader: return QStringLiteral("分组头");
-    case ReportBand::MasterData: return QStringLiteral("主数据");
-    case ReportBand::GroupFooter: return QStringLiteral("分组尾");
-    case ReportBand::Footer: return QStringLiteral("表尾");
-    case ReportBand::Summary: return QStringLiteral("报表合计");
-    case ReportBand::PageFooter: return QStringLiteral("页脚");
+    case ReportBand::ReportTitle:
+        return QStringLiteral("报表标题");
+    case ReportBand::PageHeader:
+        return QStringLiteral("页眉");
+    case ReportBand::Header:
+        return QStringLiteral("表头");
+    case ReportBand::GroupHeader:
+        return QStringLiteral("分组头");
+    case ReportBand::MasterData:
+        return QStringLiteral("主数据");
+    case ReportBand::GroupFooter:
+        return QStringLiteral("分组尾");
+    case ReportBand::Footer:
+        return QStringLiteral("表尾");
+    case ReportBand::Summary:
+        return QStringLiteral("报表合计");
+    case ReportBand::PageFooter:
+        return QStringLiteral("页脚");
     }
     return QString();
 }
@@ -97,8 +109,8 @@ ReportDesigner::ReportDesigner(const Report& sample, const QString& path, QWidge
     auto* pf = new QFormLayout(pageBox);
     m_paper = new QComboBox(pageBox);
     m_paper->setObjectName(QStringLiteral("cboPaper"));
-    m_paper->addItems({QStringLiteral("A4"), QStringLiteral("roll58"), QStringLiteral("roll80"),
-                       QStringLiteral("custom")});
+    m_paper->addItems(
+        {QStringLiteral("A4"), QStringLiteral("roll58"), QStringLiteral("roll80"), QStringLiteral("custom")});
     m_landscape = check("chkLandscape", QStringLiteral("横向"), pageBox);
     m_pageW = spin("spnPageWidth", 2000, pageBox);
     m_pageH = spin("spnPageHeight", 5000, pageBox);
@@ -206,7 +218,8 @@ ReportDesigner::ReportDesigner(const Report& sample, const QString& path, QWidge
         connect(e, &QLineEdit::textChanged, this, &ReportDesigner::textEdited);
     for (QDoubleSpinBox* s : {m_x, m_y, m_w, m_h, m_textSize})
         connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::textEdited);
-    for (QCheckBox* c : {m_bold, m_italic, m_wrap, m_stretch, m_frameL, m_frameT, m_frameR, m_frameB, m_frameDash})
+    for (QCheckBox* c :
+         {m_bold, m_italic, m_wrap, m_stretch, m_frameL, m_frameT, m_frameR, m_frameB, m_frameDash})
         connect(c, &QCheckBox::toggled, this, &ReportDesigner::textEdited);
     for (QComboBox* c : {m_align, m_valign})
         connect(c, &QComboBox::currentIndexChanged, this, &ReportDesigner::textEdited);
@@ -422,9 +435,10 @@ void ReportDesigner::textEdited()
     const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     t.align = h[qBound(0, m_align->currentIndex(), 2)] | v[qBound(0, m_valign->currentIndex(), 2)];
-    t.frame = (m_frameL->isChecked() ? ReportText::FrameLeft : 0) | (m_frameT->isChecked() ? ReportText::FrameTop : 0)
-              | (m_frameR->isChecked() ? ReportText::FrameRight : 0)
-              | (m_frameB->isChecked() ? ReportText::FrameBottom : 0);
+    t.frame = (m_frameL->isChecked() ? ReportText::FrameLeft : 0) |
+              (m_frameT->isChecked() ? ReportText::FrameTop : 0) |
+              (m_frameR->isChecked() ? ReportText::FrameRight : 0) |
+              (m_frameB->isChecked() ? ReportText::FrameBottom : 0);
     t.frameDashed = m_frameDash->isChecked();
     if (QTreeWidgetItem* item = m_tree->currentItem())
         item->setText(0, itemLabel(m_band, m_text));
@@ -444,9 +458,9 @@ void ReportDesigner::updatePreview()
     if (m_doc.pageCount() > 0) {
         const QSizeF mm = m_doc.pages.first().size;
         const bool wide = mm.width() > mm.height();
-        m_printer.setPageLayout(QPageLayout(QPageSize(wide ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
-                                                      QPageSize::ExactMatch),
-                                            wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+        m_printer.setPageLayout(QPageLayout(
+            QPageSize(wide ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+            wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     }
     m_preview->updatePreview();
 }
@@ -457,8 +471,8 @@ void ReportDesigner::addBand()
     for (ReportBand::Type t : kBandTypes)
         names << bandCaption(t);
     bool ok = false;
-    const QString choice =
-        QInputDialog::getItem(this, QStringLiteral("添加区域"), QStringLiteral("区域类型："), names, 2, false, &ok);
+    const QString choice = QInputDialog::getItem(this, QStringLiteral("添加区域"),
+                                                 QStringLiteral("区域类型："), names, 2, false, &ok);
     if (!ok)
         return;
     ReportBand b;

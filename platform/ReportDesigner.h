@@ -16,7 +16,8 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace tp {
+namespace tp
+{
 
 // Edits a report template beside a live preview filled with the sample data of the given
 // report (its datasets and variables), and saves it back to the same file.

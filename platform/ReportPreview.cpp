@@ -11,9 +11,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 QPageLayout layoutWithMargins(const ReportTemplate& t, const QSizeF& mm)
 {
@@ -22,9 +24,10 @@ QPageLayout layoutWithMargins(const ReportTemplate& t, const QSizeF& mm)
     QPageSize size(QPageSize::A4);
     if (qAbs(portrait.width() - 210) > 0.5 || qAbs(portrait.height() - 297) > 0.5)
         size = QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(t.page.marginLeft, t.page.marginTop, t.page.marginRight, t.page.marginBottom),
-                       QPageLayout::Millimeter);
+    return QPageLayout(
+        size, wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(t.page.marginLeft, t.page.marginTop, t.page.marginRight, t.page.marginBottom),
+        QPageLayout::Millimeter);
 }
 
 } // namespace
@@ -100,7 +103,10 @@ void ReportPreview::paint(QPrinter* printer)
     }
 }
 
-int ReportPreview::currentPage() const { return m_view->currentPage(); }
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
 
 void ReportPreview::goToPage(int page)
 {
@@ -140,7 +146,8 @@ void ReportPreview::pageSetup()
     ReportTemplate t = m_report.reportTemplate();
     const QSizeF mm = l.fullRectPoints().size() * (25.4 / 72.0);
     const QSizeF before = m_doc.pageCount() > 0 ? m_doc.pages.first().size : QSizeF();
-    const bool sameSize = qAbs(mm.width() - before.width()) < 0.5 && qAbs(mm.height() - before.height()) < 0.5;
+    const bool sameSize =
+        qAbs(mm.width() - before.width()) < 0.5 && qAbs(mm.height() - before.height()) < 0.5;
     if (!(t.page.isRoll() && sameSize)) {
         const bool a4 = l.pageSize().id() == QPageSize::A4;
         t.page.paper = a4 ? QStringLiteral("A4") : QStringLiteral("custom");

@@ -8,7 +8,8 @@
 class QLabel;
 class QPrintPreviewWidget;
 
-namespace tp {
+namespace tp
+{
 
 // The preview window of a report: its pages with zoom and page navigation, printing with
 // the choice of printer, page setup and export to PDF.
@@ -29,7 +30,7 @@ public:
 public slots:
     void printReport(); // print dialog, then the chosen printer
     void pageSetup();
-    void exportPdf(); // file dialog, then the PDF
+    void exportPdf();        // file dialog, then the PDF
     void goToPage(int page); // from 1
 
 private:

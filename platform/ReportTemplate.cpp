@@ -7,12 +7,13 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace tp {
-
-namespace {
-
-struct BandTypeName
+namespace tp
 {
+
+namespace
+{
+
+struct BandTypeName {
     ReportBand::Type type;
     const char* name;
 };
@@ -25,7 +26,10 @@ constexpr BandTypeName kBandTypes[] = {
     {ReportBand::PageFooter, "pageFooter"},
 };
 
-QString num(double v) { return QString::number(v, 'g', 10); }
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
 
 double attrNumber(const QXmlStreamAttributes& a, const char* name, double def, QXmlStreamReader& xml)
 {
@@ -117,15 +121,15 @@ void readPage(QXmlStreamReader& xml, ReportPage* p)
     const QString paper = a.value(QLatin1String("paper")).toString().trimmed();
     p->paper = paper.isEmpty() ? QStringLiteral("A4") : paper;
     const QString pl = p->paper.toLower();
-    if (pl != QLatin1String("a4") && pl != QLatin1String("roll58") && pl != QLatin1String("roll80")
-        && pl != QLatin1String("custom"))
+    if (pl != QLatin1String("a4") && pl != QLatin1String("roll58") && pl != QLatin1String("roll80") &&
+        pl != QLatin1String("custom"))
         xml.raiseError(QStringLiteral("未知的纸张：%1").arg(p->paper));
     p->landscape = a.value(QLatin1String("orientation")).toString().toLower() == QLatin1String("landscape");
     p->width = attrNumber(a, "width", 210, xml);
     p->height = attrNumber(a, "height", 297, xml);
-    const QStringList m =
-        a.value(QLatin1String("margins")).toString().split(QRegularExpression(QStringLiteral("[\\s,]+")),
-                                                           Qt::SkipEmptyParts);
+    const QStringList m = a.value(QLatin1String("margins"))
+                              .toString()
+                              .split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
     if (!m.isEmpty()) {
         // CSS order: top right bottom left; one value for all four.
         QList<double> v;
@@ -167,9 +171,9 @@ bool ReportBand::typeFromName(const QString& name, Type* t)
 
 bool ReportPage::isRoll() const
 {
-    return paper.compare(QLatin1String("roll58"), Qt::CaseInsensitive) == 0
-           || paper.compare(QLatin1String("roll80"), Qt::CaseInsensitive) == 0
-           || (paper.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 && height <= 0);
+    return paper.compare(QLatin1String("roll58"), Qt::CaseInsensitive) == 0 ||
+           paper.compare(QLatin1String("roll80"), Qt::CaseInsensitive) == 0 ||
+           (paper.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 && height <= 0);
 }
 
 QSizeF ReportPage::size() const
@@ -232,7 +236,8 @@ ReportTemplate ReportTemplate::fromXml(const QString& text)
     if (!xml.hasError() && !sawRoot)
         xml.raiseError(QStringLiteral("不是报表模板"));
     if (xml.hasError())
-        throw ReportError(QStringLiteral("报表模板第 %1 行有错：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+        throw ReportError(
+            QStringLiteral("报表模板第 %1 行有错：%2").arg(xml.lineNumber()).arg(xml.errorString()));
     return t;
 }
 

@@ -5,14 +5,18 @@
 #include <QString>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 // Raised by the report engine: a template that cannot be read or saved, a printer that is
 // missing or fails. The caller turns it into its own message.
 class ReportError : public std::runtime_error
 {
 public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:
@@ -21,14 +25,13 @@ private:
 
 // One text object of a band. Position and size in millimetres from the band's top left.
 // The text may hold expressions in square brackets (see report/pos.fr3 for the format).
-struct ReportText
-{
+struct ReportText {
     enum Frame { NoFrame = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
 
     QString name;
     double x = 0, y = 0, width = 20, height = 5;
     QString text;
-    QString fontFamily; // empty: the report's font
+    QString fontFamily;  // empty: the report's font
     double fontSize = 0; // points; 0: the report's size
     bool bold = false;
     bool italic = false;
@@ -40,24 +43,23 @@ struct ReportText
     bool frameDashed = false;
 };
 
-struct ReportBand
-{
+struct ReportBand {
     enum Type {
         ReportTitle, // once, at the start
-        PageHeader, // at the top of every page
-        Header, // once, where it stands
+        PageHeader,  // at the top of every page
+        Header,      // once, where it stands
         GroupHeader, // when the group's condition changes; belongs to the next master data band
-        MasterData, // once per row of its dataset
+        MasterData,  // once per row of its dataset
         GroupFooter, // closes a group of the master data band before it
-        Footer, // once, where it stands
-        Summary, // once, at the end
-        PageFooter // at the bottom of every page
+        Footer,      // once, where it stands
+        Summary,     // once, at the end
+        PageFooter   // at the bottom of every page
     };
 
     Type type = Header;
     QString name;
     double height = 5;
-    QString dataset; // master data: the dataset's user name
+    QString dataset;   // master data: the dataset's user name
     QString condition; // group header: the expression whose value starts a new group
     QList<ReportText> texts;
 
@@ -67,8 +69,7 @@ struct ReportBand
 
 // Paper: A4 or a custom size; a receipt roll has a fixed width and a height that follows
 // its content (height 0).
-struct ReportPage
-{
+struct ReportPage {
     QString paper = QStringLiteral("A4"); // "A4", "roll58", "roll80" or "custom"
     bool landscape = false;
     double width = 210, height = 297; // millimetres, for "custom"; height 0 for a roll

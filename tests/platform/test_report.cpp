@@ -14,7 +14,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 // The text of a PDF as pdftotext reads it (pages from..to, 0 for all).
 QString pdfText(const QString& pdf, int from = 0, int to = 0)
@@ -59,14 +60,29 @@ QString receiptTemplate()
 
 Recordset cartLines(int count)
 {
-    const QStringList fields{"goodsid",  "goodsname", "unit",    "spec",    "saleprice",  "rebate",   "amount",
-                             "totalmoney", "inprice", "isIngoods", "isFree", "reprice", "integral", "lowestprice"};
+    const QStringList fields{"goodsid", "goodsname", "unit",       "spec",       "saleprice",
+                             "rebate",  "amount",    "totalmoney", "inprice",    "isIngoods",
+                             "isFree",  "reprice",   "integral",   "lowestprice"};
     QVector<QVariantList> rows;
-    rows << QVariantList{"111112", "可口可乐", "瓶", "450ml", 2.5, 1.0, 1.0, 2.5, 1.8, false, false, 2.5, 0, 2.0};
-    rows << QVariantList{"223112", "VeltroTavelo", "套", "单机版", 880.0, 1.0, 2.0, 1760.0, 500.0, false, false, 880.0, 0, 800.0};
+    rows << QVariantList{"111112", "可口可乐", "瓶",  "450ml", 2.5, 1.0, 1.0,
+                         2.5,      1.8,        false, false,   2.5, 0,   2.0};
+    rows << QVariantList{"223112", "VeltroTavelo", "套",  "单机版", 880.0, 1.0, 2.0,
+                         1760.0,   500.0,          false, false,    880.0, 0,   800.0};
     for (int i = 2; i < count; ++i)
-        rows << QVariantList{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品第%1号").arg(i),
-                             "个", "", 1.25, 1.0, 1.0, 1.25, 1.0, false, false, 1.25, 0, 1.0};
+        rows << QVariantList{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("商品第%1号").arg(i),
+                             "个",
+                             "",
+                             1.25,
+                             1.0,
+                             1.0,
+                             1.25,
+                             1.0,
+                             false,
+                             false,
+                             1.25,
+                             0,
+                             1.0};
     return Recordset(fields, rows);
 }
 
@@ -228,8 +244,9 @@ private slots:
         r.loadFromFile(receiptTemplate());
         bindReceipt(r, 2);
         Recordset lines = cartLines(2);
-        r.setDataset("frxDB_pos", Recordset(lines.fieldNames(),
-                                            {QVariantList{"1", QString(40, QChar(0x957F)), "个", "", 1.0, 1.0, 1.0, 1.0}}));
+        r.setDataset("frxDB_pos",
+                     Recordset(lines.fieldNames(), {QVariantList{"1", QString(40, QChar(0x957F)), "个", "",
+                                                                 1.0, 1.0, 1.0, 1.0}}));
         const ReportDocument doc = r.prepare();
         QRectF name, price;
         for (const ReportItem& it : doc.pages.first().items) {
@@ -239,7 +256,8 @@ private slots:
                 price = it.rect;
         }
         QVERIFY(name.height() > 8); // two lines or more
-        QVERIFY2(price.top() >= name.bottom() - 0.01, qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
+        QVERIFY2(price.top() >= name.bottom() - 0.01,
+                 qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
     }
 
     // 200 rows on A4 break into pages; numbers, page count, page sums and the total agree.
@@ -250,7 +268,8 @@ private slots:
         for (int i = 1; i <= 200; ++i) {
             const double m = i * 1.5;
             total += m;
-            rows << QVariantList{QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("货品%1").arg(i), m};
+            rows << QVariantList{QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QStringLiteral("货品%1").arg(i), m};
         }
         Report r;
         r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(kListTemplate)));
@@ -294,9 +313,10 @@ private slots:
           <band type="summary" height="5"><text w="100">总计=[sum(d."n")]</text></band></report>)";
         Report r;
         r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(xml)));
-        r.setDataset("d", Recordset({"cat", "n"}, {QVariantList{"A", 1}, QVariantList{"A", 2}, QVariantList{"B", 4}}));
-        QCOMPARE(r.prepare().texts(), QStringList({"组A", "行1", "行2", "小计A=3 2", "组B", "行4", "小计B=4 1",
-                                                  "总计=7"}));
+        r.setDataset(
+            "d", Recordset({"cat", "n"}, {QVariantList{"A", 1}, QVariantList{"A", 2}, QVariantList{"B", 4}}));
+        QCOMPARE(r.prepare().texts(),
+                 QStringList({"组A", "行1", "行2", "小计A=3 2", "组B", "行4", "小计B=4 1", "总计=7"}));
     }
 
     void formatsValues_data()
@@ -304,17 +324,28 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("money") << QVariant(2.5) << "0.00" << "2.50";
-        QTest::newRow("half up") << QVariant(2.675) << "0.00" << "2.68";
-        QTest::newRow("negative") << QVariant(-1234.5) << "￥#,##0.00" << "-￥1,234.50";
-        QTest::newRow("optional decimals") << QVariant(2.0) << "0.##" << "2";
-        QTest::newRow("some decimals") << QVariant(1.5) << "0.##" << "1.5";
-        QTest::newRow("number text") << QVariant("70") << "0.00" << "70.00";
-        QTest::newRow("plain text") << QVariant("找    零") << "0.00" << "找    零";
-        QTest::newRow("no format") << QVariant(1760.0) << "" << "1760";
-        QTest::newRow("negative zero") << QVariant(-0.001) << "0.00" << "0.00";
-        QTest::newRow("date") << QVariant(QDate(2009, 5, 14)) << "yyyy年MM月dd日" << "2009年05月14日";
-        QTest::newRow("null") << QVariant() << "0.00" << "";
+        QTest::newRow("money") << QVariant(2.5) << "0.00"
+                               << "2.50";
+        QTest::newRow("half up") << QVariant(2.675) << "0.00"
+                                 << "2.68";
+        QTest::newRow("negative") << QVariant(-1234.5) << "￥#,##0.00"
+                                  << "-￥1,234.50";
+        QTest::newRow("optional decimals") << QVariant(2.0) << "0.##"
+                                           << "2";
+        QTest::newRow("some decimals") << QVariant(1.5) << "0.##"
+                                       << "1.5";
+        QTest::newRow("number text") << QVariant("70") << "0.00"
+                                     << "70.00";
+        QTest::newRow("plain text") << QVariant("找    零") << "0.00"
+                                    << "找    零";
+        QTest::newRow("no format") << QVariant(1760.0) << ""
+                                   << "1760";
+        QTest::newRow("negative zero") << QVariant(-0.001) << "0.00"
+                                       << "0.00";
+        QTest::newRow("date") << QVariant(QDate(2009, 5, 14)) << "yyyy年MM月dd日"
+                              << "2009年05月14日";
+        QTest::newRow("null") << QVariant() << "0.00"
+                              << "";
     }
     void formatsValues()
     {
@@ -449,7 +480,8 @@ private slots:
         QCOMPARE(p.currentPage(), p.pageCount());
         p.findChild<QAction*>("actPriorPage")->trigger();
         QCOMPARE(p.currentPage(), p.pageCount() - 1);
-        QVERIFY(p.findChild<QLabel*>("lblPage")->text().contains(QStringLiteral("共 %1 页").arg(p.pageCount())));
+        QVERIFY(
+            p.findChild<QLabel*>("lblPage")->text().contains(QStringLiteral("共 %1 页").arg(p.pageCount())));
     }
 };
 
