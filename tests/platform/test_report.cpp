@@ -1,0 +1,489 @@
+#include "Clock.h"
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "ReportPreview.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tp;
+
+namespace
+{
+
+// The text of a PDF as pdftotext reads it (pages from..to, 0 for all).
+QString pdfText(const QString& pdf, int from = 0, int to = 0)
+{
+    QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (from > 0)
+        args << QStringLiteral("-f") << QString::number(from) << QStringLiteral("-l") << QString::number(to);
+    args << pdf << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Lines of a text with runs of blanks squeezed to one, for matching across columns.
+QStringList squeezedLines(const QString& text)
+{
+    QStringList out;
+    for (QString l : text.split(QLatin1Char('\n'))) {
+        l = l.simplified();
+        if (!l.isEmpty())
+            out << l;
+    }
+    return out;
+}
+
+QString receiptTemplate()
+{
+    return QString::fromLocal8Bit(qgetenv("TP_BUILD_DIR")) + QStringLiteral("/report/pos.fr3");
+}
+
+Recordset cartLines(int count)
+{
+    const QStringList fields{"goodsid", "goodsname", "unit",       "spec",       "saleprice",
+                             "rebate",  "amount",    "totalmoney", "inprice",    "isIngoods",
+                             "isFree",  "reprice",   "integral",   "lowestprice"};
+    QVector<QVariantList> rows;
+    rows << QVariantList{"111112", "可口可乐", "瓶",  "450ml", 2.5, 1.0, 1.0,
+                         2.5,      1.8,        false, false,   2.5, 0,   2.0};
+    rows << QVariantList{"223112", "VeltroTavelo", "套",  "单机版", 880.0, 1.0, 2.0,
+                         1760.0,   500.0,          false, false,    880.0, 0,   800.0};
+    for (int i = 2; i < count; ++i)
+        rows << QVariantList{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("商品第%1号").arg(i),
+                             "个",
+                             "",
+                             1.25,
+                             1.0,
+                             1.0,
+                             1.25,
+                             1.0,
+                             false,
+                             false,
+                             1.25,
+                             0,
+                             1.0};
+    return Recordset(fields, rows);
+}
+
+Recordset payList()
+{
+    return Recordset({"paymode", "paymoney", "pmid"},
+                     {QVariantList{"现金", 70.0, "01"}, QVariantList{"信用卡", 1700.0, "02"}});
+}
+
+// The twelve receipt variables as a sale answers them (names compared exactly).
+QMap<QString, QVariant> receiptValues()
+{
+    return {{"会员名称", "张三丰"},
+            {"可用积分", 1234},
+            {"销售单号", "XS0905141230(退货)"},
+            {"找零欠款", "找    零"},
+            {"收银员", "系统管理员"},
+            {"支付金额", "1770.00"},
+            {"优惠金额", "0.50"},
+            {"找零", "7.50"},
+            {"标题", "欢迎光临本店\r\n谢谢惠顾"},
+            {"脚注", "请保留小票\r\n七日内可退换"},
+            {"大写金额", "壹仟柒佰陆拾贰元整"},
+            {"备注信息", "单据备注信息"}};
+}
+
+void bindReceipt(Report& r, int lines)
+{
+    r.setDataset("frxDB_pos", cartLines(lines));
+    r.setDataset("frxDBDataset1", payList());
+    const auto values = receiptValues();
+    r.setValueHandler([values](const QString& name, QVariant& v) {
+        if (!values.contains(name))
+            return false;
+        v = values.value(name);
+        return true;
+    });
+}
+
+// An A4 list with page header and footer, page and report sums.
+const char* kListTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report font="WenQuanYi Micro Hei" size="10">
+  <page paper="A4" margins="10"/>
+  <band type="reportTitle" height="10"><text x="0" y="0" w="190" h="10" size="14" align="center">[报表标题]</text></band>
+  <band type="pageHeader" height="6">
+    <text x="0" y="0" w="40" h="6" frame="bottom">编号</text><text x="40" y="0" w="60" h="6" frame="bottom">名称</text>
+    <text x="100" y="0" w="40" h="6" frame="bottom" align="right">金额</text>
+  </band>
+  <band type="masterData" dataset="frxDBD_CurStorage" height="6">
+    <text x="0" y="0" w="40" h="6">[#line]:[frxDBD_CurStorage."goodsid"]</text>
+    <text x="40" y="0" w="60" h="6">[frxDBD_CurStorage."goodsname"]</text>
+    <text x="100" y="0" w="40" h="6" align="right">[frxDBD_CurStorage."nmoney"|#,##0.00]</text>
+  </band>
+  <band type="summary" height="8"><text x="0" y="1" w="140" h="6" align="right">总计：[sum(frxDBD_CurStorage."nmoney")|#,##0.00] 共[count(frxDBD_CurStorage)]条</text></band>
+  <band type="pageFooter" height="8">
+    <text x="0" y="1" w="100" h="6">本页小计：[sum(frxDBD_CurStorage."nmoney")|0.00]</text>
+    <text x="100" y="1" w="90" h="6" align="right">第[#page]页 共[#pages]页</text>
+  </band>
+</report>
+)";
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_tmp;
+    QString tmp(const QString& name) const { return m_tmp.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFileInfo::exists(receiptTemplate()));
+        tp::Clock::setFixed(QDateTime(QDate(2009, 5, 14), QTime(12, 30, 5)));
+    }
+    void cleanupTestCase() { tp::Clock::reset(); }
+
+    // Every variable and every line of a sale reach the printed receipt, Chinese intact.
+    void receiptShowsEveryValueAndLine()
+    {
+        Report r;
+        QVERIFY(r.loadFromFile(receiptTemplate()));
+        bindReceipt(r, 2);
+        const QString pdf = tmp("receipt.pdf");
+        r.exportPdf(pdf);
+        const QString text = pdfText(pdf);
+        const QStringList lines = squeezedLines(text);
+        const QString flat = lines.join(QLatin1Char('\n'));
+
+        const auto values = receiptValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            for (const QString& part : it.value().toString().split(QStringLiteral("\r\n")))
+                QVERIFY2(flat.contains(part.simplified()), qPrintable(it.key() + ": " + part + "\n" + text));
+        }
+        // A title with a line break prints on two lines.
+        QVERIFY(lines.contains(QStringLiteral("欢迎光临本店")));
+        QVERIFY(lines.contains(QStringLiteral("谢谢惠顾")));
+        QVERIFY(flat.contains(QStringLiteral("XS0905141230(退货)")));
+        // The change line's label keeps its blanks in the template text.
+        QVERIFY(text.contains(QStringLiteral("找")) && flat.contains(QStringLiteral("零：7.50")));
+        // Lines: name with spec, then price, quantity with unit, total.
+        QVERIFY2(flat.contains(QStringLiteral("可口可乐 450ml")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("2.50 1瓶 1 2.50")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("VeltroTavelo 单机版")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("880.00 2套 1 1760.00")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("合计 3 1762.50")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("现金 70.00")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("信用卡 1700.00")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("2009-05-14 12:30:05")), qPrintable(text));
+        QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    // Numbers handed over as numbers (the settings dialog's sample values) print as money.
+    void receiptFormatsNumericValues()
+    {
+        Report r;
+        r.loadFromFile(receiptTemplate());
+        bindReceipt(r, 2);
+        r.setValueHandler({});
+        r.setVariable("支付金额", 1770);
+        r.setVariable("优惠金额", 0.5);
+        r.setVariable("找零", 8);
+        const QString flat = squeezedLines(pdfText((r.exportPdf(tmp("n.pdf")), tmp("n.pdf")))).join('\n');
+        QVERIFY2(flat.contains(QStringLiteral("收款：1770.00")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("优惠金额：0.50")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("：8.00")), qPrintable(flat));
+    }
+
+    // A long receipt stays one continuous page on the roll, as tall as its content.
+    void longReceiptIsOneRollPage()
+    {
+        Report r;
+        r.loadFromFile(receiptTemplate());
+        bindReceipt(r, 120);
+        const ReportDocument doc = r.prepare();
+        QCOMPARE(doc.pageCount(), 1);
+        QCOMPARE(doc.pages.first().size.width(), 80.0);
+        QVERIFY(doc.pages.first().size.height() > 120 * 9);
+
+        bindReceipt(r, 2);
+        const double shortHeight = r.prepare().pages.first().size.height();
+        QVERIFY(shortHeight < 200 && shortHeight > 60);
+
+        const QString pdf = tmp("long.pdf");
+        r.setDataset("frxDB_pos", cartLines(120));
+        r.exportPdf(pdf);
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("商品第119号")));
+        QVERIFY(text.contains(QStringLiteral("谢谢惠顾")));
+    }
+
+    // A long goods name wraps and pushes the price row of its line down instead of
+    // printing over it.
+    void wrappedNamePushesRowDown()
+    {
+        Report r;
+        r.loadFromFile(receiptTemplate());
+        bindReceipt(r, 2);
+        Recordset lines = cartLines(2);
+        r.setDataset("frxDB_pos",
+                     Recordset(lines.fieldNames(), {QVariantList{"1", QString(40, QChar(0x957F)), "个", "",
+                                                                 1.0, 1.0, 1.0, 1.0}}));
+        const ReportDocument doc = r.prepare();
+        QRectF name, price;
+        for (const ReportItem& it : doc.pages.first().items) {
+            if (it.style.name == QLatin1String("goodsname"))
+                name = it.rect;
+            if (it.style.name == QLatin1String("saleprice"))
+                price = it.rect;
+        }
+        QVERIFY(name.height() > 8); // two lines or more
+        QVERIFY2(price.top() >= name.bottom() - 0.01,
+                 qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
+    }
+
+    // 200 rows on A4 break into pages; numbers, page count, page sums and the total agree.
+    void a4ListPaginatesWithSums()
+    {
+        QVector<QVariantList> rows;
+        double total = 0;
+        for (int i = 1; i <= 200; ++i) {
+            const double m = i * 1.5;
+            total += m;
+            rows << QVariantList{QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QStringLiteral("货品%1").arg(i), m};
+        }
+        Report r;
+        r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(kListTemplate)));
+        r.setDataset("FRXDBD_CURSTORAGE", Recordset({"goodsid", "goodsname", "nmoney"}, rows));
+        r.setValueHandler([](const QString& name, QVariant& v) {
+            if (name.compare("报表标题", Qt::CaseInsensitive) != 0)
+                return false;
+            v = QStringLiteral("当前库存报表");
+            return true;
+        });
+        const QString pdf = tmp("list.pdf");
+        r.exportPdf(pdf);
+        const int pages = pdfPages(pdf);
+        QVERIFY2(pages >= 5, qPrintable(QString::number(pages)));
+
+        double pageSums = 0;
+        int seen = 0;
+        for (int p = 1; p <= pages; ++p) {
+            const QString page = pdfText(pdf, p, p);
+            QVERIFY2(page.contains(QStringLiteral("第%1页 共%2页").arg(p).arg(pages)), qPrintable(page));
+            QVERIFY(page.contains(QStringLiteral("编号")));
+            const auto m = QRegularExpression(QStringLiteral("本页小计：([0-9.]+)")).match(page);
+            QVERIFY(m.hasMatch());
+            pageSums += m.captured(1).toDouble();
+            seen += int(page.count(QRegularExpression(QStringLiteral("货品\\d+"))));
+        }
+        QCOMPARE(seen, 200);
+        QCOMPARE(pageSums, total);
+        const QString last = pdfText(pdf, pages, pages);
+        QVERIFY2(last.contains(QStringLiteral("总计：30,150.00 共200条")), qPrintable(last));
+        QVERIFY(pdfText(pdf, 1, 1).contains(QStringLiteral("当前库存报表")));
+        QVERIFY(last.contains(QStringLiteral("200:S200")));
+    }
+
+    void groupsPrintHeadersAndSums()
+    {
+        const char* xml = R"(<report><page paper="A4"/>
+          <band type="groupHeader" condition="[d.&quot;cat&quot;]" height="5"><text w="100">组[d."cat"]</text></band>
+          <band type="masterData" dataset="d" height="5"><text w="100">行[d."n"]</text></band>
+          <band type="groupFooter" height="5"><text w="100">小计[d."cat"]=[sum(d."n")] [count(d)]</text></band>
+          <band type="summary" height="5"><text w="100">总计=[sum(d."n")]</text></band></report>)";
+        Report r;
+        r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(xml)));
+        r.setDataset(
+            "d", Recordset({"cat", "n"}, {QVariantList{"A", 1}, QVariantList{"A", 2}, QVariantList{"B", 4}}));
+        QCOMPARE(r.prepare().texts(),
+                 QStringList({"组A", "行1", "行2", "小计A=3 2", "组B", "行4", "小计B=4 1", "总计=7"}));
+    }
+
+    void formatsValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("money") << QVariant(2.5) << "0.00"
+                               << "2.50";
+        QTest::newRow("half up") << QVariant(2.675) << "0.00"
+                                 << "2.68";
+        QTest::newRow("negative") << QVariant(-1234.5) << "￥#,##0.00"
+                                  << "-￥1,234.50";
+        QTest::newRow("optional decimals") << QVariant(2.0) << "0.##"
+                                           << "2";
+        QTest::newRow("some decimals") << QVariant(1.5) << "0.##"
+                                       << "1.5";
+        QTest::newRow("number text") << QVariant("70") << "0.00"
+                                     << "70.00";
+        QTest::newRow("plain text") << QVariant("找    零") << "0.00"
+                                    << "找    零";
+        QTest::newRow("no format") << QVariant(1760.0) << ""
+                                   << "1760";
+        QTest::newRow("negative zero") << QVariant(-0.001) << "0.00"
+                                       << "0.00";
+        QTest::newRow("date") << QVariant(QDate(2009, 5, 14)) << "yyyy年MM月dd日"
+                              << "2009年05月14日";
+        QTest::newRow("null") << QVariant() << "0.00"
+                              << "";
+    }
+    void formatsValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(Report::formatValue(value, format), text);
+    }
+
+    // Variables: the handler first, then fixed values by name without regard to case;
+    // unanswered names print nothing.
+    void variablesAndUnknownNames()
+    {
+        Report r;
+        r.setTemplate(ReportTemplate::fromXml(
+            R"(<report><page paper="roll58"/><band type="header" height="5"><text w="50">[开始日期]|[Title]|[无此变量]|[nods."x"]</text></band></report>)"));
+        r.setVariable("开始日期", "2009-05-01");
+        r.setVariable("TITLE", "fixed");
+        QCOMPARE(r.prepare().texts(), QStringList{"2009-05-01|fixed||"});
+        r.setValueHandler([](const QString& n, QVariant& v) {
+            if (n != "Title")
+                return false;
+            v = "handler";
+            return true;
+        });
+        QCOMPARE(r.prepare().texts(), QStringList{"2009-05-01|handler||"});
+    }
+
+    // A missing template gives an empty report and no error; a broken one is an error.
+    void missingAndBrokenTemplates()
+    {
+        Report r;
+        bindReceipt(r, 2);
+        QVERIFY(!r.loadFromFile(tmp("nothere/pos.fr3")));
+        const ReportDocument doc = r.prepare();
+        QCOMPARE(doc.pageCount(), 1);
+        QVERIFY(doc.pages.first().items.isEmpty());
+        r.exportPdf(tmp("empty.pdf"));
+        QCOMPARE(pdfPages(tmp("empty.pdf")), 1);
+
+        QFile f(tmp("broken.fr3"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<report><band type=\"masterData\" height=\"x\"></band></report>");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.loadFromFile(tmp("broken.fr3")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("<report><band type=\"nonsense\"/></report>");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.loadFromFile(tmp("broken.fr3")));
+    }
+
+    // Printing to a printer that is not in the list is an error the caller reports.
+    void printerBeyondListIsAnError()
+    {
+        Report r;
+        r.loadFromFile(receiptTemplate());
+        bindReceipt(r, 2);
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.printTo(QPrinterInfo::availablePrinters().size()));
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.printTo(-1));
+    }
+
+    // Saving keeps every setting and the documenting comment of the file.
+    void templateRoundTrip()
+    {
+        ReportTemplate t;
+        QString comment;
+        QVERIFY(ReportTemplate::load(receiptTemplate(), &t, &comment));
+        QVERIFY(comment.contains(QStringLiteral("Band types")));
+        t.save(tmp("copy.fr3"), comment);
+        ReportTemplate again;
+        QString comment2;
+        QVERIFY(ReportTemplate::load(tmp("copy.fr3"), &again, &comment2));
+        QCOMPARE(again.toXml(), t.toXml());
+        QCOMPARE(comment2, comment);
+        QCOMPARE(again.page.paper, QStringLiteral("roll80"));
+        QCOMPARE(again.bands.size(), t.bands.size());
+    }
+
+    // The designer saves an edit to the same file and the next print shows it.
+    void designerSavesEdit()
+    {
+        tp::test::MsgBoxRecorder box;
+        const QString path = tmp("design.fr3");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(receiptTemplate(), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        Report sample;
+        bindReceipt(sample, 2);
+        ReportDesigner d(sample, path);
+        const ReportTemplate& t = d.reportTemplate();
+        int band = -1, text = -1;
+        for (int b = 0; b < t.bands.size(); ++b)
+            for (int i = 0; i < t.bands[b].texts.size(); ++i)
+                if (t.bands[b].texts[i].name == QLatin1String("billno"))
+                    band = b, text = i;
+        QVERIFY(band >= 0);
+        d.select(band, text);
+        auto* edit = d.findChild<QPlainTextEdit*>("edtText");
+        QVERIFY(edit);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("单号：[销售单号]"));
+        edit->setPlainText(QStringLiteral("小票编号：[销售单号]"));
+        QVERIFY(d.isModified());
+        d.findChild<QPushButton*>("btnSave")->click();
+        QVERIFY(!d.isModified());
+        QCOMPARE(box.lastText(), QStringLiteral("保存完成！"));
+
+        Report r;
+        QVERIFY(r.loadFromFile(path));
+        bindReceipt(r, 2);
+        r.exportPdf(tmp("designed.pdf"));
+        const QString flat = squeezedLines(pdfText(tmp("designed.pdf"))).join('\n');
+        QVERIFY2(flat.contains(QStringLiteral("小票编号：XS0905141230(退货)")), qPrintable(flat));
+        QVERIFY(!flat.contains(QStringLiteral("单号：")));
+        QVERIFY(flat.contains(QStringLiteral("欢迎光临本店")));
+    }
+
+    // The preview shows the prepared pages and moves between them.
+    void previewNavigates()
+    {
+        QVector<QVariantList> rows;
+        for (int i = 1; i <= 200; ++i)
+            rows << QVariantList{QString::number(i), QStringLiteral("货品%1").arg(i), 1.0};
+        Report r;
+        r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(kListTemplate)));
+        r.setDataset("frxDBD_CurStorage", Recordset({"goodsid", "goodsname", "nmoney"}, rows));
+        ReportPreview p(r);
+        p.show();
+        QVERIFY(p.pageCount() > 1);
+        QCOMPARE(p.currentPage(), 1);
+        p.findChild<QAction*>("actLastPage")->trigger();
+        QCOMPARE(p.currentPage(), p.pageCount());
+        p.findChild<QAction*>("actPriorPage")->trigger();
+        QCOMPARE(p.currentPage(), p.pageCount() - 1);
+        QVERIFY(
+            p.findChild<QLabel*>("lblPage")->text().contains(QStringLiteral("共 %1 页").arg(p.pageCount())));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"
