@@ -29,6 +29,7 @@ PosSession::NewSaleResult PosSession::newSale()
 
 bool PosSession::attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice)
 {
+    m_refusedWalkIn = false;
     const QList<MemberRow> rows = findMembers(text, kind);
     if (rows.isEmpty()) {
         out.messages << PosMessage::error(QStringLiteral("没有此会员信息！"));
@@ -41,6 +42,7 @@ bool PosSession::attempt(const QString& text, MemberQuery kind, MemberLookupResu
     }
     const MemberRow& row = rows.first();
     if (row.state != QStringLiteral("正常")) {
+        m_refusedWalkIn = row.memid.trimmed() == walkInMemberId();
         out.messages << PosMessage::error(QStringLiteral("此会员状态为%1，不能继续！").arg(row.state));
         return false;
     }
@@ -66,7 +68,7 @@ MemberLookupResult PosSession::lookupMember(const QString& fieldText, MemberQuer
         return r;
     // Refused: the walk-in member instead - once. When the walk-in member itself is the
     // one refused, or cannot be loaded, there is nothing to fall back to.
-    const bool wasWalkIn = kind == MemberQuery::Programmatic && fieldText.trimmed() == walkInMemberId();
+    const bool wasWalkIn = m_refusedWalkIn || fieldText.trimmed() == walkInMemberId();
     if (!wasWalkIn && attempt(walkInMemberId(), MemberQuery::Programmatic, r, true)) {
         r.outcome = MemberLookupResult::FellBack;
         return r;

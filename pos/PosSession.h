@@ -119,6 +119,7 @@ private:
     MemberState m_member;
     QString m_billNo;
     LastBill m_lastBill;
+    bool m_refusedWalkIn = false; // the last attempt refused the walk-in member itself
 };
 
 } // namespace tp::pos
