@@ -39,18 +39,24 @@ QString memberSelect()
 
 } // namespace
 
+QString memberLookupStatement(MemberQuery kind)
+{
+    if (kind == MemberQuery::Typed)
+        return memberSelect()
+               + QStringLiteral("where (T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm "
+                                "or T1.mobile like :mb) order by T1.memid limit 2");
+    return memberSelect() + QStringLiteral("where T1.memid=:memid");
+}
+
 QList<MemberRow> findMembers(const QString& text, MemberQuery kind)
 {
     const QString t = text.trimmed();
     tp::Recordset rs;
     if (kind == MemberQuery::Typed) {
         const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        rs = OpenQuery(memberSelect()
-                           + QStringLiteral("where (T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm "
-                                            "or T1.mobile like :mb) order by T1.memid limit 2"),
-                       {pat, pat, pat, pat});
+        rs = OpenQuery(memberLookupStatement(kind), {pat, pat, pat, pat});
     } else {
-        rs = OpenQuery(memberSelect() + QStringLiteral("where T1.memid=:memid"), {t});
+        rs = OpenQuery(memberLookupStatement(kind), {t});
     }
     QList<MemberRow> rows;
     for (rs.first(); !rs.eof(); rs.next()) {

@@ -59,6 +59,9 @@ enum class MemberQuery {
     Programmatic, // exact id
 };
 
+// The statement of the lookup (markers: four patterns for Typed, the id for Programmatic).
+QString memberLookupStatement(MemberQuery kind);
+
 // Runs the lookup: at most two rows are read, enough to tell none, one and several.
 // Members whose card type or level row is missing are not found.
 QList<MemberRow> findMembers(const QString& text, MemberQuery kind);
