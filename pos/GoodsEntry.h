@@ -11,7 +11,7 @@
 namespace tp::pos {
 
 enum class GoodsQuery {
-    Typed,        // id, name, short code, barcode or specification containing the text
+    Typed,        // id, name, short code, barcode or spec field containing the text
     Programmatic, // exact goods id (after the goods picker)
 };
 

@@ -100,7 +100,7 @@ void TestPricing::newLineDecisionTable()
     QVERIFY(!l.isFree);
 }
 
-// Typed text matches id, name, short code, barcode or specification anywhere; one match
+// Typed text matches id, name, short code, barcode or spec field anywhere; one match
 // is sold, several open the picker with the text, none and stopped goods are refused.
 void TestPricing::goodsLookup()
 {
