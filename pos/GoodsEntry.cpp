@@ -1,0 +1,178 @@
+#include "GoodsEntry.h"
+
+#include "Clock.h"
+#include "Connection.h"
+#include "CoreRoutines.h"
+#include "QueryRoutines.h"
+#include "TSysSetCls.h"
+
+#include <QSet>
+
+namespace tp::pos {
+
+QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
+{
+    const QString t = text.trimmed();
+    const QString today = tp::Clock::todayText();
+    tp::Recordset rs;
+    if (kind == GoodsQuery::Typed) {
+        const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
+        rs = OpenQuery(goodsWithPromotionSelect()
+                           + QStringLiteral("where (G.goodsid like :cid or G.goodsname like :cn or G.gjianma like :jm "
+                                            "or G.barcode like :bc or G.spec like :spc) order by G.goodsid limit 2"),
+                       {today, today, pat, pat, pat, pat, pat});
+    } else {
+        rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid"), {today, today, t});
+    }
+    QList<GoodsForSale> out;
+    for (rs.first(); !rs.eof(); rs.next())
+        out << goodsFromRow(rs);
+    return out;
+}
+
+GoodsEntryResult enterGoods(SaleCart& cart, const QString& fieldText, GoodsQuery kind, const MemberRebates& member,
+                            const PricingRules& rules, bool mergeLines)
+{
+    GoodsEntryResult r;
+    if (fieldText.trimmed().isEmpty() && !cart.isEmpty()) {
+        r.outcome = GoodsEntryResult::OpenCheckout;
+        return r;
+    }
+    const QList<GoodsForSale> found = findGoods(fieldText, kind);
+    if (found.isEmpty()) {
+        r.outcome = GoodsEntryResult::NotFound;
+        r.messages << PosMessage::error(QStringLiteral("没有此商品信息！"));
+        return r;
+    }
+    if (found.size() > 1) {
+        r.outcome = GoodsEntryResult::OpenPicker;
+        r.pickerText = fieldText;
+        return r;
+    }
+    const GoodsForSale& g = found.first();
+    if (g.isstop) {
+        r.outcome = GoodsEntryResult::Stopped;
+        r.messages << PosMessage::error(QStringLiteral("此商品停用！"));
+        return r;
+    }
+    if (mergeLines) {
+        const int row = cart.findGoods(g.goodsid);
+        if (row >= 0) {
+            SaleLine& l = cart.line(row);
+            l.amount += 1;
+            l.totalmoney = rules.round(l.amount * l.reprice);
+            r.outcome = GoodsEntryResult::Merged;
+            r.row = row;
+            return r;
+        }
+    }
+    r.row = cart.append(priceNewLine(g, member, rules));
+    r.outcome = GoodsEntryResult::Added;
+    return r;
+}
+
+bool isLineHotKey(QChar key)
+{
+    return key == QLatin1Char('*') || key == QLatin1Char('+') || key == QLatin1Char('/');
+}
+
+HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QString& fieldText)
+{
+    HotKeyResult r;
+    const QString t = fieldText.trimmed();
+    if (!isLineHotKey(key) || t.isEmpty() || cart.isEmpty() || currentRow < 0 || currentRow >= cart.count())
+        return r;
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (!ok)
+        return r;
+    const PricingRules rules = PricingRules::fromSettings();
+    SaleLine& l = cart.line(currentRow);
+    if (key == QLatin1Char('*')) {
+        if (!SysSet || !SysSet->bModRebate || IsSpecialPriceGoods(l.goodsid))
+            return r;
+        l.rebate = n / 100.0;
+        l.reprice = rules.round(l.saleprice * l.rebate);
+        l.totalmoney = rules.round(l.reprice * l.amount);
+    } else if (key == QLatin1Char('+')) {
+        l.amount = n;
+        l.totalmoney = rules.round(l.reprice * n);
+    } else {
+        if (!SysSet || !SysSet->bModSalePrice || tp::isZeroMoney(l.saleprice))
+            return r;
+        l.rebate = RoundFloat(rules.iXSW, n / l.saleprice);
+        l.reprice = tp::roundMoney(n);
+        l.totalmoney = rules.round(n * l.amount);
+    }
+    r.applied = true;
+    return r;
+}
+
+bool IsSpecialPriceGoods(const QString& goodsid)
+{
+    const tp::Recordset rs =
+        OpenQuery(QStringLiteral("select istjgoods from goodsinfo where goodsid=:gid"), {goodsid});
+    return rs && rs.num(QStringLiteral("istjgoods")) != 0.0;
+}
+
+QHash<QString, double> loadStock(const QStringList& goodsIds)
+{
+    QHash<QString, double> out;
+    constexpr int chunk = 400;
+    for (int from = 0; from < goodsIds.size(); from += chunk) {
+        const QStringList ids = goodsIds.mid(from, chunk);
+        QStringList markers;
+        QVariantList params;
+        for (int i = 0; i < ids.size(); ++i) {
+            markers << QStringLiteral(":g%1").arg(i);
+            params << ids.at(i);
+        }
+        // Only lines whose document header exists count; only generated markers enter the text.
+        tp::Recordset rs = OpenQuery(
+            QStringLiteral("select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
+                           "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (")
+                + markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
+            params);
+        for (rs.first(); !rs.eof(); rs.next())
+            out.insert(rs.str(QStringLiteral("goodsid")).toCaseFolded(), rs.num(QStringLiteral("sumnum")));
+    }
+    return out;
+}
+
+StockCheckResult CheckCartStock(const SaleCart& cart, bool zeroSale)
+{
+    StockCheckResult r;
+    if (zeroSale)
+        return r;
+    QStringList ids;
+    QSet<QString> seen;
+    for (const SaleLine& l : cart.lines())
+        if (l.isIngoods && !seen.contains(l.goodsid.toCaseFolded())) {
+            seen.insert(l.goodsid.toCaseFolded());
+            ids << l.goodsid;
+        }
+    if (ids.isEmpty())
+        return r;
+    const QHash<QString, double> stock = loadStock(ids);
+    for (int i = 0; i < cart.count(); ++i) {
+        const SaleLine& l = cart.at(i);
+        if (!l.isIngoods)
+            continue;
+        const auto it = stock.constFind(l.goodsid.toCaseFolded());
+        // Goods without any document line have stock 0 and never pass.
+        const bool has = it != stock.constEnd();
+        const double qty = has ? it.value() : 0.0;
+        if (!has || tp::roundDecimal(qty - l.amount, 6) < 0) {
+            r.ok = false;
+            r.row = i;
+            r.stock = qty;
+            r.messages << PosMessage::error(QStringLiteral("【") + l.goodsname + QStringLiteral("，当前库存")
+                                            + QString::number(tp::roundDecimal(qty, 2), 'f', 2)
+                                            + QStringLiteral("】库存不足，停止销售！"));
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace tp::pos

@@ -1,0 +1,194 @@
+#include "MemberLookup.h"
+
+#include "Clock.h"
+#include "Connection.h"
+#include "QueryRoutines.h"
+#include "TSysSetCls.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tp::pos {
+
+namespace {
+
+LunarTodayFn& lunarToday()
+{
+    static LunarTodayFn fn;
+    return fn;
+}
+
+const QString kStored = QStringLiteral("储值卡");
+
+// The member with its type, level and panel figures in one statement. Only sales and
+// returns count as the member's purchases: a supplier may carry the same id.
+QString memberSelect()
+{
+    return QStringLiteral(
+        "select T1.memid as memid, T1.mname as mname, T2.mtypename as mtypename, T3.levelname as levelname, "
+        "T1.state as state, T1.integral as integral, T1.balance as balance, T1.birthday as birthday, "
+        "T1.birthdaytype as birthdaytype, T3.mrebate as mrebate, T1.isdef as isdef, T1.autoupdate as autoupdate, "
+        "T1.memrebate as memrebate, "
+        "(select X.transdate from transinfo X where X.csid=T1.memid and X.transtype in ('销售出库','销售退货') "
+        "order by X.transdate desc limit 1) as lastdate, "
+        "case when T1.isdef=1 then 0 else (select sum(Y.transmoney-Y.yhmoney) from transinfo Y "
+        "where Y.csid=T1.memid and Y.transtype in ('销售出库','销售退货')) end as consume "
+        "from memberinfo T1 inner join memtypeinfo T2 on T1.mcid=T2.mtypeid "
+        "inner join memlevel T3 on T1.mlid=T3.levelid ");
+}
+
+} // namespace
+
+QString memberLookupStatement(MemberQuery kind)
+{
+    if (kind == MemberQuery::Typed)
+        return memberSelect()
+               + QStringLiteral("where (T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm "
+                                "or T1.mobile like :mb) order by T1.memid limit 2");
+    return memberSelect() + QStringLiteral("where T1.memid=:memid");
+}
+
+QList<MemberRow> findMembers(const QString& text, MemberQuery kind)
+{
+    const QString t = text.trimmed();
+    tp::Recordset rs;
+    if (kind == MemberQuery::Typed) {
+        const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
+        rs = OpenQuery(memberLookupStatement(kind), {pat, pat, pat, pat});
+    } else {
+        rs = OpenQuery(memberLookupStatement(kind), {t});
+    }
+    QList<MemberRow> rows;
+    for (rs.first(); !rs.eof(); rs.next()) {
+        MemberRow r;
+        r.memid = rs.str(QStringLiteral("memid"));
+        r.mname = rs.str(QStringLiteral("mname"));
+        r.mtypename = rs.str(QStringLiteral("mtypename"));
+        r.levelname = rs.str(QStringLiteral("levelname"));
+        r.state = rs.str(QStringLiteral("state"));
+        r.integral = rs.num(QStringLiteral("integral"));
+        r.balance = rs.num(QStringLiteral("balance"));
+        r.birthdayNull = rs.isNullField(QStringLiteral("birthday"));
+        r.birthday = rs.str(QStringLiteral("birthday"));
+        r.birthdaytypeNull = rs.isNullField(QStringLiteral("birthdaytype"));
+        r.birthdaytype = rs.str(QStringLiteral("birthdaytype"));
+        r.mrebate = rs.num(QStringLiteral("mrebate"));
+        r.memrebate = rs.num(QStringLiteral("memrebate"));
+        r.isdef = rs.num(QStringLiteral("isdef")) == 1.0;
+        r.autoupdate = rs.flag(QStringLiteral("autoupdate"));
+        r.lastdate = rs.str(QStringLiteral("lastdate")).left(10);
+        r.consume = rs.num(QStringLiteral("consume"));
+        rows << r;
+    }
+    return rows;
+}
+
+QString GetLastConsumeDate(const QString& memid)
+{
+    const tp::Recordset rs = OpenQuery(
+        QStringLiteral("select X.transdate as transdate from transinfo X where X.csid=:csid "
+                       "and X.transtype in ('销售出库','销售退货') order by X.transdate desc limit 1"),
+        {memid});
+    return rs ? rs.str(QStringLiteral("transdate")).left(10) : QString();
+}
+
+QString GetTotalConsume(const QString& memid, bool isDefaultMember)
+{
+    if (isDefaultMember)
+        return formatYuan(0);
+    const tp::Recordset rs = OpenQuery(
+        QStringLiteral("select sum(Y.transmoney-Y.yhmoney) as consume from transinfo Y where Y.csid=:csid "
+                       "and Y.transtype in ('销售出库','销售退货')"),
+        {memid});
+    return formatYuan(rs ? rs.num(QStringLiteral("consume")) : 0.0);
+}
+
+bool MemberExistsActive(const QString& memid)
+{
+    if (memid.trimmed().isEmpty())
+        return false;
+    return bool(OpenQuery(QStringLiteral("select memid from memberinfo where memid=:mid and state=:st"),
+                          {memid.trimmed(), QStringLiteral("正常")}));
+}
+
+double GetMemberIntegral(const QString& memid)
+{
+    const tp::Recordset rs =
+        OpenQuery(QStringLiteral("select integral from memberinfo where memid=:mid"), {memid.trimmed()});
+    return rs ? rs.num(QStringLiteral("integral")) : 0.0;
+}
+
+QString formatYuan(double value)
+{
+    const double v = tp::roundDecimal(value, 2);
+    const QString digits = QString::number(std::abs(v), 'f', 2);
+    return (v < 0 ? QStringLiteral("-￥") : QStringLiteral("￥")) + digits;
+}
+
+QString formatBalanceShort(double value)
+{
+    QString s = QString::number(tp::roundDecimal(value, 2), 'f', 2);
+    if (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    return s;
+}
+
+void setLunarToday(LunarTodayFn fn) { lunarToday() = std::move(fn); }
+
+PosMessages memberNotices(const MemberRow& row)
+{
+    PosMessages out;
+    const TSysSetCls* set = SysSet;
+    const QDate today = tp::Clock::today();
+    if (set && set->bBirthdayRem && !row.birthdaytypeNull && !row.birthdayNull) {
+        bool birthday = false;
+        if (row.birthdaytype == QStringLiteral("公历") && !row.birthday.isEmpty()) {
+            const QDate d = QDate::fromString(row.birthday.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid())
+                throw std::runtime_error(
+                    QStringLiteral("'%1' is not a valid date").arg(row.birthday).toStdString());
+            birthday = d.toString(QStringLiteral("MM-dd")) == today.toString(QStringLiteral("MM-dd"));
+        } else if (row.birthdaytype == QStringLiteral("农历") && !row.birthday.isEmpty() && lunarToday()) {
+            birthday = row.birthday.right(5) == lunarToday()(today);
+        }
+        if (birthday)
+            out << PosMessage::info(QStringLiteral("今天此会员生日!"));
+    }
+    if (set && row.mtypename == kStored && set->bFillCProm && tp::roundMoney(row.balance - set->dBalanceRem) < 0)
+        out << PosMessage::info(QStringLiteral("此会员卡内余额不足！!"));
+    return out;
+}
+
+MemberPanel panelFor(const MemberRow& row)
+{
+    MemberPanel p;
+    p.edtFindMem = row.memid;
+    p.edtName = row.mname;
+    p.edtLevel = row.levelname;
+    p.edtType = row.mtypename;
+    if (row.mtypename == kStored)
+        p.edtType += QStringLiteral("(余额：") + formatBalanceShort(row.balance) + QStringLiteral(")");
+    p.edtIntegral = QString::number(row.integral, 'g', 15);
+    p.edtLastDate = row.lastdate;
+    p.edtsumconsume = formatYuan(row.isdef ? 0.0 : row.consume);
+    return p;
+}
+
+MemberState stateFor(const MemberRow& row)
+{
+    MemberState s;
+    s.valid = true;
+    s.memid = row.memid;
+    s.mname = row.mname;
+    const bool czRebate = SysSet && SysSet->bCZMemRebate;
+    s.LevelRebate = (!czRebate && row.mtypename == kStored) ? 1.0 : row.mrebate;
+    s.MemberRebate = row.memrebate;
+    s.MemberBalance = row.balance;
+    s.integral = row.integral;
+    s.CardTypeName = row.mtypename;
+    s.IsDefaultMember = row.isdef;
+    s.AutoLevel = row.autoupdate;
+    return s;
+}
+
+} // namespace tp::pos

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "GoodsEntry.h"
+#include "MemberLookup.h"
+#include "PosMessage.h"
+#include "Reckoning.h"
+#include "SaleCart.h"
+#include "SettlementWriter.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace tp::pos {
+
+// The outcome of a member lookup, for the form to show: the messages in order, the new
+// text of the member field and the member boxes, and where the focus goes.
+struct MemberLookupResult
+{
+    enum Outcome {
+        Found,      // the member is shown and priced; focus the goods field
+        OpenPicker, // several members match: open the member picker with `pickerText`
+        FellBack,   // refused; the walk-in member is shown; focus and select the member field
+        Failed,     // refused and the walk-in member cannot be loaded: no member, checkout refused
+    };
+    Outcome outcome = Failed;
+    PosMessages messages;
+    QString fieldText;   // new text of edtFindMem (unchanged for OpenPicker)
+    MemberPanel panel;   // new member boxes, when panelChanged
+    bool panelChanged = false;
+    QString pickerText;
+    bool cartRepriced = false;
+    bool focusGoodsField() const { return outcome == Found; }
+};
+
+// The outcome of the checkout checks.
+struct CheckoutResult
+{
+    bool openSettlement = false; // all checks passed: open the settlement for `billMoney`
+    double billMoney = 0;
+    PosMessages messages;        // every message, lookup messages included, in order
+    bool memberLookedUp = false; // `lookup` ran: apply its field text and panel
+    MemberLookupResult lookup;
+    enum Focus { NoFocus, MemberField, GoodsField } focus = NoFocus;
+    int stockRow = -1; // the line that failed the stock check
+};
+
+struct LastBill
+{
+    double atceSBillMoney = 0;
+    double atceSPay = 0;
+    double atceSYH = 0;
+    double atceSZL = 0;
+};
+
+// The state of the cashier page without its widgets: the cart, the member looked up, the
+// bill number and the last bill. The page's slots call these and show what comes back.
+//
+// The member that pricing, checkout, settlement and hanging use is the member of the last
+// completed lookup. When the member field's text no longer names that member, the
+// operations that act on the member look it up again first (as Enter would) and stop
+// when that fails, so card type, balance and points never come from another member.
+class PosSession
+{
+public:
+    SaleCart& cart() { return m_cart; }
+    const SaleCart& cart() const { return m_cart; }
+    const MemberState& member() const { return m_member; }
+    QString billNo() const { return m_billNo; }
+    const LastBill& lastBill() const { return m_lastBill; }
+
+    // A new sale: the walk-in member, the next bill number, an empty cart.
+    struct NewSaleResult
+    {
+        QString billNo;
+        MemberLookupResult lookup;
+    };
+    NewSaleResult newSale();
+    // Esc: the form asks "确定取消当前消费吗？" first when the cart holds lines.
+    bool cancelNeedsQuestion() const { return !m_cart.isEmpty(); }
+    void cancelSale() { m_cart.clear(); }
+
+    // Enter in the member field (Typed) or an exact id set by the program (Programmatic).
+    // A refused member falls back to the walk-in member once; when that one cannot be loaded
+    // either, its message is shown once and the lookup stops with no member.
+    MemberLookupResult lookupMember(const QString& fieldText, MemberQuery kind);
+
+    // Before an operation that acts on the member: answers whether `fieldText` names the
+    // member looked up, looking it up again first when it does not. `lookup` then holds
+    // what the form shows.
+    struct MemberCheck
+    {
+        bool ok = false;
+        bool lookedUp = false;
+        MemberLookupResult lookup;
+    };
+    MemberCheck ensureMember(const QString& fieldText);
+
+    // Enter in the goods field.
+    GoodsEntryResult enterGoods(const QString& fieldText, GoodsQuery kind);
+    // "*", "+", "/" after a number on the current line.
+    HotKeyResult lineHotKey(int currentRow, QChar key, const QString& fieldText);
+
+    // The checks of "结帐收款"/"退货结帐".
+    CheckoutResult checkout(const QString& memberFieldText, bool isReturn);
+    // Enter in a blank goods field with lines in the cart: stock check, then the settlement.
+    CheckoutResult checkoutFromGoodsField(const QString& memberFieldText);
+
+    // The settlement dialog's OK: the pending amount, the coverage check, the member check
+    // and the write. On success the last-bill figures are set; the cart still holds the
+    // settled lines, so the caller prints, opens the drawer, and then calls newSale().
+    SettlementResult settle(const QString& memberFieldText, Reckoning& reckoning, const PayMode& selected,
+                            const QString& remark);
+
+private:
+    bool attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice);
+    bool namesMember(const QString& fieldText) const;
+
+    SaleCart m_cart;
+    MemberState m_member;
+    QString m_billNo;
+    LastBill m_lastBill;
+    bool m_refusedWalkIn = false; // the last attempt refused the walk-in member itself
+};
+
+} // namespace tp::pos

@@ -1,0 +1,175 @@
+#include "SettlementWriter.h"
+
+#include "AppGlobals.h"
+#include "Clock.h"
+#include "Connection.h"
+#include "CoreRoutines.h"
+#include "DocNumber.h"
+#include "QueryRoutines.h"
+#include "TSysSetCls.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tp::pos {
+
+namespace {
+
+const QString kStored = QStringLiteral("储值卡");
+const QString kDiscountCard = QStringLiteral("折扣卡");
+const QString kCard = QStringLiteral("会员卡");
+
+// A refusal found inside the transaction; its text is shown as it is.
+struct Refused : std::runtime_error
+{
+    explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// Nearest whole number, halves to the even one; decimal noise is taken off first.
+double roundHalfEven(double x) { return std::nearbyint(tp::roundDecimal(x, 9)); }
+
+bool transCodeExists(const QString& code)
+{
+    return bool(OpenQuery(QStringLiteral("select transcode from transinfo where transcode=:tc"), {code}));
+}
+
+} // namespace
+
+SettlementResult writeSettlement(const SettlementRequest& req)
+{
+    SettlementResult res;
+    const Reckoning& rk = *req.reckoning;
+    const SaleCart& cart = *req.cart;
+    const MemberState& member = *req.member;
+    const QString M = member.memid;
+    res.isReturn = rk.isReturn();
+    res.memberId = M;
+
+    if (!MemberExistsActive(M)) {
+        res.messages << PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"));
+        return res;
+    }
+
+    const double s = rk.isReturn() ? -1.0 : 1.0;
+    const double B = rk.billMoney();
+    const double D = rk.discount();
+    const double R = rk.received();
+    const double C = rk.change();
+    const QDateTime when = tp::Clock::now();
+    const QString now = tp::momentText(when);
+    auto money = [](double v) { return tp::roundMoney(v); };
+
+    try {
+        DBBeginTrans();
+
+        // The number shown when the sale began, unless another document has taken it meanwhile.
+        QString billNo = req.billNo;
+        if (billNo.isEmpty() || transCodeExists(billNo))
+            billNo = tp::nextDocumentNumber(tp::DocKind::Sale, when);
+
+        // 1. Header.
+        ExecQuery(QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,"
+                                 "factmoney,yhmoney,remark,inoutflag) "
+                                 "values(:tc,:tt,:td,:csid,:opid,:tm,:fm,:ym,:rm,:ifg)"),
+                  {billNo, rk.isReturn() ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), now, M,
+                   CurOperId, money(s * B), money(s * rk.factMoney()), money(s * D), req.remark.trimmed(),
+                   rk.isReturn() ? 1 : -1});
+
+        // 2. Payment from the stored value. A sale never takes the card below zero: the
+        // balance is read again under the transaction's write lock.
+        if (member.CardTypeName == kStored) {
+            for (const PayRow& row : rk.payList()) {
+                if (row.paymode != kCard)
+                    continue;
+                if (!rk.isReturn()) {
+                    const tp::Recordset b = OpenQuery(
+                        QStringLiteral("select balance as balance from memberinfo where memid=:mid"), {M});
+                    const double balance = b ? b.num(QStringLiteral("balance")) : 0.0;
+                    if (money(balance - row.paymoney) < 0)
+                        throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(balance)
+                                      + QStringLiteral("，余额不足，停止结帐！"));
+                }
+                ExecQuery(QStringLiteral("update memberinfo set balance=balance-:bc where memid=:mid"),
+                          {money(s * row.paymoney), M});
+                break;
+            }
+        }
+
+        // 3. Lines, collecting what the points need.
+        double F = 0; // by fixed points per unit
+        double E = 0; // without points
+        double P = 0; // fixed points, a running whole number
+        for (const SaleLine& l : cart.lines()) {
+            ExecQuery(QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,"
+                                     "num,nmoney,isfree) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm,:free)"),
+                      {billNo, l.goodsid, money(l.inprice), money(l.saleprice), l.rebate, money(l.reprice),
+                       -s * l.amount, money(s * l.totalmoney), l.isFree ? 1 : 0});
+            if (l.integral >= 1) {
+                F += l.totalmoney;
+                P = roundHalfEven(P + l.integral * s * l.amount);
+            } else if (l.integral == -1) {
+                E += l.totalmoney;
+            }
+        }
+
+        // 4. Spend bonus of the member's scheme.
+        const tp::Recordset yh = OpenQuery(
+            QStringLiteral("select T2.summoney as summoney, T2.addmoney as addmoney, T2.iflag as iflag "
+                           "from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid where T1.memid=:mid"),
+            {M});
+        if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(B - yh.num(QStringLiteral("summoney"))) >= 0)
+            ExecQuery(QStringLiteral("update memberinfo set balance=balance+:bc where memid=:mid"),
+                      {money(s * yh.num(QStringLiteral("addmoney"))), M});
+
+        // 5. Points of a discount-card member.
+        if (SysSet && SysSet->bZKIntegral && member.CardTypeName == kDiscountCard && !member.IsDefaultMember) {
+            if (SysSet->dZKMoneyJF == 0.0)
+                throw std::runtime_error("Floating point division by zero");
+            const double V = s * roundHalfEven((B - F - E) / SysSet->dZKMoneyJF) + P;
+            if (!std::isfinite(V))
+                throw std::runtime_error("Invalid floating point operation");
+            ExecQuery(QStringLiteral("update memberinfo set integral=integral+:ig where memid=:cid"), {V, M});
+            ExecQuery(QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                                     "values(:p1,:p2,:p3,:p4,:p5)"),
+                      {M, V, billNo, QStringLiteral("消费积分"), now});
+            res.points = V;
+            if (member.AutoLevel)
+                UpdateMemberLevel(M);
+        }
+
+        // 6. Change booked onto the card: only a real change.
+        if (rk.changeToCard() && money(C) > 0) {
+            ExecQuery(QStringLiteral("update memberinfo set balance=balance+:rm where memid=:mid"), {money(C), M});
+            ExecQuery(QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+                                     "values(:mid,:ft,:fm,:adm,:opid)"),
+                      {M, now, money(C), 0.0, CurOperId});
+            res.changeBookedToCard = true;
+        }
+
+        // 7. Pay rows.
+        for (const PayRow& row : rk.payList())
+            ExecQuery(QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:tc,:mt,:im)"),
+                      {billNo, row.pmid, money(s * row.paymoney)});
+
+        res.memberIntegral = GetMemberIntegral(M);
+        DBCommitTrans();
+        res.billNo = billNo;
+    } catch (const std::exception& e) {
+        if (DBInTransaction())
+            DBRollbackTrans();
+        res = SettlementResult();
+        res.isReturn = rk.isReturn();
+        res.memberId = M;
+        res.messages << PosMessage::error(QString::fromUtf8(e.what()));
+        return res;
+    }
+
+    res.committed = true;
+    res.billMoney = B;
+    res.received = R;
+    res.discount = D;
+    res.change = C;
+    return res;
+}
+
+} // namespace tp::pos

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MemberLookup.h"
+#include "PosMessage.h"
+#include "Reckoning.h"
+#include "SaleCart.h"
+
+#include <QString>
+
+namespace tp::pos {
+
+// What a settled document hands to the receipt and to the last-bill boxes. B, R, D and C
+// are the dialog's figures (positive also for a return; C is negative on a credit sale).
+struct SettlementResult
+{
+    bool committed = false;
+    PosMessages messages; // the refusal or the error text when nothing was written
+    bool memberChanged = false; // the member had to be looked up again: close and check out anew
+
+    QString billNo; // the number the document was written under
+    bool isReturn = false;
+    QString memberId;
+    double billMoney = 0; // B
+    double received = 0;  // R
+    double discount = 0;  // D
+    double change = 0;    // C
+    bool changeBookedToCard = false;
+    double points = 0;         // V, signed as written
+    double memberIntegral = 0; // the member's points after this document
+};
+
+struct SettlementRequest
+{
+    QString billNo; // the number shown for the sale; taken again when another document holds it
+    const SaleCart* cart = nullptr;
+    const MemberState* member = nullptr; // the member looked up: M is its memid
+    const Reckoning* reckoning = nullptr;
+    QString remark; // trimmed when written
+};
+
+// Writes a settled sale or return in one transaction on the data module's connection:
+// header, card payment, lines, spend bonus, points with their log and the level rule,
+// change booked onto the card with its recharge row, pay rows. Anything that fails rolls
+// the whole document back and comes back as a message; nothing is then in the database.
+//
+// The writer neither prints nor opens the drawer. The caller does both after it returns
+// with `committed` (the cart still holds the settled lines for the receipt); a failure of
+// the receipt or the drawer never undoes the committed sale.
+SettlementResult writeSettlement(const SettlementRequest& request);
+
+} // namespace tp::pos
