@@ -32,7 +32,7 @@ int runEntrySequence()
     }
     int rc = 0;
     if (loggedIn) {
-        Form1->show();
+        Form1->showMaximized();
         rc = QApplication::exec();
     }
     delete Form1;

@@ -346,7 +346,7 @@ void TForm1::N25Click()
         }
     }
     // Showing again refreshes the status bar, the sale, the hotkeys, the port and the rights.
-    show();
+    showMaximized();
 }
 
 void TForm1::SqlConsoleClick()
