@@ -1,0 +1,303 @@
+// Shop-scale benchmarks: the cashier's hot path and the heavy queries, each beside a
+// baseline of minimal hand-written SQLite statements producing the same result, run on
+// the same database in the same process.
+//
+//   tradepost-bench [--folder DIR] [--small]
+//
+// The folder (default: a fresh temporary one) gets a generated shop when it has none.
+#define SQLITE_HAS_CODEC 1
+#include "AppGlobals.h"
+#include "Clock.h"
+#include "Installer.h"
+#include "PosSession.h"
+#include "QueryRoutines.h"
+#include "ShopGenerator.h"
+#include "TDM.h"
+#include "TSysSetCls.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace tp;
+
+namespace {
+
+// Median of `runs` timings of `op`, in microseconds.
+double medianMicros(int runs, const std::function<void(int)>& op)
+{
+    std::vector<double> t;
+    t.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        op(i);
+        t.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// A prepared statement of the baseline, bound by index.
+class Raw
+{
+public:
+    Raw(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql);
+            std::exit(2);
+        }
+    }
+    ~Raw() { sqlite3_finalize(m_stmt); }
+    Raw& text(int i, const QString& s)
+    {
+        const QByteArray b = s.toUtf8();
+        sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Raw& real(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    // Runs to the end; answers the rows seen and keeps the first column of the first row.
+    int run(double* first = nullptr)
+    {
+        int rows = 0;
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            if (rows == 0 && first)
+                *first = sqlite3_column_double(m_stmt, 0);
+            ++rows;
+        }
+        sqlite3_reset(m_stmt);
+        return rows;
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+struct Row
+{
+    QString name;
+    double ours = 0, base = 0, target = 0;
+};
+
+void print(const std::vector<Row>& rows)
+{
+    std::printf("\n%-44s %12s %12s %8s %8s\n", "case", "ours (us)", "base (us)", "ratio", "target");
+    for (const Row& r : rows) {
+        const double ratio = r.base > 0 ? r.ours / r.base : 0;
+        std::printf("%-44s %12.1f %12.1f %8.2f %8.2f %s\n", qPrintable(r.name), r.ours, r.base, ratio, r.target,
+                    ratio <= r.target ? "ok" : "MISSED");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool small = args.contains("--small");
+    QString folder;
+    const int fi = args.indexOf("--folder");
+    QTemporaryDir tmp;
+    if (fi >= 0 && fi + 1 < args.size())
+        folder = args.at(fi + 1);
+    else
+        folder = tmp.path();
+    QDir().mkpath(folder);
+    setAppPath(folder);
+
+    const QDate today(2026, 12, 1);
+    Clock::setFixed(QDateTime(today, QTime(10, 0, 0)));
+    bench::ShopSize size;
+    if (small) {
+        size.goods = 10000;
+        size.members = 2000;
+        size.saleLines = 100000;
+    }
+
+    const bool fresh = installShop(folder);
+    SysSet = new TSysSetCls();
+    SysSet->LoadSettings();
+    DM = new TDM();
+    DM->DataModuleCreate();
+    if (fresh) {
+        std::printf("Generating a shop in %s ...\n", qPrintable(folder));
+        std::fflush(stdout);
+        const bench::ShopStats st = bench::generateShop(size, today);
+        std::printf("goods %lld, members %lld, documents %lld, sale lines %lld, all lines %lld, pay rows %lld, "
+                    "points rows %lld, recharges %lld: %.1f s\n",
+                    st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
+                    st.recharges, st.seconds);
+    }
+    sqlite3* db = DM->ADOConnection1.handle();
+    std::vector<Row> rows;
+    std::mt19937 rng(7);
+    auto anyGoods = [&]() { return std::uniform_int_distribution<int>(0, size.goods - 1)(rng); };
+    auto anyMember = [&]() { return std::uniform_int_distribution<int>(0, size.members - 1)(rng); };
+    const QString todayText = Clock::todayText();
+
+    // --- line entry ----------------------------------------------------------------------
+    pos::PricingRules rules = pos::PricingRules::fromSettings();
+    pos::MemberRebates rebates{0.95, 1.0};
+    Raw baseGoods(db, "select * from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
+                      "or barcode like ?1 or spec like ?1) order by goodsid limit 2");
+    Raw basePromo(db, "select actionprice, isrebate from goodsactionlog where goodsid=?1 and actionbegin<=?2 "
+                      "and actionend>=?2 order by id limit 1");
+    Raw baseStock(db, "select sum(d.num) from transdetail d join transinfo t on t.transcode=d.transcode "
+                      "where d.goodsid=?1");
+    const int lookupRuns = small ? 200 : 60;
+
+    auto lineCase = [&](const QString& name, const std::function<QString(int)>& textOf) {
+        std::vector<int> picks(static_cast<size_t>(lookupRuns));
+        for (int& p : picks)
+            p = anyGoods();
+        Row r{name, 0, 0, 2.0};
+        r.ours = medianMicros(lookupRuns, [&](int i) {
+            pos::SaleCart cart;
+            const pos::GoodsEntryResult res =
+                pos::enterGoods(cart, textOf(picks[size_t(i)]), pos::GoodsQuery::Typed, rebates, rules, true);
+            if (res.outcome == pos::GoodsEntryResult::Added)
+                pos::loadStock({cart.line(res.row).goodsid});
+        });
+        r.base = medianMicros(lookupRuns, [&](int i) {
+            const int g = picks[size_t(i)];
+            baseGoods.text(1, QLatin1Char('%') + textOf(g) + QLatin1Char('%')).run();
+            basePromo.text(1, bench::goodsId(g)).text(2, todayText).run();
+            baseStock.text(1, bench::goodsId(g)).run();
+        });
+        rows.push_back(r);
+    };
+    lineCase("add a line by goods code", [](int g) { return bench::goodsId(g); });
+    lineCase("add a line by barcode", [](int g) { return bench::goodsBarcode(g); });
+    // Short codes: the generated names share many codes, so the code of one goods item
+    // usually matches several: the lookup then hands over to the picker, as at the till.
+    std::vector<QString> codes(size_t(size.goods));
+    {
+        const Recordset rs = DM->ADOConnection1.query("select goodsid, gjianma from goodsinfo order by goodsid");
+        for (int i = 0; i < rs.rowCount(); ++i)
+            codes[size_t(i)] = rs.value(i, 1).toString();
+    }
+    lineCase("add a line by short code", [&](int g) { return codes[size_t(g)]; });
+
+    // --- member lookup --------------------------------------------------------------------
+    {
+        std::vector<int> picks(static_cast<size_t>(lookupRuns));
+        for (int& p : picks)
+            p = anyMember();
+        Row r{"member lookup by card number", 0, 0, 2.0};
+        pos::PosSession session;
+        r.ours = medianMicros(lookupRuns, [&](int i) {
+            session.lookupMember(bench::memberId(picks[size_t(i)]), pos::MemberQuery::Typed);
+        });
+        Raw m(db, "select T1.*, T2.mtypename, T3.levelname, T3.mrebate from memberinfo T1 "
+                  "join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 on T1.mlid=T3.levelid "
+                  "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or T1.mobile like ?1) "
+                  "order by T1.memid limit 2");
+        Raw last(db, "select max(transdate) from transinfo where csid=?1 and transtype in ('销售出库','销售退货')");
+        Raw spend(db, "select sum(transmoney-yhmoney) from transinfo where csid=?1 and transtype in "
+                      "('销售出库','销售退货')");
+        r.base = medianMicros(lookupRuns, [&](int i) {
+            const QString id = bench::memberId(picks[size_t(i)]);
+            m.text(1, QLatin1Char('%') + id + QLatin1Char('%')).run();
+            last.text(1, id).run();
+            spend.text(1, id).run();
+        });
+        rows.push_back(r);
+    }
+
+    // --- settlement of a 5-line sale with a member ----------------------------------------
+    {
+        const int runs = small ? 30 : 20;
+        Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
+        std::vector<double> ours;
+        for (int i = 0; i < runs; ++i) {
+            pos::PosSession session;
+            session.newSale();
+            const QString mem = bench::memberId((anyMember() / 2) * 2); // a discount card
+            session.lookupMember(mem, pos::MemberQuery::Programmatic);
+            for (int l = 0; l < 5; ++l)
+                session.enterGoods(bench::goodsId(anyGoods()), pos::GoodsQuery::Programmatic);
+            const pos::CheckoutResult co = session.checkout(mem, false);
+            pos::Reckoning rk(co.billMoney, false, session.member());
+            const pos::PayMode cash{QStringLiteral("PM001"), QStringLiteral("现金")};
+            rk.setAmount(co.billMoney);
+            rk.enter(cash);
+            QElapsedTimer t;
+            t.start();
+            const pos::SettlementResult res = session.settle(mem, rk, cash, QString());
+            ours.push_back(t.nsecsElapsed() / 1000.0);
+            if (!res.committed) {
+                std::fprintf(stderr, "settlement failed: %s\n",
+                             res.messages.isEmpty() ? "" : qPrintable(res.messages.first().text));
+                return 2;
+            }
+            Clock::advance(61000); // the next sale in the next minute
+        }
+        std::sort(ours.begin(), ours.end());
+        r.ours = ours[ours.size() / 2];
+        Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
+                    "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
+        Raw line(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,"
+                     "isfree) values(?1,?2,1,2,1,2,-1,2,0)");
+        Raw pay(db, "insert into trans_money_list(transcode,paymode,paymoney) values(?1,'PM001',?2)");
+        Raw pts(db, "update memberinfo set integral=integral+?2 where memid=?1");
+        Raw log(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                    "values(?1,?2,?3,'消费积分',?4)");
+        r.base = medianMicros(runs, [&](int i) {
+            const QString code = QStringLiteral("BX%1").arg(i, 12, 10, QLatin1Char('0'));
+            const QString mem = bench::memberId((anyMember() / 2) * 2);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            doc.text(1, code).text(2, Clock::nowText()).text(3, mem).real(4, 10).run();
+            for (int l = 0; l < 5; ++l)
+                line.text(1, code).text(2, bench::goodsId(anyGoods())).run();
+            pay.text(1, code).real(2, 10).run();
+            pts.text(1, mem).real(2, 10).run();
+            log.text(1, mem).real(2, 10).text(3, code).text(4, Clock::nowText()).run();
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        rows.push_back(r);
+    }
+
+    // --- start-up work of the data module -------------------------------------------------
+    {
+        const int runs = 5;
+        Row r{"data module start-up (open, upgrade, repairs)", 0, 0, 2.0};
+        r.ours = medianMicros(runs, [&](int) {
+            TDM dm;
+            dm.DataModuleCreate();
+        });
+        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
+        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
+        r.base = medianMicros(runs, [&](int) {
+            sqlite3* h = nullptr;
+            sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            if (!key.isEmpty())
+                sqlite3_key(h, key.constData(), int(key.size()));
+            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; select ver from dbver;"
+                            "update memberinfo set state='失效' where exprisedate<>'' and exprisedate<'2026-12-01';"
+                            "update goodsinfo set costprice=inprice where costprice=0;",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        });
+        rows.push_back(r);
+    }
+
+    print(rows);
+    std::printf("\nfolder: %s\n", qPrintable(folder));
+    delete DM;
+    return 0;
+}
