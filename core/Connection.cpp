@@ -74,7 +74,10 @@ void Connection::create(const QString& path, const QString& key)
 void Connection::applyPragmas()
 {
     sqlite3_busy_timeout(m_db, 5000);
-    execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+    // A page cache that holds the catalogue and its search indexes decrypted: the cashier's
+    // typed lookups scan them.
+    execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
+                              "PRAGMA cache_size=-65536;"));
 }
 
 void Connection::clearCache()

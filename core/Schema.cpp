@@ -245,6 +245,10 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_goods_jianma ON goodsinfo(gjianma COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS ix_goods_category ON goodsinfo(gcid)",
         "CREATE INDEX IF NOT EXISTS ix_goods_name ON goodsinfo(goodsname)",
+        // The cashier's typed lookups match a text anywhere in these columns: scanning this
+        // narrow index in id order is far cheaper than scanning the goods rows.
+        "CREATE INDEX IF NOT EXISTS ix_goods_search ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec)",
+        "CREATE INDEX IF NOT EXISTS ix_member_search ON memberinfo(memid, mname, jianma, mobile, mcid, mlid)",
         "CREATE INDEX IF NOT EXISTS ix_member_mobile ON memberinfo(mobile)",
         "CREATE INDEX IF NOT EXISTS ix_member_name ON memberinfo(mname)",
         "CREATE INDEX IF NOT EXISTS ix_member_jianma ON memberinfo(jianma COLLATE NOCASE)",

@@ -28,6 +28,7 @@ void TDM::DataModuleCreate()
     try {
         ADOConnection1.open(m_dbPath, m_key);
         UpgradeDatabase();
+        ensureIndexes();
         ExpireMemberCards();
         FixCostPrice();
     } catch (const std::exception&) {
@@ -132,6 +133,13 @@ void TDM::applyStep(int from)
     default:
         break;
     }
+}
+
+void TDM::ensureIndexes()
+{
+    // Shops made before an index was added get it at the next start.
+    if (ADOConnection1.scalar(QStringLiteral("select ver from dbver")).toInt() == tp::Schema::CurrentVersion)
+        tp::Schema::createIndexes(ADOConnection1);
 }
 
 void TDM::ExpireMemberCards()

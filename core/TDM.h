@@ -22,6 +22,8 @@ public:
     void UpgradeDatabase();
     void ExpireMemberCards();
     void FixCostPrice();
+    // Creates any of the lookup indexes the database lacks.
+    void ensureIndexes();
 
     // Opens the connection when it is closed (also after a failed start-up connect).
     void ensureOpen();

@@ -10,17 +10,34 @@
 
 namespace tp::pos {
 
+QString goodsSearchStatement()
+{
+    return QStringLiteral("select G.goodsid as goodsid from goodsinfo G where (G.goodsid like :cid or "
+                          "G.goodsname like :cn or G.gjianma like :jm or G.barcode like :bc or G.spec like :spc) "
+                          "order by G.goodsid limit 2");
+}
+
 QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
 {
     const QString t = text.trimmed();
     const QString today = tp::Clock::todayText();
     tp::Recordset rs;
     if (kind == GoodsQuery::Typed) {
+        // Find the (at most two) matching ids on the narrow search index first, then read
+        // their rows: the text can stand anywhere in five columns, so the match is a scan.
         const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        rs = OpenQuery(goodsWithPromotionSelect()
-                           + QStringLiteral("where (G.goodsid like :cid or G.goodsname like :cn or G.gjianma like :jm "
-                                            "or G.barcode like :bc or G.spec like :spc) order by G.goodsid limit 2"),
-                       {today, today, pat, pat, pat, pat, pat});
+        const tp::Recordset ids = OpenQuery(goodsSearchStatement(), {pat, pat, pat, pat, pat});
+        if (!ids)
+            return {};
+        QVariantList params{today, today};
+        QStringList markers;
+        for (int i = 0; i < ids.rowCount(); ++i) {
+            markers << QStringLiteral(":g%1").arg(i);
+            params << ids.value(i, 0);
+        }
+        rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (") +
+                           markers.join(QLatin1Char(',')) + QStringLiteral(") order by G.goodsid"),
+                       params);
     } else {
         rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid"), {today, today, t});
     }

@@ -39,12 +39,19 @@ QString memberSelect()
 
 } // namespace
 
+QString memberSearchStatement()
+{
+    return QStringLiteral("select T1.memid as memid from memberinfo T1 where (T1.memid like :memid or "
+                          "T1.mname like :nm or T1.jianma like :jm or T1.mobile like :mb) "
+                          "and exists (select 1 from memtypeinfo T2 where T2.mtypeid=T1.mcid) "
+                          "and exists (select 1 from memlevel T3 where T3.levelid=T1.mlid) "
+                          "order by T1.memid limit 2");
+}
+
 QString memberLookupStatement(MemberQuery kind)
 {
     if (kind == MemberQuery::Typed)
-        return memberSelect()
-               + QStringLiteral("where (T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm "
-                                "or T1.mobile like :mb) order by T1.memid limit 2");
+        return memberSelect() + QStringLiteral("where T1.memid in (:m0, :m1) order by T1.memid");
     return memberSelect() + QStringLiteral("where T1.memid=:memid");
 }
 
@@ -53,8 +60,15 @@ QList<MemberRow> findMembers(const QString& text, MemberQuery kind)
     const QString t = text.trimmed();
     tp::Recordset rs;
     if (kind == MemberQuery::Typed) {
+        // The (at most two) matching ids come from the narrow search index first: the text
+        // can stand anywhere in four columns, so the match is a scan. Members whose card
+        // type or level is missing are not found, as the full statement's joins say.
         const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        rs = OpenQuery(memberLookupStatement(kind), {pat, pat, pat, pat});
+        const tp::Recordset ids = OpenQuery(memberSearchStatement(), {pat, pat, pat, pat});
+        if (!ids)
+            return {};
+        rs = OpenQuery(memberLookupStatement(kind),
+                       {ids.value(0, 0), ids.rowCount() > 1 ? ids.value(1, 0) : ids.value(0, 0)});
     } else {
         rs = OpenQuery(memberLookupStatement(kind), {t});
     }

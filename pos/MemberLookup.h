@@ -60,6 +60,9 @@ enum class MemberQuery {
 };
 
 // The statement of the lookup (markers: four patterns for Typed, the id for Programmatic).
+// Ids of at most two members whose id, name, short code or mobile contain a text (four
+// "%text%" parameters); it scans only the narrow search index.
+QString memberSearchStatement();
 QString memberLookupStatement(MemberQuery kind);
 
 // Runs the lookup: at most two rows are read, enough to tell none, one and several.

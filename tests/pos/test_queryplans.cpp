@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "GoodsEntry.h"
 #include "LinePricing.h"
 #include "MemberLookup.h"
 #include "TestSupport.h"
@@ -14,7 +15,36 @@ class TestQueryPlans : public QObject
 private slots:
     void hotPathUsesIndexes_data();
     void hotPathUsesIndexes();
+    void typedSearchesScanOnlyTheNarrowIndex_data();
+    void typedSearchesScanOnlyTheNarrowIndex();
 };
+
+void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("params");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("goods") << tp::pos::goodsSearchStatement() << 5 << "ix_goods_search";
+    QTest::newRow("members") << tp::pos::memberSearchStatement() << 4 << "ix_member_search";
+}
+
+// A text that can stand anywhere in several columns cannot use an index to seek; the scan
+// reads the narrow covering index instead of the rows.
+void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, params);
+    QFETCH(QString, index);
+    tp::test::TestProgramDir dir;
+    QVariantList values;
+    for (int i = 0; i < params; ++i)
+        values << QStringLiteral("%x%");
+    const tp::Recordset plan = dir.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
+    QStringList lines;
+    for (plan.first(); !plan.eof(); plan.next())
+        lines << plan.str(QStringLiteral("detail"));
+    QVERIFY2(lines.first().contains(QStringLiteral("COVERING INDEX ") + index), qPrintable(lines.join(" | ")));
+}
 
 void TestQueryPlans::hotPathUsesIndexes_data()
 {
