@@ -1,0 +1,181 @@
+#include "GoodsSearch.h"
+
+#include "Connection.h"
+#include "QueryRoutines.h"
+
+#include <QSet>
+
+namespace tp::goods {
+
+namespace {
+
+// Ids compare as the database compares them (COLLATE NOCASE folds ASCII letters only).
+QString idKey(const QString& id)
+{
+    QString k = id;
+    for (QChar& c : k)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return k;
+}
+
+// The part of a search after "where", with its values.
+struct Filter
+{
+    QString where;
+    QVariantList params;
+};
+
+QString restrictions(const GoodsSearchOptions& options)
+{
+    return options.stockOnly ? QStringLiteral(" and T1.isingoods=1") : QString();
+}
+
+Filter textFilter(const QString& text, const GoodsSearchOptions& options)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return {QStringLiteral("(T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
+                           "T1.barcode like :bc or T1.spec like :spc) and T1.isstop=:st")
+                + restrictions(options),
+            {pattern, pattern, pattern, pattern, pattern, false}};
+}
+
+Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
+{
+    const QString pattern = withSubcategories ? categoryId + QLatin1Char('%') : categoryId;
+    return {QStringLiteral("T1.gcid like :cid and T1.isstop=:st") + restrictions(options), {pattern, false}};
+}
+
+GoodsQuery pageQuery(const Filter& f, int limit)
+{
+    return {QStringLiteral("select T1.* from goodsinfo T1 where ") + f.where +
+                QStringLiteral(" order by T1.goodsid limit :lim"),
+            f.params + QVariantList{limit}};
+}
+
+int countMatches(const Filter& f)
+{
+    const tp::Recordset rs =
+        OpenQuery(QStringLiteral("select count(*) as cnt from goodsinfo T1 where ") + f.where, f.params);
+    return rs ? int(rs.integer(QStringLiteral("cnt"))) : 0;
+}
+
+// The first rows of the filter, led by the exact matches when there is such a query; only
+// the rows shown are read, and the stock only of them.
+GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const GoodsSearchOptions& options)
+{
+    GoodsSearchResult result;
+    const int limit = qMax(1, options.limit);
+
+    const tp::Recordset leading = exact ? OpenQuery(exact->sql, exact->params) : tp::Recordset();
+    // Enough rows that the exact matches read again still leave a full page.
+    const int want = limit + leading.rowCount();
+    const GoodsQuery page = pageQuery(filter, want);
+    const tp::Recordset rest = OpenQuery(page.sql, page.params);
+    result.total = rest.rowCount() < want ? rest.rowCount() : countMatches(filter);
+    if (result.total == 0)
+        return result;
+
+    const tp::Recordset& shape = rest ? rest : leading;
+    QStringList fields = shape.fieldNames();
+    const int idCol = shape.fieldIndex(QStringLiteral("goodsid"));
+    QVector<QVariantList> rows;
+    QSet<QString> taken;
+    for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
+        for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
+            const QString key = idKey(rs->value(r, idCol).toString());
+            if (taken.contains(key))
+                continue;
+            taken.insert(key);
+            rows << rs->row(r);
+        }
+    }
+
+    if (options.withStock) {
+        QStringList ids;
+        for (const QVariantList& row : rows)
+            ids << row.at(idCol).toString();
+        const QHash<QString, double> stock = goodsStock(ids);
+        const int stockCol = shape.fieldIndex(QStringLiteral("isingoods"));
+        for (QVariantList& row : rows) {
+            // Goods that are not kept in stock always show 0.
+            const bool kept = tp::variantFlag(row.at(stockCol));
+            row << (kept ? stock.value(row.at(idCol).toString(), 0.0) : 0.0);
+        }
+        fields << QStringLiteral("sumnum");
+    }
+    result.rows = tp::Recordset(fields, std::move(rows));
+    return result;
+}
+
+} // namespace
+
+GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options)
+{
+    return pageQuery(textFilter(text, options), qMax(1, options.limit));
+}
+
+GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
+{
+    // Each term reads through an index: the key, the barcode, the short code and the name.
+    return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
+                           "T1.gjianma=:jm collate nocase or T1.goodsname=:gn) and T1.isstop=:st")
+                + restrictions(options) + QStringLiteral(" order by T1.goodsid limit :lim"),
+            {text, text, text, text, false, qMax(1, options.limit)}};
+}
+
+GoodsQuery categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
+{
+    return pageQuery(categoryFilter(categoryId, withSubcategories, options), qMax(1, options.limit));
+}
+
+GoodsQuery stockQuery(const QStringList& goodsIds)
+{
+    QStringList markers;
+    QVariantList params;
+    for (int i = 0; i < goodsIds.size(); ++i) {
+        markers << QStringLiteral(":g%1").arg(i);
+        params << goodsIds.at(i);
+    }
+    // Only lines whose document exists count.
+    return {QStringLiteral("select T2.goodsid as goodsid, sum(T2.num) as sumnum from transdetail T2 "
+                           "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (")
+                + markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
+            params};
+}
+
+QHash<QString, double> goodsStock(const QStringList& goodsIds)
+{
+    QHash<QString, QString> given; // folded id -> id as given
+    for (const QString& id : goodsIds)
+        given.insert(idKey(id), id);
+
+    QHash<QString, double> out;
+    constexpr int chunk = 400; // well below the limit of markers in one statement
+    for (int from = 0; from < goodsIds.size(); from += chunk) {
+        const GoodsQuery q = stockQuery(goodsIds.mid(from, chunk));
+        const tp::Recordset rs = OpenQuery(q.sql, q.params);
+        for (rs.first(); !rs.eof(); rs.next()) {
+            const QString id = given.value(idKey(rs.str(QStringLiteral("goodsid"))));
+            if (!id.isEmpty())
+                out.insert(id, tp::roundDecimal(rs.num(QStringLiteral("sumnum")), 6));
+        }
+    }
+    return out;
+}
+
+GoodsSearchResult searchGoodsByText(const QString& text, const GoodsSearchOptions& options)
+{
+    if (text.isEmpty())
+        return runSearch(textFilter(text, options), nullptr, options);
+    const GoodsQuery exact = exactMatchQuery(text, options);
+    return runSearch(textFilter(text, options), &exact, options);
+}
+
+GoodsSearchResult searchGoodsByCategory(const QString& categoryId, bool withSubcategories,
+                                        const GoodsSearchOptions& options)
+{
+    return runSearch(categoryFilter(categoryId, withSubcategories, options), nullptr, options);
+}
+
+} // namespace tp::goods

@@ -1,0 +1,244 @@
+#include "TSelGoodsFrm.h"
+
+#include "AppGlobals.h"
+#include "ApplyRights.h"
+#include "DataGrid.h"
+#include "DisplayFormat.h"
+#include "IniFile.h"
+#include "RecordsetModel.h"
+#include "SharedRoutines.h"
+#include "TSysSetCls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSetupSection = QStringLiteral("setup");
+const QString kSelGoodsKey = QStringLiteral("SelGoods");
+
+QString setupIniPath() { return AppPath + QStringLiteral("setup.ini"); }
+
+} // namespace
+
+TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : TBaseFrm(parent)
+{
+    setObjectName(QStringLiteral("SelGoodsFrm"));
+    setWindowTitle(QStringLiteral("选择商品"));
+
+    auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、条码、简码）"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    CheckBox1 = new QCheckBox(QStringLiteral("使用按回车键确定查询"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+
+    TV1 = new QTreeWidget(this);
+    TV1->setObjectName(QStringLiteral("TV1"));
+    TV1->setHeaderHidden(true);
+    TV1->setColumnCount(1);
+
+    ADOQuery1 = new tp::RecordsetModel(this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    DBGridEh1 = new tp::DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->addColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号"));
+    DBGridEh1->addColumn(QStringLiteral("goodsname"), QStringLiteral("商品品名"), 172);
+    DBGridEh1->addColumn(QStringLiteral("unit"), QStringLiteral("单位"), 41);
+    DBGridEh1->addColumn(QStringLiteral("spec"), QStringLiteral("规格"), 70);
+    DBGridEh1->addColumn(QStringLiteral("sumnum"), QStringLiteral("库存数量"), 57);
+    DBGridEh1->addColumn(QStringLiteral("SalePrice"), QStringLiteral("售价"));
+    DBGridEh1->setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Text, QStringLiteral("合计："));
+    DBGridEh1->setColumnFooter(QStringLiteral("goodsname"), tp::FooterKind::Text,
+                               tp::formatNumber(QStringLiteral("0个商品"), 0));
+    DBGridEh1->setFooterColor(Qt::yellow);
+    QFont footerFont = DBGridEh1->font();
+    footerFont.setBold(true);
+    DBGridEh1->setFooterFont(footerFont);
+    DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh1->setSourceModel(ADOQuery1);
+
+    lblMore = new QLabel(this);
+    lblMore->setObjectName(QStringLiteral("lblMore"));
+    lblMore->setVisible(false);
+    BitBtn1 = new QPushButton(QStringLiteral("选择"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto* searchRow = new QHBoxLayout();
+    searchRow->addWidget(label1);
+    searchRow->addWidget(Edit1, 1);
+    searchRow->addWidget(label2);
+    searchRow->addWidget(CheckBox1);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(TV1);
+    split->addWidget(DBGridEh1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 520});
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(lblMore, 1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+    resize(760, 480);
+
+    connect(Edit1, &QLineEdit::textChanged, this, &TSelGoodsFrm::Edit1Change);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TSelGoodsFrm::CheckBox1Click);
+    connect(TV1, &QTreeWidget::itemClicked, this, &TSelGoodsFrm::TV1Click);
+    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, [this] {
+        if (gridHasRows())
+            BitBtn1Click();
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &TSelGoodsFrm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TSelGoodsFrm::selectedGoodsId() const
+{
+    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("goodsid")));
+}
+
+void TSelGoodsFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TSelGoodsFrm::FormShow()
+{
+    // Settings changed elsewhere take effect without a restart.
+    if (SysSet)
+        SysSet->LoadSettings();
+    CheckBox1->setChecked(tp::IniFile(setupIniPath()).readBool(kSetupSection, kSelGoodsKey, false));
+    FillCategoryTree();
+    DBGridEh1->setColumnVisible(QStringLiteral("sumnum"), !(SysSet && SysSet->SelGoodsLoad));
+    SearchText(Edit1->text().trimmed());
+}
+
+void TSelGoodsFrm::FillCategoryTree()
+{
+    TV1->clear();
+    auto* root = new QTreeWidgetItem(TV1, {QStringLiteral("所有类别")});
+    LoadGoodsCategories();
+    QStringList seen;
+    tp::walkCategoryTree(
+        QStringLiteral("0"), root,
+        [](QTreeWidgetItem* parent, const TCategoryRec& rec) {
+            auto* node = new QTreeWidgetItem(parent, {rec.Name});
+            node->setData(0, Qt::UserRole, rec.Id);
+            return node;
+        },
+        seen);
+    root->setExpanded(true);
+}
+
+tp::goods::GoodsSearchOptions TSelGoodsFrm::searchOptions() const
+{
+    tp::goods::GoodsSearchOptions o;
+    o.stockOnly = tp::tagOf(this) == 1;
+    o.withStock = !(SysSet && SysSet->SelGoodsLoad);
+    return o;
+}
+
+void TSelGoodsFrm::SearchText(const QString& text)
+{
+    showResult(tp::goods::searchGoodsByText(text, searchOptions()));
+}
+
+void TSelGoodsFrm::SearchCategory(const QString& categoryId, bool withSubcategories)
+{
+    showResult(tp::goods::searchGoodsByCategory(categoryId, withSubcategories, searchOptions()));
+}
+
+void TSelGoodsFrm::showResult(const tp::goods::GoodsSearchResult& result)
+{
+    m_total = result.total;
+    ADOQuery1->setRecordset(result.rows);
+    DBGridEh1->setColumnFooter(QStringLiteral("goodsname"), tp::FooterKind::Text,
+                               tp::formatNumber(QStringLiteral("0个商品"), result.total));
+    lblMore->setText(result.truncated()
+                         ? QStringLiteral("只列出前%1个商品，请输入更多内容缩小查找范围").arg(result.rows.rowCount())
+                         : QString());
+    lblMore->setVisible(result.truncated());
+}
+
+bool TSelGoodsFrm::gridHasRows() const { return DBGridEh1->rowCount() > 0; }
+
+bool TSelGoodsFrm::gridHasFocus() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && DBGridEh1->isAncestorOf(focus);
+}
+
+void TSelGoodsFrm::focusGrid() { DBGridEh1->view()->setFocus(); }
+
+void TSelGoodsFrm::BitBtn1Click()
+{
+    // Nothing to choose: the dialog stays open.
+    if (!gridHasRows())
+        return;
+    accept();
+}
+
+void TSelGoodsFrm::Edit1Change()
+{
+    // Before the dialog is shown the show handler runs the search.
+    if (!isVisible() || CheckBox1->isChecked())
+        return;
+    SearchText(Edit1->text().trimmed());
+}
+
+void TSelGoodsFrm::TV1Click()
+{
+    QTreeWidgetItem* node = TV1->currentItem();
+    if (!node)
+        return;
+    if (!node->parent())
+        SearchText(QString()); // 所有类别
+    else
+        SearchCategory(node->data(0, Qt::UserRole).toString(), node->childCount() > 0);
+}
+
+void TSelGoodsFrm::CheckBox1Click()
+{
+    tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, CheckBox1->isChecked());
+}
+
+void TSelGoodsFrm::FormKeyDown(QKeyEvent* event)
+{
+    TBaseFrm::FormKeyDown(event);
+    if (event->isAccepted())
+        return;
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == Edit1) {
+        if (CheckBox1->isChecked())
+            SearchText(Edit1->text().trimmed());
+        focusGrid();
+        event->accept();
+    } else if (enter && gridHasFocus()) {
+        if (gridHasRows())
+            BitBtn1Click();
+        event->accept();
+    } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && gridHasRows()) {
+        focusGrid();
+    }
+}

@@ -1,0 +1,96 @@
+#include "MemberSearch.h"
+
+#include "QueryRoutines.h"
+
+#include <QSet>
+
+namespace tp::members {
+
+namespace {
+
+// Ids compare as the database compares them (COLLATE NOCASE folds ASCII letters only).
+QString idKey(const QString& id)
+{
+    QString k = id;
+    for (QChar& c : k)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return k;
+}
+
+// The photo stays out: a search runs at every keystroke and no caller reads it here.
+const QString kSelect = QStringLiteral(
+    "select T1.memid as memid, T1.mname as mname, T1.sex as sex, T2.mtypename as mtypename, "
+    "T3.levelname as levelname, T1.state as state, T1.integral as integral, T1.balance as balance, "
+    "T1.birthday as birthday, T1.birthdaytype as birthdaytype, T3.mrebate as mrebate, T1.isdef as isdef, "
+    "T1.autoupdate as autoupdate from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
+    "left join memlevel T3 on T1.mlid=T3.levelid where ");
+
+const QString kMatch = QStringLiteral("(T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm or "
+                                      "T1.tel like :tel or T1.mobile like :mb)");
+
+QVariantList matchParams(const QString& text)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return {pattern, pattern, pattern, pattern, pattern};
+}
+
+} // namespace
+
+MemberQuery memberMatchQuery(const QString& text, int limit)
+{
+    return {kSelect + kMatch + QStringLiteral(" order by T1.memid limit :lim"),
+            matchParams(text) + QVariantList{qMax(1, limit)}};
+}
+
+MemberQuery memberExactQuery(const QString& text, int limit)
+{
+    // Each term reads through an index: the key, the mobile number, the short code and the name.
+    return {kSelect +
+                QStringLiteral("(T1.memid=:memid or T1.mobile=:mb or T1.jianma=:jm collate nocase or "
+                               "T1.mname=:nm) order by T1.memid limit :lim"),
+            {text, text, text, text, qMax(1, limit)}};
+}
+
+MemberSearchResult searchMembers(const QString& text, int limit)
+{
+    MemberSearchResult result;
+    limit = qMax(1, limit);
+
+    tp::Recordset leading;
+    if (!text.isEmpty()) {
+        const MemberQuery exact = memberExactQuery(text, limit);
+        leading = OpenQuery(exact.sql, exact.params);
+    }
+    // Enough rows that the exact matches read again still leave a full page.
+    const int want = limit + leading.rowCount();
+    const MemberQuery page = memberMatchQuery(text, want);
+    const tp::Recordset rest = OpenQuery(page.sql, page.params);
+    if (rest.rowCount() < want) {
+        result.total = rest.rowCount();
+    } else {
+        const tp::Recordset n =
+            OpenQuery(QStringLiteral("select count(*) as cnt from memberinfo T1 where ") + kMatch, matchParams(text));
+        result.total = n ? int(n.integer(QStringLiteral("cnt"))) : 0;
+    }
+    if (result.total == 0)
+        return result;
+
+    const tp::Recordset& shape = rest ? rest : leading;
+    const int idCol = shape.fieldIndex(QStringLiteral("memid"));
+    QVector<QVariantList> rows;
+    QSet<QString> taken;
+    for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
+        for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
+            const QString key = idKey(rs->value(r, idCol).toString());
+            if (taken.contains(key))
+                continue;
+            taken.insert(key);
+            rows << rs->row(r);
+        }
+    }
+    result.rows = tp::Recordset(shape.fieldNames(), std::move(rows));
+    return result;
+}
+
+} // namespace tp::members

@@ -1,0 +1,313 @@
+#include "AppGlobals.h"
+#include "ApplyRights.h"
+#include "DataGrid.h"
+#include "IniFile.h"
+#include "RecordsetModel.h"
+#include "TSelGoodsFrm.h"
+#include "TSysSetCls.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+void addGoods(tp::Connection& db, const QString& id, const QString& name, const QString& jianma, const QString& gcid,
+              bool stockGoods, bool stopped = false)
+{
+    db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,isstop,"
+                           "isingoods) values(:a,:b,:c,'',:d,'个','',10,:e,:f)"),
+            {id, name, jianma, gcid, stopped ? 1 : 0, stockGoods ? 1 : 0});
+}
+
+// Categories 01 (with 0101) and 02; five goods that are not stopped, one that is.
+void addShop(tp::Connection& db)
+{
+    db.execScript(QStringLiteral(
+        "insert into goodscategory(categoryid,category,parentid) values('01','饮料','0');"
+        "insert into goodscategory(categoryid,category,parentid) values('0101','可乐','01');"
+        "insert into goodscategory(categoryid,category,parentid) values('02','日用','0');"));
+    addGoods(db, "1234", "可口可乐", "KKKL", "0101", true);
+    addGoods(db, "2001", "百事可乐", "BSKL", "0101", false);
+    addGoods(db, "2002", "雪碧", "XB", "01", true);
+    addGoods(db, "3001", "毛巾", "MJ", "02", true);
+    addGoods(db, "3002", "旧毛巾", "JMJ", "02", true, true);
+    addGoods(db, "3003", "牙刷", "YS", "02", false);
+}
+
+tp::IniFile setupIni() { return tp::IniFile(AppPath + QStringLiteral("setup.ini")); }
+
+void showActive(QDialog& dlg)
+{
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+}
+
+QStringList gridIds(const TSelGoodsFrm& dlg)
+{
+    QStringList out;
+    for (int r = 0; r < dlg.DBGridEh1->rowCount(); ++r)
+        out << dlg.DBGridEh1->value(r, QStringLiteral("goodsid")).toString();
+    out.sort();
+    return out;
+}
+
+// A double click as the mouse makes it: press and release, then the second press.
+void doubleClick(QTableView* view, int row)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void typeKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+QTreeWidgetItem* node(const TSelGoodsFrm& dlg, const QString& caption)
+{
+    const auto found = dlg.TV1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void clickNode(TSelGoodsFrm& dlg, QTreeWidgetItem* item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(dlg.TV1->viewport(), Qt::LeftButton, {}, dlg.TV1->visualItemRect(item).center());
+}
+
+} // namespace
+
+class TestSelGoodsForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void searchAsTyped();
+    void searchOnEnterOnly();
+    void settingsReloadedWhenShown_data();
+    void settingsReloadedWhenShown();
+    void stockGoodsOnly();
+    void categoryTree();
+    void choosing_data();
+    void choosing();
+    void emptyGridKeepsTheDialogOpen();
+    void arrowKeysGoToTheGrid();
+};
+
+void TestSelGoodsForm::searchAsTyped()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("选择商品"));
+    dlg.Edit1->setText(QStringLiteral(" k "));
+    showActive(dlg);
+    QVERIFY(!dlg.CheckBox1->isChecked());
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2001"}));
+    QCOMPARE(dlg.DBGridEh1->footerText(0), QStringLiteral("合计："));
+    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("2个商品"));
+    QVERIFY(dlg.lblMore->isHidden());
+
+    dlg.Edit1->setFocus();
+    dlg.Edit1->setText(QStringLiteral("k"));
+    QTest::keyClicks(dlg.Edit1, QStringLiteral("k"));
+    QCOMPARE(gridIds(dlg), QStringList{"1234"});
+    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("1个商品"));
+}
+
+void TestSelGoodsForm::searchOnEnterOnly()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    setupIni().writeBool(QStringLiteral("setup"), QStringLiteral("SelGoods"), true);
+    {
+        TSelGoodsFrm dlg;
+        showActive(dlg);
+        QVERIFY(dlg.CheckBox1->isChecked());
+        QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
+        dlg.Edit1->setFocus();
+        QTest::keyClicks(dlg.Edit1, QStringLiteral("kk"));
+        QCOMPARE(dlg.DBGridEh1->rowCount(), 5); // typing does not search
+        typeKey(Qt::Key_Return);
+        QCOMPARE(gridIds(dlg), QStringList{"1234"});
+        QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+        QVERIFY(dlg.isVisible());
+
+        dlg.CheckBox1->click(); // remembered at once
+        QCOMPARE(setupIni().readString(QStringLiteral("setup"), QStringLiteral("SelGoods"), QString()),
+                 QStringLiteral("0"));
+    }
+    TSelGoodsFrm again;
+    showActive(again);
+    QVERIFY(!again.CheckBox1->isChecked());
+    again.Edit1->setFocus();
+    QTest::keyClicks(again.Edit1, QStringLiteral("kk"));
+    QCOMPARE(gridIds(again), QStringList{"1234"});
+    // Enter moves to the grid without closing the dialog.
+    typeKey(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), again.DBGridEh1->view());
+    QVERIFY(again.isVisible());
+}
+
+void TestSelGoodsForm::settingsReloadedWhenShown_data()
+{
+    QTest::addColumn<bool>("noStock");
+    QTest::newRow("stock shown") << false;
+    QTest::newRow("no stock column") << true;
+}
+
+void TestSelGoodsForm::settingsReloadedWhenShown()
+{
+    QFETCH(bool, noStock);
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    SysSet->SelGoodsLoad = !noStock;
+    TSelGoodsFrm dlg;
+    // Changed in the file after the settings were loaded: the picker reads it again.
+    setupIni().writeBool(QStringLiteral("setup"), QStringLiteral("SelGoodsLoad"), noStock);
+    showActive(dlg);
+    const int col = dlg.DBGridEh1->columnIndex(QStringLiteral("sumnum"));
+    QCOMPARE(dlg.DBGridEh1->column(col).visible, !noStock);
+    QCOMPARE(dlg.ADOQuery1->fieldColumn(QStringLiteral("sumnum")) >= 0, !noStock);
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
+}
+
+void TestSelGoodsForm::stockGoodsOnly()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    tp::setTag(&dlg, 1);
+    showActive(dlg);
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2002", "3001"}));
+    clickNode(dlg, node(dlg, QStringLiteral("饮料")));
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2002"}));
+    clickNode(dlg, node(dlg, QStringLiteral("所有类别")));
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2002", "3001"}));
+}
+
+void TestSelGoodsForm::categoryTree()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    dlg.Edit1->setText(QStringLiteral("kk"));
+    showActive(dlg);
+    QCOMPARE(dlg.TV1->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = dlg.TV1->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("所有类别"));
+    QVERIFY(root->isExpanded());
+    QCOMPARE(root->childCount(), 2);
+    QCOMPARE(node(dlg, QStringLiteral("可乐"))->parent()->text(0), QStringLiteral("饮料"));
+
+    // A category with sub-categories: its goods and those below it.
+    clickNode(dlg, node(dlg, QStringLiteral("饮料")));
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "2002"}));
+    // A leaf: its own goods, never stopped ones.
+    clickNode(dlg, node(dlg, QStringLiteral("日用")));
+    QCOMPARE(gridIds(dlg), QStringList({"3001", "3003"}));
+    // The root: every goods item, whatever the search text says.
+    clickNode(dlg, root);
+    QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "2002", "3001", "3003"}));
+    QCOMPARE(dlg.Edit1->text(), QStringLiteral("kk"));
+}
+
+void TestSelGoodsForm::choosing_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Enter in the grid") << "enter" << true;
+    QTest::newRow("double click") << "dblclick" << true;
+    QTest::newRow("选择") << "ok" << true;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("取消") << "cancel" << false;
+    QTest::newRow("window closed") << "close" << false;
+}
+
+void TestSelGoodsForm::choosing()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, accepted);
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    dlg.Edit1->setText(QStringLiteral("可乐"));
+    QString second;
+    QTimer::singleShot(0, &dlg, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.DBGridEh1->view()->setFocus();
+        typeKey(Qt::Key_Down);
+        QCOMPARE(dlg.DBGridEh1->currentSourceRow(), 1);
+        second = dlg.DBGridEh1->value(1, QStringLiteral("goodsid")).toString();
+        QTableView* view = dlg.DBGridEh1->view();
+        if (way == "enter")
+            typeKey(Qt::Key_Return);
+        else if (way == "dblclick")
+            doubleClick(view, 1);
+        else if (way == "ok")
+            QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        else if (way == "esc")
+            typeKey(Qt::Key_Escape);
+        else if (way == "cancel")
+            QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+        else
+            dlg.close();
+        if (dlg.isVisible()) {
+            dlg.reject();
+            QFAIL("the dialog is still open");
+        }
+    });
+    QTimer::singleShot(10000, &dlg, &QDialog::reject); // a failed step above must not hang the test
+    const int result = dlg.exec();
+    QCOMPARE(result == QDialog::Accepted, accepted);
+    QCOMPARE(second, QStringLiteral("2001")); // rows by id: 1234, 2001
+    if (accepted)
+        QCOMPARE(dlg.selectedGoodsId(), second);
+}
+
+void TestSelGoodsForm::emptyGridKeepsTheDialogOpen()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    dlg.Edit1->setText(QStringLiteral("咖啡"));
+    showActive(dlg);
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 0);
+    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("0个商品"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QVERIFY(dlg.isVisible());
+    dlg.DBGridEh1->view()->setFocus();
+    typeKey(Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    doubleClick(dlg.DBGridEh1->view(), 0);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.selectedGoodsId(), QString());
+}
+
+void TestSelGoodsForm::arrowKeysGoToTheGrid()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    TSelGoodsFrm dlg;
+    dlg.Edit1->setText(QStringLiteral("咖啡"));
+    showActive(dlg);
+    dlg.Edit1->setFocus();
+    typeKey(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), dlg.Edit1); // nothing to go to
+
+    dlg.Edit1->setText(QStringLiteral("可乐"));
+    dlg.Edit1->setFocus();
+    typeKey(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+    dlg.TV1->setFocus();
+    typeKey(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+}
+
+QTEST_MAIN(TestSelGoodsForm)
+#include "test_selgoods_form.moc"
