@@ -28,7 +28,6 @@ TModGoodsInfoFrm::TModGoodsInfoFrm(const LineEditValues& values, QWidget* parent
     Cne_rabate->setValueType(TZemNumEdit::vtFloat);
     Cne_rabate->setMinValue(0);
     Cne_rabate->setMaxValue(1);
-    Cne_rabate->setIncrement(0.01);
     ATC_price = new TATCurrencyEdit(this);
     ATC_price->setObjectName(QStringLiteral("ATC_price"));
     ATC_price->setDecimalPlaces(4);
