@@ -1,0 +1,94 @@
+#include "CashDrawer.h"
+
+#include "DrawerPorts.h"
+#include "TSysSetCls.h"
+
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <stdexcept>
+
+namespace tp::pos {
+
+namespace {
+PosMessages failed() { return {PosMessage::error(QStringLiteral("打开钱箱失败！"))}; }
+} // namespace
+
+DrawerSettings DrawerSettings::fromSettings()
+{
+    DrawerSettings s;
+    if (SysSet) {
+        s.bUsedMoneyBox = SysSet->bUsedMoneyBox;
+        s.iPortTypeIdx = SysSet->iPortTypeIdx;
+        s.FiPortIdx = SysSet->FiPortIdx;
+        s.sProgramPath = SysSet->sProgramPath;
+        s.iSmallIdx = SysSet->iSmallIdx;
+    }
+    return s;
+}
+
+PosMessages ParallelDrawer::kick()
+{
+    return tp::writeParallelPort(m_port, tp::drawerKickBytes()) ? PosMessages() : failed();
+}
+
+PosMessages SerialDrawer::kick()
+{
+    return tp::SerialLink::com_send(tp::drawerKickBytes()) ? PosMessages() : failed();
+}
+
+PosMessages ProgramDrawer::kick()
+{
+    const QFileInfo file(m_path);
+    if (m_path.isEmpty() || !file.exists() || !file.isFile())
+        return {PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
+    // The program is run itself, never handed to a shell; its outcome is not waited for.
+    QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+    return {};
+}
+
+PosMessages PrinterDrawer::kick()
+{
+    QString why;
+    if (!tp::sendRawPrintJob(m_printer, jobTitle(), tp::drawerKickBytes(), &why))
+        return {PosMessage::error(QStringLiteral("错误： ") + why)};
+    return {};
+}
+
+std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& s)
+{
+    switch (s.iPortTypeIdx) {
+    case DrawerSettings::Parallel:
+        return std::make_unique<ParallelDrawer>(s.FiPortIdx + 1);
+    case DrawerSettings::Serial:
+        return std::make_unique<SerialDrawer>();
+    case DrawerSettings::Program:
+        return std::make_unique<ProgramDrawer>(s.sProgramPath);
+    case DrawerSettings::ReceiptPrinter: {
+        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        if (s.iSmallIdx < 0 || s.iSmallIdx >= printers.size())
+            throw std::out_of_range(
+                QStringLiteral("没有找到打印机（序号 %1）").arg(s.iSmallIdx).toUtf8().toStdString());
+        return std::make_unique<PrinterDrawer>(printers.at(s.iSmallIdx));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+PosMessages OpenCashDrawer(const DrawerSettings& settings)
+{
+    if (!settings.bUsedMoneyBox)
+        return {PosMessage::error(QStringLiteral("钱箱功能没有启用！"))};
+    std::unique_ptr<DrawerKicker> kicker;
+    try {
+        kicker = makeDrawerKicker(settings);
+    } catch (const std::out_of_range& e) {
+        return {PosMessage::error(QString::fromUtf8(e.what()))};
+    }
+    return kicker ? kicker->kick() : PosMessages();
+}
+
+PosMessages OpenCashDrawer() { return OpenCashDrawer(DrawerSettings::fromSettings()); }
+
+} // namespace tp::pos

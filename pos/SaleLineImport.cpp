@@ -1,0 +1,103 @@
+#include "SaleLineImport.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "QueryRoutines.h"
+#include "WorkbookReader.h"
+
+#include <stdexcept>
+
+namespace tp::pos {
+
+namespace {
+
+// A row that cannot become a line; the text is what the cashier reads.
+struct RowError
+{
+    QString text;
+};
+
+double numberOf(const tp::WorkbookTable& table, int row, const QString& title)
+{
+    const tp::WorkbookCell cell = table.cell(row, title);
+    bool ok = false;
+    const double v = cell.number(&ok);
+    if (!ok)
+        throw RowError{QStringLiteral("“%1”列的“%2”不是数字").arg(title, cell.text())};
+    return v;
+}
+
+// Stops the import at the n-th line, the worksheet's row n + 1; earlier lines stay.
+SaleLineImportResult& fail(SaleLineImportResult& r, const QString& reason, int n)
+{
+    r.failedRow = n + 1;
+    r.messages << PosMessage::error(QStringLiteral("错误：") + reason + QStringLiteral("(错误行数：") +
+                                    QString::number(n + 1) + QStringLiteral(")"));
+    return r;
+}
+
+} // namespace
+
+SaleLineImportResult importSaleLines(PosSession& session, const QString& fileName)
+{
+    SaleLineImportResult r;
+    tp::WorkbookTable table;
+    try {
+        const tp::WorkbookReader book(fileName);
+        table = book.readFirstSheet();
+    } catch (const tp::WorkbookError& e) {
+        r.messages << PosMessage::error(e.message());
+        return r;
+    }
+
+    const tp::Recordset member =
+        OpenQuery(QStringLiteral("select memid from memberinfo where mname=:sn order by memid"), {table.sheetName});
+    if (member) {
+        r.memberLookedUp = true;
+        r.lookup = session.lookupMember(member.str(QStringLiteral("memid")), MemberQuery::Programmatic);
+        r.messages << r.lookup.messages;
+    }
+
+    const PricingRules rules = PricingRules::fromSettings();
+    int n = 0;
+    try {
+        for (int row = 0; row < table.rowCount(); ++row) {
+            ++n;
+            const QString goodsid = table.cell(row, QStringLiteral("商品编号")).text();
+            const tp::Recordset g = OpenQuery(
+                QStringLiteral("select goodsname, unit, spec, isingoods, integral, costprice from goodsinfo "
+                               "where goodsid=:gid"),
+                {goodsid});
+            if (!g)
+                throw RowError{QStringLiteral("该商品编号不存在")};
+            SaleLine l;
+            l.goodsid = goodsid;
+            l.goodsname = g.str(QStringLiteral("goodsname"));
+            l.unit = g.str(QStringLiteral("unit"));
+            l.spec = g.str(QStringLiteral("spec"));
+            l.isIngoods = g.flag(QStringLiteral("isingoods"));
+            l.integral = int(g.num(QStringLiteral("integral")));
+            l.inprice = tp::roundMoney(g.num(QStringLiteral("costprice")));
+            l.saleprice = tp::roundMoney(numberOf(table, row, QStringLiteral("售价")));
+            l.isFree = false;
+            l.rebate = numberOf(table, row, QStringLiteral("折扣"));
+            l.reprice = rules.round(l.saleprice * l.rebate);
+            l.amount = numberOf(table, row, QStringLiteral("数量"));
+            l.totalmoney = rules.round(l.reprice * l.amount);
+            l.lowestprice = 0;
+            session.cart().append(l);
+            ++r.added;
+        }
+    } catch (const RowError& e) {
+        return fail(r, e.text, n);
+    } catch (const tp::WorkbookError& e) {
+        return fail(r, e.message(), n);
+    } catch (const tp::DbError& e) {
+        return fail(r, e.message(), n);
+    }
+    r.completed = true;
+    r.messages << PosMessage::info(QStringLiteral("导入完成！"));
+    return r;
+}
+
+} // namespace tp::pos

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "HungBills.h"
+#include "TBaseFrm.h"
+
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class TZemLabeledEdit;
+
+namespace tp {
+class DataGrid;
+class IniFile;
+class RecordsetModel;
+} // namespace tp
+
+// The hung-bill list: pick a hung bill (or every hung bill of its member) to recall into
+// the cashier's session.
+class THangBillFrm : public TBaseFrm
+{
+    Q_OBJECT
+public:
+    explicit THangBillFrm(tp::pos::PosSession& session, QWidget* parent = nullptr);
+    ~THangBillFrm() override;
+
+    TZemLabeledEdit* LabeledEdit1 = nullptr;
+    tp::DataGrid* DBGridEh1 = nullptr;
+    tp::RecordsetModel* ADOQuery1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // 选择
+    QPushButton* BitBtn2 = nullptr; // 取消
+
+    // The chosen hung bill's number, or its member id when CheckBox1 is checked.
+    QString PickedKey;
+    bool allOfMember() const;
+
+    void LoadHungBills();
+    void SearchHungBills(const QString& text);
+
+    // After OK: recalls what was picked into the session.
+    tp::pos::RecallResult recallPicked();
+
+public slots:
+    void BitBtn1Click();
+    void CheckBox1Click(bool checked);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    tp::pos::PosSession& m_session;
+    std::unique_ptr<tp::IniFile> m_ini;
+};
+
+// "取单": shows the list modally and recalls the chosen bill into the session. `chosen`
+// is false when the list was cancelled (nothing changed then).
+tp::pos::RecallResult RecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen = nullptr);

@@ -1,0 +1,162 @@
+#include "CashDrawer.h"
+#include "DrawerPorts.h"
+#include "IniFile.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QPrinterInfo>
+#include <QtTest>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace tp::pos;
+
+namespace {
+
+// A pseudo-terminal pair: the drawer's serial port is the slave, the test reads the master.
+struct Pty
+{
+    int master = -1;
+    QString slave;
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = QString::fromLocal8Bit(ptsname(master));
+        termios t;
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+    }
+    ~Pty() { ::close(master); }
+    QByteArray read(int want)
+    {
+        QByteArray out;
+        for (int tries = 0; tries < 50 && out.size() < want; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buf[64];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0)
+                    out.append(buf, int(n));
+            }
+        }
+        return out;
+    }
+};
+
+DrawerSettings drawer(int kind, int port = 0)
+{
+    DrawerSettings s;
+    s.bUsedMoneyBox = true;
+    s.iPortTypeIdx = kind;
+    s.FiPortIdx = port;
+    return s;
+}
+
+const PosMessages kFailed{PosMessage::error(QStringLiteral("打开钱箱失败！"))};
+
+} // namespace
+
+class TestCashDrawer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void disabledDrawer();
+    void parallelPort();
+    void serialPort();
+    void program();
+    void receiptPrinter();
+};
+
+void TestCashDrawer::disabledDrawer()
+{
+    tp::test::TestProgramDir dir;
+    for (int kind = 0; kind <= 4; ++kind) {
+        DrawerSettings s = drawer(kind);
+        s.bUsedMoneyBox = false;
+        QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("钱箱功能没有启用！"))});
+    }
+    // The settings of the shop: the drawer is off until the settings dialog turns it on.
+    QCOMPARE(OpenCashDrawer().value(0).text, QStringLiteral("钱箱功能没有启用！"));
+    QVERIFY(OpenCashDrawer(drawer(7)).isEmpty()); // an unknown kind does nothing
+}
+
+void TestCashDrawer::parallelPort()
+{
+    tp::test::TestProgramDir dir;
+    tp::IniFile ini(dir.file(QStringLiteral("setup.ini")));
+    for (int idx : {0, 1}) {
+        const QString dev = dir.file(QStringLiteral("lp%1").arg(idx));
+        QFile(dev).open(QIODevice::WriteOnly);
+        ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT%1").arg(idx + 1), dev);
+    }
+    QVERIFY(OpenCashDrawer(drawer(DrawerSettings::Parallel, 1)).isEmpty());
+    QFile lpt2(dir.file(QStringLiteral("lp1")));
+    QVERIFY(lpt2.open(QIODevice::ReadOnly));
+    QCOMPARE(lpt2.readAll(), QByteArray::fromHex("1b70003cff"));
+    QCOMPARE(QFileInfo(dir.file(QStringLiteral("lp0"))).size(), 0); // LPT1 untouched
+
+    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT3"), dir.file(QStringLiteral("no/such/lp2")));
+    QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Parallel, 2)), kFailed);
+}
+
+void TestCashDrawer::serialPort()
+{
+    tp::test::TestProgramDir dir;
+    Pty pty;
+    tp::IniFile(dir.file(QStringLiteral("setup.ini"))).writeString(QStringLiteral("devices"), QStringLiteral("COM2"), pty.slave);
+    tp::SerialLink::close();
+    QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Serial, 1)), kFailed); // the port was never opened
+    QVERIFY(tp::SerialLink::com_init(2, 2400));
+    QVERIFY(OpenCashDrawer(drawer(DrawerSettings::Serial, 1)).isEmpty());
+    QCOMPARE(pty.read(5), tp::drawerKickBytes());
+    tp::SerialLink::close();
+}
+
+void TestCashDrawer::program()
+{
+    tp::test::TestProgramDir dir;
+    const PosMessages missing{PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
+    DrawerSettings s = drawer(DrawerSettings::Program);
+    for (const QString& path : {QString(), dir.file(QStringLiteral("nothing.sh")), dir.path()}) {
+        s.sProgramPath = path;
+        QCOMPARE(OpenCashDrawer(s), missing);
+    }
+
+    // The path is run as it is: a name that would mean something to a shell is just a name.
+    const QString marker = dir.file(QStringLiteral("opened"));
+    const QString script = dir.file(QStringLiteral("open drawer;touch pwned.sh"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho kicked > '%1'\n").arg(marker).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    s.sProgramPath = script;
+    QVERIFY(OpenCashDrawer(s).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("pwned.sh"))));
+}
+
+void TestCashDrawer::receiptPrinter()
+{
+    // The printer cannot be reached: the error number comes back.
+    const PosMessages m = PrinterDrawer(QStringLiteral("no-such-printer-here")).kick();
+    QCOMPARE(m.size(), 1);
+    QVERIFY(m.first().text.startsWith(QStringLiteral("错误： ")));
+    QVERIFY(m.first().text.size() > 4);
+    QCOMPARE(m.first().icon, tp::MsgIcon::Error);
+
+    // An entry beyond the printer list.
+    DrawerSettings s = drawer(DrawerSettings::ReceiptPrinter);
+    s.iSmallIdx = int(QPrinterInfo::availablePrinterNames().size()) + 3;
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, makeDrawerKicker(s));
+    QCOMPARE(OpenCashDrawer(s).value(0).text, QStringLiteral("没有找到打印机（序号 %1）").arg(s.iSmallIdx));
+}
+
+QTEST_MAIN(TestCashDrawer)
+#include "test_cashdrawer.moc"

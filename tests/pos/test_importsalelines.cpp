@@ -1,0 +1,155 @@
+#include "PosFixture.h"
+#include "PosSession.h"
+#include "SaleLineImport.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+using namespace tp::pos;
+using namespace tp::test::pos;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/tests/fixtures/sale_lines/") + name;
+}
+
+struct Shop
+{
+    tp::test::TestProgramDir dir;
+    PosSession session;
+    Shop()
+    {
+        MemberSpec m;
+        m.id = QStringLiteral("1001");
+        m.name = QStringLiteral("张三");
+        addMember(dir.db(), m);
+        GoodsSpec a = goods(QStringLiteral("A"), QStringLiteral("甲"), 15, 6, 14);
+        a.integral = 2;
+        a.stockGoods = true;
+        a.spec = QStringLiteral("500g");
+        addGoods(dir.db(), a);
+        addGoods(dir.db(), goods(QStringLiteral("1001"), QStringLiteral("数字编号"), 4, 3));
+        session.newSale();
+        session.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
+    }
+};
+
+} // namespace
+
+class TestImportSaleLines : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orderOfAMemberStopsAtTheBadRow();
+    void linesAreTakenAsTheyStand();
+    void badRows_data();
+    void badRows();
+    void unreadableFiles();
+};
+
+void TestImportSaleLines::orderOfAMemberStopsAtTheBadRow()
+{
+    Shop shop;
+    const SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("member_order.xls")));
+    QVERIFY(r.memberLookedUp);
+    QCOMPARE(r.lookup.fieldText, QStringLiteral("1001"));
+    QCOMPARE(shop.session.member().memid, QStringLiteral("1001"));
+    QVERIFY(!r.completed);
+    QCOMPARE(r.failedRow, 4);
+    QCOMPARE(r.messages.last(), PosMessage::error(QStringLiteral("错误：该商品编号不存在(错误行数：4)")));
+    // The lines before the failure stay, after the one already in the cart.
+    QCOMPARE(r.added, 2);
+    const SaleCart& cart = shop.session.cart();
+    QCOMPARE(cart.count(), 3);
+    const SaleLine& a = cart.at(1);
+    QCOMPARE(a.goodsid, QStringLiteral("A"));
+    QCOMPARE(a.goodsname, QStringLiteral("甲"));
+    QCOMPARE(a.spec, QStringLiteral("500g"));
+    QCOMPARE(a.saleprice, 12.5); // below the lowest price 14: taken as it stands
+    QCOMPARE(a.rebate, 0.9);
+    QCOMPARE(a.reprice, 11.25);
+    QCOMPARE(a.amount, 2.0);
+    QCOMPARE(a.totalmoney, 22.5);
+    QCOMPARE(a.inprice, 6.0);
+    QCOMPARE(a.integral, 2);
+    QVERIFY(a.isIngoods);
+    QVERIFY(!a.isFree);
+    QCOMPARE(a.lowestprice, 0.0);
+    QCOMPARE(cart.at(2).goodsid, QStringLiteral("1001")); // a numeric id cell
+    QCOMPARE(cart.at(2).totalmoney, 14.0);
+}
+
+void TestImportSaleLines::linesAreTakenAsTheyStand()
+{
+    Shop shop;
+    for (int round = 1; round <= 2; ++round) {
+        const SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("good_order.xls")));
+        QVERIFY(r.completed);
+        QVERIFY(!r.memberLookedUp); // "Sheet1" names no member
+        QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
+        QCOMPARE(r.added, 2);
+        QCOMPARE(shop.session.cart().count(), 1 + 2 * round); // a second import doubles the lines
+    }
+    QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
+    const SaleLine& a = shop.session.cart().at(1);
+    QCOMPARE(a.rebate, 0.955);
+    QCOMPARE(a.reprice, 9.54); // 9.99 x 0.955 to two decimals
+    QCOMPARE(a.totalmoney, 28.62);
+    QCOMPARE(shop.session.cart().at(2).amount, 1.5);
+    QCOMPARE(shop.session.cart().at(2).totalmoney, 3.0);
+    QCOMPARE(shop.session.cart().findGoods(QStringLiteral("A")), 0); // not merged into the first line
+    QCOMPARE(shop.session.cart().at(0).amount, 1.0);
+}
+
+void TestImportSaleLines::badRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("price no number") << "bad_number.xls" << 3 << 1 << QStringLiteral("十元");
+    QTest::newRow("no quantity column") << "missing_column.xls" << 2 << 0 << QStringLiteral("数量");
+}
+
+void TestImportSaleLines::badRows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, added);
+    QFETCH(QString, reason);
+    Shop shop;
+    const SaleLineImportResult r = importSaleLines(shop.session, fixture(file));
+    QVERIFY(!r.completed);
+    QCOMPARE(r.failedRow, row);
+    QCOMPARE(r.added, added);
+    QCOMPARE(shop.session.cart().count(), 1 + added);
+    QCOMPARE(r.messages.size(), 1);
+    const QString text = r.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("错误：")) && text.contains(reason) &&
+                 text.endsWith(QStringLiteral("(错误行数：%1)").arg(row)),
+             qPrintable(text));
+}
+
+void TestImportSaleLines::unreadableFiles()
+{
+    Shop shop;
+    SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("empty_order.xls")));
+    QVERIFY(r.completed);
+    QCOMPARE(r.added, 0);
+    QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
+
+    for (const QString& name : {QStringLiteral("malformed.xls"), QStringLiteral("no_such_file.xls")}) {
+        r = importSaleLines(shop.session, fixture(name));
+        QVERIFY(!r.completed);
+        QCOMPARE(r.failedRow, 0);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.first().icon, tp::MsgIcon::Error);
+        QVERIFY(!r.messages.first().text.isEmpty());
+        QCOMPARE(shop.session.cart().count(), 1);
+    }
+}
+
+QTEST_MAIN(TestImportSaleLines)
+#include "test_importsalelines.moc"
