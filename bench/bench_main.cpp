@@ -8,6 +8,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
 #include "Clock.h"
+#include "GoodsSearch.h"
+#include "MemberSearch.h"
 #include "Installer.h"
 #include "PosSession.h"
 #include "QueryRoutines.h"
@@ -220,10 +222,19 @@ int main(int argc, char** argv)
     }
 
     // --- settlement of a 5-line sale with a member ----------------------------------------
+    // Ours and the baseline alternate, so both meet the same disk conditions.
     {
-        const int runs = small ? 30 : 20;
+        const int runs = small ? 40 : 40;
         Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
-        std::vector<double> ours;
+        Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
+                    "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
+        Raw line(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,"
+                     "isfree) values(?1,?2,1,2,1,2,-1,2,0)");
+        Raw pay(db, "insert into trans_money_list(transcode,paymode,paymoney) values(?1,'PM001',?2)");
+        Raw pts(db, "update memberinfo set integral=integral+?2 where memid=?1");
+        Raw log(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                    "values(?1,?2,?3,'消费积分',?4)");
+        std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
             pos::PosSession session;
             session.newSale();
@@ -246,30 +257,79 @@ int main(int argc, char** argv)
                 return 2;
             }
             Clock::advance(61000); // the next sale in the next minute
-        }
-        std::sort(ours.begin(), ours.end());
-        r.ours = ours[ours.size() / 2];
-        Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
-                    "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
-        Raw line(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,"
-                     "isfree) values(?1,?2,1,2,1,2,-1,2,0)");
-        Raw pay(db, "insert into trans_money_list(transcode,paymode,paymoney) values(?1,'PM001',?2)");
-        Raw pts(db, "update memberinfo set integral=integral+?2 where memid=?1");
-        Raw log(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
-                    "values(?1,?2,?3,'消费积分',?4)");
-        r.base = medianMicros(runs, [&](int i) {
+
             const QString code = QStringLiteral("BX%1").arg(i, 12, 10, QLatin1Char('0'));
-            const QString mem = bench::memberId((anyMember() / 2) * 2);
+            const QString bmem = bench::memberId((anyMember() / 2) * 2);
+            t.restart();
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            doc.text(1, code).text(2, Clock::nowText()).text(3, mem).real(4, 10).run();
+            doc.text(1, code).text(2, Clock::nowText()).text(3, bmem).real(4, 10).run();
             for (int l = 0; l < 5; ++l)
                 line.text(1, code).text(2, bench::goodsId(anyGoods())).run();
             pay.text(1, code).real(2, 10).run();
-            pts.text(1, mem).real(2, 10).run();
-            log.text(1, mem).real(2, 10).text(3, code).text(4, Clock::nowText()).run();
+            pts.text(1, bmem).real(2, 10).run();
+            log.text(1, bmem).real(2, 10).text(3, code).text(4, Clock::nowText()).run();
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        });
+            base.push_back(t.nsecsElapsed() / 1000.0);
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(base.begin(), base.end());
+        r.ours = ours[ours.size() / 2];
+        r.base = base[base.size() / 2];
         rows.push_back(r);
+    }
+
+    // --- the pickers' searches -------------------------------------------------------------
+    {
+        const int runs = small ? 40 : 15;
+        const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), bench::goodsBarcode(4242)};
+        Raw page(db, "select * from goodsinfo where isstop=0 and (goodsid like ?1 or goodsname like ?1 or "
+                     "gjianma like ?1 or barcode like ?1 or spec like ?1) order by goodsid limit 200");
+        Raw count(db, "select count(*) from goodsinfo where isstop=0 and (goodsid like ?1 or goodsname like ?1 or "
+                      "gjianma like ?1 or barcode like ?1 or spec like ?1)");
+        for (const QString& text : texts) {
+            Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
+            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(text); });
+            r.base = medianMicros(runs, [&](int) {
+                // The page, the count of all matches, and the stock of the rows shown.
+                const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+                sqlite3_stmt* st = nullptr;
+                QStringList ids;
+                const QByteArray p8 = pat.toUtf8();
+                sqlite3_prepare_v2(db, "select goodsid from goodsinfo where isstop=0 and (goodsid like ?1 or "
+                                       "goodsname like ?1 or gjianma like ?1 or barcode like ?1 or spec like ?1) "
+                                       "order by goodsid limit 200", -1, &st, nullptr);
+                sqlite3_bind_text(st, 1, p8.constData(), int(p8.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                sqlite3_finalize(st);
+                page.text(1, pat).run();
+                if (ids.size() == 200)
+                    count.text(1, pat).run();
+                if (!ids.isEmpty()) {
+                    QString sql = QStringLiteral("select d.goodsid, sum(d.num) from transdetail d join transinfo t "
+                                                 "on t.transcode=d.transcode where d.goodsid in ('") +
+                                  ids.join(QStringLiteral("','")) + QStringLiteral("') group by d.goodsid");
+                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+                }
+            });
+            rows.push_back(r);
+        }
+        const QStringList memberTexts = {QStringLiteral("1300001"), QStringLiteral("王")};
+        Raw mpage(db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
+                      "left join memlevel T3 on T1.mlid=T3.levelid where (T1.memid like ?1 or T1.mname like ?1 or "
+                      "T1.jianma like ?1 or T1.tel like ?1 or T1.mobile like ?1) order by T1.memid limit 200");
+        Raw mcount(db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                       "tel like ?1 or mobile like ?1)");
+        for (const QString& text : memberTexts) {
+            Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
+            r.ours = medianMicros(runs, [&](int) { members::searchMembers(text); });
+            r.base = medianMicros(runs, [&](int) {
+                const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+                if (mpage.text(1, pat).run() == 200)
+                    mcount.text(1, pat).run();
+            });
+            rows.push_back(r);
+        }
     }
 
     // --- start-up work of the data module -------------------------------------------------
