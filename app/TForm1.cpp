@@ -4,6 +4,7 @@
 #include "ApplyRights.h"
 #include "CalendarDialog.h"
 #include "Clock.h"
+#include "DesktopPrograms.h"
 #include "Lunar.h"
 #include "InputBox.h"
 #include "MsgBox.h"
@@ -26,6 +27,9 @@
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
+
+// The product's home page, opened from the help menu.
+static const char kHomePage[] = "https://tradepost.example.com/";
 
 namespace tp {
 QColor pageColour() { return TBaseFrame::frameColor(); }
@@ -291,8 +295,14 @@ void TForm1::buildMenus()
     addCommand(stat, QStringLiteral("收款方式统计"), 0);
 
     QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
-    addCommand(tools, QStringLiteral("计算器"), 0);
-    addCommand(tools, QStringLiteral("记事本"), 0);
+    addCommand(tools, QStringLiteral("计算器"), 0, [this] {
+        if (!tp::startDesktopProgram(QStringLiteral("calculator"), tp::calculatorPrograms()))
+            tp::MsgBox::error(this, QStringLiteral("没有找到计算器程序！"));
+    });
+    addCommand(tools, QStringLiteral("记事本"), 0, [this] {
+        if (!tp::startDesktopProgram(QStringLiteral("editor"), tp::editorPrograms()))
+            tp::MsgBox::error(this, QStringLiteral("没有找到记事本程序！"));
+    });
     addCommand(tools, QStringLiteral("万年历"), 0, [this] { tp::ShowCalender(this); });
     tools->addSeparator();
     addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
@@ -302,8 +312,8 @@ void TForm1::buildMenus()
     sms->menuAction()->setVisible(false);
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    addCommand(help, QStringLiteral("系统帮助"), 0);
-    addCommand(help, QStringLiteral("软件主页"), 0);
+    addCommand(help, QStringLiteral("系统帮助"), 0, [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
+    addCommand(help, QStringLiteral("软件主页"), 0, [] { tp::openWithDesktop(QLatin1String(kHomePage)); });
     help->addSeparator();
     addCommand(help, QStringLiteral("关于软件"), 0);
 }
