@@ -1,4 +1,6 @@
 #include "DataGrid.h"
+#include "ReportPreview.h"
+#include "TableReport.h"
 
 #include "Connection.h"
 #include "DisplayFormat.h"
@@ -943,12 +945,21 @@ GridTable DataGrid::exportTable() const
     return t;
 }
 
+Report DataGrid::printReport(const QString& title) const
+{
+    QStringList footers;
+    QList<int> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_model->columns.at(c).visible) {
+            footers << (footerVisible() ? footerText(c) : QString());
+            widths << view()->columnWidth(c);
+        }
+    return makeTableReport(title, exportTable(), footers, widths);
+}
+
 void DataGrid::print(const QString& title)
 {
-    // Grid printing is a job of the report engine; this entry point is connected to it when
-    // the engine is part of the program. Until then the operator is told plainly.
-    Q_UNUSED(title);
-    MsgBox::information(this, QStringLiteral("表格打印需要报表模块，当前版本暂不能打印。"));
+    ReportPreview::showReport(printReport(title), this);
 }
 
 } // namespace tp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridExport.h"
+#include "Report.h"
 
 #include <QColor>
 #include <QFont>
@@ -125,8 +126,10 @@ public:
 
     // Every row (not only the selected ones) of the visible columns, as shown.
     GridTable exportTable() const;
-    // Prints the rows with a page title.
+    // Prints the rows with a page title: a preview from which the operator prints.
     void print(const QString& title);
+    // The list report that print() previews.
+    Report printReport(const QString& title) const;
 
     QTableView* view() const;
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QtTest>
 
 using namespace tp;
@@ -88,7 +89,7 @@ private slots:
     void editingFollowsReadOnlySettings();
     void frozenColumnsAndRowNumbers();
     void exportWritesRowsAsShown();
-    void printSaysItIsNotAvailable();
+    void printsRowsAndFootersOnPages();
 };
 
 void TestDataGrid::footerFollowsEditsAndSorting()
@@ -401,13 +402,29 @@ void TestDataGrid::exportWritesRowsAsShown()
     tp::setExportDialogHook({});
 }
 
-void TestDataGrid::printSaysItIsNotAvailable()
+void TestDataGrid::printsRowsAndFootersOnPages()
 {
-    test::MsgBoxRecorder boxes;
+    MemTable cart;
+    cartFields(cart);
     DataGrid g;
-    g.print("商品基础资料");
-    QCOMPARE(boxes.calls().size(), 1);
-    QVERIFY(boxes.lastText().contains(QStringLiteral("报表")));
+    cartColumns(g);
+    g.setSourceModel(&cart);
+    for (int i = 1; i <= 120; ++i)
+        addLine(cart, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 1, 2.5);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grid.pdf");
+    g.printReport(QStringLiteral("商品基础资料")).exportPdf(pdf);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains(QStringLiteral("商品基础资料")));
+    QVERIFY(text.contains(QStringLiteral("商品编号")));
+    QVERIFY(text.contains(QStringLiteral("G001")) && text.contains(QStringLiteral("G120")));
+    QVERIFY(text.contains(QStringLiteral("120种商品")));
+    QVERIFY(text.contains(QStringLiteral("￥300.00")));
+    QVERIFY(text.contains(QStringLiteral("共3页")) || text.contains(QStringLiteral("共4页")));
+    QCOMPARE(text.count(QStringLiteral("商品编号")), text.count(QStringLiteral("第"))); // titles on every page
 }
 
 QTEST_MAIN(TestDataGrid)

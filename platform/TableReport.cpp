@@ -1,0 +1,154 @@
+#include "TableReport.h"
+#include "ReportDataset.h"
+
+namespace tp {
+
+namespace {
+
+// The grid's rows as shown, one field per column ("c0", "c1", ...).
+class TableDataset : public ReportDataset
+{
+public:
+    explicit TableDataset(GridTable t) : m_table(std::move(t)) {}
+    int rowCount() const override { return int(m_table.rows.size()); }
+    QStringList fieldNames() const override
+    {
+        QStringList names;
+        for (int i = 0; i < m_table.titles.size(); ++i)
+            names << QStringLiteral("c%1").arg(i);
+        return names;
+    }
+    QVariant value(int row, const QString& field) const override
+    {
+        bool ok = false;
+        const int col = field.mid(1).toInt(&ok);
+        if (!ok || row < 0 || row >= m_table.rows.size() || col < 0 || col >= m_table.rows.at(row).size())
+            return QVariant();
+        return m_table.rows.at(row).at(col).text;
+    }
+
+private:
+    GridTable m_table;
+};
+
+bool isNumberText(const QString& s)
+{
+    QString t = s.trimmed();
+    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+Report makeTableReport(const QString& title, const GridTable& table, const QStringList& footers,
+                       const QList<int>& widths)
+{
+    const int n = int(table.titles.size());
+    QList<double> w;
+    double total = 0;
+    for (int i = 0; i < n; ++i) {
+        const double v = i < widths.size() && widths.at(i) > 0 ? widths.at(i) : 100;
+        w << v;
+        total += v;
+    }
+    ReportTemplate t;
+    t.page.paper = QStringLiteral("A4");
+    t.page.landscape = n > 7 || total > 900;
+    const double usable = t.page.size().width() - t.page.marginLeft - t.page.marginRight;
+    const double rowH = 6;
+
+    ReportBand titleBand;
+    titleBand.type = ReportBand::ReportTitle;
+    titleBand.height = 12;
+    ReportText head;
+    head.text = title;
+    head.x = 0;
+    head.y = 0;
+    head.width = usable;
+    head.height = 10;
+    head.fontSize = 14;
+    head.bold = true;
+    head.align = Qt::AlignCenter;
+    titleBand.texts << head;
+
+    ReportBand header;
+    header.type = ReportBand::PageHeader;
+    header.height = rowH;
+    ReportBand data;
+    data.type = ReportBand::MasterData;
+    data.dataset = QStringLiteral("grid");
+    data.height = rowH;
+    ReportBand sums;
+    sums.type = ReportBand::Summary;
+    sums.height = rowH;
+
+    // Numbers right-aligned: a column is numeric when its first rows hold numbers.
+    double x = 0;
+    for (int i = 0; i < n; ++i) {
+        const double cw = usable * w.at(i) / total;
+        bool numeric = !table.rows.isEmpty();
+        for (int r = 0; r < qMin(20, int(table.rows.size())) && numeric; ++r)
+            numeric = r < table.rows.size() && i < table.rows.at(r).size() &&
+                      (table.rows.at(r).at(i).text.isEmpty() || isNumberText(table.rows.at(r).at(i).text));
+        const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+
+        ReportText h;
+        h.x = x;
+        h.width = cw;
+        h.height = rowH;
+        h.text = table.titles.at(i);
+        h.bold = true;
+        h.align = Qt::AlignCenter;
+        h.frame = ReportText::FrameAll;
+        header.texts << h;
+
+        ReportText c;
+        c.x = x;
+        c.width = cw;
+        c.height = rowH;
+        // Cell texts are data, not expressions: the dataset hands them over as they are.
+        c.text = QStringLiteral("[grid.\"c%1\"]").arg(i);
+        c.align = align;
+        c.frame = ReportText::FrameAll;
+        data.texts << c;
+
+        ReportText f;
+        f.x = x;
+        f.width = cw;
+        f.height = rowH;
+        f.text = i < footers.size() ? footers.at(i) : QString();
+        f.bold = true;
+        f.align = align;
+        f.frame = ReportText::FrameAll;
+        sums.texts << f;
+        x += cw;
+    }
+
+    ReportBand pageFooter;
+    pageFooter.type = ReportBand::PageFooter;
+    pageFooter.height = 8;
+    ReportText pageNo;
+    pageNo.width = usable;
+    pageNo.height = 6;
+    pageNo.y = 2;
+    pageNo.text = QStringLiteral("第[#page]页 共[#pages]页");
+    pageNo.align = Qt::AlignCenter;
+    pageFooter.texts << pageNo;
+
+    t.bands << titleBand << header << data;
+    bool anyFooter = false;
+    for (const QString& f : footers)
+        anyFooter = anyFooter || !f.isEmpty();
+    if (anyFooter)
+        t.bands << sums;
+    t.bands << pageFooter;
+
+    Report report;
+    report.setTemplate(t);
+    report.setDataset(QStringLiteral("grid"), std::make_shared<TableDataset>(table));
+    return report;
+}
+
+} // namespace tp
