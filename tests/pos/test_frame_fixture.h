@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ namespace tp::test::pos {
 
 inline const QDateTime kFrameNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 
-// Runs `step` on the modal dialog once it is shown.
+// Runs `step` on the modal dialog once it is shown and active. A dialog the step leaves
+// open (a failed check returns early) is closed, so the test never hangs.
 inline void whenModal(std::function<void(QWidget*)> step)
 {
     QTimer::singleShot(0, [step] {
@@ -33,15 +35,23 @@ inline void whenModal(std::function<void(QWidget*)> step)
             whenModal(step);
             return;
         }
+        if (!w->isActiveWindow()) {
+            w->activateWindow();
+            whenModal(step);
+            return;
+        }
         step(w);
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
     });
 }
 
 inline void installReceiptTemplate(const TestProgramDir& dir)
 {
     QDir().mkpath(dir.file(QStringLiteral("report")));
-    QFile::copy(qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/report/pos.fr3"),
-                dir.file(QStringLiteral("report/pos.fr3")));
+    if (!QFile::copy(qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/report/pos.fr3"),
+                     dir.file(QStringLiteral("report/pos.fr3"))))
+        qWarning("report/pos.fr3 not found: set TP_SOURCE_DIR to the source folder");
 }
 
 struct CashierShop
