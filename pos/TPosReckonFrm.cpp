@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,6 +167,7 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     money.footer = tp::FooterKind::Sum;
     DBGridEh_PayList->setColumns({mode, money});
     DBGridEh_PayList->setMinimumWidth(240);
+    DBGridEh_PayList->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DBGridEh_PayList->view()->setFocusPolicy(Qt::ClickFocus); // Tab skips the pay list
     DBGridEh_PayList->setFocusPolicy(Qt::NoFocus);
 
@@ -227,7 +229,7 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
         m_rk->setDiscount(ATCurrencyEdit4->value());
         showFigures();
     });
-    ATCurrencyEdit4->installEventFilter(this);
+    // The discount box's focus events arrive through the dialog's application-wide filter.
     connect(CheckBox1, &QCheckBox::clicked, this, &TPosReckonFrm::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { m_rk->setPrint(on); });
     connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {

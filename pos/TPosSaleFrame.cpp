@@ -303,7 +303,19 @@ QGroupBox* TPosSaleFrame::buildCartArea()
     footer.setPixelSize(16);
     footer.setBold(true);
     DBGridEh1->setFooterFont(footer);
-    DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
+    // The columns fit the width of the grid: the name takes what the others leave.
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    for (const char* field : {"goodsid", "unit", "spec", "rebate"})
+        header->setSectionResizeMode(DBGridEh1->columnIndex(QLatin1String(field)), QHeaderView::ResizeToContents);
+    // Money columns keep room for the footer's large sums.
+    const std::pair<const char*, int> fixed[] = {{"saleprice", 80}, {"reprice", 80}, {"amount", 70}, {"totalmoney", 120}};
+    for (const auto& [field, width] : fixed) {
+        const int col = DBGridEh1->columnIndex(QLatin1String(field));
+        header->setSectionResizeMode(col, QHeaderView::Fixed);
+        header->resizeSection(col, width);
+    }
+    DBGridEh1->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGridEh1->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
         if (row >= 0 && row < Session.cart().count() && Session.cart().at(row).isFree)
             p.foreground = Qt::red;
@@ -465,6 +477,8 @@ void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
     pnlBillNo->setText(r.billNo);
     showMessages(this, r.lookup.messages);
     applyPanel(r.lookup);
+    if (r.lookup.outcome == MemberLookupResult::Found)
+        focusGoodsField(false);
     if (SysSet && SysSet->bDefMemFocus)
         focusMemberField();
     refreshCart();

@@ -21,6 +21,7 @@ private slots:
     void checksBeforeCheckout_data();
     void checksBeforeCheckout();
     void cancelSaleAsksFirst();
+    void noWalkInMemberNoCheckout();
     void moveAndDeleteLines();
 };
 
@@ -50,6 +51,11 @@ void TestFrame::controlsAndNewSale()
     QCOMPARE(f.edtName->text(), QStringLiteral("散客"));
     QCOMPARE(f.edtsumconsume->text(), QStringLiteral("￥0.00"));
     QVERIFY(shop.boxes.calls().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), f.edtFindGoods); // the walk-in member found: ring up
+    SysSet->bDefMemFocus = true;
+    f.NewSale();
+    QCOMPARE(QApplication::focusWidget(), f.edtFindMem);
+    QCOMPARE(f.pnlBillNo->text(), QStringLiteral("XS240514123001")); // nothing written yet
 }
 
 void TestFrame::goodsEntryFillsTheCartAndFooter()
@@ -225,6 +231,34 @@ void TestFrame::cancelSaleAsksFirst()
     QCOMPARE(f.cart().count(), 0);
     QCOMPARE(f.DBGridEh1->rowCount(), 0);
     QCOMPARE(f.pnlBillNo->text(), bill);
+}
+
+void TestFrame::noWalkInMemberNoCheckout()
+{
+    CashierShop shop;
+    TPosSaleFrame& f = *shop.frame;
+    shop.db().exec("update memberinfo set state='停用' where memid='000'");
+    f.NewSale();
+    QCOMPARE(shop.boxes.texts(), QStringList{"此会员状态为停用，不能继续！"});
+    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000"));
+    QVERIFY(f.edtName->text().isEmpty());
+    shop.enterGoods("6901");
+    shop.boxes.clear();
+    bool opened = false;
+    QTimer probe;
+    probe.setSingleShot(true);
+    connect(&probe, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->reject();
+        }
+    });
+    probe.start(0);
+    f.ToolButton1->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    QCOMPARE(shop.boxes.texts(), QStringList{"此会员状态为停用，不能继续！"});
+    QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
 }
 
 void TestFrame::moveAndDeleteLines()
