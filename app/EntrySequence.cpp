@@ -5,6 +5,8 @@
 #include "TForm1.h"
 #include "TLoginFrm.h"
 #include "GuardedApplication.h"
+#include "Lunar.h"
+#include "MemberLookup.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
 #include "SingleInstance.h"
@@ -16,6 +18,8 @@ namespace tp {
 
 int runEntrySequence()
 {
+    // Lunar birthdays at the cashier compare today's lunar month and day.
+    pos::setLunarToday([](const QDate& d) { return LunarMonthNumStr(d) + QLatin1Char('-') + LunarDayNumStr(d); });
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
     DM = new TDM(qApp);
     DM->DataModuleCreate();

@@ -12,6 +12,7 @@
 #include "SharedRoutines.h"
 #include "TBaseFrame.h"
 #include "TLoginFrm.h"
+#include "TPosSaleFrame.h"
 #include "TSysSetCls.h"
 
 #include <QApplication>
@@ -154,7 +155,9 @@ void TForm1::buildButtons(QWidget* bar)
 
 void TForm1::buildPages()
 {
-    PosSaleFrame1 = placeholderPage(QStringLiteral("PosSaleFrame1"), m_pages);
+    auto* pos = new TPosSaleFrame(m_pages);
+    connect(pos, &TPosSaleFrame::lockScreenRequested, this, [] { ShowLockScreen(); });
+    PosSaleFrame1 = pos;
     DayToDayFrame1 = placeholderPage(QStringLiteral("DayToDayFrame1"), m_pages);
     ClientMngFrame1 = placeholderPage(QStringLiteral("ClientMngFrame1"), m_pages);
     GoodsMngFrame1 = placeholderPage(QStringLiteral("GoodsMngFrame1"), m_pages);
@@ -182,6 +185,8 @@ void TForm1::showPage(Page page)
     if (page >= 0 && page < m_pageButtons.size())
         m_pageButtons.at(page)->setChecked(true);
 }
+
+TPosSaleFrame* TForm1::posSaleFrame() const { return qobject_cast<TPosSaleFrame*>(PosSaleFrame1); }
 
 TForm1::Page TForm1::currentPage() const { return Page(m_pages->currentIndex()); }
 
@@ -328,6 +333,8 @@ void TForm1::showEvent(QShowEvent* e)
 void TForm1::FormShow()
 {
     m_status[0]->setText(QStringLiteral("当前操作员：") + CurOperName);
+    if (TPosSaleFrame* pos = posSaleFrame())
+        pos->NewSale();
     LoadHotkeys();
     ApplyRights(this);
     Timer1Timer();

@@ -8,6 +8,7 @@ class QLabel;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class TPosSaleFrame;
 
 // The main window: five pages, the page buttons, the main menu and the status bar.
 class TForm1 : public QMainWindow
@@ -27,6 +28,8 @@ public:
     QWidget* ClientMngFrame1 = nullptr;
     QWidget* DayToDayFrame1 = nullptr;
     QWidget* StatisticalFrame1 = nullptr;
+    // The cashier page (null when another frame was installed in its place).
+    TPosSaleFrame* posSaleFrame() const;
 
     QToolButton* fcImageBtn1 = nullptr; // 前台营业
     QToolButton* fcImageBtn6 = nullptr; // 日常业务

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tp::pos {
+
+// The goods picker (all goods, not only stock goods) opened with a search text: the chosen
+// goods id, nothing on Cancel.
+std::optional<QString> runGoodsPicker(QWidget* parent, const QString& text);
+// The member picker opened with a search text: the chosen member id, nothing on Cancel.
+std::optional<QString> runMemberPicker(QWidget* parent, const QString& text);
+
+} // namespace tp::pos

@@ -1,0 +1,637 @@
+#include "TPosSaleFrame.h"
+
+#include "DataGrid.h"
+#include "PosPickers.h"
+#include "TATCurrencyEdit.h"
+#include "TPosReckonFrm.h"
+#include "TSysSetCls.h"
+#include "TZemLabeledEdit.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tp::pos;
+
+// ---------------------------------------------------------------------------------------
+// Cart model
+
+PosCartModel::PosCartModel(const SaleCart& cart, QObject* parent) : QAbstractTableModel(parent), m_cart(cart) {}
+
+const QStringList& PosCartModel::fieldNames()
+{
+    static const QStringList names{QStringLiteral("goodsid"),   QStringLiteral("goodsname"),
+                                   QStringLiteral("unit"),      QStringLiteral("spec"),
+                                   QStringLiteral("saleprice"), QStringLiteral("rebate"),
+                                   QStringLiteral("amount"),    QStringLiteral("totalmoney"),
+                                   QStringLiteral("inprice"),   QStringLiteral("isIngoods"),
+                                   QStringLiteral("isFree"),    QStringLiteral("reprice"),
+                                   QStringLiteral("integral"),  QStringLiteral("lowestprice")};
+    return names;
+}
+
+int PosCartModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cart.count(); }
+
+int PosCartModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(fieldNames().size());
+}
+
+QVariant PosCartModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cart.count() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const SaleLine& l = m_cart.at(index.row());
+    switch (index.column()) {
+    case 0: return l.goodsid;
+    case 1: return l.goodsname;
+    case 2: return l.unit;
+    case 3: return l.spec;
+    case 4: return l.saleprice;
+    case 5: return l.rebate;
+    case 6: return l.amount;
+    case 7: return l.totalmoney;
+    case 8: return l.inprice;
+    case 9: return l.isIngoods;
+    case 10: return l.isFree;
+    case 11: return l.reprice;
+    case 12: return l.integral;
+    case 13: return l.lowestprice;
+    default: return {};
+    }
+}
+
+QVariant PosCartModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fieldNames().size())
+        return fieldNames().at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void PosCartModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void PosCartModel::refreshRow(int row)
+{
+    if (row >= 0 && row < m_cart.count())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame
+
+namespace {
+
+TZemLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption, bool display)
+{
+    auto* e = new TZemLabeledEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setCaption(caption);
+    e->EditLabel()->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
+    if (display) {
+        e->setDisableFocus(true);
+        e->setReadOnly(true);
+    }
+    return e;
+}
+
+TATCurrencyEdit* displayMoney(QWidget* parent, const char* name)
+{
+    auto* e = new TATCurrencyEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDisableFocus(true);
+    e->setReadOnly(true);
+    e->setZeroEmpty(false);
+    return e;
+}
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(61, 43);
+    b->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(b);
+    return b;
+}
+
+void addSeparator(QToolBar* bar, const char* name) { bar->addSeparator()->setObjectName(QLatin1String(name)); }
+
+// Characters a card number never holds: they are dropped as they are typed.
+bool droppedFromCardNumber(const QString& text)
+{
+    static const QString dropped = QStringLiteral("%+-;=?");
+    return text.size() == 1 && dropped.contains(text.at(0));
+}
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+} // namespace
+
+TPosSaleFrame::TPosSaleFrame(QWidget* parent) : TBaseFrame(parent)
+{
+    setObjectName(QStringLiteral("PosSaleFrame1"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(8);
+
+    auto* left = new QVBoxLayout();
+    left->setSpacing(6);
+    left->addWidget(buildMemberArea());
+    left->addWidget(buildLastBillArea());
+    left->addWidget(buildBillNoArea());
+    left->addStretch(1);
+    auto* leftBox = new QWidget(this);
+    leftBox->setLayout(left);
+    leftBox->setFixedWidth(290);
+    left->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(leftBox);
+
+    auto* right = new QVBoxLayout();
+    right->setSpacing(6);
+    right->addWidget(buildCartArea(), 1);
+    right->addWidget(buildGoodsArea());
+    outer->addLayout(right, 1);
+
+    setTabOrder(edtFindMem, edtFindGoods);
+}
+
+QGroupBox* TPosSaleFrame::buildMemberArea()
+{
+    auto* box = new QGroupBox(QStringLiteral("会员查询"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto* v = new QVBoxLayout(box);
+    edtFindMem = labeledEdit(box, "edtFindMem", QStringLiteral("请输入会员卡号【F2】："), false);
+    edtFindMem->setToolTip(QStringLiteral("输入查找内容可以为会员编号、姓名、简码，\n输入后按回车键即可。"));
+    edtFindMem->installEventFilter(this);
+    SpeedButton2 = new QToolButton(box);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("..."));
+    SpeedButton2->setToolTip(QStringLiteral("打开查找会员窗口"));
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton2Click);
+    v->addWidget(edtFindMem->EditLabel());
+    auto* find = new QHBoxLayout();
+    find->addWidget(edtFindMem, 1);
+    find->addWidget(SpeedButton2);
+    v->addLayout(find);
+
+    auto* form = new QFormLayout();
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    struct Box
+    {
+        TZemLabeledEdit** edit;
+        const char* name;
+        const char* caption;
+    };
+    const Box boxes[] = {{&edtName, "edtName", "会员姓名："},       {&edtLevel, "edtLevel", "会员级别："},
+                         {&edtType, "edtType", "会员类型："},       {&edtIntegral, "edtIntegral", "会员积分："},
+                         {&edtsumconsume, "edtsumconsume", "累计消费："}, {&edtLastDate, "edtLastDate", "最后消费日期："}};
+    for (const Box& b : boxes) {
+        *b.edit = labeledEdit(box, b.name, QString::fromUtf8(b.caption), true);
+        form->addRow((*b.edit)->EditLabel(), *b.edit);
+    }
+    v->addLayout(form);
+    return box;
+}
+
+QGroupBox* TPosSaleFrame::buildLastBillArea()
+{
+    auto* box = new QGroupBox(QStringLiteral("上单费用"), this);
+    box->setObjectName(QStringLiteral("GroupBox2"));
+    auto* form = new QFormLayout(box);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont big = font();
+    big.setPixelSize(16);
+    big.setBold(true);
+    struct Box
+    {
+        TATCurrencyEdit** edit;
+        const char* name;
+        const char* caption;
+    };
+    const Box boxes[] = {{&atceSBillMoney, "atceSBillMoney", "帐单金额："},
+                         {&atceSPay, "atceSPay", "顾客支付："},
+                         {&atceSYH, "atceSYH", "优惠金额："},
+                         {&atceSZL, "atceSZL", "找    零："}};
+    for (const Box& b : boxes) {
+        *b.edit = displayMoney(box, b.name);
+        (*b.edit)->setFont(big);
+        form->addRow(QString::fromUtf8(b.caption), *b.edit);
+    }
+    return box;
+}
+
+QGroupBox* TPosSaleFrame::buildBillNoArea()
+{
+    auto* box = new QGroupBox(QStringLiteral("消费单号"), this);
+    box->setObjectName(QStringLiteral("GroupBox3"));
+    auto* v = new QVBoxLayout(box);
+    pnlBillNo = new QLabel(box);
+    pnlBillNo->setObjectName(QStringLiteral("pnlBillNo"));
+    pnlBillNo->setAlignment(Qt::AlignCenter);
+    pnlBillNo->setFrameShape(QFrame::Panel);
+    pnlBillNo->setFrameShadow(QFrame::Sunken);
+    pnlBillNo->setMinimumHeight(36);
+    QFont f = pnlBillNo->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    pnlBillNo->setFont(f);
+    pnlBillNo->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: white; }"));
+    v->addWidget(pnlBillNo);
+    return box;
+}
+
+QGroupBox* TPosSaleFrame::buildCartArea()
+{
+    auto* box = new QGroupBox(QStringLiteral("消费商品列表"), this);
+    box->setObjectName(QStringLiteral("GroupBox4"));
+    auto* v = new QVBoxLayout(box);
+    DBGridEh1 = new tp::DataGrid(box);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    CartModel = new PosCartModel(Session.cart(), this);
+    CartModel->setObjectName(QStringLiteral("ATMemTable1"));
+    DBGridEh1->setSourceModel(CartModel);
+    DBGridEh1->setTitleSorting(false);
+    DBGridEh1->setReadOnly(true);
+    struct Col
+    {
+        const char* field;
+        const char* title;
+        int width;
+        const char* format;
+    };
+    const Col cols[] = {{"goodsid", "商品编号", 110, ""},     {"goodsname", "商品名称", 180, ""},
+                        {"unit", "单位", 45, ""},              {"spec", "规格", 70, ""},
+                        {"saleprice", "售价", 70, "0.00"},     {"rebate", "折扣", 50, "0.00"},
+                        {"reprice", "折后单价", 75, "0.00"},   {"amount", "数量", 60, "0.##"},
+                        {"totalmoney", "小计", 90, "￥0.00"}};
+    QVector<tp::DataGridColumn> columns;
+    for (const Col& c : cols) {
+        tp::DataGridColumn col;
+        col.field = QLatin1String(c.field);
+        col.title = QString::fromUtf8(c.title);
+        col.width = c.width;
+        col.displayFormat = QString::fromUtf8(c.format);
+        columns << col;
+    }
+    columns[0].footer = tp::FooterKind::Text;
+    columns[0].footerText = QStringLiteral("合计：");
+    columns[7].footer = tp::FooterKind::Sum;
+    columns[8].footer = tp::FooterKind::Sum;
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setRowHeight(25);
+    DBGridEh1->setGridColor(QColor(255, 255, 225));
+    DBGridEh1->setFooterColor(Qt::yellow);
+    QFont footer = DBGridEh1->font();
+    footer.setPixelSize(16);
+    footer.setBold(true);
+    DBGridEh1->setFooterFont(footer);
+    // The columns fit the width of the grid: the name takes what the others leave.
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    for (const char* field : {"goodsid", "unit", "spec", "rebate"})
+        header->setSectionResizeMode(DBGridEh1->columnIndex(QLatin1String(field)), QHeaderView::ResizeToContents);
+    // Money columns keep room for the footer's large sums.
+    const std::pair<const char*, int> fixed[] = {{"saleprice", 80}, {"reprice", 80}, {"amount", 70}, {"totalmoney", 120}};
+    for (const auto& [field, width] : fixed) {
+        const int col = DBGridEh1->columnIndex(QLatin1String(field));
+        header->setSectionResizeMode(col, QHeaderView::Fixed);
+        header->resizeSection(col, width);
+    }
+    DBGridEh1->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridEh1->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
+        if (row >= 0 && row < Session.cart().count() && Session.cart().at(row).isFree)
+            p.foreground = Qt::red;
+    });
+    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, [this](int) {
+        if (!Session.cart().isEmpty())
+            EditCurrentLine();
+    });
+    v->addWidget(DBGridEh1);
+    return box;
+}
+
+QGroupBox* TPosSaleFrame::buildGoodsArea()
+{
+    auto* box = new QGroupBox(
+        QStringLiteral("商品查找（查找内容为编码、条码、名称或简码，输入后按回车键即可）"), this);
+    box->setObjectName(QStringLiteral("GroupBox5"));
+    auto* h = new QHBoxLayout(box);
+    ToolBar1 = new QToolBar(box);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(20, 20));
+    addSeparator(ToolBar1, "ToolButton7");
+    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStringLiteral("结帐收款"), QStyle::SP_DialogApplyButton);
+    ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStringLiteral("退货结帐"), QStyle::SP_ArrowBack);
+    ToolButton3 = toolButton(ToolBar1, "ToolButton3", QStringLiteral("挂单"), QStyle::SP_DialogSaveButton);
+    ToolButton4 = toolButton(ToolBar1, "ToolButton4", QStringLiteral("取单"), QStyle::SP_DialogOpenButton);
+    ToolButton5 = toolButton(ToolBar1, "ToolButton5", QStringLiteral("打开钱箱"), QStyle::SP_DriveHDIcon);
+    addSeparator(ToolBar1, "ToolButton10");
+    ToolButton6 = toolButton(ToolBar1, "ToolButton6", QStringLiteral("锁屏"), QStyle::SP_MessageBoxWarning);
+    addSeparator(ToolBar1, "ToolButton9");
+    ToolButton8 = toolButton(ToolBar1, "ToolButton8", QStringLiteral("导入Excel"), QStyle::SP_FileIcon);
+    connect(ToolButton1, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutSale);
+    connect(ToolButton2, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutReturn);
+    connect(ToolButton3, &QToolButton::clicked, this, &TPosSaleFrame::HangBill);
+    connect(ToolButton4, &QToolButton::clicked, this, &TPosSaleFrame::RecallHungBill);
+    connect(ToolButton5, &QToolButton::clicked, this, &TPosSaleFrame::OpenCashDrawer);
+    connect(ToolButton6, &QToolButton::clicked, this, &TPosSaleFrame::lockScreenRequested);
+    connect(ToolButton8, &QToolButton::clicked, this, &TPosSaleFrame::ImportExcel);
+    h->addWidget(ToolBar1);
+
+    auto* find = new QVBoxLayout();
+    edtFindGoods = labeledEdit(box, "edtFindGoods", QStringLiteral("商品查找【F4】："), false);
+    edtFindGoods->setToolTip(QStringLiteral("查找内容为编码、条码、名称或简码，输入后按回车键即可。\n"
+                                            "如果查找内容是空按回车键后可打开结帐窗口。"));
+    QFont f = edtFindGoods->font();
+    f.setPixelSize(18);
+    edtFindGoods->setFont(f);
+    edtFindGoods->setMinimumHeight(32);
+    edtFindGoods->installEventFilter(this);
+    SpeedButton1 = new QToolButton(box);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setMinimumHeight(32);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton1Click);
+    find->addWidget(edtFindGoods->EditLabel());
+    auto* row = new QHBoxLayout();
+    row->addWidget(edtFindGoods, 1);
+    row->addWidget(SpeedButton1);
+    find->addLayout(row);
+    h->addLayout(find, 1);
+    return box;
+}
+
+QString TPosSaleFrame::billNo() const { return pnlBillNo->text(); }
+
+int TPosSaleFrame::currentLine() const { return Session.cart().isEmpty() ? -1 : DBGridEh1->currentSourceRow(); }
+
+void TPosSaleFrame::setCurrentLine(int row)
+{
+    if (row >= 0 && row < Session.cart().count())
+        DBGridEh1->setCurrentSourceRow(row);
+}
+
+void TPosSaleFrame::refreshCart(int current)
+{
+    const int keep = current >= 0 ? current : DBGridEh1->currentSourceRow();
+    CartModel->refresh();
+    if (!Session.cart().isEmpty())
+        setCurrentLine(qBound(0, keep, Session.cart().count() - 1));
+}
+
+void TPosSaleFrame::focusMemberField()
+{
+    edtFindMem->setFocus();
+    edtFindMem->selectAll();
+}
+
+void TPosSaleFrame::focusGoodsField(bool selectText)
+{
+    edtFindGoods->setFocus();
+    if (selectText)
+        edtFindGoods->selectAll();
+}
+
+void TPosSaleFrame::applyPanel(const MemberLookupResult& r)
+{
+    if (r.panelChanged) {
+        edtFindMem->setText(r.panel.edtFindMem);
+        edtName->setText(r.panel.edtName);
+        edtLevel->setText(r.panel.edtLevel);
+        edtType->setText(r.panel.edtType);
+        edtIntegral->setText(r.panel.edtIntegral);
+        edtsumconsume->setText(r.panel.edtsumconsume);
+        edtLastDate->setText(r.panel.edtLastDate);
+    }
+    if (r.outcome != MemberLookupResult::OpenPicker)
+        edtFindMem->setText(r.fieldText);
+    if (r.cartRepriced)
+        refreshCart();
+}
+
+void TPosSaleFrame::showMemberLookup(const MemberLookupResult& r)
+{
+    showMessages(this, r.messages);
+    applyPanel(r);
+    switch (r.outcome) {
+    case MemberLookupResult::Found:
+        focusGoodsField(false);
+        break;
+    case MemberLookupResult::OpenPicker:
+        SpeedButton2Click();
+        break;
+    case MemberLookupResult::FellBack:
+    case MemberLookupResult::Failed:
+        focusMemberField();
+        break;
+    }
+}
+
+bool TPosSaleFrame::ensureMember()
+{
+    const PosSession::MemberCheck mc = Session.ensureMember(edtFindMem->text());
+    if (mc.lookedUp)
+        showMemberLookup(mc.lookup);
+    return mc.ok;
+}
+
+void TPosSaleFrame::showLastBill(const LastBill& bill)
+{
+    atceSBillMoney->setValue(bill.atceSBillMoney);
+    atceSPay->setValue(bill.atceSPay);
+    atceSYH->setValue(bill.atceSYH);
+    atceSZL->setValue(bill.atceSZL);
+}
+
+std::optional<QString> TPosSaleFrame::pickGoods(const QString& text)
+{
+    return goodsPickerHook ? goodsPickerHook(text) : runGoodsPicker(this, text);
+}
+
+std::optional<QString> TPosSaleFrame::pickMember(const QString& text)
+{
+    return memberPickerHook ? memberPickerHook(text) : runMemberPicker(this, text);
+}
+
+void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
+{
+    pnlBillNo->setText(r.billNo);
+    showMessages(this, r.lookup.messages);
+    applyPanel(r.lookup);
+    if (r.lookup.outcome == MemberLookupResult::Found)
+        focusGoodsField(false);
+    if (SysSet && SysSet->bDefMemFocus)
+        focusMemberField();
+    refreshCart();
+}
+
+void TPosSaleFrame::NewSale() { applyNewSale(Session.newSale()); }
+
+void TPosSaleFrame::CancelSale()
+{
+    if (!Session.cancelNeedsQuestion())
+        return;
+    if (!tp::MsgBox::question(this, QStringLiteral("确定取消当前消费吗？")))
+        return;
+    Session.cancelSale();
+    refreshCart();
+}
+
+void TPosSaleFrame::applyCheckout(const CheckoutResult& r, bool isReturn)
+{
+    showMessages(this, r.messages);
+    if (r.memberLookedUp) {
+        applyPanel(r.lookup);
+        if (r.lookup.outcome == MemberLookupResult::OpenPicker) {
+            SpeedButton2Click();
+            return;
+        }
+    }
+    if (r.stockRow >= 0)
+        setCurrentLine(r.stockRow);
+    if (r.focus == CheckoutResult::MemberField)
+        focusMemberField();
+    else if (r.focus == CheckoutResult::GoodsField)
+        focusGoodsField(false);
+    if (r.openSettlement)
+        OpenSettlement(isReturn);
+}
+
+void TPosSaleFrame::Checkout(bool isReturn) { applyCheckout(Session.checkout(edtFindMem->text(), isReturn), isReturn); }
+
+void TPosSaleFrame::OpenSettlement(bool isReturn)
+{
+    TPosReckonFrm dlg(this, isReturn, Session.cart().billTotal(), this);
+    dlg.exec();
+}
+
+void TPosSaleFrame::EditCurrentLine() {}
+void TPosSaleFrame::MarkLineAsGift() {}
+void TPosSaleFrame::HangBill() {}
+void TPosSaleFrame::RecallHungBill() {}
+void TPosSaleFrame::OpenCashDrawer() {}
+void TPosSaleFrame::ImportExcel() {}
+
+void TPosSaleFrame::MoveCurrentLine(int delta)
+{
+    if (Session.cart().isEmpty())
+        return;
+    const int view = DBGridEh1->viewRow(currentLine()) + delta;
+    if (view >= 0 && view < DBGridEh1->rowCount())
+        DBGridEh1->setCurrentSourceRow(DBGridEh1->sourceRow(view));
+}
+
+void TPosSaleFrame::DeleteCurrentLine()
+{
+    const int row = currentLine();
+    if (row < 0)
+        return;
+    Session.cart().removeAt(row);
+    refreshCart(qMin(row, Session.cart().count() - 1));
+}
+
+void TPosSaleFrame::SpeedButton1Click()
+{
+    const std::optional<QString> id = pickGoods(edtFindGoods->text());
+    if (!id)
+        return;
+    edtFindGoods->setText(*id);
+    findGoods(false);
+}
+
+void TPosSaleFrame::SpeedButton2Click()
+{
+    const std::optional<QString> id = pickMember(edtFindMem->text());
+    if (!id)
+        return;
+    edtFindMem->setText(*id);
+    findMember(false);
+}
+
+void TPosSaleFrame::findMember(bool typed)
+{
+    showMemberLookup(
+        Session.lookupMember(edtFindMem->text(), typed ? MemberQuery::Typed : MemberQuery::Programmatic));
+}
+
+void TPosSaleFrame::findGoods(bool typed)
+{
+    const GoodsEntryResult r =
+        Session.enterGoods(edtFindGoods->text(), typed ? GoodsQuery::Typed : GoodsQuery::Programmatic);
+    switch (r.outcome) {
+    case GoodsEntryResult::Added:
+    case GoodsEntryResult::Merged:
+        refreshCart(r.row);
+        edtFindGoods->clear();
+        focusGoodsField(false);
+        break;
+    case GoodsEntryResult::NotFound:
+    case GoodsEntryResult::Stopped:
+        showMessages(this, r.messages);
+        focusGoodsField(true);
+        break;
+    case GoodsEntryResult::OpenPicker:
+        SpeedButton1Click();
+        break;
+    case GoodsEntryResult::OpenCheckout:
+        applyCheckout(Session.checkoutFromGoodsField(edtFindMem->text()), false);
+        break;
+    }
+}
+
+bool TPosSaleFrame::goodsKey(QKeyEvent* e)
+{
+    if (isEnter(e)) {
+        findGoods(true);
+        return true;
+    }
+    const QString t = e->text();
+    if (t.size() == 1 && isLineHotKey(t.at(0))) {
+        const HotKeyResult r = Session.lineHotKey(currentLine(), t.at(0), edtFindGoods->text());
+        if (r.applied) {
+            CartModel->refreshRow(currentLine());
+            DBGridEh1->view()->viewport()->update();
+            edtFindGoods->clear();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TPosSaleFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtFindMem && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (droppedFromCardNumber(e->text()))
+            return true;
+        if (isEnter(e)) {
+            findMember(true);
+            return true;
+        }
+    } else if (watched == edtFindGoods) {
+        if (event->type() == QEvent::KeyPress)
+            return goodsKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(edtFindGoods, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return TBaseFrame::eventFilter(watched, event);
+}

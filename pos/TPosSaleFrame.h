@@ -1,0 +1,155 @@
+#pragma once
+
+#include "PosSession.h"
+#include "TBaseFrame.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class TATCurrencyEdit;
+class TZemLabeledEdit;
+
+namespace tp {
+class DataGrid;
+}
+
+// The cart of the cashier page as an item model over the session's lines. Header data
+// gives the field names, the edit role the raw values; refresh() after the cart changed.
+class PosCartModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit PosCartModel(const tp::pos::SaleCart& cart, QObject* parent = nullptr);
+
+    static const QStringList& fieldNames();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void refresh();
+    void refreshRow(int row);
+
+private:
+    const tp::pos::SaleCart& m_cart;
+};
+
+// The cashier page: the member looked up, the last bill, the bill number, the cart and
+// the goods field with the toolbar. The sale itself lives in `Session`; the slots read
+// the controls, call it and show what comes back.
+class TPosSaleFrame : public TBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TPosSaleFrame(QWidget* parent = nullptr);
+
+    // The sale being rung up.
+    tp::pos::PosSession Session;
+    tp::pos::SaleCart& cart() { return Session.cart(); }
+
+    // Member area.
+    TZemLabeledEdit* edtFindMem = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    TZemLabeledEdit* edtName = nullptr;
+    TZemLabeledEdit* edtLevel = nullptr;
+    TZemLabeledEdit* edtType = nullptr;
+    TZemLabeledEdit* edtIntegral = nullptr;
+    TZemLabeledEdit* edtsumconsume = nullptr;
+    TZemLabeledEdit* edtLastDate = nullptr;
+    // Last bill.
+    TATCurrencyEdit* atceSBillMoney = nullptr;
+    TATCurrencyEdit* atceSPay = nullptr;
+    TATCurrencyEdit* atceSYH = nullptr;
+    TATCurrencyEdit* atceSZL = nullptr;
+    // Bill number.
+    QLabel* pnlBillNo = nullptr;
+    // Cart.
+    tp::DataGrid* DBGridEh1 = nullptr;
+    PosCartModel* CartModel = nullptr;
+    // Goods area.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr; // 结帐收款
+    QToolButton* ToolButton2 = nullptr; // 退货结帐
+    QToolButton* ToolButton3 = nullptr; // 挂单
+    QToolButton* ToolButton4 = nullptr; // 取单
+    QToolButton* ToolButton5 = nullptr; // 打开钱箱
+    QToolButton* ToolButton6 = nullptr; // 锁屏
+    QToolButton* ToolButton8 = nullptr; // 导入Excel
+    TZemLabeledEdit* edtFindGoods = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+    // The bill number being rung up.
+    QString billNo() const;
+    // The current cart line, -1 with an empty cart.
+    int currentLine() const;
+    void setCurrentLine(int row);
+    // Shows the cart again after it changed; `current` (when >= 0) becomes the current line.
+    void refreshCart(int current = -1);
+    // Shows the outcome of a member lookup: its messages, the member boxes, the focus;
+    // opens the member picker when several members match.
+    void showMemberLookup(const tp::pos::MemberLookupResult& result);
+    // Before an operation that acts on the member: looks the member field up again when it
+    // no longer names the member shown. False when there is no member to act on.
+    bool ensureMember();
+    // Puts the figures of a settled bill into the last-bill area.
+    void showLastBill(const tp::pos::LastBill& bill);
+
+    // The pickers: the chosen goods or member id, nothing on Cancel. Tests replace them.
+    using PickerHook = std::function<std::optional<QString>(const QString& text)>;
+    PickerHook goodsPickerHook;
+    PickerHook memberPickerHook;
+    std::optional<QString> pickGoods(const QString& text);
+    std::optional<QString> pickMember(const QString& text);
+
+public slots:
+    void NewSale();
+    void CancelSale();
+    void Checkout(bool isReturn);
+    void CheckoutSale() { Checkout(false); }
+    void CheckoutReturn() { Checkout(true); }
+    // Opens the settlement for the bill of the cart.
+    void OpenSettlement(bool isReturn);
+    void EditCurrentLine();
+    void MarkLineAsGift();
+    void HangBill();
+    void RecallHungBill();
+    void OpenCashDrawer();
+    void ImportExcel();
+    // The main window's Up and Down: the previous or next cart line becomes current.
+    void MoveCurrentLine(int delta);
+    // The main window's Delete, after its own question: removes the current cart line.
+    void DeleteCurrentLine();
+    void SpeedButton1Click(); // goods picker
+    void SpeedButton2Click(); // member picker
+    // Enter in the member field (typed) or with an exact id set by the program.
+    void findMember(bool typed = true);
+    // Enter in the goods field (typed) or with an exact id set by the program.
+    void findGoods(bool typed = true);
+
+signals:
+    // "锁屏": the main window shows the lock screen.
+    void lockScreenRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QGroupBox* buildMemberArea();
+    QGroupBox* buildLastBillArea();
+    QGroupBox* buildBillNoArea();
+    QGroupBox* buildCartArea();
+    QGroupBox* buildGoodsArea();
+    void applyNewSale(const tp::pos::PosSession::NewSaleResult& r);
+    void applyCheckout(const tp::pos::CheckoutResult& r, bool isReturn);
+    void applyPanel(const tp::pos::MemberLookupResult& r);
+    void focusMemberField();
+    void focusGoodsField(bool selectText);
+    bool goodsKey(QKeyEvent* e);
+};
