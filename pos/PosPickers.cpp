@@ -1,16 +1,11 @@
 #include "PosPickers.h"
 
-// The goods and member pickers live in their own subsystems; the cashier opens them
-// when they are part of the build.
-#if __has_include("../goods/TSelGoodsFrm.h") && __has_include("../members/TSelClientFrm.h")
-#include "../goods/TSelGoodsFrm.h"
-#include "../members/TSelClientFrm.h"
-#define TP_POS_PICKERS 1
-#endif
+#include "TSelClientFrm.h"
+#include "TSelGoodsFrm.h"
+
+#include <QLineEdit>
 
 namespace tp::pos {
-
-#ifdef TP_POS_PICKERS
 
 std::optional<QString> runGoodsPicker(QWidget* parent, const QString& text)
 {
@@ -29,12 +24,5 @@ std::optional<QString> runMemberPicker(QWidget* parent, const QString& text)
         return std::nullopt;
     return frm.selectedMemberId();
 }
-
-#else
-
-std::optional<QString> runGoodsPicker(QWidget*, const QString&) { return std::nullopt; }
-std::optional<QString> runMemberPicker(QWidget*, const QString&) { return std::nullopt; }
-
-#endif
 
 } // namespace tp::pos
