@@ -4,6 +4,11 @@
 #include "ApplyRights.h"
 #include "CalendarDialog.h"
 #include "Clock.h"
+#include "DrawerPorts.h"
+#include "FileCopier.h"
+#include "TDM.h"
+#include "TExitHintFrm.h"
+#include "VirtualKeys.h"
 #include "DesktopPrograms.h"
 #include "Lunar.h"
 #include "InputBox.h"
@@ -16,7 +21,15 @@
 #include "TSysSetCls.h"
 
 #include <QApplication>
+#include "DataGrid.h"
+#include "TZemLabeledEdit.h"
+
 #include <QButtonGroup>
+#include <QLineEdit>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
@@ -50,6 +63,8 @@ QWidget* placeholderPage(const QString& name, QWidget* parent)
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    // The window sees every key of its controls first.
+    qApp->installEventFilter(this);
     setWindowTitle(QStringLiteral("VeltroTavelo--标准版 V8.7"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("VeltroTavelo--标准版"));
@@ -336,8 +351,177 @@ void TForm1::FormShow()
     if (TPosSaleFrame* pos = posSaleFrame())
         pos->NewSale();
     LoadHotkeys();
+    if (SysSet && SysSet->bUsedMoneyBox && SysSet->iPortTypeIdx == 1) {
+        const bool ok = tp::SerialLink::com_init(SysSet->FiPortIdx + 1, 2400);
+        WriteSysLog(QStringLiteral("串口初始化"), ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
+    }
     ApplyRights(this);
     Timer1Timer();
+}
+
+void TForm1::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !m_activated)
+        FormActivate();
+}
+
+void TForm1::FormActivate()
+{
+    m_activated = true;
+    if (SysSet && SysSet->bRunRemind)
+        if (QAction* a = command(QStringLiteral("今日提醒")))
+            a->trigger();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key of the window passes here once, before the focused control gets it; keys of
+    // a modal dialog on top of the window do not.
+    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (w && w == first && w->window() == this) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            FormKeyDown(ke->key(), ke->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    TPosSaleFrame* pos = posSaleFrame();
+    const bool onPos = cashierPageShowing() && pos;
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        if (onPos)
+            pos->CancelSale();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!onPos || pos->cart().isEmpty() || pos->DBGridEh1->view()->hasFocus())
+            return;
+        pos->MoveCurrentLine(qtKey == Qt::Key_Up ? -1 : 1);
+        break;
+    case Qt::Key_Delete:
+        if (onPos) {
+            if (pos->cart().isEmpty())
+                return;
+            if (!tp::MsgBox::question(this, QStringLiteral("确定删除选择的商品吗？")))
+                return;
+            pos->DeleteCurrentLine();
+        }
+        break;
+    case Qt::Key_F2:
+        if (onPos)
+            pos->edtFindMem->setFocus();
+        break;
+    case Qt::Key_F4:
+        if (onPos)
+            pos->edtFindGoods->setFocus();
+        break;
+    default:
+        break;
+    }
+    const int action = tp::hotkeyAction(HotkeyList, qtKey, modifiers);
+    if (action >= 0)
+        runHotkeyAction(action);
+}
+
+void TForm1::runHotkeyAction(int action)
+{
+    TPosSaleFrame* pos = posSaleFrame();
+    if (!pos)
+        return;
+    if (action == 4) {
+        pos->OpenCashDrawer();
+        return;
+    }
+    if (action == 7) {
+        ShowLockScreen();
+        return;
+    }
+    if (!cashierPageShowing())
+        return;
+    switch (action) {
+    case 0:
+        pos->Checkout(false);
+        break;
+    case 1:
+        pos->EditCurrentLine();
+        break;
+    case 2:
+        pos->MarkLineAsGift();
+        break;
+    case 3:
+        pos->Checkout(true);
+        break;
+    case 5:
+        pos->HangBill();
+        break;
+    case 6:
+        pos->RecallHungBill();
+        break;
+    case 8:
+        pos->SpeedButton2->click();
+        break;
+    case 9:
+        pos->SpeedButton1->click();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    if (FormCloseQuery())
+        e->accept();
+    else
+        e->ignore();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    const int hint = SysSet ? SysSet->iExitHint : 1;
+    switch (hint) {
+    case 0:
+        backupOnExit(SysSet->sBackPath);
+        return true;
+    case 1:
+        return true;
+    case 2: {
+        TExitHintFrm prompt(nullptr);
+        prompt.LabeledEdit1->setText(SysSet->sBackPath);
+        const int result = prompt.exec();
+        const QString folder = prompt.LabeledEdit1->text();
+        if (result == TExitHintFrm::BackupAndExit)
+            return backupOnExit(folder);
+        if (result == TExitHintFrm::Cancel)
+            return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool TForm1::backupOnExit(const QString& folder)
+{
+    if (DM)
+        DM->closeConnection();
+    if (!QDir().mkpath(folder)) {
+        tp::MsgBox::error(this, QStringLiteral("无法创建备份目录：") + folder);
+        return false;
+    }
+    const QString target =
+        QDir(folder).filePath(tp::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".dbbak"));
+    QString why;
+    if (!tp::PluginFormShow(this, QStringLiteral("正在备份数据，请稍候....."), AppPath + QStringLiteral("data/vtdb.mdb"),
+                            target, 0, &why))
+        tp::MsgBox::error(this, QStringLiteral("数据备份失败：") + why);
+    return true;
 }
 
 QString TForm1::clockText(const QDateTime& now)

@@ -54,10 +54,26 @@ public slots:
     void N25Click(); // shift change
     void SqlConsoleClick();
 
+    // Key routing of the main window, seen before the focused control: the cashier keys
+    // and the hotkeys of hotkey.dat. Answers nothing; the key always goes on to the control.
+    void FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
+    // Runs hotkey action 0..9.
+    void runHotkeyAction(int action);
+    // The first activation: today's reminders when the setting asks for them.
+    void FormActivate();
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The closing rules of the exit setting; false keeps the window open.
+    bool FormCloseQuery();
+    // Closes the database and copies it into the folder; false when the folder cannot be made.
+    bool backupOnExit(const QString& folder);
+    bool m_activated = false;
     void buildPages();
     void buildButtons(QWidget* bar);
     void buildMenus();
