@@ -1,4 +1,5 @@
 #include "TATCurrencyEdit.h"
+#include "DisableFocus.h"
 
 #include "ControlBeep.h"
 #include "CurrencyFormat.h"
@@ -223,14 +224,7 @@ void TATCurrencyEdit::setDisableFocus(bool on)
     if (on == m_disableFocus)
         return;
     m_disableFocus = on;
-    if (on) {
-        m_focusPolicy = focusPolicy();
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::ArrowCursor);
-    } else {
-        setFocusPolicy(m_focusPolicy);
-        setCursor(Qt::IBeamCursor);
-    }
+    tp::applyDisableFocus(this, on, m_focusPolicy);
 }
 
 void TATCurrencyEdit::ShowValueInEdit()

@@ -1,4 +1,5 @@
 #include "TZemLabeledEdit.h"
+#include "DisableFocus.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -50,14 +51,7 @@ void TZemLabeledEdit::setDisableFocus(bool on)
     if (on == m_disableFocus)
         return;
     m_disableFocus = on;
-    if (on) {
-        m_focusPolicy = focusPolicy();
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::ArrowCursor);
-    } else {
-        setFocusPolicy(m_focusPolicy);
-        setCursor(Qt::IBeamCursor);
-    }
+    tp::applyDisableFocus(this, on, m_focusPolicy);
 }
 
 void TZemLabeledEdit::placeLabel()

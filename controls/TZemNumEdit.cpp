@@ -1,4 +1,5 @@
 #include "TZemNumEdit.h"
+#include "DisableFocus.h"
 
 #include "ControlBeep.h"
 #include "FormatFloat.h"
@@ -147,14 +148,7 @@ void TZemNumEdit::setDisableFocus(bool on)
     if (on == m_disableFocus)
         return;
     m_disableFocus = on;
-    if (on) {
-        m_focusPolicy = focusPolicy();
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::ArrowCursor);
-    } else {
-        setFocusPolicy(m_focusPolicy);
-        setCursor(Qt::IBeamCursor);
-    }
+    tp::applyDisableFocus(this, on, m_focusPolicy);
 }
 
 bool TZemNumEdit::AcceptsChar(QChar& key)

@@ -14,20 +14,6 @@
 
 using namespace tp;
 
-namespace {
-// Runs `step` on the modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(step);
-            return;
-        }
-        step(w);
-    });
-}
-} // namespace
 
 class TestLogin : public QObject
 {
@@ -109,14 +95,14 @@ void TestLogin::shiftChange()
     test::MsgBoxRecorder boxes;
 
     // A cancelled login keeps the previous operator.
-    whenModal([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+    test::whenModal([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
     w.N25Click();
     QVERIFY(w.isVisible());
     QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("当前操作员：系统管理员"));
     QCOMPARE(w.currentPage(), TForm1::GoodsPage);
 
     // A new operator without right 501 loses "系统设置" and lands on the cashier page.
-    whenModal([](QWidget* dlg) {
+    test::whenModal([](QWidget* dlg) {
         auto* login = qobject_cast<TLoginFrm*>(dlg);
         login->ComboBox1->setCurrentIndex(login->ComboBox1->findData("001"));
         login->Edit1->clear();

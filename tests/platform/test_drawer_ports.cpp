@@ -12,43 +12,6 @@
 
 using namespace tp;
 
-namespace {
-
-// A pseudo-terminal pair: the program opens the slave as its serial port; the test
-// reads what arrives on the master.
-struct Pty
-{
-    int master = -1;
-    QString slave;
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        slave = QString::fromLocal8Bit(ptsname(master));
-        termios t;
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    ~Pty() { ::close(master); }
-    QByteArray read(int want)
-    {
-        QByteArray out;
-        for (int tries = 0; tries < 50 && out.size() < want; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[64];
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0)
-                    out.append(buf, int(n));
-            }
-        }
-        return out;
-    }
-};
-
-} // namespace
 
 class TestDrawerPorts : public QObject
 {
@@ -73,8 +36,8 @@ void TestDrawerPorts::devicesFollowSettings()
 void TestDrawerPorts::serialPortSendsTheKick()
 {
     test::TestProgramDir dir;
-    Pty pty;
-    IniFile(dir.file("setup.ini")).writeString("devices", "COM2", pty.slave);
+    test::PseudoTerminal pty;
+    IniFile(dir.file("setup.ini")).writeString("devices", "COM2", pty.slavePath());
     QVERIFY(!SerialLink::com_send(drawerKickBytes())); // no port open yet
     QVERIFY(SerialLink::com_init(2, 2400));
     QVERIFY(SerialLink::com_init(2, 2400)); // a second show reopens the port it holds

@@ -16,38 +16,6 @@ using namespace tp::pos;
 
 namespace {
 
-// A pseudo-terminal pair: the drawer's serial port is the slave, the test reads the master.
-struct Pty
-{
-    int master = -1;
-    QString slave;
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        slave = QString::fromLocal8Bit(ptsname(master));
-        termios t;
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    ~Pty() { ::close(master); }
-    QByteArray read(int want)
-    {
-        QByteArray out;
-        for (int tries = 0; tries < 50 && out.size() < want; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[64];
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0)
-                    out.append(buf, int(n));
-            }
-        }
-        return out;
-    }
-};
 
 DrawerSettings drawer(int kind, int port = 0)
 {
@@ -108,8 +76,8 @@ void TestCashDrawer::parallelPort()
 void TestCashDrawer::serialPort()
 {
     tp::test::TestProgramDir dir;
-    Pty pty;
-    tp::IniFile(dir.file(QStringLiteral("setup.ini"))).writeString(QStringLiteral("devices"), QStringLiteral("COM2"), pty.slave);
+    tp::test::PseudoTerminal pty;
+    tp::IniFile(dir.file(QStringLiteral("setup.ini"))).writeString(QStringLiteral("devices"), QStringLiteral("COM2"), pty.slavePath());
     tp::SerialLink::close();
     QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Serial, 1)), kFailed); // the port was never opened
     QVERIFY(tp::SerialLink::com_init(2, 2400));

@@ -25,26 +25,7 @@ namespace tp::test::pos {
 
 inline const QDateTime kFrameNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 
-// Runs `step` on the modal dialog once it is shown and active. A dialog the step leaves
-// open (a failed check returns early) is closed, so the test never hangs.
-inline void whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(step);
-            return;
-        }
-        if (!w->isActiveWindow()) {
-            w->activateWindow();
-            whenModal(step);
-            return;
-        }
-        step(w);
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-            d->reject();
-    });
-}
+using tp::test::whenModal;
 
 inline void installReceiptTemplate(const TestProgramDir& dir)
 {

@@ -8,9 +8,17 @@
 #include "TDM.h"
 #include "TSysSetCls.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace tp::test {
 
@@ -102,6 +110,54 @@ QStringList MsgBoxRecorder::texts() const
     QStringList out;
     for (const auto& c : m_calls)
         out << c.text;
+    return out;
+}
+
+void whenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(step);
+            return;
+        }
+        if (!w->isActiveWindow()) {
+            w->activateWindow();
+            whenModal(step);
+            return;
+        }
+        step(w);
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+    });
+}
+
+PseudoTerminal::PseudoTerminal()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(m_master);
+    unlockpt(m_master);
+    m_slave = QString::fromLocal8Bit(ptsname(m_master));
+    termios t;
+    tcgetattr(m_master, &t);
+    cfmakeraw(&t);
+    tcsetattr(m_master, TCSANOW, &t);
+}
+
+PseudoTerminal::~PseudoTerminal() { ::close(m_master); }
+
+QByteArray PseudoTerminal::read(int want)
+{
+    QByteArray out;
+    for (int tries = 0; tries < 50 && out.size() < want; ++tries) {
+        pollfd p{m_master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[64];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0)
+                out.append(buf, int(n));
+        }
+    }
     return out;
 }
 

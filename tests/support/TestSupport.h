@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace tp::test {
 
@@ -61,6 +62,26 @@ public:
 private:
     QList<tp::MsgBoxCall> m_calls;
     QList<QMessageBox::StandardButton> m_answers;
+};
+
+// Runs `step` on the modal dialog once it is shown and active. A dialog the step leaves
+// open (a failed check returns early) is closed, so the test never hangs.
+void whenModal(std::function<void(QWidget*)> step);
+
+// A pseudo-terminal pair: the program opens the slave as its serial port, the test reads
+// what arrives on the master.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    QString slavePath() const { return m_slave; }
+    // Reads until `want` bytes came or about five seconds passed.
+    QByteArray read(int want);
+
+private:
+    int m_master = -1;
+    QString m_slave;
 };
 
 } // namespace tp::test
