@@ -371,8 +371,17 @@ void TPosReckonFrm::afterCommit(const SettlementResult& res)
             d.remark = LabeledEdit1->text();
             printReceipt(this, d);
         }
+    } catch (const std::exception& e) {
+        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
+    }
+    // The drawer opens whether the receipt printed or not; its failure only shows.
+    try {
         if (SysSet && SysSet->bOpenBoxReckon)
             SaleFrame->OpenCashDrawer();
+    } catch (const std::exception& e) {
+        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
+    }
+    try {
         SaleFrame->showLastBill(SaleFrame->Session.lastBill());
         SaleFrame->NewSale();
     } catch (const std::exception& e) {

@@ -1,13 +1,19 @@
 #include "TPosSaleFrame.h"
 
+#include "CashDrawer.h"
 #include "DataGrid.h"
+#include "HungBills.h"
 #include "PosPickers.h"
+#include "SaleLineImport.h"
 #include "TATCurrencyEdit.h"
+#include "THangBillFrm.h"
+#include "TModGoodsInfoFrm.h"
 #include "TPosReckonFrm.h"
 #include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,6 +147,15 @@ bool droppedFromCardNumber(const QString& text)
 }
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// The hourglass while a long step runs, restored however the step ends.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -431,6 +446,11 @@ void TPosSaleFrame::applyPanel(const MemberLookupResult& r)
 void TPosSaleFrame::showMemberLookup(const MemberLookupResult& r)
 {
     showMessages(this, r.messages);
+    followLookup(r);
+}
+
+void TPosSaleFrame::followLookup(const MemberLookupResult& r)
+{
     applyPanel(r);
     switch (r.outcome) {
     case MemberLookupResult::Found:
@@ -524,12 +544,89 @@ void TPosSaleFrame::OpenSettlement(bool isReturn)
     dlg.exec();
 }
 
-void TPosSaleFrame::EditCurrentLine() {}
-void TPosSaleFrame::MarkLineAsGift() {}
-void TPosSaleFrame::HangBill() {}
-void TPosSaleFrame::RecallHungBill() {}
-void TPosSaleFrame::OpenCashDrawer() {}
-void TPosSaleFrame::ImportExcel() {}
+void TPosSaleFrame::EditCurrentLine()
+{
+    const int row = currentLine();
+    if (row >= 0 && ::EditCurrentLine(this, cart(), row))
+        refreshCart(row);
+}
+
+void TPosSaleFrame::MarkLineAsGift()
+{
+    const int row = currentLine();
+    if (row >= 0 && ::MarkLineAsGift(this, cart(), row))
+        refreshCart(row);
+}
+
+void TPosSaleFrame::HangBill()
+{
+    const HangResult r = hangBill(Session, edtFindMem->text());
+    showMessages(this, r.messages);
+    if (r.memberLookedUp) {
+        applyPanel(r.lookup);
+        if (r.lookup.outcome == MemberLookupResult::OpenPicker) {
+            SpeedButton2Click();
+            return;
+        }
+    }
+    if (r.focusMemberField)
+        focusMemberField();
+    // The member and the bill number stay for the next customer.
+    if (r.hung)
+        refreshCart();
+}
+
+void TPosSaleFrame::RecallHungBill()
+{
+    bool chosen = false;
+    const RecallResult r = ::RecallHungBill(this, Session, &chosen);
+    if (!chosen)
+        return;
+    showMessages(this, r.messages);
+    if (!r.recalled)
+        return;
+    refreshCart(0);
+    edtFindMem->setText(r.memberId);
+    // A lookup that raised left no outcome: the field keeps the member the bill was hung for.
+    if (r.lookup.panelChanged || !r.lookup.fieldText.isEmpty())
+        followLookup(r.lookup);
+    else
+        focusMemberField();
+}
+
+void TPosSaleFrame::OpenCashDrawer() { showMessages(this, tp::pos::OpenCashDrawer()); }
+
+QString TPosSaleFrame::askImportFile()
+{
+    if (openDialogHook)
+        return openDialogHook();
+    QFileDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("OpenDialog1"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(QStringLiteral("*.xls (*.xls)"));
+    dlg.setDefaultSuffix(QStringLiteral("xls"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
+void TPosSaleFrame::ImportExcel()
+{
+    const QString fileName = askImportFile();
+    if (fileName.trimmed().isEmpty())
+        return;
+    SaleLineImportResult r;
+    {
+        const WaitCursor wait;
+        r = importSaleLines(Session, fileName);
+    }
+    // The lines read stay, also when a later row failed; the last one becomes current.
+    refreshCart(r.added > 0 ? cart().count() - 1 : -1);
+    showMessages(this, r.messages);
+    if (r.memberLookedUp)
+        followLookup(r.lookup);
+}
 
 void TPosSaleFrame::MoveCurrentLine(int delta)
 {

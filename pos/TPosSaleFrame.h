@@ -108,6 +108,11 @@ public:
     std::optional<QString> pickGoods(const QString& text);
     std::optional<QString> pickMember(const QString& text);
 
+    // OpenDialog1 of "导入Excel": the workbook chosen, empty on Cancel. Tests replace it.
+    using OpenDialogHook = std::function<QString()>;
+    OpenDialogHook openDialogHook;
+    QString askImportFile();
+
 public slots:
     void NewSale();
     void CancelSale();
@@ -149,6 +154,8 @@ private:
     void applyNewSale(const tp::pos::PosSession::NewSaleResult& r);
     void applyCheckout(const tp::pos::CheckoutResult& r, bool isReturn);
     void applyPanel(const tp::pos::MemberLookupResult& r);
+    // The panel, the focus or the member picker of a lookup whose messages were shown.
+    void followLookup(const tp::pos::MemberLookupResult& r);
     void focusMemberField();
     void focusGoodsField(bool selectText);
     bool goodsKey(QKeyEvent* e);
