@@ -376,14 +376,19 @@ void TForm1::FormActivate()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every key of the window passes here once, before the focused control gets it; keys of
-    // a modal dialog on top of the window do not.
-    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
+    // Every key of the window passes here once, before the control it is meant for; keys of
+    // a modal dialog on top of the window do not. A key the control leaves unused travels on
+    // to its parents as the same event: that one was routed already.
+    if (event->type() == QEvent::KeyRelease)
+        m_routedKey = nullptr; // the next press is a new key, wherever it is kept
+    if (event->type() == QEvent::KeyPress && event != m_routedKey && !QApplication::activeModalWidget()) {
         auto* w = qobject_cast<QWidget*>(watched);
-        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (w && w == first && w->window() == this) {
+        if (w && w->window() == this) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            m_routedKey = event;
             FormKeyDown(ke->key(), ke->modifiers());
+            m_routedKey = event;
+            QTimer::singleShot(0, this, [this] { m_routedKey = nullptr; });
         }
     }
     return QMainWindow::eventFilter(watched, event);

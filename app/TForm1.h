@@ -74,6 +74,7 @@ private:
     // Closes the database and copies it into the folder; false when the folder cannot be made.
     bool backupOnExit(const QString& folder);
     bool m_activated = false;
+    const QEvent* m_routedKey = nullptr; // the key being routed, while it travels to the parents
     void buildPages();
     void buildButtons(QWidget* bar);
     void buildMenus();
