@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -727,8 +728,15 @@ bool TPosSaleFrame::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == edtFindGoods) {
         if (event->type() == QEvent::KeyPress)
             return goodsKey(static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::FocusIn)
-            QMetaObject::invokeMethod(edtFindGoods, &QLineEdit::selectAll, Qt::QueuedConnection);
+        if (event->type() == QEvent::FocusIn) {
+            // Select the text once the focus has settled, unless a scanner has typed into
+            // the field in the meantime: its keys must not be overwritten.
+            const QString before = edtFindGoods->text();
+            QTimer::singleShot(0, edtFindGoods, [this, before] {
+                if (edtFindGoods->text() == before)
+                    edtFindGoods->selectAll();
+            });
+        }
     }
     return TBaseFrame::eventFilter(watched, event);
 }

@@ -1,0 +1,43 @@
+#include "TForm1.h"
+#include "test_frame_fixture.h"
+
+using namespace tp::pos;
+using namespace tp::test::pos;
+
+// Goods scanned one after another at the till all land in the cart.
+class TestScanFocus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scansGoToTheGoodsField();
+};
+
+void TestScanFocus::scansGoToTheGoodsField()
+{
+    tp::test::TestProgramDir dir;
+    tp::test::FixedClock clock(kFrameNow);
+    tp::test::MsgBoxRecorder boxes;
+    addGoods(dir.db(), goods("1001", "水", 2, 1));
+    addGoods(dir.db(), goods("1002", "面", 4.5, 3));
+    CurOperId = "000";
+    CurOperName = "系统管理员";
+    TForm1 main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    TPosSaleFrame* pos = main.posSaleFrame();
+    pos->edtFindGoods->setFocus();
+    const QStringList scans = {"1001", "1002", "1002", "1001", "1002"};
+    for (const QString& code : scans) {
+        // A scanner types into whatever has the focus: after each line that is the goods field.
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f == pos->edtFindGoods || pos->edtFindGoods->isAncestorOf(f));
+        QTest::keyClicks(f, code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QVERIFY(boxes.calls().isEmpty());
+    QCOMPARE(pos->cart().count(), 2);
+    QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("amount")), QStringLiteral("5"));
+}
+
+QTEST_MAIN(TestScanFocus)
+#include "test_scan_focus.moc"
