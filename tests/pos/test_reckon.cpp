@@ -1,5 +1,6 @@
 #include "PosReceipt.h"
 #include "Report.h"
+#include "IniFile.h"
 #include "test_frame_fixture.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ private slots:
     void creditSale();
     void receiptPrintsAfterTheCommit();
     void printErrorLeavesTheSaleWritten();
+    void nothingPrintedOrOpenedForASaleThatDidNotCommit();
 };
 
 void TestReckon::opensWithTheBillAndSettings()
@@ -264,6 +266,40 @@ void TestReckon::printErrorLeavesTheSaleWritten()
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 1);
     QCOMPARE(shop.frame->atceSBillMoney->value(), 12.0);
     QCOMPARE(shop.frame->pnlBillNo->text(), QStringLiteral("XS240514123002"));
+}
+
+void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
+{
+    CashierShop shop;
+    SysSet->bReckonPrintsm = true;
+    SysSet->bUsedMoneyBox = true;
+    SysSet->bOpenBoxReckon = true;
+    SysSet->iPortTypeIdx = 0;
+    SysSet->FiPortIdx = 0;
+    const QString drawer = shop.dir.file("lp0");
+    QFile(drawer).open(QIODevice::WriteOnly);
+    tp::IniFile(shop.dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
+    int printed = 0;
+    setReceiptSink([&](const tp::Report&) { ++printed; });
+    shop.enterMember("2001"); // a stored-value card holding 80
+    shop.enterGoods("6902");
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TPosReckonFrm*>(w);
+        dlg->ComboBox1->setCurrentIndex(dlg->ComboBox1->findText(QStringLiteral("会员卡")));
+        pay(dlg, 12);
+        // Meanwhile the card is spent down at another till: the settlement finds it short.
+        shop.db().exec("update memberinfo set balance=5 where memid='2001'");
+        dlg->BitBtn1->click();
+    });
+    shop.frame->ToolButton1->click();
+    setReceiptSink({});
+    QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
+    QCOMPARE(shop.db().scalar("select balance from memberinfo where memid='2001'").toDouble(), 5.0);
+    QCOMPARE(printed, 0);
+    QFile f(drawer);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray()); // the drawer stayed shut
+    QVERIFY(!shop.boxes.texts().isEmpty());
 }
 
 QTEST_MAIN(TestReckon)
