@@ -31,15 +31,13 @@ QString setupIniPath() { return AppPath + QStringLiteral("setup.ini"); }
 
 } // namespace
 
-TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : TBaseFrm(parent)
+TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
 {
     setObjectName(QStringLiteral("SelGoodsFrm"));
     setWindowTitle(QStringLiteral("选择商品"));
 
     auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
     auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、条码、简码）"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     CheckBox1 = new QCheckBox(QStringLiteral("使用按回车键确定查询"), this);
@@ -50,11 +48,6 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     TV1->setHeaderHidden(true);
     TV1->setColumnCount(1);
 
-    ADOQuery1 = new tp::RecordsetModel(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    DBGridEh1 = new tp::DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
     DBGridEh1->addColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号"));
     DBGridEh1->addColumn(QStringLiteral("goodsname"), QStringLiteral("商品品名"), 172);
     DBGridEh1->addColumn(QStringLiteral("unit"), QStringLiteral("单位"), 41);
@@ -71,14 +64,6 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->setSourceModel(ADOQuery1);
 
-    lblMore = new QLabel(this);
-    lblMore->setObjectName(QStringLiteral("lblMore"));
-    lblMore->setVisible(false);
-    BitBtn1 = new QPushButton(QStringLiteral("选择"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-
     auto* searchRow = new QHBoxLayout();
     searchRow->addWidget(label1);
     searchRow->addWidget(Edit1, 1);
@@ -89,25 +74,15 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     split->addWidget(DBGridEh1);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 520});
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(lblMore, 1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     resize(760, 480);
 
     connect(Edit1, &QLineEdit::textChanged, this, &TSelGoodsFrm::Edit1Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &TSelGoodsFrm::CheckBox1Click);
     connect(TV1, &QTreeWidget::itemClicked, this, &TSelGoodsFrm::TV1Click);
-    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, [this] {
-        if (gridHasRows())
-            BitBtn1Click();
-    });
-    connect(BitBtn1, &QPushButton::clicked, this, &TSelGoodsFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TSelGoodsFrm::selectedGoodsId() const
@@ -117,7 +92,7 @@ QString TSelGoodsFrm::selectedGoodsId() const
 
 void TSelGoodsFrm::showEvent(QShowEvent* event)
 {
-    TBaseFrm::showEvent(event);
+    PickerFrm::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -170,32 +145,8 @@ void TSelGoodsFrm::SearchCategory(const QString& categoryId, bool withSubcategor
 
 void TSelGoodsFrm::showResult(const tp::goods::GoodsSearchResult& result)
 {
-    m_total = result.total;
-    ADOQuery1->setRecordset(result.rows);
-    DBGridEh1->setColumnFooter(QStringLiteral("goodsname"), tp::FooterKind::Text,
-                               tp::formatNumber(QStringLiteral("0个商品"), result.total));
-    lblMore->setText(result.truncated()
-                         ? QStringLiteral("只列出前%1个商品，请输入更多内容缩小查找范围").arg(result.rows.rowCount())
-                         : QString());
-    lblMore->setVisible(result.truncated());
-}
-
-bool TSelGoodsFrm::gridHasRows() const { return DBGridEh1->rowCount() > 0; }
-
-bool TSelGoodsFrm::gridHasFocus() const
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus && DBGridEh1->isAncestorOf(focus);
-}
-
-void TSelGoodsFrm::focusGrid() { DBGridEh1->view()->setFocus(); }
-
-void TSelGoodsFrm::BitBtn1Click()
-{
-    // Nothing to choose: the dialog stays open.
-    if (!gridHasRows())
-        return;
-    accept();
+    showMatches(result.rows, result.total, QStringLiteral("goodsname"), QStringLiteral("0个商品"),
+                QStringLiteral("商品"));
 }
 
 void TSelGoodsFrm::Edit1Change()
@@ -222,23 +173,8 @@ void TSelGoodsFrm::CheckBox1Click()
     tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, CheckBox1->isChecked());
 }
 
-void TSelGoodsFrm::FormKeyDown(QKeyEvent* event)
+void TSelGoodsFrm::editEnter()
 {
-    TBaseFrm::FormKeyDown(event);
-    if (event->isAccepted())
-        return;
-    const int key = event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && QApplication::focusWidget() == Edit1) {
-        if (CheckBox1->isChecked())
-            SearchText(Edit1->text().trimmed());
-        focusGrid();
-        event->accept();
-    } else if (enter && gridHasFocus()) {
-        if (gridHasRows())
-            BitBtn1Click();
-        event->accept();
-    } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && gridHasRows()) {
-        focusGrid();
-    }
+    if (CheckBox1->isChecked())
+        SearchText(Edit1->text().trimmed());
 }
