@@ -315,6 +315,15 @@ double roundDecimal(double x, int digits)
     return x < 0 ? -out : out;
 }
 
+QString nocaseKey(const QString& id)
+{
+    QString k = id;
+    for (QChar& c : k)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return k;
+}
+
 double roundMoney(double x) { return roundDecimal(x, 4); }
 bool isZeroMoney(double x) { return roundMoney(x) == 0.0; }
 

@@ -59,6 +59,10 @@ private:
     QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
 };
 
+// An id as the database compares ids (COLLATE NOCASE folds ASCII letters only), for
+// matching ids in C++ the way a query matches them.
+QString nocaseKey(const QString& id);
+
 // Money is kept as Currency is: rounded to 4 decimals when written, and an amount is
 // zero when it rounds to 0 at 4 decimals.
 double roundMoney(double x);

@@ -9,15 +9,6 @@ namespace tp::goods {
 
 namespace {
 
-// Ids compare as the database compares them (COLLATE NOCASE folds ASCII letters only).
-QString idKey(const QString& id)
-{
-    QString k = id;
-    for (QChar& c : k)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return k;
-}
 
 // The part of a search after "where", with its values.
 struct Filter
@@ -83,7 +74,7 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
     QSet<QString> taken;
     for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
         for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
-            const QString key = idKey(rs->value(r, idCol).toString());
+            const QString key = tp::nocaseKey(rs->value(r, idCol).toString());
             if (taken.contains(key))
                 continue;
             taken.insert(key);
@@ -148,7 +139,7 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
 {
     QHash<QString, QString> given; // folded id -> id as given
     for (const QString& id : goodsIds)
-        given.insert(idKey(id), id);
+        given.insert(tp::nocaseKey(id), id);
 
     QHash<QString, double> out;
     constexpr int chunk = 400; // well below the limit of markers in one statement
@@ -156,7 +147,7 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
         const GoodsQuery q = stockQuery(goodsIds.mid(from, chunk));
         const tp::Recordset rs = OpenQuery(q.sql, q.params);
         for (rs.first(); !rs.eof(); rs.next()) {
-            const QString id = given.value(idKey(rs.str(QStringLiteral("goodsid"))));
+            const QString id = given.value(tp::nocaseKey(rs.str(QStringLiteral("goodsid"))));
             if (!id.isEmpty())
                 out.insert(id, tp::roundDecimal(rs.num(QStringLiteral("sumnum")), 6));
         }

@@ -1,5 +1,6 @@
 #include "MemberSearch.h"
 
+#include "Connection.h"
 #include "QueryRoutines.h"
 
 #include <QSet>
@@ -8,15 +9,6 @@ namespace tp::members {
 
 namespace {
 
-// Ids compare as the database compares them (COLLATE NOCASE folds ASCII letters only).
-QString idKey(const QString& id)
-{
-    QString k = id;
-    for (QChar& c : k)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return k;
-}
 
 // The photo stays out: a search runs at every keystroke and no caller reads it here.
 const QString kSelect = QStringLiteral(
@@ -82,7 +74,7 @@ MemberSearchResult searchMembers(const QString& text, int limit)
     QSet<QString> taken;
     for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
         for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
-            const QString key = idKey(rs->value(r, idCol).toString());
+            const QString key = tp::nocaseKey(rs->value(r, idCol).toString());
             if (taken.contains(key))
                 continue;
             taken.insert(key);

@@ -111,19 +111,24 @@ HotKeyResult PosSession::lineHotKey(int currentRow, QChar key, const QString& fi
     return applyLineHotKey(m_cart, currentRow, key, fieldText);
 }
 
-CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isReturn)
+bool PosSession::checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r)
 {
-    CheckoutResult r;
     const MemberCheck mc = ensureMember(memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
         r.lookup = mc.lookup;
         r.messages << mc.lookup.messages;
     }
-    if (!mc.ok) {
+    if (!mc.ok)
         r.focus = CheckoutResult::MemberField;
+    return mc.ok;
+}
+
+CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isReturn)
+{
+    CheckoutResult r;
+    if (!checkMemberForCheckout(memberFieldText, r))
         return r;
-    }
     if (!MemberExistsActive(m_member.memid)) {
         r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
         r.memberLookedUp = true;
@@ -153,16 +158,8 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
 CheckoutResult PosSession::checkoutFromGoodsField(const QString& memberFieldText)
 {
     CheckoutResult r;
-    const MemberCheck mc = ensureMember(memberFieldText);
-    if (mc.lookedUp) {
-        r.memberLookedUp = true;
-        r.lookup = mc.lookup;
-        r.messages << mc.lookup.messages;
-    }
-    if (!mc.ok) {
-        r.focus = CheckoutResult::MemberField;
+    if (!checkMemberForCheckout(memberFieldText, r))
         return r;
-    }
     const StockCheckResult sc = CheckCartStock(m_cart, SysSet && SysSet->bzerosale);
     if (!sc.ok) {
         r.messages << sc.messages;

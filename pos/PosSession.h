@@ -113,6 +113,8 @@ public:
 
 private:
     bool attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice);
+    // The member check both checkouts start with; false (with `r` filled) stops them.
+    bool checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r);
     bool namesMember(const QString& fieldText) const;
 
     SaleCart m_cart;
