@@ -1,5 +1,8 @@
 #include "Recordset.h"
+#include "Connection.h"
 #include "DbError.h"
+
+#include <QSet>
 
 namespace tp {
 
@@ -71,6 +74,23 @@ double Recordset::num(const QString& field) const { return variantNumber(cell(fi
 qint64 Recordset::integer(const QString& field) const { return qint64(variantNumber(cell(field))); }
 bool Recordset::flag(const QString& field) const { return variantFlag(cell(field)); }
 bool Recordset::isNullField(const QString& field) const { return cell(field).isNull(); }
+
+QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField, int limit)
+{
+    QVector<QVariantList> rows;
+    QSet<QString> taken;
+    for (const Recordset* rs : {&first, &then}) {
+        const int idCol = rs->fieldIndex(idField);
+        for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
+            const QString key = nocaseKey(rs->value(r, idCol).toString());
+            if (taken.contains(key))
+                continue;
+            taken.insert(key);
+            rows << rs->row(r);
+        }
+    }
+    return rows;
+}
 
 QString variantText(const QVariant& v)
 {

@@ -57,6 +57,10 @@ private:
     std::shared_ptr<Data> d;
 };
 
+// The rows of `first` then those of `then`, each id (compared as the database compares
+// ids) once, at most `limit` rows: a list that puts exact matches before the others.
+QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField, int limit);
+
 // Conversions used wherever a stored value is read.
 QString variantText(const QVariant& v);
 double variantNumber(const QVariant& v);

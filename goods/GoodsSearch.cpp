@@ -70,17 +70,7 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
     const tp::Recordset& shape = rest ? rest : leading;
     QStringList fields = shape.fieldNames();
     const int idCol = shape.fieldIndex(QStringLiteral("goodsid"));
-    QVector<QVariantList> rows;
-    QSet<QString> taken;
-    for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
-        for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
-            const QString key = tp::nocaseKey(rs->value(r, idCol).toString());
-            if (taken.contains(key))
-                continue;
-            taken.insert(key);
-            rows << rs->row(r);
-        }
-    }
+    QVector<QVariantList> rows = tp::mergeRowsById(leading, rest, QStringLiteral("goodsid"), limit);
 
     if (options.withStock) {
         QStringList ids;

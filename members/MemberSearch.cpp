@@ -69,18 +69,7 @@ MemberSearchResult searchMembers(const QString& text, int limit)
         return result;
 
     const tp::Recordset& shape = rest ? rest : leading;
-    const int idCol = shape.fieldIndex(QStringLiteral("memid"));
-    QVector<QVariantList> rows;
-    QSet<QString> taken;
-    for (const tp::Recordset* rs : std::initializer_list<const tp::Recordset*>{&leading, &rest}) {
-        for (int r = 0; r < rs->rowCount() && rows.size() < limit; ++r) {
-            const QString key = tp::nocaseKey(rs->value(r, idCol).toString());
-            if (taken.contains(key))
-                continue;
-            taken.insert(key);
-            rows << rs->row(r);
-        }
-    }
+    QVector<QVariantList> rows = tp::mergeRowsById(leading, rest, QStringLiteral("memid"), limit);
     result.rows = tp::Recordset(shape.fieldNames(), std::move(rows));
     return result;
 }
