@@ -458,42 +458,6 @@ void TATCurrencyEdit::paintEvent(QPaintEvent* event)
     p.drawText(r, Qt::Alignment(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, PaintedText());
 }
 
-void TATCurrencyEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mousePressEvent(event);
-}
-
-void TATCurrencyEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseMoveEvent(event);
-}
-
-void TATCurrencyEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void TATCurrencyEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseDoubleClickEvent(event);
-}
-
 void TATCurrencyEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     if (m_disableFocus) {

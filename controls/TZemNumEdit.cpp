@@ -290,51 +290,6 @@ void TZemNumEdit::focusOutEvent(QFocusEvent* event)
     }
 }
 
-void TZemNumEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mousePressEvent(event);
-}
-
-void TZemNumEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseMoveEvent(event);
-}
-
-void TZemNumEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void TZemNumEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseDoubleClickEvent(event);
-}
-
-void TZemNumEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (m_disableFocus) {
-        event->accept();
-        return;
-    }
-    QLineEdit::contextMenuEvent(event);
-}
-
 QSize TZemNumEdit::minimumSizeHint() const
 {
     QSize s = QLineEdit::minimumSizeHint();
