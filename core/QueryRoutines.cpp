@@ -69,3 +69,15 @@ void ImageToVariant(const QImage& picture, QVariant& V)
     if (!bytes.isEmpty())
         V = bytes;
 }
+
+#include "AppGlobals.h"
+#include "Shop.h"
+#include "TSysSetCls.h"
+
+tp::Shop tp::currentShop()
+{
+    tp::Settings settings;
+    if (SysSet)
+        settings = *SysSet;
+    return tp::Shop{connection(), settings, CurOperId};
+}

@@ -1,0 +1,115 @@
+#include "SafeFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tp {
+
+namespace {
+QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const QString& path, int mode)
+    : m_path(path)
+{
+    QByteArray pattern = QFile::encodeName(path) + ".tmp-XXXXXX";
+    m_fd = ::mkstemp(pattern.data());
+    if (m_fd < 0)
+        fail(QStringLiteral("无法创建临时文件"), errno);
+    m_tempPath = QFile::decodeName(pattern);
+
+    struct stat st;
+    mode_t bits;
+    if (mode >= 0) {
+        bits = mode_t(mode);
+    } else if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        bits = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        bits = 0666 & ~mask;
+    }
+    if (::fchmod(m_fd, bits) != 0)
+        fail(QStringLiteral("无法设置文件权限"), errno);
+}
+
+SafeFileWriter::~SafeFileWriter() { discard(); }
+
+void SafeFileWriter::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+}
+
+void SafeFileWriter::fail(const QString& what, int err)
+{
+    discard();
+    throw FileWriteError(QStringLiteral("%1：%2（%3）").arg(what, m_path, errorText(err)));
+}
+
+void SafeFileWriter::write(const char* data, qint64 size)
+{
+    if (m_fd < 0)
+        throw FileWriteError(QStringLiteral("文件已关闭：%1").arg(m_path));
+    while (size > 0) {
+        ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("写入文件失败"), errno);
+        }
+        if (n == 0)
+            fail(QStringLiteral("写入文件失败"), ENOSPC);
+        data += n;
+        size -= n;
+        m_written += n;
+    }
+}
+
+void SafeFileWriter::commit()
+{
+    if (m_fd < 0)
+        throw FileWriteError(QStringLiteral("文件已关闭：%1").arg(m_path));
+    if (::fsync(m_fd) != 0)
+        fail(QStringLiteral("写入文件失败"), errno);
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(QStringLiteral("写入文件失败"), errno);
+    if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0)
+        fail(QStringLiteral("无法替换文件"), errno);
+    m_tempPath.clear();
+    syncFolder(QFileInfo(m_path).absolutePath());
+}
+
+void writeFileSafely(const QString& path, const QByteArray& bytes, int mode)
+{
+    SafeFileWriter w(path, mode);
+    w.write(bytes);
+    w.commit();
+}
+
+bool syncFolder(const QString& folder)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace tp
