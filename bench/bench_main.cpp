@@ -2,9 +2,10 @@
 // baseline of minimal hand-written SQLite statements producing the same result, run on
 // the same database in the same process.
 //
-//   tradepost-bench [--folder DIR] [--small]
+//   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
 //
-// The folder (default: a fresh temporary one) gets a generated shop when it has none.
+// The folder (default: a fresh temporary one) gets a generated shop when it has none; its
+// size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
 #include "Clock.h"
@@ -130,6 +131,12 @@ int main(int argc, char** argv)
         size.members = 2000;
         size.saleLines = 100000;
     }
+    auto intOption = [&](const char* name, int fallback) {
+        const int i = args.indexOf(QLatin1String(name));
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
+    };
+    size.goods = intOption("--goods", size.goods);
+    size.members = intOption("--members", size.members);
 
     const bool fresh = installShop(folder);
     SysSet = new TSysSetCls();
@@ -145,6 +152,11 @@ int main(int argc, char** argv)
                     st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
                     st.recharges, st.seconds);
     }
+    if (args.contains("--generate-only"))
+        return 0;
+    // A shop generated earlier keeps its own size.
+    size.goods = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt();
+    size.members = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from memberinfo where isdef=0")).toInt();
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
     std::mt19937 rng(7);

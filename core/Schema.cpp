@@ -245,9 +245,13 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_goods_jianma ON goodsinfo(gjianma COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS ix_goods_category ON goodsinfo(gcid)",
         "CREATE INDEX IF NOT EXISTS ix_goods_name ON goodsinfo(goodsname)",
-        // The cashier's typed lookups match a text anywhere in these columns: scanning this
-        // narrow index in id order is far cheaper than scanning the goods rows.
-        "CREATE INDEX IF NOT EXISTS ix_goods_search ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec)",
+        // The typed goods lookups match a text anywhere in these columns, and the picker
+        // leaves out stopped goods (and, for stock goods only, the others): the statement
+        // scans this narrow index in id order instead of the goods rows, and the in-memory
+        // goods index is read from it.
+        "DROP INDEX IF EXISTS ix_goods_search",
+        "CREATE INDEX IF NOT EXISTS ix_goods_lookup ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec, isstop, "
+        "isingoods)",
         "CREATE INDEX IF NOT EXISTS ix_member_search ON memberinfo(memid, mname, jianma, mobile, mcid, mlid)",
         "CREATE INDEX IF NOT EXISTS ix_member_mobile ON memberinfo(mobile)",
         "CREATE INDEX IF NOT EXISTS ix_member_name ON memberinfo(mname)",
