@@ -4,6 +4,7 @@
 #include "ApplyRights.h"
 #include "TForm1.h"
 #include "TLoginFrm.h"
+#include "GoodsIndex.h"
 #include "GuardedApplication.h"
 #include "Lunar.h"
 #include "MemberLookup.h"
@@ -23,6 +24,10 @@ int runEntrySequence()
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
     DM = new TDM(qApp);
     DM->DataModuleCreate();
+    // The goods index for the typed lookups builds in slices while the login shows; the
+    // lookups use their statement until it is ready.
+    if (DM->ADOConnection1.isOpen())
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
     SysSet->LoadSettings();
     Form1 = new TForm1();
     bool loggedIn = false;
