@@ -262,9 +262,18 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_changelog_date ON changegoodslog(changedate)",
         "CREATE INDEX IF NOT EXISTS ix_syslog_date ON syslog(eventdate)",
         "CREATE INDEX IF NOT EXISTS ix_costinfo_date ON costinfo(eventdate)",
+        // The start-up repairs read only the rows they repair: cards not marked expired yet
+        // by expiry date, and goods whose cost price is 0 but whose purchase price is not.
+        "CREATE INDEX IF NOT EXISTS ix_member_expiry ON memberinfo(exprisedate) WHERE ifnull(state,'')<>'失效'",
     };
     for (const char* sql : indexes)
-        db.execScript(QLatin1String(sql));
+        db.execScript(QString::fromUtf8(sql));
+    // The cost price came with version 3.
+    const Recordset columns = db.query(QStringLiteral("PRAGMA table_info(goodsinfo)"));
+    for (int r = 0; r < columns.rowCount(); ++r)
+        if (columns.value(r, columns.fieldIndex(QStringLiteral("name"))).toString() == QLatin1String("costprice"))
+            db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
+                                         "WHERE costprice=0 and ifnull(inprice,1)<>0"));
 }
 
 static void createLaterIndexes(Connection& db, int version)
