@@ -2,13 +2,17 @@
 #include "ExportGrid.h"
 #include "GridExport.h"
 #include "Progress.h"
+#include "ProgressDialog.h"
 #include "QueryModel.h"
 #include "SafeFile.h"
 #include "Shop.h"
 #include "TestSupport.h"
 #include "WorkbookReader.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -131,6 +135,7 @@ private slots:
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void printedListHasEveryRowAndPageNumbers();
+    void progressWindowCancels();
 
 private:
     test::TestProgramDir* m_dir = nullptr;
@@ -300,6 +305,50 @@ void TestListExport::printedListHasEveryRowAndPageNumbers()
     const QString second = pdfText(pdf, 2).trimmed();
     QVERIFY2(second.startsWith(QStringLiteral("商品编号")), qPrintable(second.left(80)));
     QVERIFY(!second.contains(QStringLiteral("销售明细")));
+}
+
+// The window appears once the work outlasts its delay; its button stops the work, and work
+// that must not stop has no button.
+void TestListExport::progressWindowCancels()
+{
+    auto shown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    {
+        ProgressDialog progress(nullptr, QStringLiteral("导出"), 100);
+        progress.start(QStringLiteral("正在导出……"), 1000);
+        QVERIFY(progress.advance(1));
+        QVERIFY(!shown()); // quick work shows nothing
+        QTest::qWait(150);
+        QVERIFY(progress.advance(2));
+        QTest::qWait(60);
+        QVERIFY(progress.advance(3));
+        QProgressDialog* d = shown();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("导出"));
+        auto* cancel = d->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("取消"));
+        cancel->click();
+        QTest::qWait(60);
+        QVERIFY(!progress.advance(4));
+        QVERIFY(progress.wasCancelled());
+        progress.finish();
+        QVERIFY(!shown());
+    }
+    {
+        ProgressDialog progress(nullptr, QStringLiteral("备份数据库"), 0);
+        progress.start(QStringLiteral("正在备份……"), 10, false);
+        QTest::qWait(60);
+        QVERIFY(progress.advance(1));
+        QProgressDialog* d = shown();
+        QVERIFY(d);
+        QVERIFY(!d->findChild<QPushButton*>());
+        progress.finish();
+    }
 }
 
 QTEST_MAIN(TestListExport)
