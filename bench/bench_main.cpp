@@ -3,6 +3,7 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
+//                   [--page-size-trial]
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
@@ -213,6 +214,79 @@ qint64 residentKb()
     return 0;
 }
 
+// Opens a database file with the key and, when given, a page size; answers the handle, or
+// null when the key check (the first read) fails.
+sqlite3* openWith(const QByteArray& path, const QByteArray& key, int pageSize)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    if (!key.isEmpty())
+        sqlite3_key(h, key.constData(), int(key.size()));
+    if (pageSize)
+        sqlite3_exec(h, QByteArray("PRAGMA cipher_page_size=" + QByteArray::number(pageSize)).constData(), nullptr,
+                     nullptr, nullptr);
+    if (sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    return h;
+}
+
+// 4,096-byte encrypted pages against 1,024: a copy of the shop made with sqlcipher_export,
+// then the open, a cold and a warm scan of the typed lookup's statement, and the file sizes.
+void pageSizeTrial(const QString& folder, const QByteArray& key)
+{
+    const QByteArray small = (folder + "/data/vtdb.mdb").toUtf8();
+    const QByteArray large = (folder + "/data/vtdb-4k.mdb").toUtf8();
+    if (!QFileInfo::exists(QString::fromUtf8(large))) {
+        sqlite3* h = openWith(small, key, 0);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "ATTACH DATABASE ?1 AS big KEY ?2", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, large.constData(), int(large.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    const char* scan = "select count(*) from goodsinfo where goodsid like '%没有%' or goodsname like '%没有%' or "
+                       "gjianma like '%没有%' or barcode like '%没有%' or spec like '%没有%'";
+    for (const auto& [path, size] : {std::pair{small, 1024}, std::pair{large, 4096}}) {
+        std::vector<double> open, cold, warm;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            sqlite3* h = openWith(path, key, size == 1024 ? 0 : size);
+            open.push_back(t.nsecsElapsed() / 1000.0);
+            sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+            t.restart();
+            sqlite3_exec(h, scan, nullptr, nullptr, nullptr);
+            cold.push_back(t.nsecsElapsed() / 1000.0);
+            t.restart();
+            sqlite3_exec(h, scan, nullptr, nullptr, nullptr);
+            warm.push_back(t.nsecsElapsed() / 1000.0);
+            sqlite3_close(h);
+        }
+        std::printf("pages of %d bytes: file %.1f MB; open and key check %.1f ms; lookup statement cold %.1f ms, "
+                    "warm %.1f ms\n",
+                    size, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, quantile(open, 0.5) / 1000.0,
+                    quantile(cold, 0.5) / 1000.0, quantile(warm, 0.5) / 1000.0);
+    }
+    // An older shop's file read as 4,096-byte pages fails the key check; trying the other
+    // size costs a second key derivation.
+    QElapsedTimer t;
+    t.start();
+    sqlite3* h = openWith(small, key, 4096);
+    const bool wrongOpened = h != nullptr;
+    if (!h)
+        h = openWith(small, key, 0);
+    std::printf("a 1,024-byte shop opened by trying 4,096 first: %s, %.1f ms in all\n",
+                wrongOpened ? "the wrong size was accepted" : "the wrong size fails the key check",
+                t.nsecsElapsed() / 1e6);
+    sqlite3_close(h);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +335,10 @@ int main(int argc, char** argv)
     }
     if (args.contains("--generate-only"))
         return 0;
+    if (args.contains("--page-size-trial")) {
+        pageSizeTrial(folder, SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8());
+        return 0;
+    }
     // A shop generated earlier keeps its own size.
     size.goods = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt();
     size.members = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from memberinfo where isdef=0")).toInt();
