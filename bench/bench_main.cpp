@@ -219,7 +219,10 @@ qint64 residentKb()
 sqlite3* openWith(const QByteArray& path, const QByteArray& key, int pageSize)
 {
     sqlite3* h = nullptr;
-    sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
     if (!key.isEmpty())
         sqlite3_key(h, key.constData(), int(key.size()));
     if (pageSize)
@@ -244,11 +247,17 @@ void pageSizeTrial(const QString& folder, const QByteArray& key)
         sqlite3_prepare_v2(h, "ATTACH DATABASE ?1 AS big KEY ?2", -1, &st, nullptr);
         sqlite3_bind_text(st, 1, large.constData(), int(large.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            std::fprintf(stderr, "attach: %s\n", sqlite3_errmsg(h));
         sqlite3_finalize(st);
-        sqlite3_exec(h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
-                     nullptr, nullptr, nullptr);
+        char* err = nullptr;
+        if (sqlite3_exec(h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
+                         nullptr, nullptr, &err) != SQLITE_OK)
+            std::fprintf(stderr, "export: %s\n", err);
+        sqlite3_free(err);
         sqlite3_close(h);
+        if (!QFileInfo::exists(QString::fromUtf8(large)))
+            return;
     }
     const char* scan = "select count(*) from goodsinfo where goodsid like '%没有%' or goodsname like '%没有%' or "
                        "gjianma like '%没有%' or barcode like '%没有%' or spec like '%没有%'";
@@ -258,6 +267,10 @@ void pageSizeTrial(const QString& folder, const QByteArray& key)
             QElapsedTimer t;
             t.start();
             sqlite3* h = openWith(path, key, size == 1024 ? 0 : size);
+            if (!h) {
+                std::fprintf(stderr, "%d-byte pages do not open\n", size);
+                return;
+            }
             open.push_back(t.nsecsElapsed() / 1000.0);
             sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
             t.restart();
