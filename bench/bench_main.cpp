@@ -367,6 +367,7 @@ int main(int argc, char** argv)
     pos::PricingRules rules = pos::PricingRules::fromSettings();
     pos::MemberRebates rebates{0.95, 1.0};
     const int lookupRuns = 500;
+    const int sqlRuns = size.goods > 200000 ? 50 : lookupRuns;
     QElapsedTimer buildTimer;
     buildTimer.start();
     goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
@@ -431,17 +432,19 @@ int main(int argc, char** argv)
                 readsAfterMatch(ids.first());
         });
         auto scanOnly = timings(lookupRuns, [&](int i) { goodsMem.match(inputs[size_t(i)]); });
-        auto sql = timings(lookupRuns, [&](int i) {
+        // The statement scans the table: a sample of the inputs is enough for the reference.
+        auto sql = timings(sqlRuns, [&](int i) {
             const QStringList ids = sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
             if (ids.size() == 1)
                 readsAfterMatch(ids.first());
         });
         Row r{QStringLiteral("line by %1, warm (base: memmem limit)").arg(kind.name), quantile(ours, 0.5), quantile(limit, 0.5),
               3.0, quantile(ours, 0.99), quantile(limit, 0.99),
-              QStringLiteral("[memmem scan alone p50 %1 us; hand-written SQL p50 %2 / p99 %3 us]")
+              QStringLiteral("[memmem scan alone p50 %1 us; hand-written SQL p50 %2 / p99 %3 us over %4 inputs]")
                   .arg(quantile(scanOnly, 0.5), 0, 'f', 1)
                   .arg(quantile(sql, 0.5), 0, 'f', 1)
-                  .arg(quantile(sql, 0.99), 0, 'f', 1)};
+                  .arg(quantile(sql, 0.99), 0, 'f', 1)
+                  .arg(sql.size())};
         rows.push_back(r);
     }
 
@@ -545,7 +548,7 @@ int main(int argc, char** argv)
 
     // --- the pickers' searches -------------------------------------------------------------
     {
-        const int runs = small ? 40 : 15;
+        const int runs = small ? 40 : size.goods > 200000 ? 5 : 15;
         const QString barcode = bench::goodsBarcode(4242);
         const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), barcode,
                                    QStringLiteral("没有这种商品")};
@@ -583,11 +586,11 @@ int main(int argc, char** argv)
         // A barcode typed into the picker key by key: one search per key, as without a pause.
         {
             Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 2.0};
-            r.ours = medianMicros(5, [&](int) {
+            r.ours = medianMicros(3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
                     goods::searchGoodsByText(barcode.left(k));
             });
-            r.base = medianMicros(5, [&](int) {
+            r.base = medianMicros(3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
                     best(barcode.left(k));
             });
