@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 // At most this many of the check's lines go into a message.
 const int kShownProblems = 3;
 
@@ -70,9 +72,10 @@ QString checkDatabaseFile(const QString& path, const QString& key)
 
 QString damagedDatabaseMessage(const QString& path, const QString& backupFolder, const QString& detail)
 {
-    return QStringLiteral("数据库文件 %1 已损坏，程序不能使用它，也不会再备份它。\n"
-                          "请退出程序，从备份目录 %2 中选择最近的备份恢复（把备份文件复制为 data/vtdb.mdb）。\n"
-                          "详细信息：%3")
+    return QStringLiteral(
+               "数据库文件 %1 已损坏，程序不能使用它，也不会再备份它。\n"
+               "请退出程序，从备份目录 %2 中选择最近的备份恢复（把备份文件复制为 data/vtdb.mdb）。\n"
+               "详细信息：%3")
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupFolder), detail);
 }
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 class Connection;
 

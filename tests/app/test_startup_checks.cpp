@@ -16,7 +16,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString& path)
 {
@@ -116,7 +117,8 @@ void TestStartupChecks::damagedDatabaseIsRefused()
     QCOMPARE(boxes.calls().size(), 1);
     const QString text = boxes.lastText();
     QVERIFY2(text.contains(QStringLiteral("已损坏")), qPrintable(text));
-    QVERIFY2(text.contains(QDir::toNativeSeparators(dir.file("backup"))), qPrintable(text)); // where the backups are
+    QVERIFY2(text.contains(QDir::toNativeSeparators(dir.file("backup"))),
+             qPrintable(text)); // where the backups are
     QCOMPARE(boxes.calls().first().caption, QStringLiteral("系统提示"));
     QVERIFY(!DM->ADOConnection1.isOpen());
     QCOMPARE(readAll(dir.dbPath()), damaged); // nothing was written to it

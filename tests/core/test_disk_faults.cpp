@@ -21,7 +21,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString& path)
 {
@@ -63,8 +64,7 @@ void TestDiskFaults::savesOnAFullDiskKeepTheOldFile()
     ReportTemplate tpl;
     tpl.save(report);
 
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString path;
         std::function<void()> save;
@@ -94,7 +94,8 @@ void TestDiskFaults::savesOnAFullDiskKeepTheOldFile()
         QVERIFY2(readAll(c.path) == before.value(c.path), c.name);
     }
     QCOMPARE(IniFile(ini).readString("setup", "dbpsw", QString()), QStringLiteral("secret-key"));
-    QCOMPARE(filesIn(fs.path()), (QStringList{"grid.ini", "pos.fr3", "setup.ini"})); // no temporary files left
+    QCOMPARE(filesIn(fs.path()),
+             (QStringList{"grid.ini", "pos.fr3", "setup.ini"})); // no temporary files left
 
     // With room again the same saves go through.
     fs.unfill();
@@ -139,7 +140,8 @@ void TestDiskFaults::databaseFailuresSpeakChinese()
     e = failureOf([&](Connection& db) { db.exec(insert, {"1", "x"}); });
     QCOMPARE(e.code() & 0xff, SQLITE_READONLY);
     QVERIFY2(e.message().startsWith(QStringLiteral("数据库只能读取，无法写入")), qPrintable(e.message()));
-    QVERIFY2(e.message().endsWith(QStringLiteral("（attempt to write a readonly database）")), qPrintable(e.message()));
+    QVERIFY2(e.message().endsWith(QStringLiteral("（attempt to write a readonly database）")),
+             qPrintable(e.message()));
     QVERIFY(fs.setReadOnly(false));
 
     // Damaged: bytes of the goods table's page changed under the cipher.
@@ -176,7 +178,8 @@ void TestDiskFaults::startWaitsForAMomentaryLock()
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_key(other, key.constData(), int(key.size()));
-    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; update dbver set ver=ver", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; update dbver set ver=ver", nullptr, nullptr, nullptr),
+             SQLITE_OK);
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
