@@ -5,14 +5,17 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DbError.h"
+#include "GuardedApplication.h"
 #include "IniFile.h"
 #include "ReportTemplate.h"
 #include "SafeFile.h"
 #include "TDM.h"
+#include "TSelGoodsFrm.h"
 #include "TestSupport.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -42,6 +45,7 @@ class TestDiskFaults : public QObject
     Q_OBJECT
 private slots:
     void savesOnAFullDiskKeepTheOldFile();
+    void goodsPickerBoxOnAFullDiskSaysWhy();
     void databaseFailuresSpeakChinese();
     void startWaitsForAMomentaryLock();
 };
@@ -102,6 +106,28 @@ void TestDiskFaults::savesOnAFullDiskKeepTheOldFile()
     IniFile(ini).writeBool("setup", "bSelGoodsEnter", true);
     QVERIFY(IniFile(ini).readBool("setup", "bSelGoodsEnter", false));
     QCOMPARE(IniFile(ini).readString("setup", "dbpsw", QString()), QStringLiteral("secret-key"));
+}
+
+void TestDiskFaults::goodsPickerBoxOnAFullDiskSaysWhy()
+{
+    test::TestProgramDir shop;
+    test::SmallFilesystem fs(64);
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    QVERIFY(QFile::copy(shop.file("setup.ini"), fs.path() + "setup.ini"));
+    setAppPath(fs.path()); // the settings file on the small disk, the database where it was
+    const QByteArray before = readAll(fs.path() + "setup.ini");
+    fs.fill();
+    test::MsgBoxRecorder boxes;
+    TSelGoodsFrm dlg;
+    dlg.show();
+    auto* box = dlg.findChild<QCheckBox*>("CheckBox1");
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY2(boxes.lastText().contains("setup.ini"), qPrintable(boxes.lastText()));
+    QVERIFY2(boxes.lastText().contains("No space left on device"), qPrintable(boxes.lastText()));
+    QCOMPARE(readAll(fs.path() + "setup.ini"), before); // the key to the database is still there
 }
 
 void TestDiskFaults::databaseFailuresSpeakChinese()
@@ -193,5 +219,11 @@ void TestDiskFaults::startWaitsForAMomentaryLock()
     QCOMPARE(DM->ADOConnection1.scalar("select ver from dbver").toInt(), 10);
 }
 
-QTEST_MAIN(TestDiskFaults)
+int main(int argc, char** argv)
+{
+    // The program's application object: an exception out of a slot becomes a message.
+    GuardedApplication app(argc, argv);
+    TestDiskFaults t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_disk_faults.moc"
