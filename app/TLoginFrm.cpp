@@ -115,18 +115,11 @@ TLockSysFrm::TLockSysFrm(QWidget* parent) : TBaseFrm(parent)
     // there is no minimise or close box; only the password opens it.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x55));
-    setPalette(pal);
+    setStyleSheet(QStringLiteral("#LockSysFrm { background-color: #1f3a55; }"
+                                 " #lockPanel { background-color: #ecf0f4; border: 1px solid #8aa4bd; }"));
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("lockPanel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setAutoFillBackground(true);
-    QPalette panelPal = panel->palette();
-    panelPal.setColor(QPalette::Window, QColor(0xec, 0xf0, 0xf4));
-    panel->setPalette(panelPal);
     auto* title = new QLabel(QStringLiteral("系统处于锁定状态!"), panel);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; color: #2b5d8a; }"));
@@ -170,6 +163,15 @@ void TLockSysFrm::done(int result)
     TBaseFrm::done(result);
 }
 
+void TLockSysFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    // Over the whole screen, not centred on the main window as other dialogs are.
+    if (QScreen* s = screen())
+        setGeometry(s->geometry());
+    LabeledEdit1->setFocus();
+}
+
 void TLockSysFrm::closeEvent(QCloseEvent* event)
 {
     // The close box goes through the same check and never unlocks.
@@ -181,10 +183,8 @@ void ShowLockScreen()
 {
     TLockSysFrm frm(nullptr);
     // Cover the screen the program is on.
-    QWidget* window = QApplication::activeWindow();
-    QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        frm.setGeometry(screen->geometry());
+    if (QWidget* window = QApplication::activeWindow())
+        frm.setScreen(window->screen());
     frm.setWindowState(Qt::WindowFullScreen);
     frm.exec();
 }
