@@ -333,7 +333,7 @@ struct Layout {
         y = tpl.page.marginTop;
         pageHasBody = false;
         pageRows.clear();
-        if (pageHeader)
+        if (pageHeader && (pageHeader->printOnFirstPage || doc.pages.size() > 1))
             put(layoutBand(*pageHeader, nullptr));
     }
 
