@@ -6,6 +6,7 @@
 #include "TLoginFrm.h"
 #include "GoodsIndex.h"
 #include "GuardedApplication.h"
+#include "Translations.h"
 #include "Lunar.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
@@ -29,6 +30,11 @@ int runEntrySequence()
     if (DM->ADOConnection1.isOpen())
         goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
     SysSet->LoadSettings();
+    // A damaged, read-only or half-upgraded database stops the start with the reason.
+    if (!DM->startupProblem().isEmpty()) {
+        MsgBox::error(nullptr, DM->startupProblem());
+        return 1;
+    }
     Form1 = new TForm1();
     bool loggedIn = false;
     {
@@ -66,6 +72,7 @@ int runProgram(int& argc, char** argv)
         return 0; // another instance runs: end at once, without a message
 
     GuardedApplication app(argc, argv);
+    installChineseTranslations();
     setAppPath(executableFolder());
     SysSet = new TSysSetCls();
     const int rc = runGuardedEntrySequence();

@@ -645,6 +645,13 @@ int main(int argc, char** argv)
         r.baseP99 = quantile(base, 0.99);
         r.note = QStringLiteral("[base: a bare open and key check]");
         rows.push_back(r);
+        // The two repairs alone, on the open connection.
+        Row repairs{"start-up repairs alone (expiry, cost price)", medianMicros(runs, [&](int) {
+                        DM->ExpireMemberCards();
+                        DM->FixCostPrice();
+                    }),
+                    0, 0};
+        rows.push_back(repairs);
     }
 
     // --- the first lines after a start ------------------------------------------------------
@@ -682,11 +689,34 @@ int main(int argc, char** argv)
         rows.push_back(b);
     }
 
+    // --- the damage check at start: quick_check (used) against integrity_check ------------
+    std::vector<std::pair<const char*, double>> checks;
+    {
+        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
+        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
+        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+            // A new connection each run, as at start: nothing of the file is decrypted yet.
+            const double us = medianMicros(3, [&](int) {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                if (!key.isEmpty())
+                    sqlite3_key(h, key.constData(), int(key.size()));
+                sqlite3_exec(h, pragma, nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            checks.emplace_back(pragma, us);
+        }
+    }
+
     print(rows);
     std::printf("\ngoods %d, members %d; goods index: built in %.0f ms, %.1f MB; resident memory with it built "
                 "%.1f MB (the memmem limit's own copy of the goods texts %.1f MB)\n",
                 size.goods, size.members, buildMs, indexBytes / 1048576.0, rssWithIndex / 1024.0,
                 goodsMemBytes / 1048576.0);
+    std::printf("\ndamage check on a new connection (database %.0f MB):\n",
+                QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
+    for (const auto& [pragma, us] : checks)
+        std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
