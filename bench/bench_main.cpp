@@ -127,6 +127,15 @@ void print(const std::vector<Row>& rows)
     }
 }
 
+// Keeps a finished case and shows it at once (a run at a million goods takes a while).
+void addRow(std::vector<Row>& rows, const Row& r)
+{
+    rows.push_back(r);
+    std::printf("done: %s  ours %.1f / %.1f  base %.1f / %.1f %s\n", qPrintable(r.name), r.ours, r.oursP99, r.base,
+                r.baseP99, qPrintable(r.note));
+    std::fflush(stdout);
+}
+
 // Timings of `op` for each of `runs` inputs, in microseconds.
 std::vector<double> timings(int runs, const std::function<void(int)>& op)
 {
@@ -367,7 +376,9 @@ int main(int argc, char** argv)
     pos::PricingRules rules = pos::PricingRules::fromSettings();
     pos::MemberRebates rebates{0.95, 1.0};
     const int lookupRuns = 500;
-    const int sqlRuns = size.goods > 200000 ? 50 : lookupRuns;
+    // At a million goods the table-scanning cases run fewer times (each costs about a second).
+    const bool huge = size.goods > 200000;
+    const int sqlRuns = huge ? 10 : lookupRuns;
     QElapsedTimer buildTimer;
     buildTimer.start();
     goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
@@ -445,7 +456,7 @@ int main(int argc, char** argv)
                   .arg(quantile(sql, 0.5), 0, 'f', 1)
                   .arg(quantile(sql, 0.99), 0, 'f', 1)
                   .arg(sql.size())};
-        rows.push_back(r);
+        addRow(rows, r);
     }
 
     // --- member lookup --------------------------------------------------------------------
@@ -486,13 +497,13 @@ int main(int argc, char** argv)
               QStringLiteral("[memmem limit p50 %1 / p99 %2 us]")
                   .arg(quantile(limit, 0.5), 0, 'f', 1)
                   .arg(quantile(limit, 0.99), 0, 'f', 1)};
-        rows.push_back(r);
+        addRow(rows, r);
     }
 
     // --- settlement of a 5-line sale with a member ----------------------------------------
     // Ours and the baseline alternate, so both meet the same disk conditions.
     {
-        const int runs = small ? 40 : 40;
+        const int runs = huge ? 10 : 40;
         Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
         Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
                     "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
@@ -543,12 +554,12 @@ int main(int argc, char** argv)
         std::sort(base.begin(), base.end());
         r.ours = ours[ours.size() / 2];
         r.base = base[base.size() / 2];
-        rows.push_back(r);
+        addRow(rows, r);
     }
 
     // --- the pickers' searches -------------------------------------------------------------
     {
-        const int runs = small ? 40 : size.goods > 200000 ? 5 : 15;
+        const int runs = small ? 40 : huge ? 3 : 15;
         const QString barcode = bench::goodsBarcode(4242);
         const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), barcode,
                                    QStringLiteral("没有这种商品")};
@@ -581,20 +592,20 @@ int main(int argc, char** argv)
             Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(text); });
             r.base = medianMicros(runs, [&](int) { best(text); });
-            rows.push_back(r);
+            addRow(rows, r);
         }
         // A barcode typed into the picker key by key: one search per key, as without a pause.
         {
             Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 2.0};
-            r.ours = medianMicros(3, [&](int) {
+            r.ours = medianMicros(huge ? 1 : 3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
                     goods::searchGoodsByText(barcode.left(k));
             });
-            r.base = medianMicros(3, [&](int) {
+            r.base = medianMicros(huge ? 1 : 3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
                     best(barcode.left(k));
             });
-            rows.push_back(r);
+            addRow(rows, r);
         }
         const QStringList memberTexts = {QStringLiteral("1300001"), QStringLiteral("王")};
         Raw mpage(db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
@@ -610,7 +621,7 @@ int main(int argc, char** argv)
                 if (mpage.text(1, pat).run() == 200)
                     mcount.text(1, pat).run();
             });
-            rows.push_back(r);
+            addRow(rows, r);
         }
     }
 
@@ -644,14 +655,14 @@ int main(int argc, char** argv)
         r.base = quantile(base, 0.5);
         r.baseP99 = quantile(base, 0.99);
         r.note = QStringLiteral("[base: a bare open and key check]");
-        rows.push_back(r);
+        addRow(rows, r);
         // The two repairs alone, on the open connection.
         Row repairs{"start-up repairs alone (expiry, cost price)", medianMicros(runs, [&](int) {
                         DM->ExpireMemberCards();
                         DM->FixCostPrice();
                     }),
                     0, 0};
-        rows.push_back(repairs);
+        addRow(rows, repairs);
     }
 
     // --- the first lines after a start ------------------------------------------------------
@@ -660,7 +671,7 @@ int main(int argc, char** argv)
     {
         std::vector<std::vector<double>> first(kinds.size());
         std::vector<double> builds;
-        const int starts = 10;
+        const int starts = huge ? 5 : 10;
         for (int s = 0; s < starts; ++s) {
             delete DM;
             DM = new TDM();
@@ -682,11 +693,11 @@ int main(int argc, char** argv)
         for (size_t k = 0; k < kinds.size(); ++k) {
             Row r{QStringLiteral("line by %1, first after a start").arg(kinds[k].name), quantile(first[k], 0.5), 0, 0,
                   quantile(first[k], 0.99), 0, QStringLiteral("[%1 starts]").arg(starts)};
-            rows.push_back(r);
+            addRow(rows, r);
         }
         Row b{QStringLiteral("goods index build at start (ms)"), quantile(builds, 0.5) / 1000.0, 0, 0,
               quantile(builds, 0.99) / 1000.0, 0, QString()};
-        rows.push_back(b);
+        addRow(rows, b);
     }
 
     // --- the damage check at start: quick_check (used) against integrity_check ------------
@@ -694,7 +705,11 @@ int main(int argc, char** argv)
     {
         const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
         const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
-        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+        // integrity_check takes minutes at a million goods.
+        const std::vector<const char*> pragmas = huge ? std::vector<const char*>{"PRAGMA quick_check"}
+                                                      : std::vector<const char*>{"PRAGMA quick_check",
+                                                                                 "PRAGMA integrity_check"};
+        for (const char* pragma : pragmas) {
             // A new connection each run, as at start: nothing of the file is decrypted yet.
             const double us = medianMicros(3, [&](int) {
                 sqlite3* h = nullptr;
