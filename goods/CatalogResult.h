@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "UserMessage.h"
 
 #include <QString>
 
