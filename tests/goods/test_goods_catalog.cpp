@@ -274,6 +274,18 @@ private slots:
         QCOMPARE(rs.str(QStringLiteral("category")), QStringLiteral("日用"));
     }
 
+    void categoryFilterSeeksTheCategoryIndex()
+    {
+        Fixture f;
+        const GoodsQuery q = goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active);
+        const tp::Recordset plan = f.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
+        QStringList lines;
+        for (plan.first(); !plan.eof(); plan.next())
+            lines << plan.str(QStringLiteral("detail"));
+        QVERIFY2(lines.join(' ').contains(QStringLiteral("USING INDEX ix_goods_category (gcid>? AND gcid<?)")),
+                 qPrintable(lines.join(QStringLiteral(" | "))));
+    }
+
     void categoryFlagsTouchOnlyItsOwnGoods()
     {
         Fixture f;
