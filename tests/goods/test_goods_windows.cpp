@@ -6,10 +6,14 @@
 #include "ReportPreview.h"
 #include "Schema.h"
 #include "TATCurrencyEdit.h"
+#include "TChgGoodsMngFrm.h"
 #include "TForm1.h"
+#include "TGoodsCPFrm.h"
 #include "TGoodsEditFrm.h"
 #include "TGoodsMngFrame.h"
 #include "TGoodsMngFrm.h"
+#include "TGoodsTypeMngFrm.h"
+#include "TZemNumEdit.h"
 #include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
 #include "TestSupport.h"
@@ -17,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -194,6 +199,81 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("商品2")));
+    }
+
+    void exchangeListFollowsItsRights()
+    {
+        Fixture f;
+        RightsList.removeAll(QStringLiteral("311"));
+        TChgGoodsMngFrm list;
+        list.show();
+        QCOMPARE(tp::tagOf(child<QToolButton>(&list, "ToolButton1")), 310);
+        QVERIFY(child<QToolButton>(&list, "ToolButton1")->isEnabled());
+        QVERIFY(!child<QToolButton>(&list, "ToolButton2")->isEnabled());
+        QCOMPARE(tp::tagOf(child<QToolButton>(&list, "ToolButton3")), 312);
+        QVERIFY(child<QToolButton>(&list, "ToolButton3")->isEnabled());
+    }
+
+    void categoryEditorIdsFollowTheParent()
+    {
+        Fixture f;
+        TGoodsTypeMngFrm window;
+        window.show();
+        {
+            TEdtGoodsTypeFrm editor(&window);
+            tp::setTag(&editor, 0);
+            editor.OwnerList = &window;
+            editor.show();
+            auto* id = child<TZemLabeledEdit>(&editor, "txtID");
+            QCOMPARE(id->text(), QStringLiteral("G02"));
+            QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->selectId(QStringLiteral("G01")));
+            QCOMPARE(id->text(), QStringLiteral("G0102"));
+            child<TZemLabeledEdit>(&editor, "edtName")->setText(QStringLiteral("零食"));
+            child<QPushButton>(&editor, "BitBtn1")->click();
+            QVERIFY(editor.isVisible());
+            QCOMPARE(id->text(), QStringLiteral("G0103")); // the next sibling, the parent kept
+            QCOMPARE(f.scalar(QStringLiteral("select parentid from goodscategory where categoryid='G0102'")).toString(),
+                     QStringLiteral("G01"));
+            // A typed id of the wrong form is refused with a message.
+            id->setText(QStringLiteral("G0301"));
+            child<TZemLabeledEdit>(&editor, "edtName")->setText(QStringLiteral("乱码"));
+            child<QPushButton>(&editor, "BitBtn1")->click();
+            QVERIFY(f.boxes.lastText().startsWith(QStringLiteral("类别编号应为G01")));
+        }
+        // Edit mode: the category itself cannot become its parent.
+        auto* tree = child<QTreeWidget>(&window, "VST");
+        tree->setCurrentItem(tree->findItems(QStringLiteral("G01"), Qt::MatchExactly | Qt::MatchRecursive, 1).first());
+        TEdtGoodsTypeFrm editor(&window);
+        tp::setTag(&editor, 1);
+        editor.OwnerList = &window;
+        editor.show();
+        QCOMPARE(child<TZemLabeledEdit>(&editor, "txtID")->text(), QStringLiteral("G01"));
+        QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->selectId(QStringLiteral("G01")));
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("所属类别不能与类别相同！"));
+        QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->currentId().isEmpty());
+    }
+
+    void priceChangeDialog()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid,saleprice) values('P','x','G0101',12.34)"));
+        TGoodsCPFrm dlg;
+        dlg.show();
+        auto* combo = child<TreeCombo>(&dlg, "fcTreeCombo1");
+        QVERIFY(!combo->isEnabled());
+        dlg.findChildren<QRadioButton*>().at(1)->click();
+        QVERIFY(combo->isEnabled());
+        child<QPushButton>(&dlg, "BitBtn1")->click();
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("请选择商品类别！"));
+        QVERIFY(combo->selectId(QStringLiteral("G01")));
+        child<QPushButton>(&dlg, "BitBtn1")->click();
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("请填写调价范围！"));
+        child<TZemNumEdit>(&dlg, "ZemNumEdit1")->setValue(10);
+        f.boxes.setNextAnswer(QMessageBox::No);
+        child<QPushButton>(&dlg, "BitBtn1")->click();
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("调价完成,是否继续调价？"));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(f.scalar(QStringLiteral("select saleprice from goodsinfo")).toDouble(), 13.6);
     }
 
     void pageButtonsAndMenuOpenWindowsAndFollowRights()
