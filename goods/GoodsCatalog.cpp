@@ -197,6 +197,15 @@ GoodsQuery goodsListQuery(const QString& findText, const QString& pattern, Goods
     return {sql, params};
 }
 
+int goodsRowInList(Shop& shop, const GoodsQuery& query, const QString& goodsId)
+{
+    QVariantList params = query.params;
+    params << goodsId;
+    if (shop.db.scalar(QStringLiteral("select goodsid from (%1) where goodsid=:cur").arg(query.sql), params).isNull())
+        return -1;
+    return shop.db.scalar(QStringLiteral("select count(*) from (%1) where goodsid<:cur").arg(query.sql), params).toInt();
+}
+
 GoodsQuery categoryGoodsQuery(const QString& pattern)
 {
     return {QLatin1String(kListSelect) + QStringLiteral("where T1.gcid like :gcid"), {pattern}};

@@ -83,6 +83,8 @@ QString categoryPattern(const QString& categoryId, bool hasChildren);
 // short code or barcode contains the text, in the state filter, each row with its
 // category name `category`. No ORDER BY: the list's model orders it (key goodsid).
 GoodsQuery goodsListQuery(const QString& findText, const QString& pattern, GoodsState state);
+// The place of a goods item in a list query ordered by goods id (-1 when it is not in it).
+int goodsRowInList(Shop& shop, const GoodsQuery& query, const QString& goodsId);
 // The list of a category clicked in the tree: every goods item of the pattern, any state.
 GoodsQuery categoryGoodsQuery(const QString& pattern);
 

@@ -6,7 +6,7 @@
 #include "ExportGrid.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
-#include "RecordsetModel.h"
+#include "QueryModel.h"
 #include "SharedRoutines.h"
 #include "TGoodsEditFrm.h"
 #include "TZemLabeledEdit.h"
@@ -62,13 +62,12 @@ const QVector<tp::DataGridColumn>& listColumns()
 void setUpGrid(tp::DataGrid* grid)
 {
     grid->setColumns(listColumns());
+    grid->setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Count, QStringLiteral("共有：0种商品"));
     grid->setReadOnly(true);
     grid->setFrozenColumns(2);
     grid->setFooterVisible(true);
     grid->setFooterColor(Qt::yellow);
 }
-
-QString countText(int n) { return QStringLiteral("共有：%1种商品").arg(n); }
 
 } // namespace
 
@@ -108,8 +107,7 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget* parent) : TBaseFrm(parent)
     stateCombo->addItems({QStringLiteral("正常"), QStringLiteral("停用"), QStringLiteral("所有")});
     findButton = named<QPushButton>(this, "Button1", QStringLiteral("查询"));
     grid = named<tp::DataGrid>(this, "DBGridEh1");
-    model = new tp::RecordsetModel(this);
-    grid->setSourceModel(model);
+    model = new tp::QueryModel(tp::currentShop().db, this);
     setUpGrid(grid);
 
     auto* findRow = new QHBoxLayout();
@@ -194,21 +192,24 @@ QString TGoodsMngFrm::currentCategoryPattern() const
 
 void TGoodsMngFrm::load(const GoodsQuery& query)
 {
-    const QString current = grid->currentValue(QStringLiteral("goodsid")).toString();
-    m_query = query;
+    const QString current = grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString() : QString();
+    const QString sortField = model->sortField();
+    const Qt::SortOrder sortOrder = model->sortOrder();
+    model->setQuery(query.sql, query.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+    if (!sortField.isEmpty())
+        model->setSort(sortField, sortOrder);
+    if (grid->sourceModel() != model) {
+        grid->setSourceModel(model);
+        setUpGrid(grid);
+    }
+    if (current.isEmpty() || model->rowCount() == 0)
+        return;
+    // The row of the goods item shown before, found by its place in the order.
     tp::Shop shop = tp::currentShop();
-    const int total = countRows(shop, query);
-    model->setRecordset(shop.db.query(QStringLiteral("select * from (%1) order by goodsid limit %2")
-                                          .arg(query.sql)
-                                          .arg(kShownRows),
-                                      query.params));
-    grid->setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Text, countText(total));
-    if (!current.isEmpty())
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (tp::nocaseKey(model->fieldValue(r, QStringLiteral("goodsid")).toString()) == tp::nocaseKey(current)) {
-                grid->setCurrentSourceRow(r);
-                break;
-            }
+    const int row = sortField.isEmpty() ? goodsRowInList(shop, query, current) : -1;
+    if (row >= 0 && row < model->rowCount() &&
+        tp::nocaseKey(model->fieldValue(row, QStringLiteral("goodsid")).toString()) == tp::nocaseKey(current))
+        grid->setCurrentSourceRow(row);
 }
 
 void TGoodsMngFrm::RefreshGoodsList(const QString& findText)
@@ -282,30 +283,16 @@ void TGoodsMngFrm::ToolButton3Click()
         RefreshGoodsList(QString());
 }
 
-void TGoodsMngFrm::withEveryRow(const std::function<void(tp::DataGrid*)>& use)
-{
-    tp::Shop shop = tp::currentShop();
-    tp::RecordsetModel all;
-    all.setRecordset(shop.db.query(QStringLiteral("select * from (%1) order by goodsid").arg(m_query.sql),
-                                   m_query.params));
-    tp::DataGrid every(this);
-    every.hide();
-    every.setSourceModel(&all);
-    setUpGrid(&every);
-    every.setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Text, countText(all.rowCount()));
-    use(&every);
-}
-
 void TGoodsMngFrm::ToolButton4Click()
 {
     if (grid->rowCount() > 0)
-        withEveryRow([](tp::DataGrid* g) { g->print(QStringLiteral("商品基础资料")); });
+        grid->print(QStringLiteral("商品基础资料"));
 }
 
 void TGoodsMngFrm::ToolButton8Click()
 {
     if (grid->rowCount() > 0)
-        withEveryRow([](tp::DataGrid* g) { ExportGrid(g); });
+        ExportGrid(grid);
 }
 
 void ShowGoodsMng(QWidget* parent)

@@ -5,6 +5,7 @@
 #include "ExportGrid.h"
 #include "ReportPreview.h"
 #include "Schema.h"
+#include "Shop.h"
 #include "TATCurrencyEdit.h"
 #include "TChgGoodsMngFrm.h"
 #include "TForm1.h"
@@ -199,6 +200,38 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("商品2")));
+    }
+
+    void longListPagesKeepsItsRowAndExportsEveryMatch()
+    {
+        Fixture f;
+        tp::inTransaction(f.db(), [&] {
+            for (int i = 0; i < 450; ++i)
+                f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                            {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+        });
+        TGoodsMngFrm list;
+        list.show();
+        auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+        QCOMPARE(grid->rowCount(), 450);
+        QCOMPARE(grid->footerText(0), QStringLiteral("共有：450种商品"));
+        grid->setCurrentSourceRow(321);
+        list.RefreshGoodsList(QString());
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0321"));
+
+        const QString txt = f.dir.file(QStringLiteral("all.txt"));
+        tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
+            name = txt;
+            filter = 2;
+            return true;
+        });
+        child<QToolButton>(&list, "ToolButton8")->click();
+        tp::setExportDialogHook({});
+        QFile file(txt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("C0449")));
+        QCOMPARE(text.count(QStringLiteral("商品")), 450 + 3); // every row and three column titles
     }
 
     void exchangeListFollowsItsRights()
