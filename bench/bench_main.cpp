@@ -13,6 +13,7 @@
 #include "GoodsSearch.h"
 #include "MemberSearch.h"
 #include "Installer.h"
+#include "QueryModel.h"
 #include "PosSession.h"
 #include "QueryRoutines.h"
 #include "ShopGenerator.h"
@@ -336,14 +337,14 @@ int main(int argc, char** argv)
 
     // --- the goods list and a category move --------------------------------------------------
     {
-        // The list reads the count of every match and the first rows of the grid, as the goods
-        // window does; the baseline is the same page and count written by hand.
+        // The list runs its query through the query model, as the goods window does: the count
+        // (and sums) of every match, then the first page of rows; the baseline is the same
+        // page and count written by hand.
         const int runs = small ? 40 : 15;
-        const int shown = 1000;
         Shop shop = currentShop();
         Raw page(db, "select T1.*, T2.category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
                      "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
-                     "and T1.gcid like ?2 and T1.isstop=0 order by T1.goodsid limit 1000");
+                     "and T1.gcid like ?2 and T1.isstop=0 order by T1.goodsid limit 200");
         Raw count(db, "select count(*) from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
                       "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
                       "and T1.gcid like ?2 and T1.isstop=0");
@@ -359,9 +360,9 @@ int main(int argc, char** argv)
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) {
                 const goods::GoodsQuery q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
-                goods::countRows(shop, q);
-                shop.db.query(QStringLiteral("select * from (%1) order by goodsid limit %2").arg(q.sql).arg(shown),
-                              q.params);
+                QueryModel model(shop.db);
+                model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+                model.fieldValue(0, QStringLiteral("goodsid"));
             });
             r.base = medianMicros(runs, [&](int) {
                 const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
