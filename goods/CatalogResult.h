@@ -4,12 +4,12 @@
 
 #include <QString>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // The answer of a catalogue write: ok, or the message the form shows (caption "系统提示")
 // with the input the focus goes to. Nothing was written when ok is false.
-struct CatalogResult
-{
+struct CatalogResult {
     bool ok = true;
     QString message;
     int focus = 0; // the form's own field number (see the writer's enum); 0 none

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
-namespace {
+namespace
+{
 
 CatalogResult checkInput(const ExchangeGoodsInput& in)
 {
@@ -29,14 +31,18 @@ CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
     const QString id = in.goodsid.trimmed();
     try {
         inTransaction(shop.db, [&] {
-            if (!shop.db.scalar(QStringLiteral("select goodsid from changegoodsinfo where goodsid=:gid"), {id}).isNull()) {
+            if (!shop.db
+                     .scalar(QStringLiteral("select goodsid from changegoodsinfo where goodsid=:gid"), {id})
+                     .isNull()) {
                 r = CatalogResult::refuse(QStringLiteral("此商品编号已存在！"), ExchangeIdField);
                 return;
             }
-            shop.db.exec(QStringLiteral("insert into changegoodsinfo(goodsid,goodsname,gjianma,barcode,unit,inprice,curnum,"
-                                        "cintegral,gremark) values(:gid,:gn,:gjm,:bc,:ut,:ip,:curn,:ig,:gr)"),
-                         {id, in.goodsname.trimmed(), shortCodeOf(in.goodsname), in.barcode.trimmed(), in.unit.trimmed(),
-                          0.0, in.curnum, in.cintegral, QString()});
+            shop.db.exec(
+                QStringLiteral(
+                    "insert into changegoodsinfo(goodsid,goodsname,gjianma,barcode,unit,inprice,curnum,"
+                    "cintegral,gremark) values(:gid,:gn,:gjm,:bc,:ut,:ip,:curn,:ig,:gr)"),
+                {id, in.goodsname.trimmed(), shortCodeOf(in.goodsname), in.barcode.trimmed(),
+                 in.unit.trimmed(), 0.0, in.curnum, in.cintegral, QString()});
         });
     } catch (const DbError& e) {
         return CatalogResult::refuse(e.message());
@@ -50,10 +56,11 @@ CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
     if (!r.ok)
         return r;
     try {
-        shop.db.exec(QStringLiteral("update changegoodsinfo set goodsname=:gn,gjianma=:gjm,barcode=:bc,unit=:ut,"
-                                    "curnum=:minn,cintegral=:ig where goodsid=:gid"),
-                     {in.goodsname.trimmed(), shortCodeOf(in.goodsname), in.barcode.trimmed(), in.unit.trimmed(),
-                      in.curnum, in.cintegral, in.goodsid.trimmed()});
+        shop.db.exec(
+            QStringLiteral("update changegoodsinfo set goodsname=:gn,gjianma=:gjm,barcode=:bc,unit=:ut,"
+                           "curnum=:minn,cintegral=:ig where goodsid=:gid"),
+            {in.goodsname.trimmed(), shortCodeOf(in.goodsname), in.barcode.trimmed(), in.unit.trimmed(),
+             in.curnum, in.cintegral, in.goodsid.trimmed()});
     } catch (const DbError& e) {
         return CatalogResult::refuse(e.message());
     }
@@ -63,7 +70,10 @@ CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
 QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId)
 {
     const bool used =
-        !shop.db.scalar(QStringLiteral("select goodsid from changegoodslog where goodsid=:gid limit 1"), {goodsId}).isNull();
+        !shop.db
+             .scalar(QStringLiteral("select goodsid from changegoodslog where goodsid=:gid limit 1"),
+                     {goodsId})
+             .isNull();
     return used ? QStringLiteral("此兑换商品已使用不能删除！") : QString();
 }
 

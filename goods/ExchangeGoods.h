@@ -4,11 +4,11 @@
 #include "GoodsSearch.h"
 #include "Shop.h"
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // An exchange goods item (a gift members take for points) as its editor enters it.
-struct ExchangeGoodsInput
-{
+struct ExchangeGoodsInput {
     QString goodsid;
     QString goodsname;
     QString barcode;

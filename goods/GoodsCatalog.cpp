@@ -6,9 +6,11 @@
 
 #include <cmath>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
-namespace {
+namespace
+{
 
 const QString kIdTaken = QStringLiteral("此商品编号已存在！");
 const QString kInUse = QStringLiteral("此商品已使用，不能删除！");
@@ -21,14 +23,20 @@ bool finite(std::initializer_list<double> values)
     return true;
 }
 
-QVariant flag(bool b) { return b ? 1 : 0; }
+QVariant flag(bool b)
+{
+    return b ? 1 : 0;
+}
 
 bool goodsIdExists(Connection& db, const QString& id)
 {
     return !db.scalar(QStringLiteral("select goodsid from goodsinfo where goodsid=:gid"), {id}).isNull();
 }
 
-CatalogResult failed(const DbError& e) { return CatalogResult::refuse(e.message()); }
+CatalogResult failed(const DbError& e)
+{
+    return CatalogResult::refuse(e.message());
+}
 
 } // namespace
 
@@ -53,7 +61,9 @@ CatalogResult checkGoodsInput(const GoodsInput& in)
 
 bool goodsNameExists(Shop& shop, const QString& name)
 {
-    return !shop.db.scalar(QStringLiteral("select goodsname from goodsinfo where goodsname=:gn"), {name.trimmed()})
+    return !shop.db
+                .scalar(QStringLiteral("select goodsname from goodsinfo where goodsname=:gn"),
+                        {name.trimmed()})
                 .isNull();
 }
 
@@ -69,14 +79,17 @@ CatalogResult addGoods(Shop& shop, const GoodsInput& in)
                 r = CatalogResult::refuse(kIdTaken, IdField);
                 return;
             }
-            shop.db.exec(QStringLiteral(
-                             "insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,inprice,saleprice,"
-                             "minnum,maxnum,isstop,istjgoods,integral,isingoods,gremark,costprice,saleprice3) "
-                             "values(:gid,:gn,:gjm,:bc,:gcid,:ut,:spc,:ip,:sp,:minn,:maxn,:ist,:tj,:ig,:ing,:gr,:cpc,:sp3)"),
-                         {id, in.goodsname.trimmed(), in.gjianma.trimmed(), in.barcode.trimmed(), in.gcid.trimmed(),
-                          in.unit.trimmed(), in.spec.trimmed(), roundMoney(in.inprice), roundMoney(in.saleprice),
-                          in.minnum, in.maxnum, flag(in.isstop), flag(in.istjgoods), in.integral, flag(in.isingoods),
-                          in.gremark.trimmed(), roundMoney(in.costprice), roundMoney(in.saleprice3)});
+            shop.db.exec(
+                QStringLiteral(
+                    "insert into "
+                    "goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,inprice,saleprice,"
+                    "minnum,maxnum,isstop,istjgoods,integral,isingoods,gremark,costprice,saleprice3) "
+                    "values(:gid,:gn,:gjm,:bc,:gcid,:ut,:spc,:ip,:sp,:minn,:maxn,:ist,:tj,:ig,:ing,:gr,:cpc,:"
+                    "sp3)"),
+                {id, in.goodsname.trimmed(), in.gjianma.trimmed(), in.barcode.trimmed(), in.gcid.trimmed(),
+                 in.unit.trimmed(), in.spec.trimmed(), roundMoney(in.inprice), roundMoney(in.saleprice),
+                 in.minnum, in.maxnum, flag(in.isstop), flag(in.istjgoods), in.integral, flag(in.isingoods),
+                 in.gremark.trimmed(), roundMoney(in.costprice), roundMoney(in.saleprice3)});
         });
     } catch (const DbError& e) {
         return failed(e);
@@ -100,14 +113,16 @@ CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edi
                 r = CatalogResult::refuse(kIdTaken, NewIdField);
                 return;
             }
-            shop.db.exec(QStringLiteral(
-                             "update goodsinfo set goodsname=:gn,gjianma=:gjm,barcode=:bc,gcid=:gcid,unit=:ut,spec=:spc,"
-                             "inprice=:inp,saleprice=:sp,minnum=:minn,maxnum=:maxn,isstop=:ist,istjgoods=:tj,integral=:ig,"
-                             "isingoods=:ing,gremark=:gr,saleprice3=:sp3 where goodsid=:gid"),
-                         {in.goodsname.trimmed(), in.gjianma.trimmed(), in.barcode.trimmed(), in.gcid.trimmed(),
-                          in.unit.trimmed(), in.spec.trimmed(), roundMoney(in.inprice), roundMoney(in.saleprice),
-                          in.minnum, in.maxnum, flag(in.isstop), flag(in.istjgoods), in.integral, flag(in.isingoods),
-                          in.gremark.trimmed(), roundMoney(in.saleprice3), oldId});
+            shop.db.exec(
+                QStringLiteral("update goodsinfo set "
+                               "goodsname=:gn,gjianma=:gjm,barcode=:bc,gcid=:gcid,unit=:ut,spec=:spc,"
+                               "inprice=:inp,saleprice=:sp,minnum=:minn,maxnum=:maxn,isstop=:ist,istjgoods=:"
+                               "tj,integral=:ig,"
+                               "isingoods=:ing,gremark=:gr,saleprice3=:sp3 where goodsid=:gid"),
+                {in.goodsname.trimmed(), in.gjianma.trimmed(), in.barcode.trimmed(), in.gcid.trimmed(),
+                 in.unit.trimmed(), in.spec.trimmed(), roundMoney(in.inprice), roundMoney(in.saleprice),
+                 in.minnum, in.maxnum, flag(in.isstop), flag(in.istjgoods), in.integral, flag(in.isingoods),
+                 in.gremark.trimmed(), roundMoney(in.saleprice3), oldId});
             QString currentId = oldId;
             if (edit.changeId) {
                 static const char* const moves[] = {
@@ -133,9 +148,13 @@ CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edi
 QString goodsDeleteRefusal(Shop& shop, const QString& goodsId)
 {
     const bool inDocuments =
-        !shop.db.scalar(QStringLiteral("select goodsid from transdetail where goodsid=:gid limit 1"), {goodsId}).isNull();
+        !shop.db
+             .scalar(QStringLiteral("select goodsid from transdetail where goodsid=:gid limit 1"), {goodsId})
+             .isNull();
     const bool inHungBills =
-        !shop.db.scalar(QStringLiteral("select goodsid from tmptransdetail where goodsid=:gid limit 1"), {goodsId})
+        !shop.db
+             .scalar(QStringLiteral("select goodsid from tmptransdetail where goodsid=:gid limit 1"),
+                     {goodsId})
              .isNull();
     return inDocuments || inHungBills ? kInUse : QString();
 }
@@ -161,9 +180,10 @@ CatalogResult deleteGoods(Shop& shop, const QString& goodsId)
 
 Recordset goodsForEdit(Shop& shop, const QString& goodsId)
 {
-    return shop.db.query(QStringLiteral("select T1.*,T2.category as category from goodsinfo T1 join goodscategory T2 "
-                                        "on T2.categoryid=T1.gcid where T1.goodsid=:gid"),
-                         {goodsId});
+    return shop.db.query(
+        QStringLiteral("select T1.*,T2.category as category from goodsinfo T1 join goodscategory T2 "
+                       "on T2.categoryid=T1.gcid where T1.goodsid=:gid"),
+        {goodsId});
 }
 
 int countRows(Shop& shop, const GoodsQuery& query)
@@ -178,16 +198,18 @@ QString categoryPattern(const QString& categoryId, bool hasChildren)
     return hasChildren ? categoryId + QLatin1Char('%') : categoryId;
 }
 
-namespace {
+namespace
+{
 const char* const kListSelect =
     "select T1.*,T2.category as category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid ";
 }
 
 GoodsQuery goodsListQuery(const QString& findText, const QString& pattern, GoodsState state)
 {
-    QString sql = QLatin1String(kListSelect) +
-                  QStringLiteral("where (T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
-                                 "T1.barcode like :bc) and T1.gcid like :gcid");
+    QString sql =
+        QLatin1String(kListSelect) +
+        QStringLiteral("where (T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
+                       "T1.barcode like :bc) and T1.gcid like :gcid");
     const QString like = QLatin1Char('%') + findText + QLatin1Char('%');
     QVariantList params{like, like, like, like, pattern};
     if (state != GoodsState::All) {
@@ -201,9 +223,12 @@ int goodsRowInList(Shop& shop, const GoodsQuery& query, const QString& goodsId)
 {
     QVariantList params = query.params;
     params << goodsId;
-    if (shop.db.scalar(QStringLiteral("select goodsid from (%1) where goodsid=:cur").arg(query.sql), params).isNull())
+    if (shop.db.scalar(QStringLiteral("select goodsid from (%1) where goodsid=:cur").arg(query.sql), params)
+            .isNull())
         return -1;
-    return shop.db.scalar(QStringLiteral("select count(*) from (%1) where goodsid<:cur").arg(query.sql), params).toInt();
+    return shop.db
+        .scalar(QStringLiteral("select count(*) from (%1) where goodsid<:cur").arg(query.sql), params)
+        .toInt();
 }
 
 GoodsQuery categoryGoodsQuery(const QString& pattern)

@@ -6,11 +6,11 @@
 
 #include <QString>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // One goods item as the goods editor enters it. Texts are trimmed by the writers.
-struct GoodsInput
-{
+struct GoodsInput {
     QString categoryText; // the category combo's text: empty means no category chosen
     QString gcid;
     QString goodsid;
@@ -36,8 +36,7 @@ struct GoodsInput
 enum GoodsField { NoField, CategoryField, IdField, NameField, LowestPriceField, NewIdField, NumberField };
 
 // What an edit changes besides the columns.
-struct GoodsEdit
-{
+struct GoodsEdit {
     QString goodsId;       // the id of the goods item edited
     bool changeId = false; // give it newId
     QString newId;
@@ -93,8 +92,7 @@ enum class CategoryFlag { Special, NotSpecial, Stopped, NotStopped };
 int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag flag);
 
 // Bulk price change.
-struct PriceChange
-{
+struct PriceChange {
     bool byCategory = false;
     QString categoryText; // the combo's text: empty means no category chosen
     QString categoryId;

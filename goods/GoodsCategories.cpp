@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QSet>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
-namespace {
+namespace
+{
 
 const QString kSameAsParent = QStringLiteral("所属类别不能与类别相同！");
 
@@ -24,7 +26,10 @@ QString idPrefix(const QString& parentId)
     return p == rootCategoryId() ? QStringLiteral("G") : p;
 }
 
-bool twoDigits(const QString& s) { return s.size() == 2 && s.at(0).isDigit() && s.at(1).isDigit(); }
+bool twoDigits(const QString& s)
+{
+    return s.size() == 2 && s.at(0).isDigit() && s.at(1).isDigit();
+}
 
 bool startsWithNocase(const QString& s, const QString& prefix)
 {
@@ -35,8 +40,10 @@ bool startsWithNocase(const QString& s, const QString& prefix)
 QStringList idsBeginningWith(Connection& db, const QString& prefix)
 {
     QStringList ids;
-    Recordset rs = db.query(QStringLiteral("select categoryid from goodscategory where substr(categoryid,1,:n)=:p collate nocase"),
-                            {int(prefix.size()), prefix});
+    Recordset rs =
+        db.query(QStringLiteral(
+                     "select categoryid from goodscategory where substr(categoryid,1,:n)=:p collate nocase"),
+                 {int(prefix.size()), prefix});
     for (rs.first(); !rs.eof(); rs.next())
         ids << rs.str(QStringLiteral("categoryid"));
     return ids;
@@ -44,11 +51,11 @@ QStringList idsBeginningWith(Connection& db, const QString& prefix)
 
 bool categoryExists(Connection& db, const QString& id)
 {
-    return !db.scalar(QStringLiteral("select categoryid from goodscategory where categoryid=:cid"), {id}).isNull();
+    return !db.scalar(QStringLiteral("select categoryid from goodscategory where categoryid=:cid"), {id})
+                .isNull();
 }
 
-struct CategoryRow
-{
+struct CategoryRow {
     QString id;
     QString parentId;
 };
@@ -56,7 +63,8 @@ struct CategoryRow
 QVector<CategoryRow> allCategories(Connection& db)
 {
     QVector<CategoryRow> rows;
-    Recordset rs = db.query(QStringLiteral("select categoryid,parentid from goodscategory order by categoryid"));
+    Recordset rs =
+        db.query(QStringLiteral("select categoryid,parentid from goodscategory order by categoryid"));
     for (rs.first(); !rs.eof(); rs.next())
         rows.push_back({rs.str(QStringLiteral("categoryid")), rs.str(QStringLiteral("parentid"))});
     return rows;
@@ -89,7 +97,10 @@ CatalogResult checkInput(const CategoryInput& in)
     return CatalogResult::done();
 }
 
-CatalogResult failed(const DbError& e) { return CatalogResult::refuse(e.message()); }
+CatalogResult failed(const DbError& e)
+{
+    return CatalogResult::refuse(e.message());
+}
 
 } // namespace
 
@@ -119,7 +130,8 @@ QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId
 {
     const QString prefix = idPrefix(parentId);
     const QString t = id.trimmed();
-    if (!startsWithNocase(t, prefix) || !twoDigits(t.mid(prefix.size())) || t.mid(prefix.size()) == QLatin1String("00"))
+    if (!startsWithNocase(t, prefix) || !twoDigits(t.mid(prefix.size())) ||
+        t.mid(prefix.size()) == QLatin1String("00"))
         return QStringLiteral("类别编号应为%1加两位数字（01-99）！").arg(prefix);
     if (!idsBeginningWith(shop.db, t).isEmpty())
         return QStringLiteral("此类别编号已存在！");
@@ -143,7 +155,8 @@ CatalogResult addCategory(Shop& shop, const CategoryInput& in)
                 r = CatalogResult::refuse(refusal, CategoryIdField);
                 return;
             }
-            shop.db.exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values(:cid,:cg,:pid)"),
+            shop.db.exec(QStringLiteral(
+                             "insert into goodscategory(categoryid,category,parentid) values(:cid,:cg,:pid)"),
                          {in.id.trimmed(), in.name.trimmed(), parent});
         });
     } catch (const DbError& e) {
@@ -187,8 +200,9 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
                     return;
                 }
             }
-            shop.db.exec(QStringLiteral("update goodscategory set category=:cg,parentid=:pid where categoryid=:cid"),
-                         {in.name.trimmed(), parent, self->id});
+            shop.db.exec(
+                QStringLiteral("update goodscategory set category=:cg,parentid=:pid where categoryid=:cid"),
+                {in.name.trimmed(), parent, self->id});
             if (!moved)
                 return;
             const NextCategoryId next = nextCategoryId(shop, parent);
@@ -201,8 +215,10 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
                 if (!startsWithNocase(id, self->id))
                     continue;
                 const QString renamed = next.id + id.mid(self->id.size());
-                shop.db.exec(QStringLiteral("update goodscategory set categoryid=:n where categoryid=:o"), {renamed, id});
-                shop.db.exec(QStringLiteral("update goodscategory set parentid=:n where parentid=:o"), {renamed, id});
+                shop.db.exec(QStringLiteral("update goodscategory set categoryid=:n where categoryid=:o"),
+                             {renamed, id});
+                shop.db.exec(QStringLiteral("update goodscategory set parentid=:n where parentid=:o"),
+                             {renamed, id});
                 shop.db.exec(QStringLiteral("update goodsinfo set gcid=:n where gcid=:o"), {renamed, id});
             }
             finalId = next.id;
@@ -217,9 +233,12 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
 
 QString categoryDeleteRefusal(Shop& shop, const QString& id)
 {
-    if (!shop.db.scalar(QStringLiteral("select categoryid from goodscategory where parentid=:cid limit 1"), {id}).isNull())
+    if (!shop.db
+             .scalar(QStringLiteral("select categoryid from goodscategory where parentid=:cid limit 1"), {id})
+             .isNull())
         return QStringLiteral("此类别下有子类，请先删除子类别！");
-    if (!shop.db.scalar(QStringLiteral("select goodsid from goodsinfo where gcid=:cid limit 1"), {id}).isNull())
+    if (!shop.db.scalar(QStringLiteral("select goodsid from goodsinfo where gcid=:cid limit 1"), {id})
+             .isNull())
         return QStringLiteral("此类别已经使用，不能删除！");
     return QString();
 }

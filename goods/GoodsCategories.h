@@ -5,17 +5,20 @@
 
 #include <QString>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // Category ids: "G" and two digits at the top level, the parent's id and two digits below
 // it. An id is free only when no category id begins with it, so that the id followed by
 // "%" selects exactly the category and its subtree.
 
 // The root parent id of top-level categories.
-inline QString rootCategoryId() { return QStringLiteral("0"); }
-
-struct NextCategoryId
+inline QString rootCategoryId()
 {
+    return QStringLiteral("0");
+}
+
+struct NextCategoryId {
     QString id;      // empty when every number under the parent is taken
     QString message; // why there is no id
 };
@@ -29,9 +32,8 @@ QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId
 
 enum CategoryField { CategoryIdField = 1, CategoryNameField, CategoryParentField };
 
-struct CategoryInput
-{
-    QString id;         // the id field (add mode)
+struct CategoryInput {
+    QString id; // the id field (add mode)
     QString name;
     QString parentId;   // "0" or empty: top level
     QString parentName; // the parent combo's text
@@ -44,7 +46,8 @@ CatalogResult addCategory(Shop& shop, const CategoryInput& in);
 // category gets the next id under its new parent and its whole subtree is renamed (every
 // descendant's id and parent id, the gcid of every goods item in it) in one transaction.
 // A move below itself or one of its descendants is refused. newId answers the id it has.
-CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in, QString* newId = nullptr);
+CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in,
+                           QString* newId = nullptr);
 
 // Refuses a category with sub-categories or with goods filed under it; else deletes it.
 QString categoryDeleteRefusal(Shop& shop, const QString& id);

@@ -6,11 +6,11 @@
 
 #include <QDate>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // A promotion as its editor enters it: stored as entered, without checks.
-struct PromotionInput
-{
+struct PromotionInput {
     QString goodsid;
     QDate begin;
     QDate end;

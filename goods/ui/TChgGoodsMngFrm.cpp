@@ -98,7 +98,10 @@ void TChgGoodsMngFrm::OpenEditor(int mode)
     dlg.exec();
 }
 
-void TChgGoodsMngFrm::ToolButton1Click() { OpenEditor(0); }
+void TChgGoodsMngFrm::ToolButton1Click()
+{
+    OpenEditor(0);
+}
 
 void TChgGoodsMngFrm::ToolButton2Click()
 {
@@ -123,7 +126,10 @@ void TChgGoodsMngFrm::ToolButton3Click()
         RefreshList(QString());
 }
 
-void TChgGoodsMngFrm::ToolButton4Click() { ExportGrid(grid); }
+void TChgGoodsMngFrm::ToolButton4Click()
+{
+    ExportGrid(grid);
+}
 
 TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
 {
@@ -139,12 +145,10 @@ TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     saveButton = named<QPushButton>(this, "BitBtn1", QStringLiteral("保存"));
     cancelButton = named<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
     auto* grid = new QGridLayout();
-    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("商品编号："), idEdit},
-                                                  {QStringLiteral("商品名称："), nameEdit},
-                                                  {QStringLiteral("商品条码："), barcodeEdit},
-                                                  {QStringLiteral("商品单位："), unitEdit},
-                                                  {QStringLiteral("兑换积分："), pointsEdit},
-                                                  {QStringLiteral("库存数量："), stockEdit}};
+    const QList<QPair<QString, QWidget*>> fields{
+        {QStringLiteral("商品编号："), idEdit},      {QStringLiteral("商品名称："), nameEdit},
+        {QStringLiteral("商品条码："), barcodeEdit}, {QStringLiteral("商品单位："), unitEdit},
+        {QStringLiteral("兑换积分："), pointsEdit},  {QStringLiteral("库存数量："), stockEdit}};
     for (int i = 0; i < fields.size(); ++i) {
         grid->addWidget(new QLabel(fields.at(i).first, this), i, 0);
         grid->addWidget(fields.at(i).second, i, 1);
@@ -165,7 +169,10 @@ TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TedtChgGoodsFrm::editMode() const { return tp::tagOf(this) == 1; }
+bool TedtChgGoodsFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
 
 void TedtChgGoodsFrm::showEvent(QShowEvent* event)
 {
@@ -173,8 +180,8 @@ void TedtChgGoodsFrm::showEvent(QShowEvent* event)
     if (event->spontaneous() || !editMode())
         return;
     idEdit->setEnabled(false);
-    tp::Recordset rs = tp::currentShop().db.query(QStringLiteral("select * from changegoodsinfo where goodsid=:gid"),
-                                                  {EditGoodsId});
+    tp::Recordset rs = tp::currentShop().db.query(
+        QStringLiteral("select * from changegoodsinfo where goodsid=:gid"), {EditGoodsId});
     if (rs.rowCount() == 0)
         return;
     idEdit->setText(rs.str(QStringLiteral("goodsid")));

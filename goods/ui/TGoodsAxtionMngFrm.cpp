@@ -60,7 +60,8 @@ TGoodsAxtionMngFrm::TGoodsAxtionMngFrm(QWidget* parent) : TBaseFrm(parent)
     grid->addColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称"), 120);
     grid->addColumn(QStringLiteral("barcode"), QStringLiteral("商品条码"), 90);
     grid->addColumn(QStringLiteral("spec"), QStringLiteral("规格"), 70);
-    grid->addColumn(QStringLiteral("actionprice"), QStringLiteral("促销价"), 70).displayFormat = QStringLiteral("￥0.00");
+    grid->addColumn(QStringLiteral("actionprice"), QStringLiteral("促销价"), 70).displayFormat =
+        QStringLiteral("￥0.00");
     grid->addColumn(QStringLiteral("actionbegin"), QStringLiteral("开始日期"), 80);
     grid->addColumn(QStringLiteral("actionend"), QStringLiteral("结束日期"), 80);
     grid->addColumn(QStringLiteral("isrebate"), QStringLiteral("允许打折"), 60).checkBox = true;
@@ -100,7 +101,10 @@ void TGoodsAxtionMngFrm::RefreshList(const QString& filter)
     model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
 }
 
-void TGoodsAxtionMngFrm::Button1Click() { RefreshList(findEdit->text().trimmed()); }
+void TGoodsAxtionMngFrm::Button1Click()
+{
+    RefreshList(findEdit->text().trimmed());
+}
 
 void TGoodsAxtionMngFrm::OpenEditor(int mode)
 {
@@ -112,7 +116,10 @@ void TGoodsAxtionMngFrm::OpenEditor(int mode)
     dlg.exec();
 }
 
-void TGoodsAxtionMngFrm::ToolButton1Click() { OpenEditor(0); }
+void TGoodsAxtionMngFrm::ToolButton1Click()
+{
+    OpenEditor(0);
+}
 
 void TGoodsAxtionMngFrm::ToolButton2Click()
 {
@@ -129,7 +136,10 @@ void TGoodsAxtionMngFrm::ToolButton3Click()
     RefreshList(QString());
 }
 
-void TGoodsAxtionMngFrm::ToolButton4Click() { ExportGrid(grid); }
+void TGoodsAxtionMngFrm::ToolButton4Click()
+{
+    ExportGrid(grid);
+}
 
 TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
 {
@@ -149,9 +159,9 @@ TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
     }
     auto* goodsGrid = new QGridLayout(goodsGroup);
     const QList<QPair<QString, TZemLabeledEdit*>> fields{{QStringLiteral("商品编号："), goodsIdEdit},
-                                                          {QStringLiteral("商品名称："), nameEdit},
-                                                          {QStringLiteral("商品条码："), barcodeEdit},
-                                                          {QStringLiteral("商品规格："), specEdit}};
+                                                         {QStringLiteral("商品名称："), nameEdit},
+                                                         {QStringLiteral("商品条码："), barcodeEdit},
+                                                         {QStringLiteral("商品规格："), specEdit}};
     for (int i = 0; i < fields.size(); ++i) {
         fields.at(i).second->setCaption(fields.at(i).first);
         fields.at(i).second->EditLabel()->hide();
@@ -194,7 +204,10 @@ TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TEditAxtionFrm::editMode() const { return tp::tagOf(this) == 1; }
+bool TEditAxtionFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
 
 void TEditAxtionFrm::showEvent(QShowEvent* event)
 {
@@ -207,7 +220,8 @@ void TEditAxtionFrm::showEvent(QShowEvent* event)
         return;
     fillFrom(rs);
     priceEdit->setValue(rs.num(QStringLiteral("actionprice")));
-    beginEdit->setDate(QDate::fromString(rs.str(QStringLiteral("actionbegin")), QStringLiteral("yyyy-MM-dd")));
+    beginEdit->setDate(
+        QDate::fromString(rs.str(QStringLiteral("actionbegin")), QStringLiteral("yyyy-MM-dd")));
     endEdit->setDate(QDate::fromString(rs.str(QStringLiteral("actionend")), QStringLiteral("yyyy-MM-dd")));
     rebateBox->setChecked(rs.flag(QStringLiteral("isrebate")));
 }
@@ -225,7 +239,8 @@ bool TEditAxtionFrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == goodsIdEdit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString t = key->text();
-        if (t == QLatin1String("*") || t == QLatin1String("+") || t == QLatin1String("-") || t == QLatin1String("/"))
+        if (t == QLatin1String("*") || t == QLatin1String("+") || t == QLatin1String("-") ||
+            t == QLatin1String("/"))
             return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             findGoods();
@@ -253,8 +268,8 @@ void TEditAxtionFrm::findGoods()
 
 void TEditAxtionFrm::showGoods(const QString& goodsId)
 {
-    tp::Recordset rs =
-        tp::currentShop().db.query(QStringLiteral("select * from goodsinfo where (goodsid = :cid)"), {goodsId});
+    tp::Recordset rs = tp::currentShop().db.query(
+        QStringLiteral("select * from goodsinfo where (goodsid = :cid)"), {goodsId});
     if (rs.rowCount() == 1) {
         fillFrom(rs);
         priceEdit->setValue(rs.num(QStringLiteral("saleprice")));

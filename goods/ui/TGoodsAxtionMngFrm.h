@@ -10,11 +10,13 @@ class QToolButton;
 class TATCurrencyEdit;
 class TZemLabeledEdit;
 
-namespace tp {
+namespace tp
+{
 class Recordset;
 }
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class RecordsetModel;
 } // namespace tp

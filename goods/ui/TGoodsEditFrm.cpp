@@ -47,8 +47,8 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
     maxStockEdit = named<TZemNumEdit>(this, "cneMax");
     minStockEdit = named<TZemNumEdit>(this, "cneMin");
     specialBox = named<QCheckBox>(this, "CheckBox1", QStringLiteral("特价商品不打折扣"));
-    stockGoodsBox = named<QCheckBox>(this, "CheckBox2",
-                                     QStringLiteral("此商品参与库存进货(如果添加商品是非进货商品请不要选择此项)"));
+    stockGoodsBox = named<QCheckBox>(
+        this, "CheckBox2", QStringLiteral("此商品参与库存进货(如果添加商品是非进货商品请不要选择此项)"));
     stockGoodsBox->setChecked(true);
     stockGoodsBox->setToolTip(QStringLiteral("如果不选择那么此商品不参与库存\r\n计算（如：服务类等）。"));
     tp::setTag(stockGoodsBox, -1);
@@ -64,13 +64,13 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
 
     auto* grid = new QGridLayout();
     const QList<QPair<QString, QWidget*>> fields{
-        {QStringLiteral("商品类别："), categoryCombo},  {QStringLiteral("商品编号："), idEdit},
-        {QStringLiteral("商品名称："), nameEdit},       {QStringLiteral("商品简码："), shortCodeEdit},
-        {QStringLiteral("商品条码："), barcodeEdit},    {QStringLiteral("商品单位："), unitEdit},
-        {QStringLiteral("规格型号："), specEdit},       {QStringLiteral("商品进价："), inPriceEdit},
-        {QStringLiteral("商品售价："), salePriceEdit},  {QStringLiteral("成本价格："), costEdit},
+        {QStringLiteral("商品类别："), categoryCombo},   {QStringLiteral("商品编号："), idEdit},
+        {QStringLiteral("商品名称："), nameEdit},        {QStringLiteral("商品简码："), shortCodeEdit},
+        {QStringLiteral("商品条码："), barcodeEdit},     {QStringLiteral("商品单位："), unitEdit},
+        {QStringLiteral("规格型号："), specEdit},        {QStringLiteral("商品进价："), inPriceEdit},
+        {QStringLiteral("商品售价："), salePriceEdit},   {QStringLiteral("成本价格："), costEdit},
         {QStringLiteral("最低售价："), lowestPriceEdit}, {QStringLiteral("指定积分："), pointsEdit},
-        {QStringLiteral("最高库存："), maxStockEdit},   {QStringLiteral("最低库存："), minStockEdit},
+        {QStringLiteral("最高库存："), maxStockEdit},    {QStringLiteral("最低库存："), minStockEdit},
         {QStringLiteral("备注信息："), remarkEdit}};
     for (int i = 0; i < fields.size(); ++i) {
         auto* label = new QLabel(fields.at(i).first, this);
@@ -98,9 +98,9 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    setEnterKeyNext({categoryCombo, idEdit, nameEdit, shortCodeEdit, barcodeEdit, unitEdit, specEdit, inPriceEdit,
-                     salePriceEdit, costEdit, lowestPriceEdit, pointsEdit, maxStockEdit, minStockEdit, remarkEdit,
-                     newIdEdit});
+    setEnterKeyNext({categoryCombo, idEdit, nameEdit, shortCodeEdit, barcodeEdit, unitEdit, specEdit,
+                     inPriceEdit, salePriceEdit, costEdit, lowestPriceEdit, pointsEdit, maxStockEdit,
+                     minStockEdit, remarkEdit, newIdEdit});
 
     connect(nameEdit, &QLineEdit::textChanged, this,
             [this] { shortCodeEdit->setText(shortCodeOf(nameEdit->text())); });
@@ -114,14 +114,18 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
     });
     connect(changeIdBox, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
-            tp::MsgBox::warning(this, QStringLiteral("如果修改商品编号那么此商品以前所使用编号的业务也将改变！"));
+            tp::MsgBox::warning(this,
+                                QStringLiteral("如果修改商品编号那么此商品以前所使用编号的业务也将改变！"));
         newIdEdit->setDisableFocus(!on);
     });
     connect(saveButton, &QPushButton::clicked, this, &TGoodsEditFrm::BitBtn1Click);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TGoodsEditFrm::editMode() const { return tp::tagOf(this) == 1; }
+bool TGoodsEditFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
 
 void TGoodsEditFrm::showEvent(QShowEvent* event)
 {
@@ -186,11 +190,20 @@ void TGoodsEditFrm::newAutoId()
 void TGoodsEditFrm::focusField(int field)
 {
     switch (field) {
-    case CategoryField: categoryCombo->setFocus(); break;
-    case IdField: idEdit->setFocus(); break;
-    case NameField: nameEdit->setFocus(); break;
-    case LowestPriceField: lowestPriceEdit->setFocus(); break;
-    default: break;
+    case CategoryField:
+        categoryCombo->setFocus();
+        break;
+    case IdField:
+        idEdit->setFocus();
+        break;
+    case NameField:
+        nameEdit->setFocus();
+        break;
+    case LowestPriceField:
+        lowestPriceEdit->setFocus();
+        break;
+    default:
+        break;
     }
 }
 

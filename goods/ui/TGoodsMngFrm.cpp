@@ -26,7 +26,8 @@
 using namespace tp::goods;
 using tp::goods::ui::named;
 
-namespace {
+namespace
+{
 
 const QVector<tp::DataGridColumn>& listColumns()
 {
@@ -135,9 +136,11 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget* parent) : TBaseFrm(parent)
         if (categoryTree->topLevelItemCount() > 0)
             categoryTree->topLevelItem(0)->setExpanded(true);
     });
-    const char* const flags[] = {"此类别商品特价", "取消此类别商品特价", "停用此类别商品", "取消停用此类别商品"};
+    const char* const flags[] = {"此类别商品特价", "取消此类别商品特价", "停用此类别商品",
+                                 "取消停用此类别商品"};
     for (int i = 0; i < 4; ++i) {
-        QAction* a = menu->addAction(QString::fromUtf8(flags[i]), this, [this, i] { categoryCommand(i + 1); });
+        QAction* a =
+            menu->addAction(QString::fromUtf8(flags[i]), this, [this, i] { categoryCommand(i + 1); });
         a->setProperty("menuTag", i + 1); // not a right id
     }
     connect(categoryTree, &QWidget::customContextMenuRequested, this,
@@ -192,7 +195,8 @@ QString TGoodsMngFrm::currentCategoryPattern() const
 
 void TGoodsMngFrm::load(const GoodsQuery& query)
 {
-    const QString current = grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString() : QString();
+    const QString current =
+        grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString() : QString();
     const QString sortField = model->sortField();
     const Qt::SortOrder sortOrder = model->sortOrder();
     model->setQuery(query.sql, query.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
@@ -221,7 +225,10 @@ void TGoodsMngFrm::RefreshGoodsList(const QString& findText)
     }
 }
 
-void TGoodsMngFrm::Button1Click() { RefreshGoodsList(findEdit->text().trimmed()); }
+void TGoodsMngFrm::Button1Click()
+{
+    RefreshGoodsList(findEdit->text().trimmed());
+}
 
 void TGoodsMngFrm::TreeView1Click()
 {
@@ -240,8 +247,8 @@ void TGoodsMngFrm::categoryCommand(int tag)
     const QTreeWidgetItem* node = categoryTree->currentItem();
     if (!node || !node->parent())
         return;
-    static const CategoryFlag flags[] = {CategoryFlag::Special, CategoryFlag::NotSpecial, CategoryFlag::Stopped,
-                                         CategoryFlag::NotStopped};
+    static const CategoryFlag flags[] = {CategoryFlag::Special, CategoryFlag::NotSpecial,
+                                         CategoryFlag::Stopped, CategoryFlag::NotStopped};
     tp::Shop shop = tp::currentShop();
     setCategoryGoodsFlag(shop, node->data(0, CategoryIdRole).toString(), flags[tag - 1]);
     tp::MsgBox::information(this, QStringLiteral("操作完成！"));
@@ -258,7 +265,10 @@ void TGoodsMngFrm::OpenGoodsEditor(int mode)
     dlg.exec();
 }
 
-void TGoodsMngFrm::ToolButton1Click() { OpenGoodsEditor(0); }
+void TGoodsMngFrm::ToolButton1Click()
+{
+    OpenGoodsEditor(0);
+}
 
 void TGoodsMngFrm::ToolButton2Click()
 {

@@ -10,7 +10,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TZemLabeledEdit;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class QueryModel;
 } // namespace tp

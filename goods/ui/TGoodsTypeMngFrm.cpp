@@ -25,7 +25,8 @@
 using namespace tp::goods;
 using tp::goods::ui::named;
 
-namespace {
+namespace
+{
 constexpr int ParentIdRole = CategoryIdRole + 1;
 }
 
@@ -72,16 +73,17 @@ void TGoodsTypeMngFrm::RefreshCategoryTree()
     tree->setUpdatesEnabled(false);
     tree->clear();
     QStringList seen;
-    tp::walkCategoryTree(QStringLiteral("0"), static_cast<QTreeWidgetItem*>(nullptr),
-                         [this](QTreeWidgetItem* p, const TCategoryRec& rec) {
-                             auto* node = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(tree);
-                             node->setText(0, rec.Name);
-                             node->setText(1, rec.Id);
-                             node->setData(0, CategoryIdRole, rec.Id);
-                             node->setData(0, ParentIdRole, rec.ParentId);
-                             return node;
-                         },
-                         seen);
+    tp::walkCategoryTree(
+        QStringLiteral("0"), static_cast<QTreeWidgetItem*>(nullptr),
+        [this](QTreeWidgetItem* p, const TCategoryRec& rec) {
+            auto* node = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(tree);
+            node->setText(0, rec.Name);
+            node->setText(1, rec.Id);
+            node->setData(0, CategoryIdRole, rec.Id);
+            node->setData(0, ParentIdRole, rec.ParentId);
+            return node;
+        },
+        seen);
     tree->expandAll();
     tree->setUpdatesEnabled(true);
     if (!focused.isEmpty()) {
@@ -117,7 +119,10 @@ void TGoodsTypeMngFrm::OpenCategoryEditor(int mode)
     dlg.exec();
 }
 
-void TGoodsTypeMngFrm::ToolButton1Click() { OpenCategoryEditor(0); }
+void TGoodsTypeMngFrm::ToolButton1Click()
+{
+    OpenCategoryEditor(0);
+}
 
 void TGoodsTypeMngFrm::ToolButton2Click()
 {
@@ -177,7 +182,10 @@ TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TEdtGoodsTypeFrm::editMode() const { return tp::tagOf(this) == 1; }
+bool TEdtGoodsTypeFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
 
 void TEdtGoodsTypeFrm::showEvent(QShowEvent* event)
 {
@@ -207,7 +215,8 @@ void TEdtGoodsTypeFrm::FormShow()
     idEdit->setText(nextIdFor(QString()));
     if (editMode()) {
         idEdit->setEnabled(false);
-        if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data()); list && !list->focusedId().isEmpty()) {
+        if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data());
+            list && !list->focusedId().isEmpty()) {
             OldCategoryId = list->focusedId();
             idEdit->setText(OldCategoryId);
             nameEdit->setText(list->focusedName());
@@ -289,8 +298,9 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
         node->setData(in.id.trimmed(), CategoryIdRole);
         node->setEditable(false);
         QStandardItem* parentNode = parentCombo->treeModel()->invisibleRootItem();
-        const auto hits = parentCombo->treeModel()->match(parentCombo->treeModel()->index(0, 0), CategoryIdRole,
-                                                          m_parentId, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto hits =
+            parentCombo->treeModel()->match(parentCombo->treeModel()->index(0, 0), CategoryIdRole, m_parentId,
+                                            1, Qt::MatchExactly | Qt::MatchRecursive);
         if (!m_parentId.isEmpty() && !hits.isEmpty())
             parentNode = parentCombo->treeModel()->itemFromIndex(hits.first());
         m_filling = true;

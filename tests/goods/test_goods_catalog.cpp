@@ -5,10 +5,10 @@
 
 using namespace tp::goods;
 
-namespace {
-
-struct Fixture
+namespace
 {
+
+struct Fixture {
     tp::test::TestProgramDir dir;
     tp::test::FixedClock clock{QDateTime(QDate(2024, 5, 14), QTime(10, 0))};
     tp::Shop shop{dir.db(), {}, QStringLiteral("007")};
@@ -25,10 +25,12 @@ struct Fixture
         db().exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values(:a,:b,:c)"),
                   {id, name, parent});
     }
-    void goods(const QString& id, const QString& gcid, double price = 10, bool stop = false, bool special = false)
+    void goods(const QString& id, const QString& gcid, double price = 10, bool stop = false,
+               bool special = false)
     {
-        db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid,saleprice,saleprice3,isstop,istjgoods,"
-                                 "barcode,gjianma) values(:a,:b,:c,:d,1,:e,:f,:g,:h)"),
+        db().exec(QStringLiteral(
+                      "insert into goodsinfo(goodsid,goodsname,gcid,saleprice,saleprice3,isstop,istjgoods,"
+                      "barcode,gjianma) values(:a,:b,:c,:d,1,:e,:f,:g,:h)"),
                   {id, QStringLiteral("商品") + id, gcid, price, stop ? 1 : 0, special ? 1 : 0,
                    QStringLiteral("69") + id, QStringLiteral("SP") + id});
     }
@@ -38,7 +40,8 @@ struct Fixture
     {
         QString out;
         for (const char* t : {"goodsinfo", "transdetail", "tmptransdetail", "goodsactionlog"}) {
-            tp::Recordset rs = db().query(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(t)));
+            tp::Recordset rs =
+                db().query(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(t)));
             for (rs.first(); !rs.eof(); rs.next())
                 for (int c = 0; c < rs.fieldCount(); ++c)
                     out += tp::variantText(rs.value(rs.recNo(), c)) + QLatin1Char('|');
@@ -49,7 +52,8 @@ struct Fixture
     QStringList ids(const GoodsQuery& q)
     {
         QStringList out;
-        tp::Recordset rs = db().query(QStringLiteral("select goodsid from (%1) order by goodsid").arg(q.sql), q.params);
+        tp::Recordset rs =
+            db().query(QStringLiteral("select goodsid from (%1) order by goodsid").arg(q.sql), q.params);
         for (rs.first(); !rs.eof(); rs.next())
             out << rs.str(QStringLiteral("goodsid"));
         return out;
@@ -86,12 +90,17 @@ private slots:
         QTest::addColumn<double>("lowest");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
-        QTest::newRow("no category first") << "" << "" << 9.0 << "请选择商品类别！" << int(CategoryField);
-        QTest::newRow("then the id") << "饮料" << "  " << 9.0 << "请填写商品编号！" << int(IdField);
-        QTest::newRow("lowest above price") << "饮料" << "A1" << 3.51 << "商品最低售价不能大于商品售价！"
-                                            << int(LowestPriceField);
-        QTest::newRow("lowest equal passes") << "饮料" << "A1" << 3.5 << "" << 0;
-        QTest::newRow("lowest 0 passes") << "饮料" << "A1" << 0.0 << "" << 0;
+        QTest::newRow("no category first") << ""
+                                           << "" << 9.0 << "请选择商品类别！" << int(CategoryField);
+        QTest::newRow("then the id") << "饮料"
+                                     << "  " << 9.0 << "请填写商品编号！" << int(IdField);
+        QTest::newRow("lowest above price")
+            << "饮料"
+            << "A1" << 3.51 << "商品最低售价不能大于商品售价！" << int(LowestPriceField);
+        QTest::newRow("lowest equal passes") << "饮料"
+                                             << "A1" << 3.5 << "" << 0;
+        QTest::newRow("lowest 0 passes") << "饮料"
+                                         << "A1" << 0.0 << "" << 0;
     }
     void inputChecksInOrder()
     {
@@ -108,7 +117,8 @@ private slots:
         QCOMPARE(r.ok, message.isEmpty());
         QCOMPARE(r.message, message);
         QCOMPARE(r.focus, focus);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(),
+                 message.isEmpty() ? 1 : 0);
     }
 
     void addWritesEveryColumnAndRefusesATakenId()
@@ -130,7 +140,8 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("此商品编号已存在！"));
         QCOMPARE(r.focus, int(IdField));
-        QCOMPARE(f.scalar(QStringLiteral("select goodsname from goodsinfo")).toString(), QStringLiteral("可乐"));
+        QCOMPARE(f.scalar(QStringLiteral("select goodsname from goodsinfo")).toString(),
+                 QStringLiteral("可乐"));
         QVERIFY(goodsNameExists(f.shop, QStringLiteral("可乐 ")));
         QVERIFY(!goodsNameExists(f.shop, QStringLiteral("雪碧")));
 
@@ -170,7 +181,8 @@ private slots:
         Fixture f;
         f.goods(QStringLiteral("OLD"), QStringLiteral("G01"));
         f.db().exec(QStringLiteral("insert into transdetail(transcode,goodsid,num) values('XS1','OLD',1)"));
-        f.db().exec(QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','OLD',2)"));
+        f.db().exec(
+            QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','OLD',2)"));
         f.db().exec(QStringLiteral("insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) "
                                    "values('OLD','2024-05-01','2024-05-31',5)"));
         GoodsInput in = input(QStringLiteral("OLD"), QStringLiteral("G01"));
@@ -178,11 +190,18 @@ private slots:
         GoodsEdit edit{QStringLiteral("OLD"), true, QStringLiteral(" NEW ")};
         QVERIFY(updateGoods(f.shop, in, edit).ok);
         for (const char* t : {"goodsinfo", "transdetail", "tmptransdetail", "goodsactionlog"}) {
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where goodsid='NEW'").arg(QLatin1String(t))).toInt(), 1);
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where goodsid='OLD'").arg(QLatin1String(t))).toInt(), 0);
+            QCOMPARE(
+                f.scalar(QStringLiteral("select count(*) from %1 where goodsid='NEW'").arg(QLatin1String(t)))
+                    .toInt(),
+                1);
+            QCOMPARE(
+                f.scalar(QStringLiteral("select count(*) from %1 where goodsid='OLD'").arg(QLatin1String(t)))
+                    .toInt(),
+                0);
         }
         // The cost is written on the goods item under its new id.
-        QCOMPARE(f.scalar(QStringLiteral("select costprice from goodsinfo where goodsid='NEW'")).toDouble(), 7.0);
+        QCOMPARE(f.scalar(QStringLiteral("select costprice from goodsinfo where goodsid='NEW'")).toDouble(),
+                 7.0);
     }
 
     void refusedOrFailingIdChangeLeavesEverything()
@@ -191,8 +210,10 @@ private slots:
         f.goods(QStringLiteral("OLD"), QStringLiteral("G01"));
         f.goods(QStringLiteral("TAKEN"), QStringLiteral("G01"));
         f.db().exec(QStringLiteral("insert into transdetail(transcode,goodsid,num) values('XS1','OLD',1)"));
-        f.db().exec(QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','OLD',2)"));
-        f.db().exec(QStringLiteral("insert into goodsactionlog(goodsid,actionbegin,actionend) values('OLD','a','b')"));
+        f.db().exec(
+            QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','OLD',2)"));
+        f.db().exec(QStringLiteral(
+            "insert into goodsactionlog(goodsid,actionbegin,actionend) values('OLD','a','b')"));
         const QString before = f.snapshot();
         GoodsInput in = input(QStringLiteral("OLD"), QStringLiteral("G02"));
         in.goodsname = QStringLiteral("改过的名称");
@@ -217,7 +238,10 @@ private slots:
         // Another letter case of its own id is no collision.
         f.db().execScript(QStringLiteral("drop trigger stop_move"));
         QVERIFY(updateGoods(f.shop, in, {QStringLiteral("OLD"), true, QStringLiteral("old")}).ok);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from transdetail where goodsid='old' collate binary")).toInt(), 1);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from transdetail where goodsid='old' collate binary"))
+                .toInt(),
+            1);
     }
 
     void deleteRules()
@@ -226,15 +250,20 @@ private slots:
         for (const char* id : {"SOLD", "HUNG", "FREE"})
             f.goods(QLatin1String(id), QStringLiteral("G01"));
         f.db().exec(QStringLiteral("insert into transdetail(transcode,goodsid,num) values('JH1','SOLD',1)"));
-        f.db().exec(QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','HUNG',2)"));
-        f.db().exec(QStringLiteral("insert into goodsactionlog(goodsid,actionbegin,actionend) values('FREE','a','b')"));
-        f.db().exec(QStringLiteral("insert into goodsactionlog(goodsid,actionbegin,actionend) values('SOLD','a','b')"));
+        f.db().exec(
+            QStringLiteral("insert into tmptransdetail(transcode,goodsid,amount) values('GD1','HUNG',2)"));
+        f.db().exec(QStringLiteral(
+            "insert into goodsactionlog(goodsid,actionbegin,actionend) values('FREE','a','b')"));
+        f.db().exec(QStringLiteral(
+            "insert into goodsactionlog(goodsid,actionbegin,actionend) values('SOLD','a','b')"));
         for (const char* id : {"SOLD", "HUNG"}) {
             const CatalogResult r = deleteGoods(f.shop, QLatin1String(id));
             QCOMPARE(r.message, QStringLiteral("此商品已使用，不能删除！"));
         }
         QVERIFY(deleteGoods(f.shop, QStringLiteral("FREE")).ok);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsid in ('SOLD','HUNG')")).toInt(), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsid in ('SOLD','HUNG')"))
+                     .toInt(),
+                 2);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(), 2);
         QCOMPARE(f.scalar(QStringLiteral("select group_concat(goodsid) from goodsactionlog")).toString(),
                  QStringLiteral("SOLD"));
@@ -247,7 +276,7 @@ private slots:
         f.goods(QStringLiteral("2000"), QStringLiteral("G0101"));
         f.goods(QStringLiteral("2300"), QStringLiteral("G0101"), 10, true);
         f.goods(QStringLiteral("3000"), QStringLiteral("G02"));
-        f.goods(QStringLiteral("4000"), QStringLiteral("G99")); // its category is gone
+        f.goods(QStringLiteral("4000"), QStringLiteral("G99"));  // its category is gone
         f.goods(QStringLiteral("5000"), QStringLiteral("G011")); // an odd id of an older database
         f.category(QStringLiteral("G011"), QStringLiteral("旧"), QStringLiteral("0"));
 
@@ -256,8 +285,10 @@ private slots:
                  QStringList({"1234", "2000", "3000", "5000"}));
         QCOMPARE(f.ids(goodsListQuery(QString(), all, GoodsState::Stopped)), QStringList({"2300"}));
         QCOMPARE(f.ids(goodsListQuery(QString(), all, GoodsState::All)).size(), 5);
-        QCOMPARE(f.ids(goodsListQuery(QStringLiteral("23"), all, GoodsState::All)), QStringList({"1234", "2300"}));
-        QCOMPARE(f.ids(goodsListQuery(QStringLiteral("2_0"), all, GoodsState::All)), QStringList({"2000", "2300"}));
+        QCOMPARE(f.ids(goodsListQuery(QStringLiteral("23"), all, GoodsState::All)),
+                 QStringList({"1234", "2300"}));
+        QCOMPARE(f.ids(goodsListQuery(QStringLiteral("2_0"), all, GoodsState::All)),
+                 QStringList({"2000", "2300"}));
         QCOMPARE(f.ids(goodsListQuery(QStringLiteral("SP30"), all, GoodsState::All)), QStringList({"3000"}));
         QCOMPARE(f.ids(goodsListQuery(QStringLiteral("69123"), all, GoodsState::All)), QStringList({"1234"}));
 
@@ -265,12 +296,14 @@ private slots:
         QCOMPARE(categoryPattern(QStringLiteral("G01"), true), QStringLiteral("G01%"));
         QCOMPARE(f.ids(goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active)),
                  QStringList({"1234", "2000", "5000"}));
-        QCOMPARE(f.ids(goodsListQuery(QString(), categoryPattern(QStringLiteral("G0101"), false), GoodsState::Active)),
+        QCOMPARE(f.ids(goodsListQuery(QString(), categoryPattern(QStringLiteral("G0101"), false),
+                                      GoodsState::Active)),
                  QStringList({"2000"}));
         // The tree click lists stopped goods as well, whatever the text.
         QCOMPARE(f.ids(categoryGoodsQuery(QStringLiteral("G0101"))), QStringList({"2000", "2300"}));
-        tp::Recordset rs = f.db().query(goodsListQuery(QString(), QStringLiteral("G02"), GoodsState::All).sql,
-                                        goodsListQuery(QString(), QStringLiteral("G02"), GoodsState::All).params);
+        tp::Recordset rs =
+            f.db().query(goodsListQuery(QString(), QStringLiteral("G02"), GoodsState::All).sql,
+                         goodsListQuery(QString(), QStringLiteral("G02"), GoodsState::All).params);
         QCOMPARE(rs.str(QStringLiteral("category")), QStringLiteral("日用"));
     }
 
@@ -282,8 +315,9 @@ private slots:
         QStringList lines;
         for (plan.first(); !plan.eof(); plan.next())
             lines << plan.str(QStringLiteral("detail"));
-        QVERIFY2(lines.join(' ').contains(QStringLiteral("USING INDEX ix_goods_category (gcid>? AND gcid<?)")),
-                 qPrintable(lines.join(QStringLiteral(" | "))));
+        QVERIFY2(
+            lines.join(' ').contains(QStringLiteral("USING INDEX ix_goods_category (gcid>? AND gcid<?)")),
+            qPrintable(lines.join(QStringLiteral(" | "))));
     }
 
     void categoryFlagsTouchOnlyItsOwnGoods()
@@ -293,14 +327,17 @@ private slots:
         f.goods(QStringLiteral("C"), QStringLiteral("G0101"));
         QCOMPARE(setCategoryGoodsFlag(f.shop, QStringLiteral("G01"), CategoryFlag::Special), 1);
         QCOMPARE(setCategoryGoodsFlag(f.shop, QStringLiteral("G01"), CategoryFlag::Stopped), 1);
-        QCOMPARE(f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='P'")).toString(),
-                 QStringLiteral("11"));
-        QCOMPARE(f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='C'")).toString(),
-                 QStringLiteral("00"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='P'")).toString(),
+            QStringLiteral("11"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='C'")).toString(),
+            QStringLiteral("00"));
         setCategoryGoodsFlag(f.shop, QStringLiteral("G01"), CategoryFlag::NotSpecial);
         setCategoryGoodsFlag(f.shop, QStringLiteral("G01"), CategoryFlag::NotStopped);
-        QCOMPARE(f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='P'")).toString(),
-                 QStringLiteral("00"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select istjgoods||isstop from goodsinfo where goodsid='P'")).toString(),
+            QStringLiteral("00"));
     }
 
     void priceChangeScopesAndSkips_data()
@@ -326,11 +363,13 @@ private slots:
         f.goods(QStringLiteral("X"), QStringLiteral("G02"), 12.34);
         f.goods(QStringLiteral("S"), QStringLiteral("G01"), 12.34, false, true);
         f.goods(QStringLiteral("T"), QStringLiteral("G01"), 12.34, true, false);
-        PriceChange pc{byCategory, QStringLiteral("食品"), QStringLiteral("G01"), skipSpecial, skipStopped, 10};
+        PriceChange pc{byCategory, QStringLiteral("食品"), QStringLiteral("G01"), skipSpecial, skipStopped,
+                       10};
         QVERIFY(changePrices(f.shop, pc).ok);
         for (const char* id : {"N", "C", "X", "S", "T"}) {
-            const double price =
-                f.scalar(QStringLiteral("select saleprice from goodsinfo where goodsid=:g"), {QLatin1String(id)}).toDouble();
+            const double price = f.scalar(QStringLiteral("select saleprice from goodsinfo where goodsid=:g"),
+                                          {QLatin1String(id)})
+                                     .toDouble();
             QCOMPARE(price, changed.split(',').contains(QLatin1String(id)) ? 13.6 : 12.34);
         }
         // Lowest prices and cost stay.
@@ -366,14 +405,19 @@ private slots:
         f.goods(QStringLiteral("N"), QStringLiteral("G01"), 10);
         f.goods(QStringLiteral("Z"), QStringLiteral("G02"), 10);
         int changed = 0;
-        QVERIFY(changePrices(f.shop, {true, QStringLiteral("引号"), QStringLiteral("G0'1"), true, true, 50}, &changed).ok);
+        QVERIFY(changePrices(f.shop, {true, QStringLiteral("引号"), QStringLiteral("G0'1"), true, true, 50},
+                             &changed)
+                    .ok);
         QCOMPARE(changed, 2);
         QCOMPARE(f.scalar(QStringLiteral("select group_concat(goodsid) from (select goodsid from goodsinfo "
-                                         "where saleprice=15 order by goodsid)")).toString(),
+                                         "where saleprice=15 order by goodsid)"))
+                     .toString(),
                  QStringLiteral("Q,Q2"));
         // A text that would close the literal changes nothing beyond its own pattern.
-        QVERIFY(changePrices(f.shop, {true, QStringLiteral("x"), QStringLiteral("' or 1=1 or '"), true, true, 50},
-                             &changed).ok);
+        QVERIFY(changePrices(f.shop,
+                             {true, QStringLiteral("x"), QStringLiteral("' or 1=1 or '"), true, true, 50},
+                             &changed)
+                    .ok);
         QCOMPARE(changed, 0);
     }
 };

@@ -14,9 +14,9 @@
 #include "TGoodsMngFrame.h"
 #include "TGoodsMngFrm.h"
 #include "TGoodsTypeMngFrm.h"
-#include "TZemNumEdit.h"
 #include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
+#include "TZemNumEdit.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -27,10 +27,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-namespace {
-
-struct Fixture
+namespace
 {
+
+struct Fixture {
     tp::test::TestProgramDir dir;
     tp::test::MsgBoxRecorder boxes;
 
@@ -39,15 +39,16 @@ struct Fixture
         CurOperId = QStringLiteral("000");
         RightsList = tp::Schema::rightIds();
         auto& db = dir.db();
-        db.exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('G01','食品','0')"));
-        db.exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('G0101','饮料','G01')"));
+        db.exec(QStringLiteral(
+            "insert into goodscategory(categoryid,category,parentid) values('G01','食品','0')"));
+        db.exec(QStringLiteral(
+            "insert into goodscategory(categoryid,category,parentid) values('G0101','饮料','G01')"));
     }
     tp::Connection& db() { return dir.db(); }
     QVariant scalar(const QString& sql) { return db().scalar(sql); }
 };
 
-template <typename T>
-T* child(QWidget* w, const char* name)
+template <typename T> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QLatin1String(name));
     if (!c)
@@ -100,7 +101,8 @@ private slots:
         save->click();
         QVERIFY(f.boxes.calls().isEmpty());
         QVERIFY(dlg.isVisible());
-        QCOMPARE(f.scalar(QStringLiteral("select goodsid||gjianma||gcid||unit||costprice||isingoods from goodsinfo"))
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select goodsid||gjianma||gcid||unit||costprice||isingoods from goodsinfo"))
                      .toString(),
                  QStringLiteral("A1KKKLG0101瓶3.21"));
         // Cleared for the next one, but the category, the unit and the stock-goods flag.
@@ -118,9 +120,11 @@ private slots:
     void editorEditsWithCostFlagAndIdChange()
     {
         Fixture f;
-        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,gcid,inprice,saleprice,costprice) "
-                                   "values('OLD','可乐','XX','G01',2,5,2.5)"));
-        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values('TAKEN','别的','G01')"));
+        f.db().exec(QStringLiteral(
+            "insert into goodsinfo(goodsid,goodsname,gjianma,gcid,inprice,saleprice,costprice) "
+            "values('OLD','可乐','XX','G01',2,5,2.5)"));
+        f.db().exec(
+            QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values('TAKEN','别的','G01')"));
         {
             TGoodsEditFrm dlg;
             tp::setTag(&dlg, 1);
@@ -141,19 +145,22 @@ private slots:
             QVERIFY(!cost->isEnabled()); // flag 0: the cost is not written
 
             child<QCheckBox>(&dlg, "CheckBox4")->click();
-            QCOMPARE(f.boxes.lastText(), QStringLiteral("如果修改商品编号那么此商品以前所使用编号的业务也将改变！"));
+            QCOMPARE(f.boxes.lastText(),
+                     QStringLiteral("如果修改商品编号那么此商品以前所使用编号的业务也将改变！"));
             child<TZemLabeledEdit>(&dlg, "ZemLabeledEdit1")->setText(QStringLiteral("TAKEN"));
             child<QPushButton>(&dlg, "BitBtn1")->click();
             QCOMPARE(f.boxes.lastText(), QStringLiteral("此商品编号已存在！"));
             QVERIFY(dlg.isVisible());
-            QCOMPARE(f.scalar(QStringLiteral("select inprice from goodsinfo where goodsid='OLD'")).toDouble(), 2.0);
+            QCOMPARE(f.scalar(QStringLiteral("select inprice from goodsinfo where goodsid='OLD'")).toDouble(),
+                     2.0);
 
             child<TZemLabeledEdit>(&dlg, "ZemLabeledEdit1")->setText(QStringLiteral("NEW"));
             child<QPushButton>(&dlg, "BitBtn1")->click();
             QCOMPARE(f.boxes.lastText(), QStringLiteral("数据保存完成！"));
             QVERIFY(!dlg.isVisible());
         }
-        QCOMPARE(f.scalar(QStringLiteral("select gjianma||inprice||'/'||costprice from goodsinfo where goodsid='NEW'"))
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select gjianma||inprice||'/'||costprice from goodsinfo where goodsid='NEW'"))
                      .toString(),
                  QStringLiteral("KL4.0/2.5"));
     }
@@ -207,8 +214,9 @@ private slots:
         Fixture f;
         tp::inTransaction(f.db(), [&] {
             for (int i = 0; i < 450; ++i)
-                f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
-                            {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+                f.db().exec(
+                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
         });
         TGoodsMngFrm list;
         list.show();
@@ -265,7 +273,8 @@ private slots:
             child<QPushButton>(&editor, "BitBtn1")->click();
             QVERIFY(editor.isVisible());
             QCOMPARE(id->text(), QStringLiteral("G0103")); // the next sibling, the parent kept
-            QCOMPARE(f.scalar(QStringLiteral("select parentid from goodscategory where categoryid='G0102'")).toString(),
+            QCOMPARE(f.scalar(QStringLiteral("select parentid from goodscategory where categoryid='G0102'"))
+                         .toString(),
                      QStringLiteral("G01"));
             // A typed id of the wrong form is refused with a message.
             id->setText(QStringLiteral("G0301"));
@@ -275,7 +284,8 @@ private slots:
         }
         // Edit mode: the category itself cannot become its parent.
         auto* tree = child<QTreeWidget>(&window, "VST");
-        tree->setCurrentItem(tree->findItems(QStringLiteral("G01"), Qt::MatchExactly | Qt::MatchRecursive, 1).first());
+        tree->setCurrentItem(
+            tree->findItems(QStringLiteral("G01"), Qt::MatchExactly | Qt::MatchRecursive, 1).first());
         TEdtGoodsTypeFrm editor(&window);
         tp::setTag(&editor, 1);
         editor.OwnerList = &window;
@@ -289,7 +299,8 @@ private slots:
     void priceChangeDialog()
     {
         Fixture f;
-        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid,saleprice) values('P','x','G0101',12.34)"));
+        f.db().exec(QStringLiteral(
+            "insert into goodsinfo(goodsid,goodsname,gcid,saleprice) values('P','x','G0101',12.34)"));
         TGoodsCPFrm dlg;
         dlg.show();
         auto* combo = child<TreeCombo>(&dlg, "fcTreeCombo1");
@@ -317,8 +328,9 @@ private slots:
         ApplyRights(&w);
         auto* page = qobject_cast<TGoodsMngFrame*>(w.GoodsMngFrame1);
         QVERIFY(page);
-        const char* const buttons[] = {"fcImageBtn8", "fcImageBtn1", "fcImageBtn2", "fcImageBtn3", "fcImageBtn5",
-                                       "fcImageBtn11", "fcImageBtn10", "fcImageBtn7", "fcImageBtn6", "fcImageBtn4"};
+        const char* const buttons[] = {"fcImageBtn8", "fcImageBtn1",  "fcImageBtn2",  "fcImageBtn3",
+                                       "fcImageBtn5", "fcImageBtn11", "fcImageBtn10", "fcImageBtn7",
+                                       "fcImageBtn6", "fcImageBtn4"};
         const int rights[] = {301, 305, 306, 307, 308, 310, 311, 312, 313, 314};
         for (int i = 0; i < 10; ++i) {
             QToolButton* b = page->button(QLatin1String(buttons[i]));
@@ -329,18 +341,21 @@ private slots:
         QVERIFY(!w.command(QStringLiteral("商品调价"))->isEnabled());
         QVERIFY(w.command(QStringLiteral("商品资料管理"))->isEnabled());
 
-        struct Opens
-        {
+        struct Opens {
             std::function<void()> click;
             QString title;
         };
         const QList<Opens> cases{
-            {[&] { page->button(QStringLiteral("fcImageBtn8"))->click(); }, QStringLiteral("商品基础资料编辑")},
-            {[&] { page->button(QStringLiteral("fcImageBtn3"))->click(); }, QStringLiteral("商品基础资料管理")},
+            {[&] { page->button(QStringLiteral("fcImageBtn8"))->click(); },
+             QStringLiteral("商品基础资料编辑")},
+            {[&] { page->button(QStringLiteral("fcImageBtn3"))->click(); },
+             QStringLiteral("商品基础资料管理")},
             {[&] { page->button(QStringLiteral("fcImageBtn11"))->click(); }, QStringLiteral("兑换商品设置")},
             {[&] { w.command(QStringLiteral("商品类别设置"))->trigger(); }, QStringLiteral("商品类别设置")},
-            {[&] { w.command(QStringLiteral("商品资料管理"))->trigger(); }, QStringLiteral("商品基础资料管理")},
-            {[&] { w.command(QStringLiteral("商品促销活动管理"))->trigger(); }, QStringLiteral("商品促销活动管理")},
+            {[&] { w.command(QStringLiteral("商品资料管理"))->trigger(); },
+             QStringLiteral("商品基础资料管理")},
+            {[&] { w.command(QStringLiteral("商品促销活动管理"))->trigger(); },
+             QStringLiteral("商品促销活动管理")},
         };
         for (const Opens& c : cases) {
             QString seen;
