@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(f.boxes.lastText(), QStringLiteral("此商品编号已存在！"));
     }
 
+    void editorAsksOnADuplicateNameAndNumbersGoodsWhenAsked()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values('A1','可乐','G01')"));
+        SysSet->bCheckGoodsName = true;
+        SysSet->bAutoGno = true;
+        TGoodsEditFrm dlg;
+        tp::setTag(&dlg, 0);
+        dlg.show();
+        auto* id = child<TZemLabeledEdit>(&dlg, "edtGoodsid");
+        bool number = false;
+        id->text().toUInt(&number);
+        QVERIFY(number);
+        QVERIFY(child<TreeCombo>(&dlg, "fcTreeCombo1")->selectId(QStringLiteral("G01")));
+        child<TZemLabeledEdit>(&dlg, "edtName")->setText(QStringLiteral("可乐"));
+        f.boxes.setNextAnswer(QMessageBox::No);
+        child<QPushButton>(&dlg, "BitBtn1")->click();
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("此商品名称已存在，是否继续？"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(), 1);
+        child<QPushButton>(&dlg, "BitBtn1")->click(); // Yes goes on
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsname='可乐'")).toInt(), 2);
+        id->text().toUInt(&number);
+        QVERIFY(number); // a fresh number for the next one
+        SysSet->bCheckGoodsName = false;
+        SysSet->bAutoGno = false;
+    }
+
     void editorEditsWithCostFlagAndIdChange()
     {
         Fixture f;
