@@ -215,6 +215,10 @@ void TestQueryModel::sumsEqualTheAggregate()
     QCOMPARE(m.sum(QStringLiteral("num")), roundDecimal(agg.value(0, 1).toDouble(), 10));
     QCOMPARE(m.sum(QStringLiteral("NMONEY")), roundMoney(agg.value(0, 2).toDouble()));
     QCOMPARE(m.sum(QStringLiteral("nosuchfield")), 0.0);
+    // Text columns are not summed, so the names of the goods are never read for the count.
+    QCOMPARE(m.sum(QStringLiteral("goodsname")), 0.0);
+    QVERIFY(!m.aggregateSql().contains(QStringLiteral("total(\"goodsname\")")));
+    QVERIFY(m.aggregateSql().contains(QStringLiteral("total(\"nmoney\")")));
     // Sorting keeps the sums; a refresh sees new rows.
     QVERIFY(m.setSort(QStringLiteral("nmoney"), Qt::DescendingOrder));
     QCOMPARE(m.sum(QStringLiteral("nmoney")), roundMoney(agg.value(0, 2).toDouble()));
