@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     grid->setColumnFooter("transcode", FooterKind::Count, "共：0个记录");
     grid->addColumn("goodsid", "商品编号", 80);
     grid->addColumn("goodsname", "商品名称", 200);
-    grid->addColumn("num", "数量", 60);
+    grid->addColumn("num", "数量", 90);
     grid->setColumnFooter("num", FooterKind::Sum);
     grid->addColumn("price", "单价", 80);
     grid->setColumnDisplayFormat("price", "￥0.00");
-    grid->addColumn("nmoney", "金额", 100);
+    grid->addColumn("nmoney", "金额", 130);
     grid->setColumnDisplayFormat("nmoney", "￥0.00");
     grid->setColumnFooter("nmoney", FooterKind::Sum);
     grid->setRowNumbersVisible(true);
