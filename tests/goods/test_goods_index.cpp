@@ -1,5 +1,7 @@
 #include "Connection.h"
+#include "GoodsCatalog.h"
 #include "GoodsIndex.h"
+#include "Shop.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -17,6 +19,7 @@ class TestGoodsIndex : public QObject
 private slots:
     void answersAsTheStatement();
     void followsTheProgramsWrites();
+    void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
     void servesByStatementUntilBuiltInSlices();
 };
@@ -146,6 +149,46 @@ void TestGoodsIndex::followsTheProgramsWrites()
     db.rollback();
     compareAll(db, "after a rollback");
     QCOMPARE(index.match(QStringLiteral("临时"), GoodsFilter::All, 2, false)->total, 0);
+}
+
+// The goods editor's writes tell the index: an add, an edit with an id change, a delete and
+// a category stopped as a whole are answered from the index at once.
+void TestGoodsIndex::followsTheGoodsEditorsWrites()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    db.exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','饮料','0')"));
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    tp::Shop shop{db, {}, QStringLiteral("000")};
+
+    tp::goods::GoodsInput in;
+    in.categoryText = QStringLiteral("饮料");
+    in.gcid = QStringLiteral("01");
+    in.goodsid = QStringLiteral("N1");
+    in.goodsname = QStringLiteral("新品牛奶");
+    in.barcode = QStringLiteral("6911111111111");
+    in.saleprice = 5;
+    QVERIFY(tp::goods::addGoods(shop, in).ok);
+    compareAll(db, "after an add");
+    QCOMPARE(index.match(QStringLiteral("新品"), GoodsFilter::All, 2, false)->total, 1);
+
+    in.goodsname = QStringLiteral("改名酸奶");
+    QVERIFY(tp::goods::updateGoods(shop, in, {QStringLiteral("N1"), true, QStringLiteral("N2"), true}).ok);
+    compareAll(db, "after an edit with an id change");
+    QCOMPARE(folded(index.match(QStringLiteral("改名"), GoodsFilter::All, 2, false)->ids),
+             QStringList{tp::nocaseKey(QStringLiteral("N2"))});
+
+    QVERIFY(tp::goods::deleteGoods(shop, QStringLiteral("N2")).ok);
+    compareAll(db, "after a delete");
+
+    db.exec(QStringLiteral("update goodsinfo set gcid='01' where goodsid like '000%'"));
+    index.invalidate();
+    index.buildNow();
+    tp::goods::setCategoryGoodsFlag(shop, QStringLiteral("01"), tp::goods::CategoryFlag::Stopped);
+    QTRY_VERIFY(index.match(QStringLiteral("000"), GoodsFilter::NotStopped, 2, false).has_value());
+    compareAll(db, "after a category stopped");
 }
 
 void TestGoodsIndex::seesAnotherConnectionsWrites()
