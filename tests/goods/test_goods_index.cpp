@@ -158,7 +158,8 @@ void TestGoodsIndex::followsTheGoodsEditorsWrites()
     tp::test::TestProgramDir dir;
     tp::Connection& db = dir.db();
     fillShop(db);
-    db.exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','饮料','0')"));
+    db.exec(
+        QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','饮料','0')"));
     GoodsIndex& index = GoodsIndex::of(db);
     index.buildNow();
     tp::Shop shop{db, {}, QStringLiteral("000")};
