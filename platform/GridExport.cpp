@@ -228,11 +228,18 @@ bool isNumberCell(const GridCell& c)
     return isNumericValue(c.value) && std::isfinite(c.value.toDouble());
 }
 
-QString cellText(const GridCell& c)
+// A cell holds at most 32,767 characters. A longer text is refused, not cut: a workbook that
+// silently holds other text than the grid would be read back as the truth.
+QString cellText(const GridCell& c, int row, const QString& column)
 {
-    QString s = c.value.typeId() == QMetaType::QString ? c.value.toString() : c.text;
+    const QString s = c.value.typeId() == QMetaType::QString ? c.value.toString() : c.text;
     if (s.size() > MaxCellChars)
-        s.truncate(MaxCellChars);
+        throw ExportError(QStringLiteral("导出失败：第%1行“%2”列的文字有%3个字符，超过Excel单元格的上限%4个字符。"
+                                         "请导出为文本文件或网页。")
+                              .arg(row)
+                              .arg(column)
+                              .arg(s.size())
+                              .arg(MaxCellChars));
     return s;
 }
 
@@ -290,7 +297,7 @@ QByteArray buildBiff8Workbook(const GridTable& table, const QString& sheetName)
                                                               : cell.value.toDouble());
                 record(cells, 0x0203, b.data());
             } else {
-                const QString s = cellText(cell);
+                const QString s = cellText(cell, r + 1, c < table.titles.size() ? table.titles.at(c) : QString());
                 if (!s.isEmpty())
                     textCell(r + 1, c, s);
             }
