@@ -461,10 +461,11 @@ WorkbookCell Book::numberCell(double v, quint16 xf) const
 QVector<QVector<WorkbookCell>> Book::readCells(int index) const
 {
     const Sheet& sheet = m_sheets.at(index);
-    const Failure outOfBounds{QStringLiteral("工作表“%1”超出Excel 97-2003工作表的上限（%2行、%3列）")
-                                  .arg(sheet.name)
-                                  .arg(MaxRows)
-                                  .arg(MaxColumns)};
+    // One-pass arguments: a sheet name holding "%2" stays as it is.
+    auto outOfBounds = [&] {
+        return Failure{QStringLiteral("工作表“%1”超出Excel 97-2003工作表的上限（%2行、%3列）")
+                           .arg(sheet.name, QString::number(MaxRows), QString::number(MaxColumns))};
+    };
     if (sheet.offset >= quint32(m_stream.size()))
         throw damagedContent();
     Records records(m_stream, qsizetype(sheet.offset));
@@ -477,7 +478,7 @@ QVector<QVector<WorkbookCell>> Book::readCells(int index) const
     qsizetype lastWidth = 1;
     auto put = [&](quint32 r, quint32 c, WorkbookCell cell) {
         if (c >= quint32(MaxColumns) || r >= quint32(MaxRows))
-            throw outOfBounds;
+            throw outOfBounds();
         if (cell.isEmpty())
             return;
         if (r >= quint32(rows.size()))
@@ -491,8 +492,8 @@ QVector<QVector<WorkbookCell>> Book::readCells(int index) const
                 const qsizetype capacity = qMin<qsizetype>(want, MaxColumns);
                 cellSlots += capacity - row.capacity();
                 if (cellSlots > MaxCells)
-                    throw Failure{
-                        QStringLiteral("工作表“%1”的单元格太多（超过%2个）").arg(sheet.name).arg(MaxCells)};
+                    throw Failure{QStringLiteral("工作表“%1”的单元格太多（超过%2个）")
+                                      .arg(sheet.name, QString::number(MaxCells))};
                 row.reserve(capacity);
             }
             row.resize(qsizetype(c) + 1);
@@ -542,7 +543,7 @@ QVector<QVector<WorkbookCell>> Book::readCells(int index) const
         case DimensionsType:
             atLeast(r, 12);
             if (u32At(d, r.body + 4) > quint32(MaxRows) || u16At(d, r.body + 10) > MaxColumns)
-                throw outOfBounds;
+                throw outOfBounds();
             break;
         case LabelSstType: {
             atLeast(r, 10);
