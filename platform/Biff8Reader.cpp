@@ -537,7 +537,10 @@ QVector<QVector<WorkbookCell>> Book::readCells(int index) const
         }
         if (depth > 0)
             continue;
-        if (r.type != StringType && r.type != ContinueType)
+        // A formula's text comes in the STRING record after it, behind its shared-formula,
+        // array or table record when it has one.
+        if (r.type != StringType && r.type != ContinueType && r.type != 0x04BC && r.type != 0x0221 &&
+            r.type != 0x0236)
             formulaRow = -1;
         switch (r.type) {
         case DimensionsType:

@@ -73,6 +73,10 @@ void TestWorkbookReader::valueKinds_data()
                                         << QStringLiteral("abcdefghij").repeated(2000);
     QTest::newRow("long Chinese text") << "chinese" << int(WorkbookCell::Text)
                                        << QStringLiteral("汉字").repeated(9000);
+    // Formulas give the value stored with them.
+    QTest::newRow("formula text") << "formula text" << int(WorkbookCell::Text) << QStringLiteral("公式结果");
+    QTest::newRow("formula number") << "formula number" << int(WorkbookCell::Real) << "42.5";
+    QTest::newRow("formula truth value") << "formula true" << int(WorkbookCell::Integer) << "1";
     QTest::newRow("width changes in a record")
         << "mixed" << int(WorkbookCell::Text) << QString(8215, 'x') + QStringLiteral("中") + QString(9000, 'y');
 }
