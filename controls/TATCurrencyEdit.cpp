@@ -6,12 +6,12 @@
 #include "FormatFloat.h"
 #include "MsgBox.h"
 #include "TBaseFrm.h"
+#include "TypedNumber.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyleOptionFrame>
 
 #include <cmath>
@@ -69,14 +69,11 @@ bool TATCurrencyEdit::textToFloat(const QString& text, double& out)
     const QChar dec = fmt().decimalSeparator;
     if (dec != u'.')
         t.replace(dec, u'.');
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(t).hasMatch())
+    // Only a number that money columns hold exactly: no inf, nan or 1e308.
+    const std::optional<double> v = tp::parseTypedNumber(t);
+    if (!v)
         return false;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    out = v;
+    out = *v;
     return true;
 }
 
