@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "ChineseCapitals.h"
 #include "Connection.h"
+#include "CoreRoutines.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
 #include "Report.h"
@@ -20,10 +21,12 @@ ReceiptSink& receiptSink()
     return sink;
 }
 
+// Rounded on the decimal value, as RoundFloat does: 2.675 prints 2.68, not the 2.67 of
+// the binary double.
 QString twoDecimals(double value)
 {
-    const double v = tp::roundMoney(value);
-    return QString::number(tp::isZeroMoney(v) ? 0.0 : v, 'f', 2);
+    const double v = RoundFloat(2, value);
+    return QString::number(v == 0.0 ? 0.0 : v, 'f', 2);
 }
 
 QString withLineBreaks(const QString& text)

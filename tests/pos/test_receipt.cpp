@@ -69,6 +69,10 @@ void TestReceipt::variables_data()
     QTest::newRow("no change") << exact << "找零" << QVariant("0.00");
     QTest::newRow("received") << sale << "支付金额" << QVariant("100.00");
     QTest::newRow("discount") << sale << "优惠金额" << QVariant("10.00");
+    // decimal halves round away from zero, whatever the binary double holds
+    QTest::newRow("2.675") << bill(100, 2.675, 100, 2.675) << "优惠金额" << QVariant("2.68");
+    QTest::newRow("1.005") << bill(100, 0, 101.005, 1.005) << "找零" << QVariant("1.01");
+    QTest::newRow("received 1.005") << bill(100, 0, 101.005, 1.005) << "支付金额" << QVariant("101.01");
     QTest::newRow("capitals of B - D") << sale << "大写金额" << QVariant("玖拾元整");
     QTest::newRow("member") << sale << "会员名称" << QVariant("张三");
     QTest::newRow("remark as typed") << exact << "备注信息" << QVariant("  照原样 ");
