@@ -111,8 +111,22 @@ HotKeyResult PosSession::lineHotKey(int currentRow, QChar key, const QString& fi
     return applyLineHotKey(m_cart, currentRow, key, fieldText);
 }
 
+void PosSession::refuseMemberForCheckout(CheckoutResult& r)
+{
+    r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.memberLookedUp = true;
+    r.lookup = lookupMember(walkInMemberId(), MemberQuery::Programmatic);
+    r.messages << r.lookup.messages;
+    r.focus = CheckoutResult::MemberField;
+}
+
 bool PosSession::checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r)
 {
+    // A blank field names no member (looking it up would match every member).
+    if (memberFieldText.trimmed().isEmpty()) {
+        refuseMemberForCheckout(r);
+        return false;
+    }
     const MemberCheck mc = ensureMember(memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
@@ -130,11 +144,7 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
     if (!checkMemberForCheckout(memberFieldText, r))
         return r;
     if (!MemberExistsActive(m_member.memid)) {
-        r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
-        r.memberLookedUp = true;
-        r.lookup = lookupMember(walkInMemberId(), MemberQuery::Programmatic);
-        r.messages << r.lookup.messages;
-        r.focus = CheckoutResult::MemberField;
+        refuseMemberForCheckout(r);
         return r;
     }
     if (m_cart.isEmpty()) {
