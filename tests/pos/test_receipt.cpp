@@ -44,6 +44,7 @@ private slots:
     void variables_data();
     void variables();
     void renderedFromTheTemplate();
+    void missingTemplateIsAPrintError();
 };
 
 void TestReceipt::variables_data()
@@ -139,6 +140,22 @@ void TestReceipt::renderedFromTheTemplate()
     tp::Report empty;
     prepareReceipt(empty, data);
     QCOMPARE(empty.prepare().texts(), QStringList());
+}
+
+// Printing without the template would give a blank slip: the cashier is told why instead.
+void TestReceipt::missingTemplateIsAPrintError()
+{
+    tp::test::TestProgramDir dir;
+    tp::test::MsgBoxRecorder boxes;
+    int printed = 0;
+    setReceiptSink([&](const tp::Report&) { ++printed; });
+    QVERIFY(!printReceipt(nullptr, bill(100, 0, 100, 0)));
+    setReceiptSink({});
+    QCOMPARE(printed, 0);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("打印出错！\n找不到小票模板 ")) &&
+                 boxes.texts().first().endsWith(QStringLiteral("pos.fr3")),
+             qPrintable(boxes.texts().first()));
 }
 
 QTEST_MAIN(TestReceipt)
