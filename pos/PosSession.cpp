@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DocNumber.h"
 #include "TSysSetCls.h"
+#include "TypedNumber.h"
 
 namespace tp::pos {
 
@@ -111,6 +112,16 @@ HotKeyResult PosSession::lineHotKey(int currentRow, QChar key, const QString& fi
     return applyLineHotKey(m_cart, currentRow, key, fieldText);
 }
 
+bool PosSession::billFits(CheckoutResult& r) const
+{
+    // Lines that each fit can still add up to a bill no money column holds exactly.
+    if (tp::isAdmissibleNumber(m_cart.billTotal()))
+        return true;
+    r.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
+    r.focus = CheckoutResult::GoodsField;
+    return false;
+}
+
 void PosSession::refuseMemberForCheckout(CheckoutResult& r)
 {
     r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
@@ -160,6 +171,8 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
             return r;
         }
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;
@@ -176,6 +189,8 @@ CheckoutResult PosSession::checkoutFromGoodsField(const QString& memberFieldText
         r.stockRow = sc.row;
         return r;
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;

@@ -109,6 +109,7 @@ private slots:
     void deletedPayRowKeepsWhatWasHandedOver();
     void missingFiguresReadAsDefaults();
     void blankMemberFieldAtCheckout();
+    void billBeyondMoneyColumnsRefused();
 };
 
 void TestSaleGuards::lineKeysRefuseImpossibleNumbers_data()
@@ -282,6 +283,25 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
         QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
         shop.session.lookupMember(QStringLiteral("1001"), MemberQuery::Programmatic);
     }
+    shop.expectNoDocument();
+}
+
+// Two lines that each fit, a bill that does not: neither checkout opens the settlement.
+void TestSaleGuards::billBeyondMoneyColumnsRefused()
+{
+    Shop shop;
+    SysSet->bgoodsmerger = false;
+    shop.ring(QStringLiteral("000"), QStringLiteral("HU"));
+    shop.session.enterGoods(QStringLiteral("HU"), GoodsQuery::Programmatic);
+    for (int row : {0, 1})
+        QVERIFY(shop.session.lineHotKey(row, QLatin1Char('/'), QStringLiteral("60000000000")).applied);
+    const PosMessages refused{PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
+    QCOMPARE(shop.session.checkout(QStringLiteral("000"), false).messages, refused);
+    QCOMPARE(shop.session.checkout(QStringLiteral("000"), true).messages, refused);
+    QCOMPARE(shop.session.checkoutFromGoodsField(QStringLiteral("000")).messages, refused);
+    QVERIFY(!shop.session.checkout(QStringLiteral("000"), false).openSettlement);
+    QVERIFY(shop.session.lineHotKey(1, QLatin1Char('/'), QStringLiteral("100")).applied);
+    QVERIFY(shop.session.checkout(QStringLiteral("000"), false).openSettlement);
     shop.expectNoDocument();
 }
 
