@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionFrame>
 
 #include <cmath>
@@ -69,11 +70,14 @@ bool TATCurrencyEdit::textToFloat(const QString& text, double& out)
     const QChar dec = fmt().decimalSeparator;
     if (dec != u'.')
         t.replace(dec, u'.');
-    // Only a number that money columns hold exactly: no inf, nan or 1e308.
-    const std::optional<double> v = tp::parseTypedNumber(t);
-    if (!v)
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!number.match(t).hasMatch())
         return false;
-    out = *v;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
     return true;
 }
 
@@ -270,7 +274,8 @@ bool TATCurrencyEdit::AcceptsChar(QChar key)
             return false;
     }
     double v = 0;
-    if (!textToFloat(n, v))
+    // Typing makes only numbers that money columns hold exactly: no 1e308.
+    if (!textToFloat(n, v) || !tp::isAdmissibleNumber(v))
         return false;
     if (m_minValue >= 0 && m_maxValue > 0 && (v < 0 || (v == 0 && std::signbit(v))))
         return false;
@@ -334,6 +339,8 @@ void TATCurrencyEdit::paste()
     QLineEdit::paste();
     try {
         reReadValue();
+        if (!tp::isAdmissibleNumber(m_value))
+            throw EditError{QStringLiteral("'%1' is not a valid floating point value").arg(text())};
     } catch (const EditError&) {
         QLineEdit::setText(before);
         selectAll();

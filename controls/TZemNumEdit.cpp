@@ -3,7 +3,6 @@
 
 #include "ControlBeep.h"
 #include "FormatFloat.h"
-#include "TypedNumber.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -42,8 +41,11 @@ double TZemNumEdit::value() const
         return ok ? double(v) : 0.0;
     }
     case vtFloat: {
-        // A text that is no number, or no number a quantity or an amount can be, reads 0.
-        return tp::parseTypedNumber(t).value_or(0.0);
+        static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+        if (!number.match(t).hasMatch())
+            return 0.0;
+        const double v = t.trimmed().toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
     }
     case vtHex: {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
