@@ -335,7 +335,7 @@ int main(int argc, char** argv)
     // --- start-up work of the data module -------------------------------------------------
     {
         const int runs = 5;
-        Row r{"data module start-up (open, upgrade, repairs)", 0, 0, 2.0};
+        Row r{"data module start-up (open, checks, upgrade, repairs)", 0, 0, 2.0};
         r.ours = medianMicros(runs, [&](int) {
             TDM dm;
             dm.DataModuleCreate();
@@ -347,16 +347,41 @@ int main(int argc, char** argv)
             sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             if (!key.isEmpty())
                 sqlite3_key(h, key.constData(), int(key.size()));
-            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; select ver from dbver;"
+            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA quick_check; "
+                            "select ver from dbver;"
                             "update memberinfo set state='失效' where exprisedate<>'' and exprisedate<'2026-12-01';"
-                            "update goodsinfo set costprice=inprice where costprice=0;",
+                            "update goodsinfo set costprice=inprice where costprice=0;"
+                            "begin immediate; update dbver set ver=ver; rollback;",
                          nullptr, nullptr, nullptr);
             sqlite3_close(h);
         });
         rows.push_back(r);
     }
 
+    // --- the damage check at start: quick_check (used) against integrity_check ------------
+    std::vector<std::pair<const char*, double>> checks;
+    {
+        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
+        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
+        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+            // A new connection each run, as at start: nothing of the file is decrypted yet.
+            const double us = medianMicros(3, [&](int) {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                if (!key.isEmpty())
+                    sqlite3_key(h, key.constData(), int(key.size()));
+                sqlite3_exec(h, pragma, nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            checks.emplace_back(pragma, us);
+        }
+    }
+
     print(rows);
+    std::printf("\ndamage check on a new connection (database %.0f MB):\n",
+                QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
+    for (const auto& [pragma, us] : checks)
+        std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
