@@ -73,7 +73,6 @@ TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addLayout(buttons);
 
     filterCardNumber(findEdit);
-    findEdit->installEventFilter(this);
     setEnterKeyNext({stateCombo});
     connect(pick, &QToolButton::clicked, this, &TMemCardGSFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemCardGSFrm::BitBtn1Click);

@@ -75,7 +75,6 @@ TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addLayout(buttons);
 
     filterCardNumber(findEdit);
-    findEdit->installEventFilter(this);
     setEnterKeyNext({amountEdit});
     connect(pickButton, &QToolButton::clicked, this, &TMemFillMoneyFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemFillMoneyFrm::BitBtn1Click);

@@ -255,9 +255,8 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
                      emailEdit, addressEdit, postCodeEdit, joinDateEdit, nationCombo});
     filterCardNumber(idEdit);
     filterCardNumber(introducerEdit);
-    for (QWidget* w : {static_cast<QWidget*>(expiryEdit), static_cast<QWidget*>(birthdayEdit),
-                       static_cast<QWidget*>(joinDateEdit), static_cast<QWidget*>(introducerEdit)})
-        w->installEventFilter(this);
+    // The date fields and the introducer field get their keys through eventFilter: the dialog
+    // sees every key of its controls first.
     connect(cardTypeCombo, &QComboBox::currentIndexChanged, this, &TMemberEditFrm::cmbMemtypeChange);
     connect(introducerEdit, &TButtonEdit::buttonClick, this, &TMemberEditFrm::btneIntroButtonClick);
 
