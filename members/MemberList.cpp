@@ -48,6 +48,24 @@ MemberQuery memberStateQuery(const QString& state)
     return {memberListBase() + QStringLiteral(" and T1.state=:st"), {state}};
 }
 
+MemberPage loadMemberPage(const Shop& shop, const MemberQuery& q, int limit)
+{
+    MemberPage page;
+    const Recordset totals = shop.db.query(
+        QStringLiteral("select count(*) as cnt, sum(balance) as bal from (") + q.sql + QStringLiteral(")"), q.params);
+    page.total = totals.integer(QStringLiteral("cnt"));
+    page.balance = roundMoney(totals.num(QStringLiteral("bal")));
+    QVariantList params = q.params;
+    params << limit;
+    page.rows = shop.db.query(q.sql + QStringLiteral(" order by T1.memid limit :lim"), params);
+    return page;
+}
+
+Recordset loadAllMembers(const Shop& shop, const MemberQuery& q)
+{
+    return shop.db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);
+}
+
 Outcome checkEditMember(const QString& memid)
 {
     if (memid == QStringLiteral("000"))

@@ -85,6 +85,21 @@ bool writeParallelPort(int portNumber, const QByteArray& data, QString* error)
     return ok;
 }
 
+QStringList printerNames()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name = QString::fromLocal8Bit(dests[i].name);
+        if (dests[i].instance)
+            name += QLatin1Char('/') + QString::fromLocal8Bit(dests[i].instance);
+        names << name;
+    }
+    cupsFreeDests(count, dests);
+    return names;
+}
+
 bool sendRawPrintJob(const QString& printerName, const QString& jobTitle, const QByteArray& data, QString* error)
 {
     const QByteArray name = printerName.toUtf8();

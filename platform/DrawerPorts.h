@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tp {
 
@@ -25,6 +26,10 @@ void close();
 
 // Writes the bytes to LPT<port>; false with the reason on an input/output error.
 bool writeParallelPort(int portNumber, const QByteArray& data, QString* error = nullptr);
+
+// The system's printers by name ("name" or "name/instance"), in the order the print
+// dialogs list them: a printer index of the settings is an index into this list.
+QStringList printerNames();
 
 // Sends the bytes unchanged to the named printer as one raw job. False with the reason
 // when the printer cannot be reached.

@@ -68,4 +68,10 @@ bool MsgBox::question(QWidget* parent, const QString& text, const QString& capti
            QMessageBox::Yes;
 }
 
+void showMessages(QWidget* parent, const UserMessages& messages)
+{
+    for (const UserMessage& m : messages)
+        MsgBox::show(parent, m.text, MsgBox::defaultCaption(), m.icon, QMessageBox::Ok);
+}
+
 } // namespace tp

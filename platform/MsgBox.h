@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserMessage.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -7,8 +9,6 @@
 class QWidget;
 
 namespace tp {
-
-enum class MsgIcon { Information, Warning, Error, Question };
 
 struct MsgBoxCall
 {
@@ -40,5 +40,8 @@ public:
     // Replaces the real dialog; an empty hook restores it.
     static void setHook(Hook hook);
 };
+
+// Shows the logic's messages in order, each with its own icon and the caption "系统提示".
+void showMessages(QWidget* parent, const UserMessages& messages);
 
 } // namespace tp

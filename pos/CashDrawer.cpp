@@ -4,7 +4,6 @@
 #include "TSysSetCls.h"
 
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <stdexcept>
 
@@ -65,7 +64,7 @@ std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& s)
     case DrawerSettings::Program:
         return std::make_unique<ProgramDrawer>(s.sProgramPath);
     case DrawerSettings::ReceiptPrinter: {
-        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        const QStringList printers = tp::printerNames();
         if (s.iSmallIdx < 0 || s.iSmallIdx >= printers.size())
             throw std::out_of_range(
                 QStringLiteral("没有找到打印机（序号 %1）").arg(s.iSmallIdx).toUtf8().toStdString());

@@ -190,6 +190,8 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
 
 TMemMngFrm::~TMemMngFrm()
 {
+    if (!m_shown)
+        return; // the layout it would save was never restored
     try {
         tp::IniFile ini(AppPath + QStringLiteral("GridLayout.ini"));
         memberGrid->saveLayout(ini, kLayoutSection);
@@ -236,18 +238,13 @@ void TMemMngFrm::showQuery(const MemberQuery& q)
 {
     m_query = q;
     const QString current = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
-    tp::Connection& db = tp::currentShop().db;
-    const QString from = QStringLiteral(" from (") + q.sql + QStringLiteral(")");
-    const tp::Recordset totals =
-        db.query(QStringLiteral("select count(*) as cnt, sum(balance) as bal") + from, q.params);
-    const qint64 total = totals.integer(QStringLiteral("cnt"));
-    QVariantList params = q.params;
-    params << kListRows;
-    members->setRecordset(db.query(q.sql + QStringLiteral(" order by T1.memid limit :lim"), params));
+    const MemberPage page = loadMemberPage(tp::currentShop(), q, kListRows);
+    const qint64 total = page.total;
+    members->setRecordset(page.rows);
     memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Text,
                                 tp::formatNumber(QStringLiteral("共：0个记录"), double(total)));
     memberGrid->setColumnFooter(QStringLiteral("balance"), tp::FooterKind::Text,
-                                tp::formatNumber(QStringLiteral("￥0.00"), totals.num(QStringLiteral("bal"))));
+                                tp::formatNumber(QStringLiteral("￥0.00"), page.balance));
     moreLabel->setVisible(total > members->rowCount());
     moreLabel->setText(QStringLiteral("共有%1个会员符合条件，列表只列出前%2个，请输入查询内容缩小范围。")
                            .arg(total)
@@ -281,7 +278,7 @@ void TMemMngFrm::stateFilter(const QString& state)
 
 tp::Recordset TMemMngFrm::allRows() const
 {
-    return tp::currentShop().db.query(m_query.sql + QStringLiteral(" order by T1.memid"), m_query.params);
+    return loadAllMembers(tp::currentShop(), m_query);
 }
 
 tp::Report TMemMngFrm::memberReport() const

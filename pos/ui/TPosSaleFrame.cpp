@@ -3,6 +3,7 @@
 #include "CashDrawer.h"
 #include "DataGrid.h"
 #include "HungBills.h"
+#include "MsgBox.h"
 #include "PosPickers.h"
 #include "SaleLineImport.h"
 #include "TATCurrencyEdit.h"
