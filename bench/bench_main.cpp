@@ -375,6 +375,7 @@ int main(int argc, char** argv)
         DM->ADOConnection1.exec("update memberinfo set state='挂失' where memid like '%7'");
         listCase("member list state filter \"挂失\"", members::memberStateQuery(QStringLiteral("挂失")), stateWhere,
                  QStringLiteral("挂失"));
+        DM->ADOConnection1.exec("update memberinfo set state='正常' where memid like '%7'");
 
         Row m{"mobile text list (GBK)", 0, 0, 2.0};
         m.ours = medianMicros(runs, [&](int) { members::memberTextList(shop, members::TextList::Mobile, today); });

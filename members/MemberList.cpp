@@ -51,8 +51,10 @@ MemberQuery memberStateQuery(const QString& state)
 MemberPage loadMemberPage(const Shop& shop, const MemberQuery& q, int limit)
 {
     MemberPage page;
-    const Recordset totals = shop.db.query(
-        QStringLiteral("select count(*) as cnt, sum(balance) as bal from (") + q.sql + QStringLiteral(")"), q.params);
+    // The footers count and sum over the same rows without reading their columns.
+    const qsizetype from = q.sql.indexOf(QStringLiteral(" from memberinfo T1"));
+    const Recordset totals =
+        shop.db.query(QStringLiteral("select count(*) as cnt, sum(T1.balance) as bal") + q.sql.mid(from), q.params);
     page.total = totals.integer(QStringLiteral("cnt"));
     page.balance = roundMoney(totals.num(QStringLiteral("bal")));
     QVariantList params = q.params;
@@ -120,15 +122,45 @@ QString levelCountText(const Shop& shop)
 
 void resetPoints(const Shop& shop) { shop.db.exec(QStringLiteral("update memberinfo set integral=0")); }
 
+namespace {
+
+// Bytes of a text in GBK: ASCII takes one, a common Chinese character two; anything else is
+// measured by converting it.
+qsizetype gbkLength(const QString& s)
+{
+    qsizetype n = 0;
+    for (QChar c : s) {
+        if (c.unicode() < 0x80)
+            n += 1;
+        else if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5)
+            n += 2;
+        else
+            return toGbk(s).size();
+    }
+    return n;
+}
+
+// One line of a text list, before the conversion to GBK.
+QString textListText(const QString& a, const QString& b, const QString& c)
+{
+    QString line;
+    auto pad = [&line](const QString& s, int width) {
+        line += s;
+        const qsizetype n = gbkLength(s);
+        if (n < width)
+            line += QString(width - n, QLatin1Char(' '));
+    };
+    pad(a, 10);
+    pad(b, 10);
+    pad(c, 30);
+    return line;
+}
+
+} // namespace
+
 QByteArray textListLine(const QString& a, const QString& b, const QString& c)
 {
-    auto pad = [](const QString& s, int width) {
-        QByteArray bytes = toGbk(s);
-        if (bytes.size() < width)
-            bytes.append(QByteArray(width - bytes.size(), ' '));
-        return bytes;
-    };
-    return pad(a, 10) + pad(b, 10) + pad(c, 30);
+    return toGbk(textListText(a, b, c));
 }
 
 TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& today)
@@ -165,10 +197,12 @@ TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& toda
         r.outcome = Outcome::fail(QStringLiteral("没有数据可导出！"));
         return r;
     }
-    r.bytes = textListLine(QStringLiteral("会员卡号"), QStringLiteral("会员名称"), third) + "\r\n";
+    // Converted to GBK at once: one conversion instead of three a line.
+    QString text = textListText(QStringLiteral("会员卡号"), QStringLiteral("会员名称"), third) + QStringLiteral("\r\n");
     for (int i = 0; i < rs.rowCount(); ++i)
-        r.bytes += textListLine(variantText(rs.value(i, 0)), variantText(rs.value(i, 1)), variantText(rs.value(i, 2)))
-                   + "\r\n";
+        text += textListText(variantText(rs.value(i, 0)), variantText(rs.value(i, 1)), variantText(rs.value(i, 2)))
+                + QStringLiteral("\r\n");
+    r.bytes = toGbk(text);
     r.rows = rs.rowCount();
     return r;
 }

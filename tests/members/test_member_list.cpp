@@ -161,6 +161,9 @@ void TestMemberList::textListLines()
     // Longer values push the rest to the right and are never cut.
     QCOMPARE(textListLine("12345678901", "欧阳司马长名字", "a@b"),
              tp::toGbk("12345678901欧阳司马长名字a@b                           "));
+    // "é" takes two bytes in GBK; a character GBK cannot hold becomes "?" and takes one.
+    QCOMPARE(textListLine("1", "A\u00e9", QString::fromUtf8("\xF0\x9F\x98\x80")),
+             tp::toGbk("1" + QString(9, ' ') + "A\u00e9" + QString(7, ' ') + "?" + QString(29, ' ')));
 }
 
 void TestMemberList::textLists_data()
