@@ -15,6 +15,7 @@
 #include "TextCodec.h"
 #include "Installer.h"
 #include "PosSession.h"
+#include "QueryModel.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
@@ -340,7 +341,7 @@ int main(int argc, char** argv)
     {
         const int runs = small ? 40 : 15;
         Shop shop = currentShop();
-        // The list's page of rows and the count and balance of every match, as the window shows them.
+        // The list: the count and balance of every match and its first page of rows.
         const char* cols = "T1.memid,T1.mname,T1.sex,T1.birthday,T1.birthdaytype,T2.mtypename,T3.levelname,"
                            "T1.memrebate,T1.state,T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,"
                            "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark,T1.mcid,T1.mlid,"
@@ -356,9 +357,15 @@ int main(int argc, char** argv)
         auto listCase = [&](const QString& name, const members::MemberQuery& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) { members::loadMemberPage(shop, q, 1000); });
+            // The list's query model: its count and sums, then the first page the grid shows.
+            r.ours = medianMicros(runs, [&](int) {
+                QueryModel model(shop.db);
+                model.setMoneyFields({QStringLiteral("balance")});
+                model.setQuery(q.sql, q.params, QStringLiteral("memid"));
+                model.fieldValue(0, QStringLiteral("memid"));
+            });
             Raw page(db, QByteArray("select ").append(cols).append(' ').append(from).append(where)
-                             .append(" order by T1.memid limit 1000").constData());
+                             .append(" order by T1.memid limit 200").constData());
             Raw totals(db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
             r.base = medianMicros(runs, [&](int) {
                 page.text(1, value).run();

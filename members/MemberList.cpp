@@ -48,21 +48,6 @@ MemberQuery memberStateQuery(const QString& state)
     return {memberListBase() + QStringLiteral(" and T1.state=:st"), {state}};
 }
 
-MemberPage loadMemberPage(const Shop& shop, const MemberQuery& q, int limit)
-{
-    MemberPage page;
-    // The footers count and sum over the same rows without reading their columns.
-    const qsizetype from = q.sql.indexOf(QStringLiteral(" from memberinfo T1"));
-    const Recordset totals =
-        shop.db.query(QStringLiteral("select count(*) as cnt, sum(T1.balance) as bal") + q.sql.mid(from), q.params);
-    page.total = totals.integer(QStringLiteral("cnt"));
-    page.balance = roundMoney(totals.num(QStringLiteral("bal")));
-    QVariantList params = q.params;
-    params << limit;
-    page.rows = shop.db.query(q.sql + QStringLiteral(" order by T1.memid limit :lim"), params);
-    return page;
-}
-
 Recordset loadAllMembers(const Shop& shop, const MemberQuery& q)
 {
     return shop.db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);

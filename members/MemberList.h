@@ -16,15 +16,6 @@ MemberQuery memberListQuery(const QString& filter, bool exact);
 // Members in one state.
 MemberQuery memberStateQuery(const QString& state);
 
-// What the list shows of a query: the first `limit` rows by member id, and the count and
-// balance of every match for the footers.
-struct MemberPage
-{
-    Recordset rows;
-    qint64 total = 0;
-    double balance = 0;
-};
-MemberPage loadMemberPage(const Shop& shop, const MemberQuery& q, int limit);
 // Every match, by member id (print and export).
 Recordset loadAllMembers(const Shop& shop, const MemberQuery& q);
 

@@ -9,7 +9,7 @@
 #include "MemberList.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
-#include "RecordsetModel.h"
+#include "QueryModel.h"
 #include "ReportPreview.h"
 #include "SafeFile.h"
 #include "TMemFillMoneyFrm.h"
@@ -132,20 +132,20 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     sl->addWidget(search);
     sl->addWidget(exactCheck);
 
-    members = new tp::RecordsetModel(this);
+    members = new tp::QueryModel(tp::currentShop().db, this);
+    members->setMoneyFields({QStringLiteral("balance")});
     memberGrid = new tp::DataGrid(this);
     memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
     setupColumns(memberGrid);
     memberGrid->setFrozenColumns(2);
     memberGrid->setFooterColor(Qt::yellow);
+    memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Count, QStringLiteral("共：0个记录"));
+    memberGrid->setColumnFooter(QStringLiteral("balance"), tp::FooterKind::Sum, QStringLiteral("￥0.00"));
     memberGrid->setSourceModel(members);
     memberGrid->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
         const bool normal = tp::variantText(members->fieldValue(row, QStringLiteral("state"))) == normalState();
         p.background = normal ? QColor(Qt::white) : QColor(250, 163, 237);
     });
-    moreLabel = new QLabel(this);
-    moreLabel->setObjectName(QStringLiteral("lblMore"));
-    moreLabel->setVisible(false);
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
     statusBar->setSizeGripEnabled(false);
@@ -154,7 +154,6 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addWidget(toolBar);
     layout->addWidget(searchBox);
     layout->addWidget(memberGrid, 1);
-    layout->addWidget(moreLabel);
     layout->addWidget(statusBar);
     resize(900, 560);
 
@@ -237,19 +236,13 @@ QString TMemMngFrm::statusText() const { return statusBar->currentMessage(); }
 void TMemMngFrm::showQuery(const MemberQuery& q)
 {
     m_query = q;
+    const int row = memberGrid->currentSourceRow();
     const QString current = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
-    const MemberPage page = loadMemberPage(tp::currentShop(), q, kListRows);
-    const qint64 total = page.total;
-    members->setRecordset(page.rows);
-    memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Text,
-                                tp::formatNumber(QStringLiteral("共：0个记录"), double(total)));
-    memberGrid->setColumnFooter(QStringLiteral("balance"), tp::FooterKind::Text,
-                                tp::formatNumber(QStringLiteral("￥0.00"), page.balance));
-    moreLabel->setVisible(total > members->rowCount());
-    moreLabel->setText(QStringLiteral("共有%1个会员符合条件，列表只列出前%2个，请输入查询内容缩小范围。")
-                           .arg(total)
-                           .arg(kListRows));
-    for (int r = 0; r < members->rowCount(); ++r)
+    members->setQuery(q.sql, q.params, QStringLiteral("memid"));
+    // Back to the member shown before, looked for near where it stood.
+    const int from = std::max(0, row - members->pageSize());
+    const int to = std::min(members->rowCount(), row + members->pageSize());
+    for (int r = from; r < to && !current.isEmpty(); ++r)
         if (tp::variantText(members->fieldValue(r, QStringLiteral("memid"))) == current) {
             memberGrid->setCurrentSourceRow(r);
             break;
@@ -357,17 +350,8 @@ void TMemMngFrm::exportClick(int tag)
     if (memberGrid->rowCount() == 0 || tag == 3)
         return;
     if (tag == 0) {
-        guarded(this, [&] {
-            // Every match, not only the rows the grid lists.
-            tp::RecordsetModel all;
-            all.setRecordset(allRows());
-            tp::DataGrid full;
-            for (int c = 0; c < memberGrid->columnCount(); ++c)
-                full.addColumn(memberGrid->column(c).field, memberGrid->column(c).title, memberGrid->column(c).width);
-            full.setColumnDisplayFormat(QStringLiteral("balance"), QStringLiteral("￥0.00"));
-            full.setSourceModel(&all);
-            ExportGrid(&full);
-        });
+        // The grid's export reads every match of the query, not only the rows on screen.
+        guarded(this, [&] { ExportGrid(memberGrid); });
         return;
     }
     guarded(this, [&] {

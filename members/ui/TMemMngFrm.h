@@ -12,7 +12,7 @@ class QStatusBar;
 class QToolButton;
 namespace tp {
 class DataGrid;
-class RecordsetModel;
+class QueryModel;
 } // namespace tp
 
 // The member list: searches and filters members and opens the member dialogs.
@@ -23,10 +23,6 @@ public:
     explicit TMemMngFrm(QWidget* parent = nullptr);
     ~TMemMngFrm() override;
     static void ShowMemMng(QWidget* parent = nullptr);
-
-    // The grid lists at most this many rows of a result; its footers count and sum every match,
-    // and print and export take every match.
-    static constexpr int kListRows = 1000;
 
     tp::DataGrid* grid() const { return memberGrid; }
     QString statusText() const;
@@ -56,8 +52,7 @@ private:
     QLineEdit* findEdit;
     QCheckBox* exactCheck;
     tp::DataGrid* memberGrid;
-    tp::RecordsetModel* members;
-    QLabel* moreLabel;
+    tp::QueryModel* members;
     QStatusBar* statusBar;
     QWidget* toolBar;
     tp::members::MemberQuery m_query;
