@@ -529,11 +529,13 @@ bool TForm1::backupOnExit(const QString& folder)
         tp::MsgBox::error(this, QStringLiteral("无法创建备份目录：") + folder);
         return false;
     }
+    const QString source =
+        DM && !DM->databasePath().isEmpty() ? DM->databasePath() : AppPath + QStringLiteral("data/vtdb.mdb");
+    const QString key = DM ? DM->databaseKey() : QString();
     const QString target =
         QDir(folder).filePath(tp::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".dbbak"));
     QString why;
-    if (!tp::PluginFormShow(this, QStringLiteral("正在备份数据，请稍候....."), AppPath + QStringLiteral("data/vtdb.mdb"),
-                            target, 0, &why))
+    if (!tp::backupDatabaseFile(this, source, key, target, &why))
         tp::MsgBox::error(this, QStringLiteral("数据备份失败：") + why);
     return true;
 }

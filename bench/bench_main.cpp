@@ -2,7 +2,9 @@
 // baseline of minimal hand-written SQLite statements producing the same result, run on
 // the same database in the same process.
 //
-//   tradepost-bench [--folder DIR] [--small]
+//   tradepost-bench [--folder DIR] [--small] [--lists]
+//
+// --lists runs only the cases of long lists (ListBench.cpp).
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none.
 #define SQLITE_HAS_CODEC 1
@@ -14,6 +16,7 @@
 #include "MemberSearch.h"
 #include "TextCodec.h"
 #include "Installer.h"
+#include "ListBench.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -149,6 +152,12 @@ int main(int argc, char** argv)
                     "points rows %lld, recharges %lld: %.1f s\n",
                     st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
                     st.recharges, st.seconds);
+    }
+    if (args.contains("--lists")) {
+        bench::benchLists(DM->ADOConnection1, today, small);
+        std::printf("\nfolder: %s\n", qPrintable(folder));
+        delete DM;
+        return 0;
     }
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
@@ -455,7 +464,7 @@ int main(int argc, char** argv)
     // --- start-up work of the data module -------------------------------------------------
     {
         const int runs = 5;
-        Row r{"data module start-up (open, upgrade, repairs)", 0, 0, 2.0};
+        Row r{"data module start-up (open, checks, upgrade, repairs)", 0, 0, 2.0};
         r.ours = medianMicros(runs, [&](int) {
             TDM dm;
             dm.DataModuleCreate();
@@ -467,16 +476,43 @@ int main(int argc, char** argv)
             sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             if (!key.isEmpty())
                 sqlite3_key(h, key.constData(), int(key.size()));
-            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; select ver from dbver;"
+            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA quick_check; "
+                            "select ver from dbver;"
                             "update memberinfo set state='失效' where exprisedate<>'' and exprisedate<'2026-12-01';"
-                            "update goodsinfo set costprice=inprice where costprice=0;",
+                            "update goodsinfo set costprice=inprice where costprice=0;"
+                            "begin immediate; update dbver set ver=ver; rollback;",
                          nullptr, nullptr, nullptr);
             sqlite3_close(h);
         });
         rows.push_back(r);
     }
 
+    // --- the damage check at start: quick_check (used) against integrity_check ------------
+    std::vector<std::pair<const char*, double>> checks;
+    {
+        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
+        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
+        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+            // A new connection each run, as at start: nothing of the file is decrypted yet.
+            const double us = medianMicros(3, [&](int) {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                if (!key.isEmpty())
+                    sqlite3_key(h, key.constData(), int(key.size()));
+                sqlite3_exec(h, pragma, nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            checks.emplace_back(pragma, us);
+        }
+    }
+
     print(rows);
+    std::printf("\ndamage check on a new connection (database %.0f MB):\n",
+                QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
+    for (const auto& [pragma, us] : checks)
+        std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
+    std::printf("\n");
+    bench::benchLists(DM->ADOConnection1, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
