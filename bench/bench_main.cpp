@@ -353,9 +353,7 @@ int main(int argc, char** argv)
         // The list: the count and balance of every match and its first page of rows.
         const char* cols = "T1.memid,T1.mname,T1.sex,T1.birthday,T1.birthdaytype,T2.mtypename,T3.levelname,"
                            "T1.memrebate,T1.state,T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,"
-                           "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark,T1.mcid,T1.mlid,"
-                           "T1.myhid,T1.jianma,T1.nation,T1.postcode,T1.introducer,T1.autoupdate,T1.operatorid,"
-                           "T1.isdef";
+                           "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark";
         const QByteArray from = "from memberinfo T1 join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 "
                                 "on T1.mlid=T3.levelid ";
         const QByteArray likeWhere = "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or "
@@ -382,7 +380,7 @@ int main(int argc, char** argv)
             });
             rows.push_back(r);
         };
-        listCase("member list opened", members::memberListQuery(QString(), false), likeWhere, "%%");
+        listCase("member list opened", members::memberListQuery(QString(), false), "where ?1=?1", "all");
         listCase("member list LIKE search \"王\"", members::memberListQuery(QStringLiteral("王"), false), likeWhere,
                  QStringLiteral("%王%"));
         const QString mobile = DM->ADOConnection1.scalar("select mobile from memberinfo where memid=:m",

@@ -18,9 +18,7 @@ QString memberListBase()
         "T1.memrebate as memrebate,T1.state as state,T1.indate as indate,T1.balance as balance,"
         "T1.integral as integral,T1.cardtype as cardtype,T1.cardid as cardid,T1.tel as tel,T1.mobile as mobile,"
         "T1.profession as profession,T1.address as address,T1.email as email,T1.exprisedate as exprisedate,"
-        "T1.remark as remark,T1.mcid as mcid,T1.mlid as mlid,T1.myhid as myhid,T1.jianma as jianma,"
-        "T1.nation as nation,T1.postcode as postcode,T1.introducer as introducer,T1.autoupdate as autoupdate,"
-        "T1.operatorid as operatorid,T1.isdef as isdef "
+        "T1.remark as remark "
         "from memberinfo T1,memtypeinfo T2,memlevel T3 where T1.mcid=T2.mtypeid and T1.mlid=T3.levelid");
 }
 
@@ -33,6 +31,9 @@ MemberQuery memberListQuery(const QString& filter, bool exact)
                                  "T1.tel = :tel or T1.mobile = :mb or T1.email = :em)");
         for (int i = 0; i < 7; ++i)
             q.params << filter;
+    } else if (filter.isEmpty()) {
+        // "%%" matches every member: each has an id.
+        q.sql = memberListBase();
     } else {
         q.sql = memberListBase()
                 + QStringLiteral(" and (T1.memid like :mid or T1.mname like :mn or T1.jianma like :jm or "

@@ -7,8 +7,8 @@
 
 namespace tp::members {
 
-// The member list's columns (every column of memberinfo but the password and the photo,
-// with the card type and level names), joined to the card type and the level.
+// The member list's columns (those of the grid: never the password or the photo), joined to
+// the card type and the level.
 QString memberListBase();
 // Members whose id, name, short code, document number, telephone, mobile or e-mail contains
 // the filter (exact: equals it), without an ORDER BY.
