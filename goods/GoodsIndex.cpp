@@ -76,8 +76,9 @@ void appendRow(sqlite3_stmt* s, std::string& text, std::uint8_t& flags)
         text.push_back('\0');
     }
     flags = 0;
-    // As "isstop=0" and "isingoods=1" compare: a number equal to the value.
-    if (numberEquals(s, 5, 0))
+    // As "ifnull(isstop,0)=0" and "isingoods=1" compare: a number equal to the value (no
+    // stopped flag at all is not stopped).
+    if (sqlite3_column_type(s, 5) == SQLITE_NULL || numberEquals(s, 5, 0))
         flags |= 1;
     if (numberEquals(s, 6, 1))
         flags |= 2;
@@ -102,9 +103,9 @@ QString filterClause(GoodsFilter filter)
     case GoodsFilter::All:
         return QString();
     case GoodsFilter::NotStopped:
-        return QStringLiteral(" and T1.isstop=0");
+        return QStringLiteral(" and ifnull(T1.isstop,0)=0");
     case GoodsFilter::NotStoppedStock:
-        return QStringLiteral(" and T1.isstop=0 and T1.isingoods=1");
+        return QStringLiteral(" and ifnull(T1.isstop,0)=0 and T1.isingoods=1");
     }
     return QString();
 }

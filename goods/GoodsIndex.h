@@ -22,8 +22,8 @@ namespace tp::goods
 // Which goods a typed text may answer.
 enum class GoodsFilter {
     All,             // every goods item (the cashier's goods field)
-    NotStopped,      // isstop = 0 (the goods picker)
-    NotStoppedStock, // isstop = 0 and isingoods = 1 (the picker for stock goods only)
+    NotStopped,      // isstop 0 or none (the goods picker)
+    NotStoppedStock, // isstop 0 or none, and isingoods = 1 (the picker for stock goods only)
 };
 
 struct GoodsIdMatch {
