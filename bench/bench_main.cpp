@@ -9,10 +9,11 @@
 #include "AppGlobals.h"
 #include "Clock.h"
 #include "GoodsSearch.h"
-#include "MemberSearch.h"
 #include "Installer.h"
+#include "MemberSearch.h"
 #include "PosSession.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "ShopGenerator.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
                     st.recharges, st.seconds);
     }
     sqlite3* db = DM->ADOConnection1.handle();
+    const Shop shop = currentShop();
     std::vector<Row> rows;
     std::mt19937 rng(7);
     auto anyGoods = [&]() { return std::uniform_int_distribution<int>(0, size.goods - 1)(rng); };
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     const QString todayText = Clock::todayText();
 
     // --- line entry ----------------------------------------------------------------------
-    pos::PricingRules rules = pos::PricingRules::fromSettings();
+    pos::PricingRules rules = pos::PricingRules::fromSettings(shop.settings);
     pos::MemberRebates rebates{0.95, 1.0};
     Raw baseGoods(db, "select * from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
                       "or barcode like ?1 or spec like ?1) order by goodsid limit 2");
@@ -170,10 +172,10 @@ int main(int argc, char** argv)
         Row r{name, 0, 0, 2.0};
         r.ours = medianMicros(lookupRuns, [&](int i) {
             pos::SaleCart cart;
-            const pos::GoodsEntryResult res =
-                pos::enterGoods(cart, textOf(picks[size_t(i)]), pos::GoodsQuery::Typed, rebates, rules, true);
+            const pos::GoodsEntryResult res = pos::enterGoods(shop.db, cart, textOf(picks[size_t(i)]),
+                                                              pos::GoodsMatch::Typed, rebates, rules, true);
             if (res.outcome == pos::GoodsEntryResult::Added)
-                pos::loadStock({cart.line(res.row).goodsid});
+                pos::loadStock(shop.db, {cart.line(res.row).goodsid});
         });
         r.base = medianMicros(lookupRuns, [&](int i) {
             const int g = picks[size_t(i)];
@@ -203,7 +205,7 @@ int main(int argc, char** argv)
         Row r{"member lookup by card number", 0, 0, 2.0};
         pos::PosSession session;
         r.ours = medianMicros(lookupRuns, [&](int i) {
-            session.lookupMember(bench::memberId(picks[size_t(i)]), pos::MemberQuery::Typed);
+            session.lookupMember(shop, bench::memberId(picks[size_t(i)]), pos::MemberMatch::Typed);
         });
         Raw m(db, "select T1.*, T2.mtypename, T3.levelname, T3.mrebate from memberinfo T1 "
                   "join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 on T1.mlid=T3.levelid "
@@ -237,19 +239,19 @@ int main(int argc, char** argv)
         std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
             pos::PosSession session;
-            session.newSale();
+            session.newSale(shop);
             const QString mem = bench::memberId((anyMember() / 2) * 2); // a discount card
-            session.lookupMember(mem, pos::MemberQuery::Programmatic);
+            session.lookupMember(shop, mem, pos::MemberMatch::Programmatic);
             for (int l = 0; l < 5; ++l)
-                session.enterGoods(bench::goodsId(anyGoods()), pos::GoodsQuery::Programmatic);
-            const pos::CheckoutResult co = session.checkout(mem, false);
-            pos::Reckoning rk(co.billMoney, false, session.member());
+                session.enterGoods(shop, bench::goodsId(anyGoods()), pos::GoodsMatch::Programmatic);
+            const pos::CheckoutResult co = session.checkout(shop, mem, false);
+            pos::Reckoning rk(co.billMoney, false, session.member(), shop.settings);
             const pos::PayMode cash{QStringLiteral("PM001"), QStringLiteral("现金")};
             rk.setAmount(co.billMoney);
             rk.enter(cash);
             QElapsedTimer t;
             t.start();
-            const pos::SettlementResult res = session.settle(mem, rk, cash, QString());
+            const pos::SettlementResult res = session.settle(shop, mem, rk, cash, QString());
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.committed) {
                 std::fprintf(stderr, "settlement failed: %s\n",
@@ -288,7 +290,7 @@ int main(int argc, char** argv)
                       "gjianma like ?1 or barcode like ?1 or spec like ?1)");
         for (const QString& text : texts) {
             Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(text); });
+            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(shop.db, text); });
             r.base = medianMicros(runs, [&](int) {
                 // The page, the count of all matches, and the stock of the rows shown.
                 const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
@@ -322,7 +324,7 @@ int main(int argc, char** argv)
                        "tel like ?1 or mobile like ?1)");
         for (const QString& text : memberTexts) {
             Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) { members::searchMembers(text); });
+            r.ours = medianMicros(runs, [&](int) { members::searchMembers(shop.db, text); });
             r.base = medianMicros(runs, [&](int) {
                 const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
                 if (mpage.text(1, pat).run() == 200)

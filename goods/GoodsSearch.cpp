@@ -37,33 +37,34 @@ Filter categoryFilter(const QString& categoryId, bool withSubcategories, const G
     return {QStringLiteral("T1.gcid like :cid and T1.isstop=:st") + restrictions(options), {pattern, false}};
 }
 
-GoodsQuery pageQuery(const Filter& f, int limit)
+GoodsStatement pageQuery(const Filter& f, int limit)
 {
     return {QStringLiteral("select T1.* from goodsinfo T1 where ") + f.where +
                 QStringLiteral(" order by T1.goodsid limit :lim"),
             f.params + QVariantList{limit}};
 }
 
-int countMatches(const Filter& f)
+int countMatches(tp::Connection& db, const Filter& f)
 {
-    const tp::Recordset rs =
-        OpenQuery(QStringLiteral("select count(*) as cnt from goodsinfo T1 where ") + f.where, f.params);
+    const tp::Recordset rs = tp::openQuery(
+        db, QStringLiteral("select count(*) as cnt from goodsinfo T1 where ") + f.where, f.params);
     return rs ? int(rs.integer(QStringLiteral("cnt"))) : 0;
 }
 
 // The first rows of the filter, led by the exact matches when there is such a query; only
 // the rows shown are read, and the stock only of them.
-GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const GoodsSearchOptions& options)
+GoodsSearchResult runSearch(tp::Connection& db, const Filter& filter, const GoodsStatement* exact,
+                            const GoodsSearchOptions& options)
 {
     GoodsSearchResult result;
     const int limit = qMax(1, options.limit);
 
-    const tp::Recordset leading = exact ? OpenQuery(exact->sql, exact->params) : tp::Recordset();
+    const tp::Recordset leading = exact ? tp::openQuery(db, exact->sql, exact->params) : tp::Recordset();
     // Enough rows that the exact matches read again still leave a full page.
     const int want = limit + leading.rowCount();
-    const GoodsQuery page = pageQuery(filter, want);
-    const tp::Recordset rest = OpenQuery(page.sql, page.params);
-    result.total = rest.rowCount() < want ? rest.rowCount() : countMatches(filter);
+    const GoodsStatement page = pageQuery(filter, want);
+    const tp::Recordset rest = tp::openQuery(db, page.sql, page.params);
+    result.total = rest.rowCount() < want ? rest.rowCount() : countMatches(db, filter);
     if (result.total == 0)
         return result;
 
@@ -76,7 +77,7 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
         QStringList ids;
         for (const QVariantList& row : rows)
             ids << row.at(idCol).toString();
-        const QHash<QString, double> stock = goodsStock(ids);
+        const QHash<QString, double> stock = goodsStock(db, ids);
         const int stockCol = shape.fieldIndex(QStringLiteral("isingoods"));
         for (QVariantList& row : rows) {
             // Goods that are not kept in stock always show 0.
@@ -91,12 +92,12 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
 
 } // namespace
 
-GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options)
+GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     return pageQuery(textFilter(text, options), qMax(1, options.limit));
 }
 
-GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
+GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // Each term reads through an index: the key, the barcode, the short code and the name.
     return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
@@ -105,12 +106,13 @@ GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& option
             {text, text, text, text, false, qMax(1, options.limit)}};
 }
 
-GoodsQuery categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
+GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories,
+                             const GoodsSearchOptions& options)
 {
     return pageQuery(categoryFilter(categoryId, withSubcategories, options), qMax(1, options.limit));
 }
 
-GoodsQuery stockQuery(const QStringList& goodsIds)
+GoodsStatement stockQuery(const QStringList& goodsIds)
 {
     QStringList markers;
     QVariantList params;
@@ -125,7 +127,7 @@ GoodsQuery stockQuery(const QStringList& goodsIds)
             params};
 }
 
-QHash<QString, double> goodsStock(const QStringList& goodsIds)
+QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsIds)
 {
     QHash<QString, QString> given; // folded id -> id as given
     for (const QString& id : goodsIds)
@@ -134,8 +136,8 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
     QHash<QString, double> out;
     constexpr int chunk = 400; // well below the limit of markers in one statement
     for (int from = 0; from < goodsIds.size(); from += chunk) {
-        const GoodsQuery q = stockQuery(goodsIds.mid(from, chunk));
-        const tp::Recordset rs = OpenQuery(q.sql, q.params);
+        const GoodsStatement q = stockQuery(goodsIds.mid(from, chunk));
+        const tp::Recordset rs = tp::openQuery(db, q.sql, q.params);
         for (rs.first(); !rs.eof(); rs.next()) {
             const QString id = given.value(tp::nocaseKey(rs.str(QStringLiteral("goodsid"))));
             if (!id.isEmpty())
@@ -145,18 +147,19 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
     return out;
 }
 
-GoodsSearchResult searchGoodsByText(const QString& text, const GoodsSearchOptions& options)
+GoodsSearchResult searchGoodsByText(tp::Connection& db, const QString& text,
+                                    const GoodsSearchOptions& options)
 {
     if (text.isEmpty())
-        return runSearch(textFilter(text, options), nullptr, options);
-    const GoodsQuery exact = exactMatchQuery(text, options);
-    return runSearch(textFilter(text, options), &exact, options);
+        return runSearch(db, textFilter(text, options), nullptr, options);
+    const GoodsStatement exact = exactMatchQuery(text, options);
+    return runSearch(db, textFilter(text, options), &exact, options);
 }
 
-GoodsSearchResult searchGoodsByCategory(const QString& categoryId, bool withSubcategories,
+GoodsSearchResult searchGoodsByCategory(tp::Connection& db, const QString& categoryId, bool withSubcategories,
                                         const GoodsSearchOptions& options)
 {
-    return runSearch(categoryFilter(categoryId, withSubcategories, options), nullptr, options);
+    return runSearch(db, categoryFilter(categoryId, withSubcategories, options), nullptr, options);
 }
 
 } // namespace tp::goods

@@ -50,7 +50,7 @@ void TestQueryPlans::hotPathUsesIndexes_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("params");
-    const QString member = tp::pos::memberLookupStatement(tp::pos::MemberQuery::Programmatic);
+    const QString member = tp::pos::memberLookupStatement(tp::pos::MemberMatch::Programmatic);
     QTest::newRow("member by id") << member << 1;
     QTest::newRow("goods by id") << tp::pos::goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid") << 3;
     QTest::newRow("reprice info") << tp::pos::goodsWithPromotionSelect()
