@@ -5,6 +5,7 @@
 #include "TForm1.h"
 #include "TLoginFrm.h"
 #include "GuardedApplication.h"
+#include "Translations.h"
 #include "Lunar.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
@@ -61,6 +62,7 @@ int runProgram(int& argc, char** argv)
         return 0; // another instance runs: end at once, without a message
 
     GuardedApplication app(argc, argv);
+    installChineseTranslations();
     setAppPath(executableFolder());
     SysSet = new TSysSetCls();
     const int rc = runGuardedEntrySequence();

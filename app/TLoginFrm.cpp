@@ -5,7 +5,10 @@
 #include "OperatorLogin.h"
 #include "QueryRoutines.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QScreen>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,27 +111,40 @@ TLockSysFrm::TLockSysFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("LockSysFrm"));
     setWindowTitle(QStringLiteral("系统锁屏"));
-    auto* title = new QLabel(QStringLiteral("系统处于锁定状态!"), this);
+    // A frameless window over the whole screen: the sale behind it cannot be read, and
+    // there is no minimise or close box; only the password opens it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    setStyleSheet(QStringLiteral("#LockSysFrm { background-color: #1f3a55; }"
+                                 " #lockPanel { background-color: #ecf0f4; border: 1px solid #8aa4bd; }"));
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("lockPanel"));
+    auto* title = new QLabel(QStringLiteral("系统处于锁定状态!"), panel);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; color: #2b5d8a; }"));
-    LabeledEdit1 = new QLineEdit(this);
+    LabeledEdit1 = new QLineEdit(panel);
     LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     LabeledEdit1->setEchoMode(QLineEdit::Password);
-    BitBtn1 = new QPushButton(QStringLiteral("解锁"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("解锁"), panel);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel(QStringLiteral("请输入密码："), this));
+    row->addWidget(new QLabel(QStringLiteral("请输入密码："), panel));
     row->addWidget(LabeledEdit1, 1);
     row->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(title);
     layout->addSpacing(16);
     layout->addLayout(row);
-    setFixedSize(420, 160);
+    panel->setFixedSize(420, 160);
+
+    auto* outer = new QGridLayout(this);
+    outer->addWidget(panel, 0, 0, Qt::AlignCenter);
+    LabeledEdit1->setFocus();
 }
 
 bool TLockSysFrm::FormCloseQuery(bool closingWithOk)
@@ -147,6 +163,15 @@ void TLockSysFrm::done(int result)
     TBaseFrm::done(result);
 }
 
+void TLockSysFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    // Over the whole screen, not centred on the main window as other dialogs are.
+    if (QScreen* s = screen())
+        setGeometry(s->geometry());
+    LabeledEdit1->setFocus();
+}
+
 void TLockSysFrm::closeEvent(QCloseEvent* event)
 {
     // The close box goes through the same check and never unlocks.
@@ -157,5 +182,9 @@ void TLockSysFrm::closeEvent(QCloseEvent* event)
 void ShowLockScreen()
 {
     TLockSysFrm frm(nullptr);
+    // Cover the screen the program is on.
+    if (QWidget* window = QApplication::activeWindow())
+        frm.setScreen(window->screen());
+    frm.setWindowState(Qt::WindowFullScreen);
     frm.exec();
 }

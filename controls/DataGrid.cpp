@@ -7,6 +7,8 @@
 #include "IniFile.h"
 #include "MemTable.h"
 #include "MsgBox.h"
+#include "ProgressDialog.h"
+#include "QueryModel.h"
 #include "Recordset.h"
 #include "RecordsetModel.h"
 
@@ -44,7 +46,7 @@ public:
     QPointer<QAbstractItemModel> source;
     QVector<DataGridColumn> columns;
     QVector<int> sourceCols; // per grid column, -1 when the source lacks the field
-    QVector<int> order;      // view row -> source row
+    QVector<int> order;      // view row -> source row (a query model orders its own rows)
     QVector<int> inverse;    // source row -> view row
     int sortCol = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
@@ -53,6 +55,27 @@ public:
     QColor background = Qt::white;
 
     MemTable* memTable() const { return qobject_cast<MemTable*>(source.data()); }
+    QueryModel* query() const { return qobject_cast<QueryModel*>(source.data()); }
+
+    // Rows shown; a query model's rows are shown in its own order, the others in `order`.
+    int rows() const
+    {
+        if (query())
+            return source->rowCount();
+        return int(order.size());
+    }
+    int toSource(int viewRow) const
+    {
+        if (query())
+            return viewRow >= 0 && viewRow < source->rowCount() ? viewRow : -1;
+        return order.value(viewRow, -1);
+    }
+    int toView(int sourceRow) const
+    {
+        if (query())
+            return sourceRow >= 0 && sourceRow < source->rowCount() ? sourceRow : -1;
+        return inverse.value(sourceRow, -1);
+    }
 
     int resolve(const QString& field) const
     {
@@ -62,6 +85,8 @@ public:
             return m->fieldIndex(field);
         if (auto* r = qobject_cast<RecordsetModel*>(source.data()))
             return r->fieldColumn(field);
+        if (auto* q = query())
+            return q->fieldColumn(field);
         for (int c = 0; c < source->columnCount(); ++c)
             if (source->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
                 return c;
@@ -74,6 +99,8 @@ public:
             return m->fields().at(c).name;
         if (auto* r = qobject_cast<RecordsetModel*>(source.data()))
             return r->recordset().fieldName(c);
+        if (auto* q = query())
+            return q->fieldNames().at(c);
         return source->headerData(c, Qt::Horizontal).toString();
     }
 
@@ -96,6 +123,11 @@ public:
 
     void rebuildOrder()
     {
+        if (query()) {
+            order.clear();
+            inverse.clear();
+            return;
+        }
         const int n = source ? source->rowCount() : 0;
         order.resize(n);
         for (int i = 0; i < n; ++i)
@@ -120,6 +152,14 @@ public:
     {
         beginResetModel();
         resolveColumns(autoColumns);
+        if (auto* q = query()) {
+            // The query model's order is the one shown.
+            sortCol = -1;
+            for (int c = 0; c < columns.size() && !q->sortField().isEmpty(); ++c)
+                if (columns.at(c).field.compare(q->sortField(), Qt::CaseInsensitive) == 0)
+                    sortCol = c;
+            sortOrder = q->sortOrder();
+        }
         rebuildOrder();
         endResetModel();
     }
@@ -147,16 +187,23 @@ public:
     QVariant raw(int viewRow, int col) const
     {
         const int sc = sourceCols.value(col, -1);
-        if (!source || sc < 0 || viewRow < 0 || viewRow >= order.size())
+        const int sr = toSource(viewRow);
+        if (!source || sc < 0 || sr < 0)
             return QVariant();
-        return source->data(source->index(order.at(viewRow), sc), Qt::EditRole);
+        return source->data(source->index(sr, sc), Qt::EditRole);
     }
 
-    QString text(int viewRow, int col) const
+    QString text(int viewRow, int col) const { return textOf(raw(viewRow, col), col); }
+    // A stored value as column `col` shows it.
+    QString textOf(const QVariant& value, int col) const
     {
-        if (isCheckBox(col))
-            return variantFlag(raw(viewRow, col)) ? QStringLiteral("√") : QString();
-        return formatValue(displayFormat(col), raw(viewRow, col));
+        return cellText(value, displayFormat(col), isCheckBox(col));
+    }
+    static QString cellText(const QVariant& value, const QString& format, bool checkBox)
+    {
+        if (checkBox)
+            return variantFlag(value) ? QStringLiteral("√") : QString();
+        return formatValue(format, value);
     }
 
     CellParams params(int viewRow, int col) const
@@ -166,13 +213,13 @@ public:
         p.foreground = QColor(Qt::black);
         p.font = m_grid->font();
         if (hook)
-            hook(order.at(viewRow), columns.at(col).field, p);
+            hook(toSource(viewRow), columns.at(col).field, p);
         return p;
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(order.size());
+        return parent.isValid() ? 0 : rows();
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -181,7 +228,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= order.size())
+        if (!index.isValid() || index.row() >= rows())
             return QVariant();
         const int r = index.row(), c = index.column();
         switch (role) {
@@ -230,7 +277,7 @@ public:
         if (!index.isValid() || !editable(index.column()))
             return false;
         const int sc = sourceCols.at(index.column());
-        const QModelIndex si = source->index(order.at(index.row()), sc);
+        const QModelIndex si = source->index(toSource(index.row()), sc);
         if (role == Qt::CheckStateRole && isCheckBox(index.column()))
             return source->setData(si, value.toInt() == Qt::Checked, Qt::EditRole);
         if (role == Qt::EditRole)
@@ -254,6 +301,10 @@ public:
     // A source row changed: its cells and, when sorted by a changed value, the order.
     void sourceDataChanged(const QModelIndex& tl, const QModelIndex& br)
     {
+        if (query()) {
+            emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
+            return;
+        }
         if (sortCol >= 0) {
             const int sc = sourceCols.value(sortCol, -1);
             if (sc >= tl.column() && sc <= br.column()) {
@@ -281,6 +332,59 @@ public:
 
 private:
     DataGrid* m_grid;
+};
+
+// A printed list over a query model: its own reader of the same query (so printing never
+// disturbs the pages the view holds), the rows formatted as the grid's columns show them.
+class QueryGridDataset : public ReportDataset
+{
+public:
+    struct Column
+    {
+        int sourceCol;
+        QString format;
+        bool checkBox;
+    };
+
+    QueryGridDataset(const QueryModel& source, QVector<Column> columns)
+        : m_model(source.connection()), m_columns(std::move(columns))
+    {
+        m_model.shareQuery(source);
+        m_model.setPageSize(500);
+        m_model.setMaxPages(3);
+    }
+
+    void setProgress(Progress* progress) { m_progress = progress; }
+    QVariant raw(int row, int i) const { return m_model.rowValues(row).value(m_columns.at(i).sourceCol); }
+
+    int rowCount() const override { return m_model.rowCount(); }
+    QStringList fieldNames() const override
+    {
+        QStringList names;
+        for (int i = 0; i < m_columns.size(); ++i)
+            names << QStringLiteral("c%1").arg(i);
+        return names;
+    }
+    QVariant value(int row, const QString& field) const override
+    {
+        bool ok = false;
+        const int i = field.mid(1).toInt(&ok);
+        if (!ok || i < 0 || i >= m_columns.size() || row < 0 || row >= rowCount())
+            return QVariant();
+        if (m_progress && row / 500 != m_lastPage) {
+            m_lastPage = row / 500;
+            if (!m_progress->advance(row))
+                throw Cancelled();
+        }
+        const Column& c = m_columns.at(i);
+        return DataGridModel::cellText(c.sourceCol >= 0 ? raw(row, i) : QVariant(), c.format, c.checkBox);
+    }
+
+private:
+    QueryModel m_model;
+    QVector<Column> m_columns;
+    Progress* m_progress = nullptr;
+    mutable int m_lastPage = -1;
 };
 
 // The grid's table view; carries a second view over the frozen leading columns.
@@ -742,6 +846,17 @@ void DataGrid::titleClicked(int col)
 
 void DataGrid::sortByColumn(int col, Qt::SortOrder order)
 {
+    if (auto* q = m_model->query()) {
+        // The database orders the rows, by the grid's own column; a column the query lacks
+        // leaves the order as it was.
+        const bool valid = col >= 0 && col < columnCount();
+        if (!q->setSort(valid ? m_model->columns.at(col).field : QString(), order))
+            return;
+        m_model->sortCol = valid ? col : -1;
+        m_model->sortOrder = order;
+        applyColumns();
+        return;
+    }
     const int keep = currentSourceRow();
     m_model->sortCol = col;
     m_model->sortOrder = order;
@@ -755,8 +870,8 @@ int DataGrid::sortColumn() const { return m_model->sortCol; }
 Qt::SortOrder DataGrid::sortOrder() const { return m_model->sortOrder; }
 
 int DataGrid::rowCount() const { return m_model->rowCount(); }
-int DataGrid::sourceRow(int viewRow) const { return m_model->order.value(viewRow, -1); }
-int DataGrid::viewRow(int sourceRow) const { return m_model->inverse.value(sourceRow, -1); }
+int DataGrid::sourceRow(int viewRow) const { return m_model->toSource(viewRow); }
+int DataGrid::viewRow(int sourceRow) const { return m_model->toView(sourceRow); }
 
 int DataGrid::currentSourceRow() const
 {
@@ -840,6 +955,8 @@ double DataGrid::columnSum(const QString& field) const
     const int sc = m_model->resolve(field);
     if (!m_model->source || sc < 0)
         return 0.0;
+    if (auto* q = m_model->query())
+        return q->sum(field); // over the whole result, by the database
     double s = 0.0;
     const int n = m_model->source->rowCount();
     for (int r = 0; r < n; ++r)
@@ -945,7 +1062,49 @@ GridTable DataGrid::exportTable() const
     return t;
 }
 
-Report DataGrid::printReport(const QString& title) const
+GridRows DataGrid::exportRows() const
+{
+    GridRows out;
+    QVector<int> cols;
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_model->columns.at(c).visible) {
+            cols << c;
+            QString title = m_model->columns.at(c).title;
+            out.titles << title.replace(QLatin1Char('|'), QLatin1Char(' '));
+        }
+    out.rowCount = rowCount();
+    const DataGridModel* model = m_model;
+    if (QueryModel* q = m_model->query()) {
+        out.forEach = [model, q, cols](const std::function<bool(const QVector<GridCell>&)>& row) {
+            QVector<GridCell> cells;
+            q->forEachRow([&](const QVariantList& values) {
+                cells.clear();
+                for (int c : cols) {
+                    const int sc = model->sourceCols.value(c, -1);
+                    const QVariant v = sc >= 0 ? values.value(sc) : QVariant();
+                    cells.append(GridCell{v, model->textOf(v, c)});
+                }
+                return row(cells);
+            });
+        };
+    } else {
+        out.forEach = [model, cols](const std::function<bool(const QVector<GridCell>&)>& row) {
+            QVector<GridCell> cells;
+            for (int r = 0; r < model->rows(); ++r) {
+                cells.clear();
+                for (int c : cols)
+                    cells.append(GridCell{model->raw(r, c), model->text(r, c)});
+                if (!row(cells))
+                    return;
+            }
+        };
+    }
+    return out;
+}
+
+Report DataGrid::printReport(const QString& title) const { return printReport(title, nullptr); }
+
+Report DataGrid::printReport(const QString& title, std::shared_ptr<QueryGridDataset>* dataset) const
 {
     QStringList footers;
     QList<int> widths;
@@ -954,12 +1113,57 @@ Report DataGrid::printReport(const QString& title) const
             footers << (footerVisible() ? footerText(c) : QString());
             widths << view()->columnWidth(c);
         }
-    return makeTableReport(title, exportTable(), footers, widths);
+    QueryModel* q = m_model->query();
+    if (!q)
+        return makeTableReport(title, exportTable(), footers, widths);
+
+    // A query model's rows are read while the report is laid out, never held by the grid.
+    QStringList titles;
+    QVector<QueryGridDataset::Column> columns;
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_model->columns.at(c).visible) {
+            QString t = m_model->columns.at(c).title;
+            titles << t.replace(QLatin1Char('|'), QLatin1Char(' '));
+            columns.append({m_model->sourceCols.value(c, -1), m_model->displayFormat(c), m_model->isCheckBox(c)});
+        }
+    auto rows = std::make_shared<QueryGridDataset>(*q, columns);
+    // Numbers right-aligned: a column is numeric when its first rows hold numbers.
+    QList<bool> numeric;
+    for (int i = 0; i < columns.size(); ++i) {
+        bool num = rows->rowCount() > 0;
+        for (int r = 0; r < qMin(20, rows->rowCount()) && num; ++r) {
+            const QVariant v = rows->raw(r, i);
+            num = v.isNull() || isNumericValue(v);
+        }
+        numeric << num;
+    }
+    if (dataset)
+        *dataset = rows;
+    return makeTableReport(title, titles, rows, numeric, footers, widths);
 }
 
 void DataGrid::print(const QString& title)
 {
-    ReportPreview::showReport(printReport(title), this);
+    std::shared_ptr<QueryGridDataset> rows;
+    const Report report = printReport(title, &rows);
+    if (!rows) {
+        ReportPreview::showReport(report, this);
+        return;
+    }
+    // A long list is laid out under a progress window; cancelling it shows no preview.
+    ProgressDialog progress(this, QStringLiteral("打印"));
+    progress.start(QStringLiteral("正在准备打印……"), rows->rowCount());
+    rows->setProgress(&progress);
+    std::unique_ptr<ReportPreview> preview;
+    try {
+        preview = std::make_unique<ReportPreview>(report, this);
+    } catch (const Cancelled&) {
+        progress.finish();
+        return;
+    }
+    rows->setProgress(nullptr);
+    progress.finish();
+    preview->exec();
 }
 
 } // namespace tp

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QTableView;
@@ -19,6 +20,7 @@ class IniFile;
 class DataGridModel;
 class DataGridFooter;
 class DataGridView;
+class QueryGridDataset;
 
 enum class FooterKind {
     None,
@@ -49,7 +51,8 @@ struct CellParams
     QFont font;
 };
 
-// The program's data grid: a table over a recordset model or a memory table, with a footer
+// The program's data grid: a table over a recordset model, a memory table or a query model
+// (QueryModel: a list that grows with the shop, read in pages), with a footer
 // row (sums, counts, fixed texts), local sorting by a click on a title, frozen leading
 // columns, whole-row selection, row numbers, a hook that colours rows, optional editing,
 // a column layout kept in an INI file and an export of all rows.
@@ -98,7 +101,8 @@ public:
     using CellParamsHook = std::function<void(int sourceRow, const QString& field, CellParams& params)>;
     void setCellParamsHook(CellParamsHook hook);
 
-    // Sorting (local: the rows of the source are reordered for display only).
+    // Sorting: the rows of a small source are reordered for display only; a query model is
+    // re-run by the database ordered by the column's field.
     void sortByColumn(int col, Qt::SortOrder order);
     void clearSort();
     int sortColumn() const;
@@ -116,7 +120,8 @@ public:
 
     // Footer.
     QString footerText(int col) const;
-    // Sum of a field over all rows (money fields of a memory table rounded as money).
+    // Sum of a field over all rows (money fields of a memory table or a query model rounded
+    // as money); a query model's sums come from its aggregate query.
     double columnSum(const QString& field) const;
 
     // Layout: order and widths of the columns, by field name, in one INI section.
@@ -126,7 +131,11 @@ public:
 
     // Every row (not only the selected ones) of the visible columns, as shown.
     GridTable exportTable() const;
-    // Prints the rows with a page title: a preview from which the operator prints.
+    // The same rows read one at a time, for exports of any length: a query model's rows come
+    // from its query in the grid's order, never from the pages the view holds.
+    GridRows exportRows() const;
+    // Prints the rows with a page title: a preview from which the operator prints. A long list
+    // shows its progress while it is laid out and can be cancelled.
     void print(const QString& title);
     // The list report that print() previews.
     Report printReport(const QString& title) const;
@@ -138,6 +147,7 @@ signals:
     void rowDoubleClicked(int sourceRow);
 
 private:
+    Report printReport(const QString& title, std::shared_ptr<QueryGridDataset>* dataset) const;
     void titleClicked(int col);
     void applyColumns();
     void syncFromSource(int sourceRow);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "GridExport.h"
+#include "ProgressDialog.h"
 
 #include <QFileDialog>
 
@@ -47,6 +48,18 @@ QString ExportGrid(tp::DataGrid* grid)
                                     : filter == 3 ? tp::ExportFormat::Htm
                                                   : tp::ExportFormat::Xls;
     const QString file = tp::exportFileName(chosen, format);
-    tp::writeExport(file, format, grid->exportTable());
-    return file;
+    // Rows are read one at a time; a long list shows its progress and can be cancelled,
+    // which leaves any old file as it was.
+    const tp::GridRows rows = grid->exportRows();
+    tp::ProgressDialog progress(grid, QStringLiteral("导出"));
+    progress.start(QStringLiteral("正在导出……"), rows.rowCount);
+    bool done = false;
+    try {
+        done = tp::writeExport(file, format, rows, &progress);
+    } catch (...) {
+        progress.finish();
+        throw;
+    }
+    progress.finish();
+    return done ? file : QString();
 }

@@ -238,6 +238,40 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     return Recordset(fields, std::move(rows));
 }
 
+QStringList Connection::forEachRow(const QString& sql, const QVariantList& params,
+                                   const std::function<bool(const QVariantList& row)>& row)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    const int cols = sqlite3_column_count(stmt);
+    QStringList fields;
+    fields.reserve(cols);
+    for (int c = 0; c < cols; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    QVariantList values;
+    values.reserve(cols);
+    try {
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+            values.clear();
+            for (int c = 0; c < cols; ++c)
+                values << columnValue(stmt, c);
+            if (!row(values))
+                break;
+        }
+    } catch (...) {
+        // The statement may be in any state: it is not kept for reuse.
+        sqlite3_reset(stmt);
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    release(stmt);
+    return fields;
+}
+
 int Connection::exec(const QString& sql, const QVariantList& params)
 {
     sqlite3_stmt* stmt = prepare(sql, params);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +33,10 @@ public:
     QString path() const { return m_path; }
 
     Recordset query(const QString& sql, const QVariantList& params = {});
+    // Runs a query and hands its rows to `row` one at a time without keeping them (the list
+    // is reused between calls); stops early when `row` answers false. Answers the field names.
+    QStringList forEachRow(const QString& sql, const QVariantList& params,
+                           const std::function<bool(const QVariantList& row)>& row);
     // Runs a statement that returns no rows; answers the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});
     // Runs several statements separated by ";" without parameters.

@@ -1,14 +1,20 @@
 #include "GridExport.h"
 
 #include "DisplayFormat.h"
+#include "Progress.h"
+#include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include <gsf/gsf-infile.h>
@@ -238,149 +244,266 @@ QString cellText(const GridCell& c)
 
 } // namespace
 
-QByteArray buildBiff8Workbook(const GridTable& table, const QString& sheetName)
+namespace {
+
+void checkXlsSize(qint64 rows, qint64 cols)
 {
-    const int rowCount = int(table.rows.size()) + 1;
-    int colCount = int(table.titles.size());
-    for (const auto& r : table.rows)
-        colCount = qMax(colCount, int(r.size()));
-    if (rowCount > MaxRows)
-        throw ExportError(QStringLiteral("导出失败：数据共%1行，超过Excel工作表的上限%2行。").arg(rowCount).arg(MaxRows));
-    if (colCount > MaxColumns)
-        throw ExportError(QStringLiteral("导出失败：数据共%1列，超过Excel工作表的上限%2列。").arg(colCount).arg(MaxColumns));
+    if (rows > MaxRows)
+        throw ExportError(QStringLiteral("导出失败：数据共%1行，超过Excel工作表的上限%2行。").arg(rows).arg(MaxRows));
+    if (cols > MaxColumns)
+        throw ExportError(QStringLiteral("导出失败：数据共%1列，超过Excel工作表的上限%2列。").arg(cols).arg(MaxColumns));
+}
 
-    // Shared strings, each text once.
-    QStringList strings;
-    QHash<QString, int> stringIndex;
-    quint32 refs = 0;
-    auto sst = [&](const QString& s) {
-        ++refs;
-        auto it = stringIndex.constFind(s);
-        if (it != stringIndex.constEnd())
+// Builds the workbook stream from rows handed over one at a time. The string table must
+// stand before the cells that use it, so the cell records go to a scratch file as they are
+// made (beyond a few megabytes) and only the distinct texts stay in memory; finish() then
+// hands out globals, string table and sheet in order.
+class Biff8Builder
+{
+public:
+    explicit Biff8Builder(const QStringList& titles) : m_colCount(int(titles.size()))
+    {
+        checkXlsSize(1, m_colCount);
+        for (int c = 0; c < titles.size(); ++c)
+            if (!titles.at(c).isEmpty())
+                textCell(0, c, titles.at(c).left(MaxCellChars));
+    }
+
+    void addRow(const QVector<GridCell>& row)
+    {
+        const int r = ++m_rowsAdded;
+        m_colCount = qMax(m_colCount, int(row.size()));
+        checkXlsSize(r + 1, m_colCount);
+        for (int c = 0; c < row.size(); ++c) {
+            const GridCell& cell = row.at(c);
+            if (isNumberCell(cell)) {
+                Bytes b;
+                b.u16(quint16(r));
+                b.u16(quint16(c));
+                b.u16(CellXf);
+                b.f64(cell.value.typeId() == QMetaType::Bool ? (cell.value.toBool() ? 1.0 : 0.0)
+                                                              : cell.value.toDouble());
+                record(m_cells, 0x0203, b.data());
+            } else {
+                const QString s = cellText(cell);
+                if (!s.isEmpty())
+                    textCell(r, c, s);
+            }
+        }
+        if (m_cells.size() >= SpillBytes)
+            spill();
+    }
+
+    // The whole stream, piece by piece.
+    void finish(const QString& sheetName, const std::function<void(const QByteArray&)>& out)
+    {
+        const int rowCount = m_rowsAdded + 1;
+
+        // Workbook globals.
+        QByteArray g;
+        record(g, 0x0809, bofRecord(0x0005));
+        {
+            Bytes b;
+            b.u16(1200); // UTF-16
+            record(g, 0x0042, b.data());
+        }
+        {
+            Bytes b;
+            b.u16(0);
+            b.u16(0);
+            b.u16(0x3000);
+            b.u16(0x1E00);
+            b.u16(0x0038);
+            b.u16(0);
+            b.u16(0);
+            b.u16(1);
+            b.u16(0x0258);
+            record(g, 0x003D, b.data()); // WINDOW1
+        }
+        for (int i = 0; i < 5; ++i)
+            record(g, 0x0031, fontRecord());
+        for (int i = 0; i < 15; ++i)
+            record(g, 0x00E0, xfRecord(true));
+        record(g, 0x00E0, xfRecord(false));
+        {
+            Bytes b;
+            b.u16(0x8000); // built-in style of format 0
+            b.u8(0x00);    // Normal
+            b.u8(0xFF);
+            record(g, 0x0293, b.data());
+        }
+        const int sheetPosAt = int(g.size()) + 4;
+        {
+            Bytes b;
+            b.u32(0); // patched below
+            b.u8(0);
+            b.u8(0);
+            b.raw(shortUnicode(sheetName.left(31)));
+            record(g, 0x0085, b.data()); // BOUNDSHEET
+        }
+        writeSst(g, m_strings, m_refs);
+        record(g, 0x000A, QByteArray()); // EOF
+
+        // The sheet.
+        patchU32(g, sheetPosAt, quint32(g.size()));
+        record(g, 0x0809, bofRecord(0x0010));
+        {
+            Bytes b;
+            b.u32(0);
+            b.u32(quint32(rowCount));
+            b.u16(0);
+            b.u16(quint16(m_colCount));
+            b.u16(0);
+            record(g, 0x0200, b.data()); // DIMENSIONS
+        }
+        {
+            Bytes b;
+            b.u16(0x06B6);
+            b.u16(0);
+            b.u16(0);
+            b.u32(64);
+            b.u16(0);
+            b.u16(0);
+            b.u32(0);
+            record(g, 0x023E, b.data()); // WINDOW2
+        }
+        out(g);
+        if (m_scratch) {
+            if (!m_scratch->seek(0))
+                throw ExportError(QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
+            QByteArray buf;
+            while (!(buf = m_scratch->read(1 << 20)).isEmpty())
+                out(buf);
+            if (m_scratch->error() != QFileDevice::NoError)
+                throw ExportError(QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
+        }
+        QByteArray tail = m_cells;
+        record(tail, 0x000A, QByteArray());
+        out(tail);
+    }
+
+private:
+    static constexpr int SpillBytes = 1 << 20;
+
+    int sst(const QString& s)
+    {
+        ++m_refs;
+        auto it = m_stringIndex.constFind(s);
+        if (it != m_stringIndex.constEnd())
             return *it;
-        const int i = int(strings.size());
-        strings.append(s);
-        stringIndex.insert(s, i);
+        const int i = int(m_strings.size());
+        m_strings.append(s);
+        m_stringIndex.insert(s, i);
         return i;
-    };
+    }
 
-    // Cell records of the sheet first, so the string table is known.
-    QByteArray cells;
-    auto textCell = [&](int r, int c, const QString& s) {
+    void textCell(int r, int c, const QString& s)
+    {
         Bytes b;
         b.u16(quint16(r));
         b.u16(quint16(c));
         b.u16(CellXf);
         b.u32(quint32(sst(s)));
-        record(cells, 0x00FD, b.data());
-    };
-    for (int c = 0; c < table.titles.size(); ++c)
-        if (!table.titles.at(c).isEmpty())
-            textCell(0, c, table.titles.at(c).left(MaxCellChars));
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const auto& row = table.rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            const GridCell& cell = row.at(c);
-            if (isNumberCell(cell)) {
-                Bytes b;
-                b.u16(quint16(r + 1));
-                b.u16(quint16(c));
-                b.u16(CellXf);
-                b.f64(cell.value.typeId() == QMetaType::Bool ? (cell.value.toBool() ? 1.0 : 0.0)
-                                                              : cell.value.toDouble());
-                record(cells, 0x0203, b.data());
-            } else {
-                const QString s = cellText(cell);
-                if (!s.isEmpty())
-                    textCell(r + 1, c, s);
-            }
+        record(m_cells, 0x00FD, b.data());
+    }
+
+    void spill()
+    {
+        if (!m_scratch) {
+            m_scratch = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tp-xls-XXXXXX"));
+            if (!m_scratch->open())
+                throw ExportError(QStringLiteral("导出失败：无法创建临时文件（%1）").arg(m_scratch->errorString()));
         }
+        if (m_scratch->write(m_cells) != m_cells.size())
+            throw ExportError(QStringLiteral("导出失败：临时文件写入失败（%1）").arg(m_scratch->errorString()));
+        m_cells.clear();
     }
 
-    // Workbook globals.
+    int m_colCount = 0;
+    int m_rowsAdded = 0;
+    QStringList m_strings;
+    QHash<QString, int> m_stringIndex;
+    quint32 m_refs = 0;
+    QByteArray m_cells;
+    std::unique_ptr<QTemporaryFile> m_scratch;
+};
+
+} // namespace
+
+GridRows gridRows(const GridTable& table)
+{
+    GridRows rows;
+    rows.titles = table.titles;
+    rows.rowCount = table.rows.size();
+    rows.forEach = [&table](const std::function<bool(const QVector<GridCell>&)>& row) {
+        for (const auto& r : table.rows)
+            if (!row(r))
+                return;
+    };
+    return rows;
+}
+
+namespace {
+// Hands every row to `add`, counting on `progress`; false when the progress cancelled.
+bool eachRow(const GridRows& rows, Progress* progress, const std::function<void(const QVector<GridCell>&)>& add)
+{
+    qint64 done = 0;
+    bool cancelled = false;
+    if (rows.forEach)
+        rows.forEach([&](const QVector<GridCell>& row) {
+            add(row);
+            ++done;
+            if (progress && (done & 255) == 0 && !progress->advance(done)) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        });
+    if (progress && !cancelled)
+        progress->advance(done);
+    return !cancelled;
+}
+} // namespace
+
+QByteArray buildBiff8Workbook(const GridTable& table, const QString& sheetName)
+{
+    int colCount = int(table.titles.size());
+    for (const auto& r : table.rows)
+        colCount = qMax(colCount, int(r.size()));
+    checkXlsSize(table.rows.size() + 1, colCount);
+    Biff8Builder builder(table.titles);
+    for (const auto& r : table.rows)
+        builder.addRow(r);
     QByteArray out;
-    record(out, 0x0809, bofRecord(0x0005));
-    {
-        Bytes b;
-        b.u16(1200); // UTF-16
-        record(out, 0x0042, b.data());
-    }
-    {
-        Bytes b;
-        b.u16(0);
-        b.u16(0);
-        b.u16(0x3000);
-        b.u16(0x1E00);
-        b.u16(0x0038);
-        b.u16(0);
-        b.u16(0);
-        b.u16(1);
-        b.u16(0x0258);
-        record(out, 0x003D, b.data()); // WINDOW1
-    }
-    for (int i = 0; i < 5; ++i)
-        record(out, 0x0031, fontRecord());
-    for (int i = 0; i < 15; ++i)
-        record(out, 0x00E0, xfRecord(true));
-    record(out, 0x00E0, xfRecord(false));
-    {
-        Bytes b;
-        b.u16(0x8000); // built-in style of format 0
-        b.u8(0x00);    // Normal
-        b.u8(0xFF);
-        record(out, 0x0293, b.data());
-    }
-    const int sheetPosAt = int(out.size()) + 4;
-    {
-        Bytes b;
-        b.u32(0); // patched below
-        b.u8(0);
-        b.u8(0);
-        b.raw(shortUnicode(sheetName.left(31)));
-        record(out, 0x0085, b.data()); // BOUNDSHEET
-    }
-    writeSst(out, strings, refs);
-    record(out, 0x000A, QByteArray()); // EOF
-
-    // The sheet.
-    patchU32(out, sheetPosAt, quint32(out.size()));
-    record(out, 0x0809, bofRecord(0x0010));
-    {
-        Bytes b;
-        b.u32(0);
-        b.u32(quint32(rowCount));
-        b.u16(0);
-        b.u16(quint16(colCount));
-        b.u16(0);
-        record(out, 0x0200, b.data()); // DIMENSIONS
-    }
-    {
-        Bytes b;
-        b.u16(0x06B6);
-        b.u16(0);
-        b.u16(0);
-        b.u32(64);
-        b.u16(0);
-        b.u16(0);
-        b.u32(0);
-        record(out, 0x023E, b.data()); // WINDOW2
-    }
-    out.append(cells);
-    record(out, 0x000A, QByteArray());
+    builder.finish(sheetName, [&](const QByteArray& piece) { out.append(piece); });
     return out;
 }
 
 void writeXls(const QString& fileName, const GridTable& table, const QString& sheetName)
 {
-    const QByteArray stream = buildBiff8Workbook(table, sheetName);
+    writeXls(fileName, gridRows(table), nullptr, sheetName);
+}
+
+bool writeXls(const QString& fileName, const GridRows& rows, Progress* progress, const QString& sheetName)
+{
+    // Beyond a sheet's size nothing is read or written.
+    checkXlsSize(rows.rowCount + 1, rows.titles.size());
+    Biff8Builder builder(rows.titles);
+    if (!eachRow(rows, progress, [&](const QVector<GridCell>& row) { builder.addRow(row); }))
+        return false;
 
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
 
+    // The compound file is made in a scratch file, then copied into place by the safe writer,
+    // so the target is replaced only by a complete file.
     const QString failText = QStringLiteral("导出文件写入失败：%1（%2）").arg(fileName);
+    QTemporaryDir scratchDir(QDir::tempPath() + QStringLiteral("/tp-xls-XXXXXX"));
+    if (!scratchDir.isValid())
+        throw ExportError(failText.arg(scratchDir.errorString()));
+    const QString scratch = scratchDir.filePath(QStringLiteral("book.xls"));
     GError* err = nullptr;
-    const QByteArray path = QFile::encodeName(fileName);
-    // The stdio output writes to a temporary file and renames it over the target on close.
+    const QByteArray path = QFile::encodeName(scratch);
     GsfOutput* file = gsf_output_stdio_new(path.constData(), &err);
     if (!file) {
         const QString why = err ? QString::fromUtf8(err->message) : QString();
@@ -390,7 +513,14 @@ void writeXls(const QString& fileName, const GridTable& table, const QString& sh
     }
     GsfOutfile* ole = gsf_outfile_msole_new(file);
     GsfOutput* wb = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok = wb && gsf_output_write(wb, gsize(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    bool ok = wb != nullptr;
+    try {
+        builder.finish(sheetName, [&](const QByteArray& piece) {
+            ok = ok && gsf_output_write(wb, gsize(piece.size()), reinterpret_cast<const guint8*>(piece.constData()));
+        });
+    } catch (...) {
+        ok = false;
+    }
     if (wb) {
         ok = gsf_output_close(wb) && ok;
         g_object_unref(wb);
@@ -408,14 +538,65 @@ void writeXls(const QString& fileName, const GridTable& table, const QString& sh
     g_object_unref(file);
     if (!ok)
         throw ExportError(failText.arg(why));
+
+    QFile in(scratch);
+    if (!in.open(QIODevice::ReadOnly))
+        throw ExportError(failText.arg(in.errorString()));
+    try {
+        SafeFileWriter out(fileName);
+        QByteArray buf;
+        while (!(buf = in.read(1 << 20)).isEmpty())
+            out.write(buf);
+        if (in.error() != QFileDevice::NoError)
+            throw ExportError(failText.arg(in.errorString()));
+        out.commit();
+    } catch (const FileWriteError& e) {
+        throw ExportError(QStringLiteral("导出文件写入失败：%1").arg(e.message()));
+    }
+    return true;
 }
 
 namespace {
-void saveBytes(const QString& fileName, const QByteArray& bytes)
+// Text written through the safe writer in pieces of a few hundred kilobytes.
+class ChunkedFile
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ExportError(QStringLiteral("导出文件写入失败：%1（%2）").arg(fileName, f.errorString()));
+public:
+    explicit ChunkedFile(const QString& fileName) : m_out(fileName) {}
+    void add(const QString& text)
+    {
+        m_buf += text.toUtf8();
+        if (m_buf.size() >= (256 << 10))
+            flush();
+    }
+    void addBytes(const QByteArray& bytes) { m_buf += bytes; }
+    void commit()
+    {
+        flush();
+        m_out.commit();
+    }
+
+private:
+    void flush()
+    {
+        m_out.write(m_buf);
+        m_buf.clear();
+    }
+    SafeFileWriter m_out;
+    QByteArray m_buf;
+};
+
+// Runs a text export: a failed write becomes the export's message, and the old file stays.
+bool writeText(const QString& fileName, const std::function<bool(ChunkedFile&)>& body)
+{
+    try {
+        ChunkedFile f(fileName);
+        if (!body(f))
+            return false; // cancelled: the temporary file goes, the old one stays
+        f.commit();
+        return true;
+    } catch (const FileWriteError& e) {
+        throw ExportError(QStringLiteral("导出文件写入失败：%1").arg(e.message()));
+    }
 }
 
 QString htmlEscape(const QString& s)
@@ -437,56 +618,67 @@ QString txtCell(QString s)
 }
 } // namespace
 
-void writeTxt(const QString& fileName, const GridTable& table)
+void writeTxt(const QString& fileName, const GridTable& table) { writeTxt(fileName, gridRows(table)); }
+void writeHtm(const QString& fileName, const GridTable& table) { writeHtm(fileName, gridRows(table)); }
+
+bool writeTxt(const QString& fileName, const GridRows& rows, Progress* progress)
 {
-    QString text;
-    QStringList line;
-    for (const QString& t : table.titles)
-        line << txtCell(t);
-    text += line.join(QLatin1Char('\t')) + QLatin1String("\r\n");
-    for (const auto& row : table.rows) {
-        line.clear();
-        for (const GridCell& c : row)
-            line << txtCell(c.text);
-        text += line.join(QLatin1Char('\t')) + QLatin1String("\r\n");
-    }
-    saveBytes(fileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    return writeText(fileName, [&](ChunkedFile& f) {
+        f.addBytes(QByteArray("\xEF\xBB\xBF"));
+        QStringList line;
+        for (const QString& t : rows.titles)
+            line << txtCell(t);
+        f.add(line.join(QLatin1Char('\t')) + QLatin1String("\r\n"));
+        return eachRow(rows, progress, [&](const QVector<GridCell>& row) {
+            line.clear();
+            for (const GridCell& c : row)
+                line << txtCell(c.text);
+            f.add(line.join(QLatin1Char('\t')) + QLatin1String("\r\n"));
+        });
+    });
 }
 
-void writeHtm(const QString& fileName, const GridTable& table)
+bool writeHtm(const QString& fileName, const GridRows& rows, Progress* progress)
 {
-    QString h;
-    h += QLatin1String("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
-                       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
-    for (const QString& t : table.titles)
-        h += QLatin1String("<th>") + htmlEscape(t) + QLatin1String("</th>");
-    h += QLatin1String("</tr>\r\n");
-    for (const auto& row : table.rows) {
-        h += QLatin1String("<tr>");
-        for (const GridCell& c : row) {
-            const bool num = isNumericValue(c.value);
-            h += num ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
-            h += htmlEscape(c.text) + QLatin1String("</td>");
-        }
+    return writeText(fileName, [&](ChunkedFile& f) {
+        QString h;
+        h += QLatin1String("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
+                           "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
+        for (const QString& t : rows.titles)
+            h += QLatin1String("<th>") + htmlEscape(t) + QLatin1String("</th>");
         h += QLatin1String("</tr>\r\n");
-    }
-    h += QLatin1String("</table>\r\n</body>\r\n</html>\r\n");
-    saveBytes(fileName, h.toUtf8());
+        f.add(h);
+        const bool complete = eachRow(rows, progress, [&](const QVector<GridCell>& row) {
+            h = QLatin1String("<tr>");
+            for (const GridCell& c : row) {
+                const bool num = isNumericValue(c.value);
+                h += num ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
+                h += htmlEscape(c.text) + QLatin1String("</td>");
+            }
+            h += QLatin1String("</tr>\r\n");
+            f.add(h);
+        });
+        f.add(QStringLiteral("</table>\r\n</body>\r\n</html>\r\n"));
+        return complete;
+    });
 }
 
 void writeExport(const QString& fileName, ExportFormat format, const GridTable& table)
 {
+    writeExport(fileName, format, gridRows(table));
+}
+
+bool writeExport(const QString& fileName, ExportFormat format, const GridRows& rows, Progress* progress)
+{
     switch (format) {
     case ExportFormat::Xls:
-        writeXls(fileName, table);
-        break;
+        return writeXls(fileName, rows, progress);
     case ExportFormat::Txt:
-        writeTxt(fileName, table);
-        break;
+        return writeTxt(fileName, rows, progress);
     case ExportFormat::Htm:
-        writeHtm(fileName, table);
-        break;
+        return writeHtm(fileName, rows, progress);
     }
+    return false;
 }
 
 } // namespace tp

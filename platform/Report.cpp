@@ -256,7 +256,16 @@ struct Layout {
     struct Placed {
         QList<ReportItem> items; // relative to the band's top left
         double height = 0;
+        int band = -1;
     };
+
+    int bandIndex(const ReportBand& band) const
+    {
+        for (int i = 0; i < tpl.bands.size(); ++i)
+            if (&tpl.bands.at(i) == &band)
+                return i;
+        return -1;
+    }
 
     Placed layoutBand(const ReportBand& band, const QMap<QString, QList<int>>* scope) const
     {
@@ -266,8 +275,11 @@ struct Layout {
         };
         QList<Grown> grown;
         double oldBottom = 0;
+        p.band = bandIndex(band);
         for (const ReportText& t : band.texts) {
             ReportItem it;
+            it.band = p.band;
+            it.textIndex = int(p.items.size());
             it.style = t;
             if (it.style.fontFamily.isEmpty())
                 it.style.fontFamily = tpl.fontFamily;
@@ -306,6 +318,8 @@ struct Layout {
             it.rect.translate(tpl.page.marginLeft, y);
             page.items << it;
         }
+        const double width = page.size.width() - tpl.page.marginLeft - tpl.page.marginRight;
+        page.bands << ReportPageOut::BandArea{p.band, QRectF(tpl.page.marginLeft, y, width, p.height)};
         y += p.height;
     }
 
@@ -319,7 +333,7 @@ struct Layout {
         y = tpl.page.marginTop;
         pageHasBody = false;
         pageRows.clear();
-        if (pageHeader)
+        if (pageHeader && (pageHeader->printOnFirstPage || doc.pages.size() > 1))
             put(layoutBand(*pageHeader, nullptr));
     }
 
@@ -523,6 +537,24 @@ QString Report::formatValue(const QVariant& value, const QString& format)
 
 // --- ReportDocument ----------------------------------------------------------------------
 
+QList<QRectF> ReportDocument::markedAreas(int i) const
+{
+    QList<QRectF> out;
+    if (markBand < 0 || i < 0 || i >= pages.size())
+        return out;
+    const ReportPageOut& page = pages.at(i);
+    if (markText < 0) {
+        for (const ReportPageOut::BandArea& a : page.bands)
+            if (a.band == markBand)
+                out << a.rect;
+    } else {
+        for (const ReportItem& it : page.items)
+            if (it.band == markBand && it.textIndex == markText)
+                out << it.rect;
+    }
+    return out;
+}
+
 void ReportDocument::paintPage(int i, QPainter& painter, double pixelsPerMm) const
 {
     const ReportPageOut& page = pages.at(i);
@@ -553,6 +585,14 @@ void ReportDocument::paintPage(int i, QPainter& painter, double pixelsPerMm) con
                                         -kPadY * kUnitsPerMm),
                              textFlags(it.style), it.text);
         }
+    }
+    const QList<QRectF> marks = markedAreas(i);
+    if (!marks.isEmpty()) {
+        painter.setPen(QPen(QColor(220, 40, 40), 0.4 * kUnitsPerMm, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        for (const QRectF& r : marks)
+            painter.drawRect(QRectF(r.x() * kUnitsPerMm, r.y() * kUnitsPerMm, r.width() * kUnitsPerMm,
+                                    r.height() * kUnitsPerMm));
     }
     painter.restore();
 }

@@ -22,11 +22,18 @@ struct ReportItem {
     QRectF rect;
     QString text;
     ReportText style; // font family and size resolved
+    int band = -1;    // the template's band and text object it was made from
+    int textIndex = -1;
 };
 
 struct ReportPageOut {
     QSizeF size; // millimetres
     QList<ReportItem> items;
+    struct BandArea {
+        int band;
+        QRectF rect; // millimetres
+    };
+    QList<BandArea> bands; // where each printed band stands
 };
 
 // A prepared report: the pages as they print. Paints the same way on every device.
@@ -34,6 +41,12 @@ class ReportDocument
 {
 public:
     QList<ReportPageOut> pages;
+    // A band (markText -1) or a text object drawn with a marking frame: the designer's
+    // selection. -1 marks nothing, as printing does.
+    int markBand = -1;
+    int markText = -1;
+    // The areas (millimetres) of page i that carry the marking frame.
+    QList<QRectF> markedAreas(int i) const;
 
     int pageCount() const { return int(pages.size()); }
     // Paints page i with the painter's origin at the paper's top left corner.

@@ -339,8 +339,7 @@ void ReportDesigner::showSelection()
         const ReportPage& p = m_template.page;
         m_paper->setCurrentIndex(qMax(0, m_paper->findText(p.paper, Qt::MatchFixedString)));
         m_landscape->setChecked(p.landscape);
-        m_pageW->setValue(p.width);
-        m_pageH->setValue(p.height);
+        showPageSize();
         m_mTop->setValue(p.marginTop);
         m_mRight->setValue(p.marginRight);
         m_mBottom->setValue(p.marginBottom);
@@ -380,6 +379,28 @@ void ReportDesigner::showSelection()
         m_editors->setCurrentIndex(2);
     }
     m_loading = false;
+    // The preview marks what is selected.
+    m_doc.markBand = m_band;
+    m_doc.markText = m_text;
+    if (m_preview)
+        m_preview->updatePreview();
+}
+
+// The size fields show the paper's real size (a roll's height is 0: it follows the
+// content); they can be changed only for a size of one's own.
+void ReportDesigner::showPageSize()
+{
+    const ReportPage& p = m_template.page;
+    const bool custom = p.paper.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0;
+    const QSizeF s = custom ? QSizeF(p.width, p.height) : p.size();
+    const bool was = m_loading;
+    m_loading = true;
+    m_pageW->setValue(s.width());
+    m_pageH->setValue(s.height());
+    m_loading = was;
+    m_pageW->setEnabled(custom);
+    m_pageH->setEnabled(custom);
+    m_landscape->setEnabled(!p.isRoll() || custom);
 }
 
 void ReportDesigner::pageEdited()
@@ -387,10 +408,22 @@ void ReportDesigner::pageEdited()
     if (m_loading)
         return;
     ReportPage& p = m_template.page;
-    p.paper = m_paper->currentText();
+    const QString paper = m_paper->currentText();
+    const bool toCustom = paper == QLatin1String("custom") &&
+                          p.paper.compare(QLatin1String("custom"), Qt::CaseInsensitive) != 0;
+    const QSizeF before = p.size();
+    p.paper = paper;
     p.landscape = m_landscape->isChecked();
-    p.width = m_pageW->value();
-    p.height = m_pageH->value();
+    if (toCustom) {
+        // A size of one's own starts from the paper chosen before.
+        p.width = before.width();
+        p.height = before.height();
+        p.landscape = false;
+    } else if (paper == QLatin1String("custom")) {
+        p.width = m_pageW->value();
+        p.height = m_pageH->value();
+    }
+    showPageSize();
     p.marginTop = m_mTop->value();
     p.marginRight = m_mRight->value();
     p.marginBottom = m_mBottom->value();
@@ -455,6 +488,8 @@ void ReportDesigner::updatePreview()
 {
     m_sample.setTemplate(m_template);
     m_doc = m_sample.prepare();
+    m_doc.markBand = m_band;
+    m_doc.markText = m_text;
     if (m_doc.pageCount() > 0) {
         const QSizeF mm = m_doc.pages.first().size;
         const bool wide = mm.width() > mm.height();
@@ -506,6 +541,10 @@ void ReportDesigner::removeSelected()
     if (m_band < 0)
         return;
     const int band = m_band;
+    if (m_text < 0 && !m_template.bands.at(band).texts.isEmpty() &&
+        !MsgBox::question(this, QStringLiteral("删除该区域及其中的%1个文本对象吗？")
+                                    .arg(m_template.bands.at(band).texts.size())))
+        return;
     if (m_text >= 0)
         m_template.bands[band].texts.removeAt(m_text);
     else
@@ -530,8 +569,16 @@ bool ReportDesigner::save()
 
 void ReportDesigner::done(int r)
 {
-    if (m_modified && MsgBox::question(this, QStringLiteral("报表模板已修改，是否保存？")) && !save())
-        return;
+    if (m_modified) {
+        const auto answer =
+            MsgBox::show(this, QStringLiteral("报表模板已修改，是否保存？"), MsgBox::defaultCaption(),
+                         MsgIcon::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                         QMessageBox::Save);
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
+            return; // back to editing
+        if (answer == QMessageBox::Save && !save())
+            return;
+    }
     QDialog::done(r);
 }
 

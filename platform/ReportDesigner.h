@@ -32,6 +32,7 @@ public:
 
     const ReportTemplate& reportTemplate() const { return m_template; }
     bool isModified() const { return m_modified; }
+    const ReportDocument& document() const { return m_doc; }
     // Selects band b, or text object t of band b (t = -1 for the band itself).
     void select(int band, int text = -1);
 
@@ -49,6 +50,7 @@ private:
     void buildTree();
     void showSelection();
     void pageEdited();
+    void showPageSize();
     void bandEdited();
     void textEdited();
     void changed();

@@ -1,11 +1,11 @@
 #include "ReportPreview.h"
 
 #include "MsgBox.h"
+#include "PageSetupDialog.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
@@ -135,33 +135,11 @@ void ReportPreview::printReport()
 
 void ReportPreview::pageSetup()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(false);
-    if (m_doc.pageCount() > 0)
-        printer.setPageLayout(layoutWithMargins(m_report.reportTemplate(), m_doc.pages.first().size));
-    QPageSetupDialog dlg(&printer, this);
+    ReportTemplate t = m_report.reportTemplate();
+    PageSetupDialog dlg(t.page, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const QPageLayout l = printer.pageLayout();
-    ReportTemplate t = m_report.reportTemplate();
-    const QSizeF mm = l.fullRectPoints().size() * (25.4 / 72.0);
-    const QSizeF before = m_doc.pageCount() > 0 ? m_doc.pages.first().size : QSizeF();
-    const bool sameSize =
-        qAbs(mm.width() - before.width()) < 0.5 && qAbs(mm.height() - before.height()) < 0.5;
-    if (!(t.page.isRoll() && sameSize)) {
-        const bool a4 = l.pageSize().id() == QPageSize::A4;
-        t.page.paper = a4 ? QStringLiteral("A4") : QStringLiteral("custom");
-        t.page.landscape = l.orientation() == QPageLayout::Landscape;
-        t.page.width = a4 ? 210 : mm.width();
-        t.page.height = a4 ? 297 : mm.height();
-        if (!a4)
-            t.page.landscape = false; // a custom size is taken as it stands
-    }
-    const QMarginsF m = l.margins(QPageLayout::Millimeter);
-    t.page.marginLeft = m.left();
-    t.page.marginTop = m.top();
-    t.page.marginRight = m.right();
-    t.page.marginBottom = m.bottom();
+    t.page = dlg.page();
     m_report.setTemplate(t);
     rebuild();
 }

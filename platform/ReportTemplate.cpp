@@ -220,6 +220,7 @@ ReportTemplate ReportTemplate::fromXml(const QString& text)
                 b.height = attrNumber(a, "height", 5, xml);
                 b.dataset = a.value(QLatin1String("dataset")).toString();
                 b.condition = a.value(QLatin1String("condition")).toString();
+                b.printOnFirstPage = a.value(QLatin1String("printOnFirstPage")) != QLatin1String("0");
                 while (!xml.hasError() && xml.readNextStartElement()) {
                     if (xml.name() == QLatin1String("text"))
                         b.texts << readText(xml);
@@ -274,6 +275,8 @@ QString ReportTemplate::toXml() const
             w.writeAttribute(QStringLiteral("dataset"), b.dataset);
         if (!b.condition.isEmpty())
             w.writeAttribute(QStringLiteral("condition"), b.condition);
+        if (!b.printOnFirstPage)
+            w.writeAttribute(QStringLiteral("printOnFirstPage"), QStringLiteral("0"));
         for (const ReportText& t : b.texts) {
             w.writeStartElement(QStringLiteral("text"));
             if (!t.name.isEmpty())

@@ -45,7 +45,22 @@ bool isNumberText(const QString& s)
 Report makeTableReport(const QString& title, const GridTable& table, const QStringList& footers,
                        const QList<int>& widths)
 {
-    const int n = int(table.titles.size());
+    // Numbers right-aligned: a column is numeric when its first rows hold numbers.
+    QList<bool> numeric;
+    for (int i = 0; i < table.titles.size(); ++i) {
+        bool num = !table.rows.isEmpty();
+        for (int r = 0; r < qMin(20, int(table.rows.size())) && num; ++r)
+            num = i < table.rows.at(r).size() &&
+                  (table.rows.at(r).at(i).text.isEmpty() || isNumberText(table.rows.at(r).at(i).text));
+        numeric << num;
+    }
+    return makeTableReport(title, table.titles, std::make_shared<TableDataset>(table), numeric, footers, widths);
+}
+
+Report makeTableReport(const QString& title, const QStringList& titles, std::shared_ptr<const ReportDataset> rows,
+                       const QList<bool>& numeric, const QStringList& footers, const QList<int>& widths)
+{
+    const int n = int(titles.size());
     QList<double> w;
     double total = 0;
     for (int i = 0; i < n; ++i) {
@@ -73,9 +88,14 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
     head.align = Qt::AlignCenter;
     titleBand.texts << head;
 
+    // The column titles: under the title on the first page, at the top of the later ones.
+    ReportBand firstHeader;
+    firstHeader.type = ReportBand::Header;
+    firstHeader.height = rowH;
     ReportBand header;
     header.type = ReportBand::PageHeader;
     header.height = rowH;
+    header.printOnFirstPage = false;
     ReportBand data;
     data.type = ReportBand::MasterData;
     data.dataset = QStringLiteral("grid");
@@ -84,25 +104,21 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
     sums.type = ReportBand::Summary;
     sums.height = rowH;
 
-    // Numbers right-aligned: a column is numeric when its first rows hold numbers.
     double x = 0;
     for (int i = 0; i < n; ++i) {
         const double cw = usable * w.at(i) / total;
-        bool numeric = !table.rows.isEmpty();
-        for (int r = 0; r < qMin(20, int(table.rows.size())) && numeric; ++r)
-            numeric = r < table.rows.size() && i < table.rows.at(r).size() &&
-                      (table.rows.at(r).at(i).text.isEmpty() || isNumberText(table.rows.at(r).at(i).text));
-        const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment align = (numeric.value(i) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 
         ReportText h;
         h.x = x;
         h.width = cw;
         h.height = rowH;
-        h.text = table.titles.at(i);
+        h.text = titles.at(i);
         h.bold = true;
         h.align = Qt::AlignCenter;
         h.frame = ReportText::FrameAll;
         header.texts << h;
+        firstHeader.texts << h;
 
         ReportText c;
         c.x = x;
@@ -137,7 +153,7 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
     pageNo.align = Qt::AlignCenter;
     pageFooter.texts << pageNo;
 
-    t.bands << titleBand << header << data;
+    t.bands << titleBand << header << firstHeader << data;
     bool anyFooter = false;
     for (const QString& f : footers)
         anyFooter = anyFooter || !f.isEmpty();
@@ -147,7 +163,7 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
 
     Report report;
     report.setTemplate(t);
-    report.setDataset(QStringLiteral("grid"), std::make_shared<TableDataset>(table));
+    report.setDataset(QStringLiteral("grid"), std::move(rows));
     return report;
 }
 

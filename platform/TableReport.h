@@ -3,12 +3,20 @@
 #include "GridExport.h"
 #include "Report.h"
 
+#include <memory>
+
 namespace tp {
 
-// A list report of a grid's rows: the title, the column titles on every page, the rows as
-// shown, the footer texts under them and the page number. Column widths follow `widths`
-// (any unit; scaled to the page), landscape when the columns need it.
+// A list report of a grid's rows: the title, then the column titles, then the rows as shown,
+// the footer texts under them, the page number at the bottom; the column titles again at
+// the top of every later page. Column widths follow `widths` (any unit; scaled to the page),
+// landscape when the columns need it.
 Report makeTableReport(const QString& title, const GridTable& table, const QStringList& footers = {},
                        const QList<int>& widths = {});
+
+// The same over rows read as the report is laid out: `rows` answers the text of column i as
+// field "c<i>" (from 0); `numeric` marks the columns set right-aligned.
+Report makeTableReport(const QString& title, const QStringList& titles, std::shared_ptr<const ReportDataset> rows,
+                       const QList<bool>& numeric, const QStringList& footers = {}, const QList<int>& widths = {});
 
 } // namespace tp

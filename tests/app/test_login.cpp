@@ -21,6 +21,7 @@ class TestLogin : public QObject
 private slots:
     void loginListAndMessages();
     void lockScreenOnlyOpensWithThePassword();
+    void lockScreenCoversTheMainWindow();
     void shiftChange();
 };
 
@@ -79,6 +80,34 @@ void TestLogin::lockScreenOnlyOpensWithThePassword()
     frm.BitBtn1->click();
     QVERIFY(!frm.isVisible());
     QCOMPARE(frm.result(), int(QDialog::Accepted));
+}
+
+void TestLogin::lockScreenCoversTheMainWindow()
+{
+    test::TestProgramDir dir;
+    dir.db().exec("update operinfo set psw='pw' where operid='000'");
+    CurOperId = "000";
+    CurOperName = "系统管理员";
+    RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
+    TForm1 w;
+    w.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bool checked = false;
+    test::whenModal([&](QWidget* dlg) {
+        auto* lock = qobject_cast<TLockSysFrm*>(dlg);
+        QVERIFY(lock);
+        const Qt::WindowFlags f = lock->windowFlags();
+        QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(f & Qt::WindowCloseButtonHint));
+        QVERIFY(f & Qt::FramelessWindowHint);
+        QVERIFY(lock->geometry().contains(w.frameGeometry()));
+        lock->LabeledEdit1->setText("pw");
+        lock->BitBtn1->click();
+        checked = true;
+    });
+    ShowLockScreen();
+    QVERIFY(checked);
 }
 
 void TestLogin::shiftChange()

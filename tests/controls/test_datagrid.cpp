@@ -425,6 +425,12 @@ void TestDataGrid::printsRowsAndFootersOnPages()
     QVERIFY(text.contains(QStringLiteral("￥300.00")));
     QVERIFY(text.contains(QStringLiteral("共3页")) || text.contains(QStringLiteral("共4页")));
     QCOMPARE(text.count(QStringLiteral("商品编号")), text.count(QStringLiteral("第"))); // titles on every page
+    // Page 1 reads the title before the column titles; page 2 starts with the column titles.
+    const QString first = text.section(QLatin1Char('\f'), 0, 0);
+    QVERIFY(first.indexOf(QStringLiteral("商品基础资料")) >= 0);
+    QVERIFY(first.indexOf(QStringLiteral("商品基础资料")) < first.indexOf(QStringLiteral("商品编号")));
+    const QString second = text.section(QLatin1Char('\f'), 1, 1).trimmed();
+    QVERIFY2(second.startsWith(QStringLiteral("商品编号")), qPrintable(second.left(60)));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -2,6 +2,9 @@
 #include "Report.h"
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include "TestSupport.h"
 
 #include <QAction>
@@ -482,6 +485,109 @@ private slots:
         QCOMPARE(p.currentPage(), p.pageCount() - 1);
         QVERIFY(
             p.findChild<QLabel*>("lblPage")->text().contains(QStringLiteral("共 %1 页").arg(p.pageCount())));
+    }
+    // Page setup opens on the report's own paper: OK without a change keeps the 80 mm
+    // roll and its margins; choosing A4 gives A4 pages.
+    void pageSetupKeepsTheReportsPaper()
+    {
+        Report r;
+        QVERIFY(r.loadFromFile(receiptTemplate()));
+        bindReceipt(r, 3);
+        const ReportPage before = r.reportTemplate().page;
+        QVERIFY(before.isRoll());
+        ReportPreview p(r);
+        const QSizeF sizeBefore = p.document().pages.first().size;
+        QCOMPARE(sizeBefore.width(), 80.0);
+
+        tp::test::whenModal([](QWidget* dlg) {
+            auto* paper = dlg->findChild<QComboBox*>("cboPaper");
+            QVERIFY(paper);
+            QCOMPARE(paper->currentData().toString(), QStringLiteral("roll80"));
+            QCOMPARE(dlg->findChild<QDoubleSpinBox*>("spnWidth")->value(), 80.0);
+            static_cast<QDialog*>(dlg)->accept();
+        });
+        p.findChild<QAction*>("actPageSetup")->trigger();
+        const ReportPage after = p.report().reportTemplate().page;
+        QCOMPARE(after.paper, before.paper);
+        QCOMPARE(after.landscape, before.landscape);
+        QCOMPARE(after.marginLeft, before.marginLeft);
+        QCOMPARE(after.marginTop, before.marginTop);
+        QCOMPARE(after.marginRight, before.marginRight);
+        QCOMPARE(after.marginBottom, before.marginBottom);
+        QCOMPARE(p.document().pages.first().size, sizeBefore);
+
+        tp::test::whenModal([](QWidget* dlg) {
+            auto* paper = dlg->findChild<QComboBox*>("cboPaper");
+            paper->setCurrentIndex(paper->findData(QStringLiteral("A4")));
+            static_cast<QDialog*>(dlg)->accept();
+        });
+        p.findChild<QAction*>("actPageSetup")->trigger();
+        QCOMPARE(p.document().pages.first().size, QSizeF(210, 297));
+    }
+
+    // The designer shows a template's real page size, asks before deleting a band with
+    // texts, offers Save, Discard and Cancel on closing, and marks the selection.
+    void designerTellsTheTruth()
+    {
+        tp::test::MsgBoxRecorder box;
+        const QString path = tmp("truth.fr3");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(receiptTemplate(), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        Report sample;
+        bindReceipt(sample, 2);
+        ReportDesigner d(sample, path);
+        d.show();
+
+        d.select(-1);
+        auto* w = d.findChild<QDoubleSpinBox*>("spnPageWidth");
+        auto* h = d.findChild<QDoubleSpinBox*>("spnPageHeight");
+        QCOMPARE(w->value(), 80.0);
+        QCOMPARE(h->value(), 0.0);
+        QVERIFY(!w->isEnabled());
+        QVERIFY(!d.isModified());
+
+        int band = -1;
+        for (int b = 0; b < d.reportTemplate().bands.size() && band < 0; ++b)
+            if (!d.reportTemplate().bands[b].texts.isEmpty())
+                band = b;
+        QVERIFY(band >= 0);
+        const int bands = d.reportTemplate().bands.size();
+
+        // The selection is framed where it printed.
+        d.select(band, 0);
+        QVERIFY(!d.document().markedAreas(0).isEmpty());
+        d.select(band);
+        QVERIFY(!d.document().markedAreas(0).isEmpty());
+
+        box.setNextAnswer(QMessageBox::No);
+        d.findChild<QPushButton*>("btnDelete")->click();
+        QVERIFY(box.lastText().startsWith(QStringLiteral("删除该区域")));
+        QCOMPARE(d.reportTemplate().bands.size(), bands);
+        box.setNextAnswer(QMessageBox::Yes);
+        d.findChild<QPushButton*>("btnDelete")->click();
+        QCOMPARE(d.reportTemplate().bands.size(), bands - 1);
+        QVERIFY(d.isModified());
+
+        // Cancel goes back to editing; Discard closes and leaves the file as it was.
+        box.clear();
+        box.setNextAnswer(QMessageBox::Cancel);
+        d.findChild<QPushButton*>("btnClose")->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(box.calls().size(), 1);
+        QCOMPARE(box.calls().first().buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setNextAnswer(QMessageBox::Discard);
+        d.findChild<QPushButton*>("btnClose")->click();
+        QVERIFY(!d.isVisible());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original);
     }
 };
 

@@ -1,0 +1,425 @@
+#include "QueryModel.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "Progress.h"
+#include "Recordset.h"
+
+#include <algorithm>
+
+namespace tp
+{
+
+namespace
+{
+// Pages at the start of the result read with LIMIT/OFFSET before the keys are read.
+constexpr int OffsetPages = 4;
+} // namespace
+
+QString quoteIdentifier(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QueryModel::QueryModel(Connection& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
+
+QueryModel::~QueryModel() = default;
+
+void QueryModel::setQuery(const QString& sql, const QVariantList& params, const QString& keyField,
+                          const QList<SortKey>& defaultOrder)
+{
+    // The columns, without reading a row.
+    const Recordset head = m_db.query(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params);
+    const QStringList fields = head.fieldNames();
+    auto find = [&](const QString& f) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).compare(f, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int keyColumn = find(keyField);
+    if (keyColumn < 0)
+        throw DbError(QStringLiteral("The key field %1 is not a column of the query").arg(keyField));
+    for (const SortKey& k : defaultOrder)
+        if (find(k.field) < 0)
+            throw DbError(QStringLiteral("The order field %1 is not a column of the query").arg(k.field));
+
+    beginResetModel();
+    m_sql = sql;
+    m_params = params;
+    m_fields = fields;
+    m_keyField = fields.at(keyColumn);
+    m_keyColumn = keyColumn;
+    m_defaultOrder = defaultOrder;
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    dropPages();
+    try {
+        runAggregate();
+    } catch (...) {
+        m_rowCount = 0;
+        m_sums.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void QueryModel::refresh()
+{
+    if (m_sql.isEmpty())
+        return;
+    beginResetModel();
+    dropPages();
+    try {
+        runAggregate();
+    } catch (...) {
+        m_rowCount = 0;
+        m_sums.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void QueryModel::shareQuery(const QueryModel& other)
+{
+    beginResetModel();
+    m_sql = other.m_sql;
+    m_params = other.m_params;
+    m_keyField = other.m_keyField;
+    m_keyColumn = other.m_keyColumn;
+    m_defaultOrder = other.m_defaultOrder;
+    m_fields = other.m_fields;
+    m_titles = other.m_titles;
+    m_moneyFields = other.m_moneyFields;
+    m_sortField = other.m_sortField;
+    m_sortOrder = other.m_sortOrder;
+    m_rowCount = other.m_rowCount;
+    m_sums = other.m_sums;
+    dropPages();
+    endResetModel();
+}
+
+void QueryModel::dropPages()
+{
+    m_pages.clear();
+    m_keysRead = false;
+    m_keyNumbers = std::vector<qint64>();
+    m_keyTexts = QStringList();
+    m_lastError.clear();
+}
+
+QString QueryModel::aggregateSql() const
+{
+    QStringList terms{QStringLiteral("count(*)")};
+    for (const QString& f : m_fields)
+        terms << QStringLiteral("total(%1)").arg(quoteIdentifier(f));
+    return QStringLiteral("SELECT %1 FROM (%2)").arg(terms.join(QStringLiteral(", ")), m_sql);
+}
+
+void QueryModel::runAggregate()
+{
+    const Recordset rs = m_db.query(aggregateSql(), m_params);
+    m_rowCount = rs.rowCount() ? int(variantNumber(rs.value(0, 0))) : 0;
+    m_sums.clear();
+    for (int c = 0; c < m_fields.size(); ++c)
+        m_sums << (rs.rowCount() ? variantNumber(rs.value(0, c + 1)) : 0.0);
+}
+
+int QueryModel::fieldColumn(const QString& field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void QueryModel::setTitle(const QString& field, const QString& title)
+{
+    m_titles.insert(field.toLower(), title);
+    const int col = fieldColumn(field);
+    if (col >= 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+void QueryModel::setMoneyFields(const QStringList& fields)
+{
+    m_moneyFields.clear();
+    for (const QString& f : fields)
+        m_moneyFields << f.toLower();
+}
+
+bool QueryModel::isMoneyField(const QString& field) const
+{
+    return m_moneyFields.contains(field.toLower());
+}
+
+QString QueryModel::orderBy() const
+{
+    QStringList terms;
+    auto term = [](const QString& field, Qt::SortOrder order) {
+        return quoteIdentifier(field) +
+               (order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String(""));
+    };
+    Qt::SortOrder last = Qt::AscendingOrder;
+    if (!m_sortField.isEmpty()) {
+        terms << term(m_sortField, m_sortOrder);
+        last = m_sortOrder;
+    } else {
+        for (const SortKey& k : m_defaultOrder) {
+            terms << term(fieldNames().at(fieldColumn(k.field)), k.order);
+            last = k.order;
+        }
+    }
+    // The key breaks ties, so every read sees the same order.
+    terms << term(m_keyField, last);
+    return terms.join(QStringLiteral(", "));
+}
+
+bool QueryModel::setSort(const QString& field, Qt::SortOrder order)
+{
+    QString name;
+    if (!field.isEmpty()) {
+        const int col = fieldColumn(field);
+        if (col < 0)
+            return false;
+        name = m_fields.at(col);
+    }
+    beginResetModel();
+    m_sortField = name;
+    m_sortOrder = order;
+    dropPages();
+    endResetModel();
+    return true;
+}
+
+void QueryModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && column < m_fields.size())
+        setSort(m_fields.at(column), order);
+}
+
+double QueryModel::sum(const QString& field) const
+{
+    const int col = fieldColumn(field);
+    if (col < 0 || col >= m_sums.size())
+        return 0.0;
+    const double s = m_sums.at(col);
+    return isMoneyField(field) ? roundMoney(s) : roundDecimal(s, 10);
+}
+
+QString QueryModel::pageSql() const
+{
+    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT :lim OFFSET :off").arg(m_sql, orderBy());
+}
+
+QString QueryModel::keysSql() const
+{
+    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3")
+        .arg(quoteIdentifier(m_keyField), m_sql, orderBy());
+}
+
+QString QueryModel::keyPageSql() const
+{
+    QStringList markers;
+    for (int i = 0; i < m_pageSize; ++i)
+        markers << QStringLiteral(":k%1").arg(i);
+    return QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+        .arg(m_sql, quoteIdentifier(m_keyField), markers.join(QLatin1Char(',')));
+}
+
+void QueryModel::setPageSize(int rows)
+{
+    rows = qBound(1, rows, 900); // SQLite allows 999 bound values a statement
+    if (rows == m_pageSize)
+        return;
+    beginResetModel();
+    m_pageSize = rows;
+    m_pages.clear();
+    endResetModel();
+}
+
+void QueryModel::setMaxPages(int pages)
+{
+    m_maxPages = qMax(2, pages);
+    while (m_pages.size() > m_maxPages) {
+        auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
+                                       [](const Page& a, const Page& b) { return a.used < b.used; });
+        m_pages.erase(oldest);
+    }
+}
+
+void QueryModel::readKeys() const
+{
+    std::vector<qint64> numbers;
+    QStringList texts;
+    bool ints = true;
+    numbers.reserve(size_t(m_rowCount));
+    m_db.forEachRow(keysSql(), m_params, [&](const QVariantList& row) {
+        const QVariant& k = row.at(0);
+        if (ints && k.typeId() != QMetaType::LongLong) {
+            // Text keys (document numbers): keep them as texts from here on.
+            ints = false;
+            texts.reserve(m_rowCount);
+            for (qint64 n : numbers)
+                texts << QString::number(n);
+            numbers = std::vector<qint64>();
+        }
+        if (ints)
+            numbers.push_back(k.toLongLong());
+        else
+            texts << variantText(k);
+        return true;
+    });
+    m_intKeys = ints;
+    m_keyNumbers = std::move(numbers);
+    m_keyTexts = texts;
+    m_keysRead = true;
+}
+
+void QueryModel::loadPage(int pageNo, Page& out) const
+{
+    const int first = pageNo * m_pageSize;
+    out.rows.clear();
+    if (!m_keysRead && pageNo < OffsetPages) {
+        m_db.forEachRow(pageSql(), m_params + QVariantList{m_pageSize, first}, [&](const QVariantList& row) {
+            out.rows.append(row);
+            return true;
+        });
+        return;
+    }
+    if (!m_keysRead)
+        readKeys();
+    const int keyCount = m_intKeys ? int(m_keyNumbers.size()) : int(m_keyTexts.size());
+    const int last = qMin(keyCount, first + m_pageSize);
+    if (first >= last)
+        return;
+    QVariantList params = m_params;
+    for (int i = 0; i < m_pageSize; ++i) {
+        const int r = first + i;
+        if (r >= last)
+            params << QVariant();
+        else if (m_intKeys)
+            params << QVariant(m_keyNumbers[size_t(r)]);
+        else
+            params << QVariant(m_keyTexts.at(r));
+    }
+    // The lookup answers the rows in any order: put them where their keys stand.
+    out.rows.resize(last - first);
+    QHash<qint64, int> numberAt;
+    QHash<QString, int> textAt;
+    for (int r = first; r < last; ++r) {
+        if (m_intKeys)
+            numberAt.insert(m_keyNumbers[size_t(r)], r - first);
+        else
+            textAt.insert(m_keyTexts.at(r), r - first);
+    }
+    m_db.forEachRow(keyPageSql(), params, [&](const QVariantList& row) {
+        const QVariant& k = row.at(m_keyColumn);
+        const int at = m_intKeys ? numberAt.value(k.toLongLong(), -1) : textAt.value(variantText(k), -1);
+        if (at >= 0)
+            out.rows[at] = row;
+        return true;
+    });
+}
+
+const QueryModel::Page* QueryModel::page(int pageNo) const
+{
+    auto it = m_pages.find(pageNo);
+    if (it == m_pages.end()) {
+        Page p;
+        try {
+            loadPage(pageNo, p);
+        } catch (const DbError& e) {
+            m_lastError = e.message();
+            return nullptr;
+        }
+        if (m_pages.size() >= m_maxPages) {
+            auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
+                                           [](const Page& a, const Page& b) { return a.used < b.used; });
+            m_pages.erase(oldest);
+        }
+        it = m_pages.insert(pageNo, std::move(p));
+    }
+    it->used = ++m_useClock;
+    return &*it;
+}
+
+QVariantList QueryModel::rowValues(int row) const
+{
+    if (row < 0 || row >= m_rowCount || m_pageSize <= 0)
+        return {};
+    const Page* p = page(row / m_pageSize);
+    const int i = row % m_pageSize;
+    if (!p || i >= p->rows.size())
+        return {};
+    return p->rows.at(i);
+}
+
+QVariant QueryModel::fieldValue(int row, const QString& field) const
+{
+    const int col = fieldColumn(field);
+    if (col < 0)
+        return QVariant();
+    return rowValues(row).value(col);
+}
+
+bool QueryModel::forEachRow(const std::function<bool(const QVariantList& row)>& row, Progress* progress) const
+{
+    if (m_sql.isEmpty())
+        return true;
+    bool complete = true;
+    qint64 done = 0;
+    m_db.forEachRow(QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_sql, orderBy()), m_params,
+                    [&](const QVariantList& values) {
+                        if (!row(values)) {
+                            complete = false;
+                            return false;
+                        }
+                        ++done;
+                        if (progress && done % 256 == 0 && !progress->advance(done)) {
+                            complete = false;
+                            return false;
+                        }
+                        return true;
+                    });
+    if (progress && complete)
+        progress->advance(done);
+    return complete;
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_fields.size())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    const QVariant v = rowValues(index.row()).value(index.column());
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
+        return variantText(v);
+    return v;
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_fields.size())
+        return m_titles.value(m_fields.at(section).toLower(), m_fields.at(section));
+    return section + 1;
+}
+
+} // namespace tp

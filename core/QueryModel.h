@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <vector>
+
+namespace tp
+{
+
+class Connection;
+class Progress;
+
+// A read-only table model over a SELECT with bound values, for lists that grow with the shop.
+// It never holds the whole result:
+//  - the row count, and the sums of the result's columns, come from one aggregate query over
+//    the whole result (count(*) and total() of every column), run once per setQuery/refresh;
+//  - rows are read in pages of pageSize() as the view asks for them, and at most
+//    maxPages() pages are kept (the least recently used go first);
+//  - the first pages are read with LIMIT/OFFSET; a page further down makes the model read
+//    the keys of the whole result once, in order (8 bytes a row for number keys), and from
+//    then on every page is one lookup of its keys, so the last row of a million is as quick
+//    as the first;
+//  - sorting re-runs the query ordered by one of the result's own columns, the key field
+//    breaking ties, so the order is stable.
+// The SQL is the program's own text; outside values are bound through `params`. It must not
+// have an ORDER BY of its own (the model orders it) and must name a key field: a result
+// column whose value is unique per row (a rowid, a document number).
+// Every failure of a statement raises DbError from the calls that run one; data() answers an
+// empty value instead and keeps the message in lastError().
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct SortKey {
+        QString field;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+
+    explicit QueryModel(Connection& db, QObject* parent = nullptr);
+    ~QueryModel() override;
+
+    // Runs the query: learns its columns and the count and sums. `defaultOrder` is the order
+    // when no sort is chosen (fields of the result; the key field is always appended).
+    void setQuery(const QString& sql, const QVariantList& params, const QString& keyField,
+                  const QList<SortKey>& defaultOrder = {});
+    // Reads the count and sums again and drops every page kept (after the data changed).
+    void refresh();
+    // The query, order, count and sums of another model, without running anything; pages
+    // are read afresh (a second reader of the same list, e.g. for printing).
+    void shareQuery(const QueryModel& other);
+
+    Connection& connection() const { return m_db; }
+    QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    QString keyField() const { return m_keyField; }
+    QList<SortKey> defaultOrder() const { return m_defaultOrder; }
+
+    // Fields of the result, as the statement names them; found without regard to case.
+    QStringList fieldNames() const { return m_fields; }
+    int fieldColumn(const QString& field) const; // -1 when the result has no such column
+    void setTitle(const QString& field, const QString& title);
+    // Fields whose sums are money: rounded as money is (4 decimals); other sums are rounded
+    // at 10 decimals to drop binary noise.
+    void setMoneyFields(const QStringList& fields);
+    bool isMoneyField(const QString& field) const;
+
+    // Orders the rows by a column of the result. A name that is not one of the result's
+    // columns is refused (false, nothing changes); an empty name goes back to the default order.
+    bool setSort(const QString& field, Qt::SortOrder order);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The sum of a column over the whole result (0 for an unknown field or empty result).
+    double sum(const QString& field) const;
+    // Value of a field in a row, as stored (reads the row's page when it is not kept).
+    QVariant fieldValue(int row, const QString& field) const;
+    QVariantList rowValues(int row) const;
+
+    // Every row of the result in the model's order, one statement stepped from start to end
+    // (nothing is kept): `row` answers false to stop. `progress` (may be null) counts rows and
+    // can cancel; answers false when stopped by either.
+    bool forEachRow(const std::function<bool(const QVariantList& row)>& row,
+                    Progress* progress = nullptr) const;
+
+    // Paging.
+    void setPageSize(int rows);
+    int pageSize() const { return m_pageSize; }
+    void setMaxPages(int pages);
+    int maxPages() const { return m_maxPages; }
+    int pagesKept() const { return int(m_pages.size()); }
+    bool keysRead() const { return m_keysRead; }
+    QString lastError() const { return m_lastError; }
+
+    // The statements the model runs (for tests and query plans).
+    QString pageSql() const;      // LIMIT :n OFFSET :o
+    QString keysSql() const;      // the key of every row, in order
+    QString keyPageSql() const;   // the rows of pageSize() keys
+    QString aggregateSql() const; // count(*) and the sums
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Page {
+        QVector<QVariantList> rows;
+        quint64 used = 0;
+    };
+    QString orderBy() const;
+    void runAggregate();
+    void dropPages();
+    const Page* page(int pageNo) const;
+    void loadPage(int pageNo, Page& out) const;
+    void readKeys() const;
+
+    Connection& m_db;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_keyField;
+    QList<SortKey> m_defaultOrder;
+    QStringList m_fields;
+    int m_keyColumn = -1;
+    QHash<QString, QString> m_titles; // lower-case field -> title
+    QStringList m_moneyFields;        // lower case
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    int m_rowCount = 0;
+    QVector<double> m_sums;
+
+    int m_pageSize = 200;
+    int m_maxPages = 24;
+    mutable QHash<int, Page> m_pages;
+    mutable quint64 m_useClock = 0;
+    // The key of every row in order, read when a page beyond the first few is asked for.
+    mutable bool m_keysRead = false;
+    mutable bool m_intKeys = true;
+    mutable std::vector<qint64> m_keyNumbers;
+    mutable QStringList m_keyTexts;
+    mutable QString m_lastError;
+};
+
+// An identifier quoted for SQL ("a""b"), for names the program itself chose.
+QString quoteIdentifier(const QString& name);
+
+} // namespace tp

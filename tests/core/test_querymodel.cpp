@@ -1,0 +1,298 @@
+#include "Connection.h"
+#include "DbError.h"
+#include "QueryModel.h"
+#include "Shop.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+using namespace tp;
+
+// The query model on a shop of 100,000 sale lines: whatever it reads in pages, sorts or sums
+// must equal the plain query over the whole result.
+
+namespace
+{
+
+const int Lines = 100000;
+
+const QString LinesSql = QStringLiteral(
+    "SELECT d.rowid AS lineid, i.transdate AS transdate, d.goodsid AS goodsid, g.goodsname AS goodsname, "
+    "d.num AS num, d.nmoney AS nmoney "
+    "FROM transdetail d JOIN transinfo i ON i.transcode = d.transcode "
+    "LEFT JOIN goodsinfo g ON g.goodsid = d.goodsid WHERE i.transdate >= :from");
+
+// 1,000 goods with Chinese names, 20,000 sales over 200 days, five lines each; amounts with
+// many ties so the tie-breaker matters.
+void fillShop(Connection& db)
+{
+    const QStringList words{QStringLiteral("牛奶"),   QStringLiteral("面包"), QStringLiteral("苹果"),
+                            QStringLiteral("矿泉水"), QStringLiteral("饼干"), QStringLiteral("Apple"),
+                            QStringLiteral("酸奶"),   QStringLiteral("啤酒")};
+    inTransaction(db, [&] {
+        for (int g = 0; g < 1000; ++g)
+            db.exec(QStringLiteral("INSERT INTO goodsinfo (goodsid, goodsname) VALUES (:id, :name)"),
+                    {QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0')),
+                     words.at(g % words.size()) + QString::number(g % 37)});
+        for (int t = 0; t < Lines / 5; ++t) {
+            const QString code = QStringLiteral("XS%1").arg(t, 8, 10, QLatin1Char('0'));
+            db.exec(QStringLiteral(
+                        "INSERT INTO transinfo (transcode, transtype, transdate) VALUES (:c, 'XS', :d)"),
+                    {code,
+                     QDate(2026, 1, 1).addDays(t % 200).toString(Qt::ISODate) + QStringLiteral(" 10:00:00")});
+            for (int k = 0; k < 5; ++k) {
+                const int n = t * 5 + k;
+                db.exec(QStringLiteral("INSERT INTO transdetail (transcode, goodsid, num, nmoney) "
+                                       "VALUES (:c, :g, :n, :m)"),
+                        {code, QStringLiteral("G%1").arg((n * 7919) % 1000, 4, 10, QLatin1Char('0')),
+                         double(n % 9 + 1), (n % 250) * 1.1 + 0.05});
+            }
+        }
+    });
+}
+
+QVector<QVariantList> plainRows(Connection& db, const QString& orderBy)
+{
+    const Recordset rs = db.query(QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(LinesSql, orderBy),
+                                  {QStringLiteral("2026-01-01")});
+    QVector<QVariantList> rows;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows << rs.row(r);
+    return rows;
+}
+
+// Rows [first, first + count) of the model equal those of the plain query.
+void compareSpan(const QueryModel& m, const QVector<QVariantList>& plain, int first, int count)
+{
+    for (int r = first; r < first + count && r < plain.size(); ++r)
+        QCOMPARE(m.rowValues(r), plain.at(r));
+}
+
+} // namespace
+
+class TestQueryModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void countAndPagesEqualThePlainQuery();
+    void lastRowFirstReadsKeysAndKeepsFewPages();
+    void sortEqualsOrderBy_data();
+    void sortEqualsOrderBy();
+    void sortRefusesAFieldOfItsOwnChoosing();
+    void sumsEqualTheAggregate();
+    void textKeysAndAnEmptyResult();
+    void pageLookupUsesTheKey();
+    void forEachRowStreamsAndStops();
+
+private:
+    test::TestProgramDir* m_dir = nullptr;
+    Connection& db() { return m_dir->db(); }
+};
+
+void TestQueryModel::initTestCase()
+{
+    m_dir = new test::TestProgramDir;
+    fillShop(db());
+}
+
+void TestQueryModel::cleanupTestCase()
+{
+    delete m_dir;
+}
+
+void TestQueryModel::countAndPagesEqualThePlainQuery()
+{
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"),
+               {{QStringLiteral("transdate"), Qt::AscendingOrder}});
+    QCOMPARE(m.rowCount(), Lines);
+    QCOMPARE(m.columnCount(), 6);
+    QCOMPARE(m.pagesKept(), 0); // counting read no rows
+
+    const auto plain = plainRows(db(), QStringLiteral("transdate, lineid"));
+    QCOMPARE(plain.size(), Lines);
+    compareSpan(m, plain, 0, 450); // the first pages, by LIMIT/OFFSET
+    QVERIFY(!m.keysRead());
+    compareSpan(m, plain, Lines / 2 - 100, 300); // the middle, by the key list
+    QVERIFY(m.keysRead());
+    compareSpan(m, plain, Lines - 250, 250);
+    QCOMPARE(m.index(Lines - 1, 3).data().toString(), plain.last().at(3).toString());
+    QVERIFY(!m.index(Lines, 0).data().isValid());
+
+    // A filter value is bound, never spliced: a quote in it is only a value.
+    QueryModel none(db());
+    none.setQuery(LinesSql, {QStringLiteral("2999' OR '1'='1")}, QStringLiteral("lineid"));
+    QCOMPARE(none.rowCount(), 0);
+}
+
+void TestQueryModel::lastRowFirstReadsKeysAndKeepsFewPages()
+{
+    QueryModel m(db());
+    m.setMaxPages(6);
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"),
+               {{QStringLiteral("transdate"), Qt::DescendingOrder}});
+    const auto plain = plainRows(db(), QStringLiteral("transdate DESC, lineid DESC"));
+    compareSpan(m, plain, Lines - 1, 1);
+    QVERIFY(m.keysRead());
+    QCOMPARE(m.pagesKept(), 1);
+    // A walk over every row keeps no more pages than allowed, and sees every row in order.
+    for (int r = 0; r < Lines; r += 97)
+        QCOMPARE(m.fieldValue(r, QStringLiteral("LINEID")), plain.at(r).at(0));
+    QVERIFY(m.pagesKept() <= 6);
+}
+
+void TestQueryModel::sortEqualsOrderBy_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("orderBy");
+    QTest::newRow("Chinese text") << "goodsname" << int(Qt::AscendingOrder) << "goodsname, lineid";
+    QTest::newRow("Chinese text, descending")
+        << "GoodsName" << int(Qt::DescendingOrder) << "goodsname DESC, lineid DESC";
+    QTest::newRow("number") << "nmoney" << int(Qt::AscendingOrder) << "nmoney, lineid";
+    QTest::newRow("number, descending") << "num" << int(Qt::DescendingOrder) << "num DESC, lineid DESC";
+    QTest::newRow("date text") << "transdate" << int(Qt::DescendingOrder) << "transdate DESC, lineid DESC";
+}
+
+void TestQueryModel::sortEqualsOrderBy()
+{
+    QFETCH(QString, field);
+    QFETCH(int, order);
+    QFETCH(QString, orderBy);
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QVERIFY(m.setSort(field, Qt::SortOrder(order)));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(m.rowCount(), Lines);
+    const auto plain = plainRows(db(), orderBy);
+    compareSpan(m, plain, 0, 300);
+    compareSpan(m, plain, 61234, 300);
+    compareSpan(m, plain, Lines - 300, 300);
+    // Every key in place, not only the spans.
+    for (int r = 0; r < Lines; r += 13)
+        QCOMPARE(m.fieldValue(r, QStringLiteral("lineid")), plain.at(r).at(0));
+}
+
+void TestQueryModel::sortRefusesAFieldOfItsOwnChoosing()
+{
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+    QVERIFY(m.setSort(QStringLiteral("num"), Qt::AscendingOrder));
+    const QVariantList first = m.rowValues(0);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    for (const QString& bad :
+         {QStringLiteral("price"), QStringLiteral("d.num"), QStringLiteral("1"),
+          QStringLiteral("num; DROP TABLE transdetail"), QStringLiteral("num\" DESC --")}) {
+        QVERIFY2(!m.setSort(bad, Qt::DescendingOrder), qPrintable(bad));
+    }
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(m.sortField(), QStringLiteral("num"));
+    QCOMPARE(m.rowValues(0), first);
+    QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM transdetail")).toInt(), Lines);
+
+    // Key and default order must be columns of the result too.
+    QueryModel bad(db());
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             bad.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("rowid")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             bad.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"),
+                                          {{QStringLiteral("price"), Qt::AscendingOrder}}));
+}
+
+void TestQueryModel::sumsEqualTheAggregate()
+{
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-03-01")}, QStringLiteral("lineid"));
+    m.setMoneyFields({QStringLiteral("nmoney")});
+    const Recordset agg =
+        db().query(QStringLiteral("SELECT count(*), total(num), total(nmoney) FROM (%1)").arg(LinesSql),
+                   {QStringLiteral("2026-03-01")});
+    QCOMPARE(m.rowCount(), agg.value(0, 0).toInt());
+    QVERIFY(m.rowCount() > 0 && m.rowCount() < Lines);
+    QCOMPARE(m.sum(QStringLiteral("num")), roundDecimal(agg.value(0, 1).toDouble(), 10));
+    QCOMPARE(m.sum(QStringLiteral("NMONEY")), roundMoney(agg.value(0, 2).toDouble()));
+    QCOMPARE(m.sum(QStringLiteral("nosuchfield")), 0.0);
+    // Sorting keeps the sums; a refresh sees new rows.
+    QVERIFY(m.setSort(QStringLiteral("nmoney"), Qt::DescendingOrder));
+    QCOMPARE(m.sum(QStringLiteral("nmoney")), roundMoney(agg.value(0, 2).toDouble()));
+    db().exec(QStringLiteral("INSERT INTO transinfo (transcode, transdate) VALUES ('XSNEW', '2026-12-01')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO transdetail (transcode, goodsid, num, nmoney) VALUES ('XSNEW', 'G0001', 1, 0.1)"));
+    m.refresh();
+    QVERIFY(m.setSort(QStringLiteral("transdate"), Qt::DescendingOrder));
+    const int count = m.rowCount();
+    const double money = m.sum(QStringLiteral("nmoney"));
+    const QString newest = m.fieldValue(0, QStringLiteral("transdate")).toString();
+    db().exec(QStringLiteral("DELETE FROM transdetail WHERE transcode = 'XSNEW'"));
+    db().exec(QStringLiteral("DELETE FROM transinfo WHERE transcode = 'XSNEW'"));
+    QCOMPARE(count, agg.value(0, 0).toInt() + 1);
+    QCOMPARE(money, roundMoney(agg.value(0, 2).toDouble() + 0.1));
+    QCOMPARE(newest, QStringLiteral("2026-12-01"));
+}
+
+void TestQueryModel::textKeysAndAnEmptyResult()
+{
+    const QString sql =
+        QStringLiteral("SELECT transcode AS code, transdate AS day FROM transinfo WHERE transtype = :t");
+    QueryModel m(db());
+    m.setQuery(sql, {QStringLiteral("XS")}, QStringLiteral("code"),
+               {{QStringLiteral("day"), Qt::DescendingOrder}});
+    QCOMPARE(m.rowCount(), Lines / 5);
+    const Recordset plain =
+        db().query(sql + QStringLiteral(" ORDER BY transdate DESC, transcode DESC"), {QStringLiteral("XS")});
+    for (int r : {0, 1, 9999, 19998, 19999})
+        QCOMPARE(m.rowValues(r), plain.row(r));
+
+    m.setQuery(sql, {QStringLiteral("none")}, QStringLiteral("code"));
+    QCOMPARE(m.rowCount(), 0);
+    QCOMPARE(m.columnCount(), 2);
+    QVERIFY(m.rowValues(0).isEmpty());
+    QCOMPARE(m.sum(QStringLiteral("day")), 0.0);
+}
+
+// A page found by its keys is a lookup of each key, not a scan of the lines.
+void TestQueryModel::pageLookupUsesTheKey()
+{
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+    QVariantList params{QStringLiteral("2026-01-01")};
+    for (int i = 0; i < m.pageSize(); ++i)
+        params << i + 1;
+    const Recordset plan = db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + m.keyPageSql(), params);
+    QString text;
+    for (int r = 0; r < plan.rowCount(); ++r)
+        text += plan.value(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
+    QVERIFY2(text.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SCAN TABLE transdetail")), qPrintable(text));
+}
+
+void TestQueryModel::forEachRowStreamsAndStops()
+{
+    QueryModel m(db());
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+    QVERIFY(m.setSort(QStringLiteral("nmoney"), Qt::AscendingOrder));
+    const auto plain = plainRows(db(), QStringLiteral("nmoney, lineid"));
+    int n = 0;
+    bool same = true;
+    QVERIFY(m.forEachRow([&](const QVariantList& row) {
+        same = same && row == plain.at(n);
+        ++n;
+        return true;
+    }));
+    QVERIFY(same);
+    QCOMPARE(n, Lines);
+    QCOMPARE(m.pagesKept(), 0); // nothing kept
+
+    n = 0;
+    QVERIFY(!m.forEachRow([&](const QVariantList&) { return ++n < 10; }));
+    QCOMPARE(n, 10);
+    // The connection is usable after a stop.
+    QCOMPARE(m.rowValues(3), plain.at(3));
+}
+
+QTEST_GUILESS_MAIN(TestQueryModel)
+#include "test_querymodel.moc"
