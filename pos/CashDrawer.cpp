@@ -38,8 +38,10 @@ PosMessages ProgramDrawer::kick()
     const QFileInfo file(m_path);
     if (m_path.isEmpty() || !file.exists() || !file.isFile())
         return {PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
-    // The program is run itself, never handed to a shell; its outcome is not waited for.
-    QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+    // The program is run itself, never handed to a shell; its outcome is not waited for,
+    // but a program that cannot be started (not executable, not a program) is reported.
+    if (!QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()))
+        return failed();
     return {};
 }
 

@@ -110,6 +110,10 @@ void TestCashDrawer::program()
     QVERIFY(OpenCashDrawer(s).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
     QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("pwned.sh"))));
+
+    // A file that cannot be started is a failure, not a drawer that opened.
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("打开钱箱失败！"))});
 }
 
 void TestCashDrawer::receiptPrinter()

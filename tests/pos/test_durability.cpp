@@ -263,7 +263,7 @@ void TestDurability::ioErrorDuringCommitLeavesAllOrNothing()
     QVERIFY(sellOnce(s, "D1", 0).committed);
     const int ioCalls = FailingVfs::calls;
     QVERIFY(ioCalls > 0);
-    int refused = 0, committed = 1;
+    int refused = 0, committed = 0;
     QStringList reported;
     const int step = qMax(1, ioCalls / 30);
     for (int n = 0; n <= ioCalls + 1; n += step) {
