@@ -94,7 +94,14 @@ struct Row
 {
     QString name;
     double ours = 0, base = 0, target = 0;
+    double limit = 0; // the longest ours may take at all (µs), 0 for none
 };
+
+bool met(const Row& r)
+{
+    const double ratio = r.base > 0 ? r.ours / r.base : 0;
+    return ratio <= r.target && (r.limit <= 0 || r.ours <= r.limit);
+}
 
 void print(const std::vector<Row>& rows)
 {
@@ -102,7 +109,7 @@ void print(const std::vector<Row>& rows)
     for (const Row& r : rows) {
         const double ratio = r.base > 0 ? r.ours / r.base : 0;
         std::printf("%-44s %12.1f %12.1f %8.2f %8.2f %s\n", qPrintable(r.name), r.ours, r.base, ratio, r.target,
-                    ratio <= r.target ? "ok" : "MISSED");
+                    met(r) ? "ok" : "MISSED");
     }
 }
 
@@ -289,7 +296,8 @@ int main(int argc, char** argv)
         Raw count(db, "select count(*) from goodsinfo where isstop=0 and (goodsid like ?1 or goodsname like ?1 or "
                       "gjianma like ?1 or barcode like ?1 or spec like ?1)");
         for (const QString& text : texts) {
-            Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
+            // A search that read every row into memory or sorted every match would take seconds.
+            Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0, 1500e3};
             r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(shop.db, text); });
             r.base = medianMicros(runs, [&](int) {
                 // The page, the count of all matches, and the stock of the rows shown.
@@ -323,7 +331,7 @@ int main(int argc, char** argv)
         Raw mcount(db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
                        "tel like ?1 or mobile like ?1)");
         for (const QString& text : memberTexts) {
-            Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
+            Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0, 1000e3};
             r.ours = medianMicros(runs, [&](int) { members::searchMembers(shop.db, text); });
             r.base = medianMicros(runs, [&](int) {
                 const QString pat = QLatin1Char('%') + text + QLatin1Char('%');

@@ -316,12 +316,9 @@ void TestSelGoodsSearch::largeCatalogue()
     QCOMPARE(category.rows.rowCount(), kPickerRows);
     QCOMPARE(category.total, kGoods / 2 - kGoods / 100); // the stopped goods are odd
 
+    // How long they take is measured by tradepost-bench (picker searches), not here.
     qInfo() << "all" << allMs << "ms, barcode" << oneMs << "ms, part" << partMs << "ms, category" << categoryMs
             << "ms";
-    // Generous bounds for a loaded test machine; a search that read every row into memory
-    // or sorted every match would be far slower.
-    for (qint64 ms : {allMs, oneMs, partMs, categoryMs})
-        QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
 }
 
 QTEST_MAIN(TestSelGoodsSearch)

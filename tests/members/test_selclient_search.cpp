@@ -188,9 +188,8 @@ void TestSelClientSearch::manyMembers()
     const qint64 mobileMs = t.restart();
     QCOMPARE(ids(mobile.rows), QStringList{"M12345"});
 
+    // How long they take is measured by tradepost-bench (picker searches), not here.
     qInfo() << "all" << allMs << "ms, mobile" << mobileMs << "ms";
-    for (qint64 ms : {allMs, mobileMs})
-        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 }
 
 QTEST_MAIN(TestSelClientSearch)
