@@ -145,6 +145,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
 {
     if (!m_db)
         throw DbError(QStringLiteral("The database connection is not open"), SQLITE_MISUSE);
+    if (m_observer)
+        m_observer(sql, params);
     sqlite3_stmt* stmt = m_cache.take(sql);
     if (!stmt) {
         const QByteArray text = sql.toUtf8();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,6 +53,11 @@ public:
     qint64 lastInsertId() const;
     sqlite3* handle() const { return m_db; }
 
+    // Sees every statement of query/exec/scalar with its values just before it runs (tests
+    // check the query plans of the statements the code really runs). Empty: none.
+    using StatementObserver = std::function<void(const QString& sql, const QVariantList& params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+
 private:
     void applyPragmas();
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
@@ -62,6 +68,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
+    StatementObserver m_observer;
 };
 
 // An id as the database compares ids (COLLATE NOCASE folds ASCII letters only), for
