@@ -1,4 +1,5 @@
 #include "MemberLookup.h"
+#include "PosNames.h"
 
 #include "Clock.h"
 #include "Connection.h"
@@ -17,7 +18,7 @@ LunarTodayFn& lunarToday()
     return fn;
 }
 
-const QString kStored = QStringLiteral("储值卡");
+const QString kStored = storedValueCardName();
 
 // The member with its type, level and panel figures in one statement. Only sales and
 // returns count as the member's purchases: a supplier may carry the same id.

@@ -1,4 +1,5 @@
 #include "Reckoning.h"
+#include "PosNames.h"
 
 #include "Connection.h"
 #include "QueryRoutines.h"
@@ -6,9 +7,9 @@
 namespace tp::pos {
 
 namespace {
-const QString kDiscountCard = QStringLiteral("折扣卡");
-const QString kCash = QStringLiteral("现金");
-const QString kCard = QStringLiteral("会员卡");
+const QString kDiscountCard = discountCardName();
+const QString kCash = cashPayModeName();
+const QString kCard = cardPayModeName();
 } // namespace
 
 QList<PayMode> LoadPayModes(tp::Connection& db)

@@ -1,4 +1,5 @@
 #include "SettlementWriter.h"
+#include "PosNames.h"
 
 #include "Clock.h"
 #include "Connection.h"
@@ -14,9 +15,9 @@ namespace tp::pos {
 
 namespace {
 
-const QString kStored = QStringLiteral("储值卡");
-const QString kDiscountCard = QStringLiteral("折扣卡");
-const QString kCard = QStringLiteral("会员卡");
+const QString kStored = storedValueCardName();
+const QString kDiscountCard = discountCardName();
+const QString kCard = cardPayModeName();
 
 // A refusal found inside the transaction; its text is shown as it is.
 struct Refused : std::runtime_error

@@ -1,4 +1,5 @@
 #include "TPosReckonFrm.h"
+#include "PosNames.h"
 
 #include "ApplyRights.h"
 #include "Connection.h"
@@ -67,7 +68,7 @@ QVariant PosPayListModel::headerData(int section, Qt::Orientation orientation, i
 
 namespace {
 
-const QString kDiscountCard = QStringLiteral("折扣卡");
+const QString kDiscountCard = discountCardName();
 
 TATCurrencyEdit* moneyBox(QWidget* parent, const char* name, bool readOnly)
 {
