@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DocNumber.h"
+#include "TypedNumber.h"
 
 namespace tp::pos {
 
@@ -111,9 +112,33 @@ HotKeyResult PosSession::lineHotKey(const tp::Shop& shop, int currentRow, QChar 
     return applyLineHotKey(shop, m_cart, currentRow, key, fieldText);
 }
 
+bool PosSession::billFits(CheckoutResult& r) const
+{
+    // Lines that each fit can still add up to a bill no money column holds exactly.
+    if (tp::isAdmissibleNumber(m_cart.billTotal()))
+        return true;
+    r.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
+    r.focus = CheckoutResult::GoodsField;
+    return false;
+}
+
+void PosSession::refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r)
+{
+    r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.memberLookedUp = true;
+    r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
+    r.messages << r.lookup.messages;
+    r.focus = CheckoutResult::MemberField;
+}
+
 bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& memberFieldText,
                                         CheckoutResult& r)
 {
+    // A blank field names no member (looking it up would match every member).
+    if (memberFieldText.trimmed().isEmpty()) {
+        refuseMemberForCheckout(shop, r);
+        return false;
+    }
     const MemberCheck mc = ensureMember(shop, memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
@@ -131,11 +156,7 @@ CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberF
     if (!checkMemberForCheckout(shop, memberFieldText, r))
         return r;
     if (!MemberExistsActive(shop.db, m_member.memid)) {
-        r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
-        r.memberLookedUp = true;
-        r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
-        r.messages << r.lookup.messages;
-        r.focus = CheckoutResult::MemberField;
+        refuseMemberForCheckout(shop, r);
         return r;
     }
     if (m_cart.isEmpty()) {
@@ -151,6 +172,8 @@ CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberF
             return r;
         }
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;
@@ -167,6 +190,8 @@ CheckoutResult PosSession::checkoutFromGoodsField(const tp::Shop& shop, const QS
         r.stockRow = sc.row;
         return r;
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;

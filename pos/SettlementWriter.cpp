@@ -30,8 +30,7 @@ double roundHalfEven(double x) { return std::nearbyint(tp::roundDecimal(x, 9)); 
 
 bool transCodeExists(tp::Connection& db, const QString& code)
 {
-    return bool(
-        tp::openQuery(db, QStringLiteral("select transcode from transinfo where transcode=:tc"), {code}));
+    return bool(tp::openQuery(db, QStringLiteral("select transcode from transinfo where transcode=:tc"), {code}));
 }
 
 } // namespace
@@ -70,14 +69,14 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
                 billNo = tp::nextDocumentNumber(db, tp::DocKind::Sale, when);
 
             // 1. Header.
-            tp::execQuery(
-                db,
-                QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,"
-                               "factmoney,yhmoney,remark,inoutflag) "
-                               "values(:tc,:tt,:td,:csid,:opid,:tm,:fm,:ym,:rm,:ifg)"),
-                {billNo, rk.isReturn() ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), now, M,
-                 shop.operatorId, money(s * B), money(s * rk.factMoney()), money(s * D), req.remark.trimmed(),
-                 rk.isReturn() ? 1 : -1});
+            tp::execQuery(db, QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,"
+                                     "factmoney,yhmoney,remark,inoutflag) "
+                                     "values(:tc,:tt,:td,:csid,:opid,:tm,:fm,:ym,:rm,:ifg)"),
+                      {billNo, rk.isReturn() ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), now, M,
+                       shop.operatorId, money(s * B), money(s * rk.factMoney()), money(s * D), req.remark.trimmed(),
+                       rk.isReturn() ? 1 : -1});
+
+            double cardNet = 0; // what the document puts on the card, less what it takes
 
             // 2. Payment from the stored value. A sale never takes the card below zero: the
             // balance is read again under the transaction's write lock.
@@ -86,17 +85,17 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
                     if (row.paymode != kCard)
                         continue;
                     if (!rk.isReturn()) {
-                        const tp::Recordset b = tp::openQuery(
-                            db, QStringLiteral("select balance as balance from memberinfo where memid=:mid"),
+                        const tp::Recordset b = tp::openQuery(db, 
+                            QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"),
                             {M});
                         const double balance = b ? b.num(QStringLiteral("balance")) : 0.0;
                         if (money(balance - row.paymoney) < 0)
-                            throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(balance) +
-                                          QStringLiteral("，余额不足，停止结帐！"));
+                            throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(balance)
+                                          + QStringLiteral("，余额不足，停止结帐！"));
                     }
-                    tp::execQuery(
-                        db, QStringLiteral("update memberinfo set balance=balance-:bc where memid=:mid"),
-                        {money(s * row.paymoney), M});
+                    tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)-:bc where memid=:mid"),
+                              {money(s * row.paymoney), M});
+                    cardNet -= money(s * row.paymoney);
                     break;
                 }
             }
@@ -106,13 +105,10 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
             double E = 0; // without points
             double P = 0; // fixed points, a running whole number
             for (const SaleLine& l : cart.lines()) {
-                tp::execQuery(
-                    db,
-                    QStringLiteral(
-                        "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,"
-                        "num,nmoney,isfree) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm,:free)"),
-                    {billNo, l.goodsid, money(l.inprice), money(l.saleprice), l.rebate, money(l.reprice),
-                     -s * l.amount, money(s * l.totalmoney), l.isFree ? 1 : 0});
+                tp::execQuery(db, QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,"
+                                         "num,nmoney,isfree) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm,:free)"),
+                          {billNo, l.goodsid, money(l.inprice), money(l.saleprice), l.rebate, money(l.reprice),
+                           -s * l.amount, money(s * l.totalmoney), l.isFree ? 1 : 0});
                 if (l.integral >= 1) {
                     F += l.totalmoney;
                     P = roundHalfEven(P + l.integral * s * l.amount);
@@ -122,17 +118,15 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
             }
 
             // 4. Spend bonus of the member's scheme.
-            const tp::Recordset yh = tp::openQuery(
-                db,
-                QStringLiteral(
-                    "select T2.summoney as summoney, T2.addmoney as addmoney, T2.iflag as iflag "
-                    "from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid where T1.memid=:mid"),
+            const tp::Recordset yh = tp::openQuery(db, 
+                QStringLiteral("select T2.summoney as summoney, T2.addmoney as addmoney, T2.iflag as iflag "
+                               "from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid where T1.memid=:mid"),
                 {M});
-            if (yh && yh.num(QStringLiteral("iflag")) == 2 &&
-                money(B - yh.num(QStringLiteral("summoney"))) >= 0)
-                tp::execQuery(db,
-                              QStringLiteral("update memberinfo set balance=balance+:bc where memid=:mid"),
-                              {money(s * yh.num(QStringLiteral("addmoney"))), M});
+            if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(B - yh.num(QStringLiteral("summoney"))) >= 0) {
+                tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:bc where memid=:mid"),
+                          {money(s * yh.num(QStringLiteral("addmoney"))), M});
+                cardNet += money(s * yh.num(QStringLiteral("addmoney")));
+            }
 
             // 5. Points of a discount-card member.
             if (set.bZKIntegral && member.CardTypeName == kDiscountCard && !member.IsDefaultMember) {
@@ -141,15 +135,11 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
                 const double V = s * roundHalfEven((B - F - E) / set.dZKMoneyJF) + P;
                 if (!std::isfinite(V))
                     throw std::runtime_error("Invalid floating point operation");
-                tp::execQuery(db,
-                              QStringLiteral("update memberinfo set integral=integral+:ig where memid=:cid"),
-                              {V, M});
-                tp::execQuery(
-                    db,
-                    QStringLiteral(
-                        "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
-                        "values(:p1,:p2,:p3,:p4,:p5)"),
-                    {M, V, billNo, QStringLiteral("消费积分"), now});
+                tp::execQuery(db, QStringLiteral("update memberinfo set integral=ifnull(integral,0)+:ig where memid=:cid"),
+                          {V, M});
+                tp::execQuery(db, QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                                         "values(:p1,:p2,:p3,:p4,:p5)"),
+                          {M, V, billNo, QStringLiteral("消费积分"), now});
                 res.points = V;
                 if (member.AutoLevel)
                     UpdateMemberLevel(db, M);
@@ -157,24 +147,31 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
 
             // 6. Change booked onto the card: only a real change.
             if (rk.changeToCard() && money(C) > 0) {
-                tp::execQuery(db,
-                              QStringLiteral("update memberinfo set balance=balance+:rm where memid=:mid"),
-                              {money(C), M});
-                tp::execQuery(
-                    db,
-                    QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
-                                   "values(:mid,:ft,:fm,:adm,:opid)"),
-                    {M, now, money(C), 0.0, shop.operatorId});
+                tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:rm where memid=:mid"),
+                          {money(C), M});
+                cardNet += money(C);
+                tp::execQuery(db, QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+                                         "values(:mid,:ft,:fm,:adm,:opid)"),
+                          {M, now, money(C), 0.0, shop.operatorId});
                 res.changeBookedToCard = true;
+            }
+
+            // Whatever the document is, when it takes more from the card than it puts on it (a
+            // return of a negative line paid by card, the spend bonus taken back), the balance
+            // read again here under the write lock must not have gone below zero.
+            if (money(cardNet) < 0) {
+                const tp::Recordset b = tp::openQuery(db, 
+                    QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"), {M});
+                const double after = b ? b.num(QStringLiteral("balance")) : 0.0;
+                if (money(after) < 0)
+                    throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(money(after - cardNet))
+                                  + QStringLiteral("，余额不足，停止结帐！"));
             }
 
             // 7. Pay rows.
             for (const PayRow& row : rk.payList())
-                tp::execQuery(
-                    db,
-                    QStringLiteral(
-                        "insert into trans_money_list(transcode,paymode,paymoney) values(:tc,:mt,:im)"),
-                    {billNo, row.pmid, money(s * row.paymoney)});
+                tp::execQuery(db, QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:tc,:mt,:im)"),
+                          {billNo, row.pmid, money(s * row.paymoney)});
 
             res.memberIntegral = GetMemberIntegral(db, M);
             res.billNo = billNo;
