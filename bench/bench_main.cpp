@@ -124,7 +124,14 @@ struct Row
     double ours = 0, base = 0, target = 0;
     double oursP99 = 0, baseP99 = 0; // where the case records them
     QString note;                    // e.g. the hand-written SQL beside an in-memory limit
+    double limit = 0;                // the longest ours may take at all (µs), 0 for none
 };
+
+bool met(const Row& r)
+{
+    const double ratio = r.base > 0 ? r.ours / r.base : 0;
+    return ratio <= r.target && (r.limit <= 0 || r.ours <= r.limit);
+}
 
 void print(const std::vector<Row>& rows)
 {
@@ -133,7 +140,7 @@ void print(const std::vector<Row>& rows)
     for (const Row& r : rows) {
         const double ratio = r.base > 0 ? r.ours / r.base : 0;
         std::printf("%-52s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %s %s\n", qPrintable(r.name), r.ours, r.oursP99,
-                    r.base, r.baseP99, ratio, r.target, r.target <= 0 ? "" : ratio <= r.target ? "ok" : "MISSED",
+                    r.base, r.baseP99, ratio, r.target, r.target <= 0 ? "" : met(r) ? "ok" : "MISSED",
                     qPrintable(r.note));
     }
 }
@@ -387,10 +394,11 @@ int main(int argc, char** argv)
     auto anyGoods = [&]() { return std::uniform_int_distribution<int>(0, size.goods - 1)(rng); };
     auto anyMember = [&]() { return std::uniform_int_distribution<int>(0, size.members - 1)(rng); };
     const QString todayText = Clock::todayText();
+    const Shop shop = currentShop();
 
     // --- line entry ----------------------------------------------------------------------
     // 500 varied inputs per kind, one in ten a miss; each is timed once, warm.
-    pos::PricingRules rules = pos::PricingRules::fromSettings();
+    pos::PricingRules rules = pos::PricingRules::fromSettings(shop.settings);
     pos::MemberRebates rebates{0.95, 1.0};
     const int lookupRuns = 500;
     // At a million goods the table-scanning cases run fewer times (each costs about a second).
@@ -450,9 +458,9 @@ int main(int argc, char** argv)
         auto ours = timings(lookupRuns, [&](int i) {
             pos::SaleCart cart;
             const pos::GoodsEntryResult res =
-                pos::enterGoods(cart, inputs[size_t(i)], pos::GoodsQuery::Typed, rebates, rules, true);
+                pos::enterGoods(shop.db, cart, inputs[size_t(i)], pos::GoodsMatch::Typed, rebates, rules, true);
             if (res.outcome == pos::GoodsEntryResult::Added)
-                pos::loadStock({cart.line(res.row).goodsid});
+                pos::loadStock(shop.db, {cart.line(res.row).goodsid});
         });
         auto limit = timings(lookupRuns, [&](int i) {
             const QStringList ids = goodsMem.match(inputs[size_t(i)]);
@@ -496,7 +504,7 @@ int main(int argc, char** argv)
             spend.text(1, id).run();
         };
         pos::PosSession session;
-        auto ours = timings(lookupRuns, [&](int i) { session.lookupMember(inputs[size_t(i)], pos::MemberQuery::Typed); });
+        auto ours = timings(lookupRuns, [&](int i) { session.lookupMember(shop, inputs[size_t(i)], pos::MemberMatch::Typed); });
         auto limit = timings(lookupRuns, [&](int i) {
             const QStringList ids = memberMem.match(inputs[size_t(i)]);
             if (ids.size() == 1)
@@ -533,19 +541,19 @@ int main(int argc, char** argv)
         std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
             pos::PosSession session;
-            session.newSale();
+            session.newSale(shop);
             const QString mem = bench::memberId((anyMember() / 2) * 2); // a discount card
-            session.lookupMember(mem, pos::MemberQuery::Programmatic);
+            session.lookupMember(shop, mem, pos::MemberMatch::Programmatic);
             for (int l = 0; l < 5; ++l)
-                session.enterGoods(bench::goodsId(anyGoods()), pos::GoodsQuery::Programmatic);
-            const pos::CheckoutResult co = session.checkout(mem, false);
-            pos::Reckoning rk(co.billMoney, false, session.member());
+                session.enterGoods(shop, bench::goodsId(anyGoods()), pos::GoodsMatch::Programmatic);
+            const pos::CheckoutResult co = session.checkout(shop, mem, false);
+            pos::Reckoning rk(co.billMoney, false, session.member(), shop.settings);
             const pos::PayMode cash{QStringLiteral("PM001"), QStringLiteral("现金")};
             rk.setAmount(co.billMoney);
             rk.enter(cash);
             QElapsedTimer t;
             t.start();
-            const pos::SettlementResult res = session.settle(mem, rk, cash, QString());
+            const pos::SettlementResult res = session.settle(shop, mem, rk, cash, QString());
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.committed) {
                 std::fprintf(stderr, "settlement failed: %s\n",
@@ -606,8 +614,10 @@ int main(int argc, char** argv)
                          nullptr, nullptr, nullptr);
         };
         for (const QString& text : texts) {
+            // A search that read every row into memory or sorted every match would take seconds.
             Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(text); });
+            r.limit = 1500e3;
+            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(shop.db, text); });
             r.base = medianMicros(runs, [&](int) { best(text); });
             addRow(rows, r);
         }
@@ -616,7 +626,7 @@ int main(int argc, char** argv)
             Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 2.0};
             r.ours = medianMicros(huge ? 1 : 3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
-                    goods::searchGoodsByText(barcode.left(k));
+                    goods::searchGoodsByText(shop.db, barcode.left(k));
             });
             r.base = medianMicros(huge ? 1 : 3, [&](int) {
                 for (int k = 1; k <= barcode.size(); ++k)
@@ -632,7 +642,8 @@ int main(int argc, char** argv)
                        "tel like ?1 or mobile like ?1)");
         for (const QString& text : memberTexts) {
             Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) { members::searchMembers(text); });
+            r.limit = 1000e3;
+            r.ours = medianMicros(runs, [&](int) { members::searchMembers(shop.db, text); });
             r.base = medianMicros(runs, [&](int) {
                 const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
                 if (mpage.text(1, pat).run() == 200)
@@ -657,7 +668,7 @@ int main(int argc, char** argv)
         const QByteArray exactWhere = "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
                                       "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
         const QByteArray stateWhere = "where T1.state = ?1";
-        auto listCase = [&](const QString& name, const members::MemberQuery& q, const QByteArray& where,
+        auto listCase = [&](const QString& name, const members::MemberStatement& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
             // The list's query model: its count and sums, then the first page the grid shows.
@@ -779,7 +790,7 @@ int main(int argc, char** argv)
         for (const ListCase& c : cases) {
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) {
-                const goods::GoodsQuery q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                const goods::GoodsStatement q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
                 QueryModel model(shop.db);
                 model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
                 model.fieldValue(0, QStringLiteral("goodsid"));
@@ -897,9 +908,9 @@ int main(int argc, char** argv)
                 const QString text = lineInputs[k][size_t(s)];
                 t.restart();
                 pos::SaleCart cart;
-                const pos::GoodsEntryResult res = pos::enterGoods(cart, text, pos::GoodsQuery::Typed, rebates, rules, true);
+                const pos::GoodsEntryResult res = pos::enterGoods(DM->ADOConnection1, cart, text, pos::GoodsMatch::Typed, rebates, rules, true);
                 if (res.outcome == pos::GoodsEntryResult::Added)
-                    pos::loadStock({cart.line(res.row).goodsid});
+                    pos::loadStock(DM->ADOConnection1, {cart.line(res.row).goodsid});
                 first[k].push_back(t.nsecsElapsed() / 1000.0);
             }
         }

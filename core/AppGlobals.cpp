@@ -36,6 +36,13 @@ QString executableFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+void setCurrentOperator(const QString& operId, const QString& operName, const QStringList& rights)
+{
+    CurOperId = operId;
+    CurOperName = operName;
+    RightsList = rights;
+}
+
 void resetGlobals()
 {
     CurOperId.clear();

@@ -34,6 +34,8 @@ namespace tp {
 void setAppPath(const QString& folder);
 // Folder of the running executable.
 QString executableFolder();
+// Makes an operator the logged-in one (CurOperId, CurOperName, RightsList).
+void setCurrentOperator(const QString& operId, const QString& operName, const QStringList& rights);
 // Clears the operator and the lists (program end, tests).
 void resetGlobals();
 } // namespace tp

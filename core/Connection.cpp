@@ -67,12 +67,19 @@ Connection::~Connection() { close(); }
     raise(m_db, rc, context);
 }
 
+// Sets the key of a freshly opened connection. A key that does not take closes the
+// connection and raises: the file must never be used (or created) without its encryption.
 static void keyDatabase(sqlite3* db, const QString& key)
 {
     if (key.isEmpty())
         return;
     const QByteArray k = key.toUtf8();
-    sqlite3_key(db, k.constData(), int(k.size()));
+    const int rc = sqlite3_key(db, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK) {
+        const QString msg = QStringLiteral("Cannot set the database key: ") + QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(msg, rc);
+    }
 }
 
 void Connection::open(const QString& path, const QString& key)
@@ -148,16 +155,14 @@ void Connection::close()
     m_db = nullptr;
 }
 
-static void bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
+// Binds one value; answers SQLite's result code.
+static int bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, idx);
-        return;
-    }
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, idx);
     switch (v.typeId()) {
     case QMetaType::Bool:
-        sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
-        break;
+        return sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -165,31 +170,25 @@ static void bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        sqlite3_bind_int64(stmt, idx, v.toLongLong());
-        break;
+        return sqlite3_bind_int64(stmt, idx, v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        sqlite3_bind_double(stmt, idx, v.toDouble());
-        break;
+        return sqlite3_bind_double(stmt, idx, v.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QDate: {
         const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QDateTime: {
         const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -198,6 +197,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
 {
     if (!m_db)
         throw DbError(QStringLiteral("The database connection is not open"), SQLITE_MISUSE);
+    if (m_observer)
+        m_observer(sql, params);
     sqlite3_stmt* stmt = m_cache.take(sql);
     if (!stmt) {
         const QByteArray text = sql.toUtf8();
@@ -223,8 +224,16 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
                           .arg(params.size()),
                       SQLITE_RANGE);
     }
-    for (int i = 0; i < markers; ++i)
-        bindValue(stmt, i + 1, params.at(i));
+    for (int i = 0; i < markers; ++i) {
+        const int rc = bindValue(stmt, i + 1, params.at(i));
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw DbError(QStringLiteral("Cannot bind value %1 of the statement: %2")
+                              .arg(i + 1)
+                              .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                          rc);
+        }
+    }
     return stmt;
 }
 

@@ -66,6 +66,10 @@ public:
             p = std::make_shared<T>(*this);
         return std::static_pointer_cast<T>(p);
     }
+    // Sees every statement of query/exec/scalar with its values just before it runs (tests
+    // check the query plans of the statements the code really runs). Empty: none.
+    using StatementObserver = std::function<void(const QString& sql, const QVariantList& params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
 private:
     void applyPragmas();
@@ -78,6 +82,7 @@ private:
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
     std::map<std::type_index, std::shared_ptr<void>> m_attached;
+    StatementObserver m_observer;
 };
 
 // An id as the database compares ids (COLLATE NOCASE folds ASCII letters only), for

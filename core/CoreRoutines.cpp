@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-bool CheckStockQty(const QString& goodsId, double& stock, double need)
+bool CheckStockQty(tp::Connection& db, const QString& goodsId, double& stock, double need)
 {
-    const tp::Recordset rs = OpenQuery(
+    const tp::Recordset rs = tp::openQuery(
+        db,
         QStringLiteral("select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
                        "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid=:gid "
                        "group by T2.goodsid"),
@@ -32,14 +33,15 @@ double RoundFloat(int digits, double value)
     return tp::roundDecimal(v, digits);
 }
 
-double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount)
+double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount)
 {
     double r = 0.0;
     bool haveR = false;
     try {
         r = RoundFloat(5, amount / quantity);
         haveR = std::isfinite(r);
-        const tp::Recordset rs = OpenQuery(
+        const tp::Recordset rs = tp::openQuery(
+            db,
             QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
                            "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
                            "on T2.transcode=T3.transcode where T2.goodsid=G.goodsid) as gnum "
@@ -67,19 +69,35 @@ double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount)
     }
 }
 
-void UpdateMemberLevel(const QString& memberId)
+void UpdateMemberLevel(tp::Connection& db, const QString& memberId)
 {
-    const tp::Recordset m =
-        OpenQuery(QStringLiteral("select mlid,integral,autoupdate from memberinfo where memid=:cid"), {memberId});
+    const tp::Recordset m = tp::openQuery(
+        db, QStringLiteral("select mlid,integral,autoupdate from memberinfo where memid=:cid"), {memberId});
     if (!m || !m.flag(QStringLiteral("autoupdate")))
         return;
     const double points = m.num(QStringLiteral("integral"));
-    const tp::Recordset lv = OpenQuery(
-        QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
-                       "order by updatepoint desc, levelid limit 1"),
-        {points});
+    const tp::Recordset lv =
+        tp::openQuery(db,
+                      QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
+                                     "order by updatepoint desc, levelid limit 1"),
+                      {points});
     if (!lv)
         return;
-    ExecQuery(QStringLiteral("update memberinfo set mlid=:lid where memid=:cid"),
-              {lv.str(QStringLiteral("levelid")), memberId});
+    tp::execQuery(db, QStringLiteral("update memberinfo set mlid=:lid where memid=:cid"),
+                  {lv.str(QStringLiteral("levelid")), memberId});
+}
+
+bool CheckStockQty(const QString& goodsId, double& stock, double need)
+{
+    return CheckStockQty(tp::dataModuleConnection(), goodsId, stock, need);
+}
+
+double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount)
+{
+    return CalcAvgCostPrice(tp::dataModuleConnection(), goodsId, quantity, amount);
+}
+
+void UpdateMemberLevel(const QString& memberId)
+{
+    UpdateMemberLevel(tp::dataModuleConnection(), memberId);
 }

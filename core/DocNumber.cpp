@@ -5,7 +5,7 @@
 
 namespace tp {
 
-QString nextDocumentNumber(DocKind kind, const QDateTime& when)
+QString nextDocumentNumber(Connection& db, DocKind kind, const QDateTime& when)
 {
     QString prefix;
     QString table = QStringLiteral("transinfo");
@@ -31,16 +31,22 @@ QString nextDocumentNumber(DocKind kind, const QDateTime& when)
         break;
     }
     // The table name comes from the fixed list above, never from input.
-    const Recordset cnt = OpenQuery(
-        QStringLiteral("select count(*) as cnt from %1 where transcode like :pfx").arg(table), {prefix + '%'});
+    const Recordset cnt =
+        openQuery(db, QStringLiteral("select count(*) as cnt from %1 where transcode like :pfx").arg(table),
+                  {prefix + '%'});
     qint64 n = cnt ? cnt.integer(QStringLiteral("cnt")) : 0;
     const QString exists = QStringLiteral("select transcode from %1 where transcode=:code").arg(table);
     for (;;) {
         ++n;
         const QString code = prefix + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
-        if (!OpenQuery(exists, {code}))
+        if (!openQuery(db, exists, {code}))
             return code;
     }
+}
+
+QString nextDocumentNumber(DocKind kind, const QDateTime& when)
+{
+    return nextDocumentNumber(dataModuleConnection(), kind, when);
 }
 
 } // namespace tp

@@ -14,10 +14,12 @@ enum class DocKind {
     StockTaking,   // "PD" + YYYYMMDD + 4 digits, in transinfo
 };
 
-// Takes the next free number of a kind on the data module's connection: one above the
+// Takes the next free number of a kind: one above the
 // count of numbers with the same prefix and date text, moved on past any number that is
 // already held (a deletion can leave the count pointing at a taken number). Call it
 // inside the transaction that writes the document.
-QString nextDocumentNumber(DocKind kind, const QDateTime& when);
+class Connection;
+QString nextDocumentNumber(Connection& db, DocKind kind, const QDateTime& when);
+QString nextDocumentNumber(DocKind kind, const QDateTime& when); // on the data module
 
 } // namespace tp

@@ -52,9 +52,9 @@ bool loginOperator(const QString& operId, const QString& operName, const QString
     if (!checkOperatorPassword(operId, typed))
         return false;
     const Recordset rs = OpenQuery(QStringLiteral("select rights from operinfo where operid=:wid"), {operId});
-    CurOperId = operId;
-    CurOperName = operName;
-    RightsList = rs ? rs.str(QStringLiteral("rights")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts) : QStringList();
+    setCurrentOperator(operId, operName,
+                       rs ? rs.str(QStringLiteral("rights")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                          : QStringList());
     WriteSysLog(QStringLiteral("操作员登录"), QStringLiteral("【") + operName + QStringLiteral("】登录！"));
     return true;
 }

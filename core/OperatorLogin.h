@@ -19,8 +19,8 @@ QList<LoginEntry> loadLoginOperators();
 // text and replaced by its hash on success. False when the operator does not exist.
 bool checkOperatorPassword(const QString& operId, const QString& typed);
 
-// The login: on a matching password makes the operator current (CurOperId, CurOperName,
-// RightsList) and writes the "操作员登录" log row. Answers whether it succeeded.
+// The login: on a matching password makes the operator current (tp::setCurrentOperator)
+// and writes the "操作员登录" log row. Answers whether it succeeded.
 bool loginOperator(const QString& operId, const QString& operName, const QString& typed);
 
 // Member card passwords follow the same rule.

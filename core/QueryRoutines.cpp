@@ -5,12 +5,29 @@
 #include <QBuffer>
 #include <QImage>
 
-static tp::Connection& connection()
+// The one place where the database routines reach the process-wide data module.
+tp::Connection& tp::dataModuleConnection()
 {
     if (!DM)
         throw tp::DbError(QStringLiteral("The data module has not been created"));
     DM->ensureOpen();
     return DM->ADOConnection1;
+}
+
+static tp::Connection& connection()
+{
+    return tp::dataModuleConnection();
+}
+
+tp::Recordset tp::openQuery(Connection& db, const QString& sql, const QVariantList& params)
+{
+    tp::Recordset rs = db.query(sql, params);
+    return rs.rowCount() > 0 ? rs : tp::Recordset();
+}
+
+int tp::execQuery(Connection& db, const QString& sql, const QVariantList& params)
+{
+    return db.exec(sql, params);
 }
 
 void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec, tp::Recordset& RS)
@@ -30,11 +47,13 @@ void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Param
 
 tp::Recordset OpenQuery(const QString& sql, const QVariantList& params)
 {
-    tp::Recordset rs = connection().query(sql, params);
-    return rs.rowCount() > 0 ? rs : tp::Recordset();
+    return tp::openQuery(connection(), sql, params);
 }
 
-int ExecQuery(const QString& sql, const QVariantList& params) { return connection().exec(sql, params); }
+int ExecQuery(const QString& sql, const QVariantList& params)
+{
+    return tp::execQuery(connection(), sql, params);
+}
 
 bool DBInTransaction() { return DM && DM->ADOConnection1.inTransaction(); }
 

@@ -9,6 +9,21 @@ class QIODevice;
 class QBuffer;
 
 // The routines every form reaches the shop database through, on the data module's connection.
+// Logic uses the versions in namespace tp that take the connection they work on.
+
+namespace tp
+{
+class Connection;
+
+// The data module's connection, opened when closed; DbError when there is no data module.
+// Only the routines below and tp::currentShop() reach it: logic gets its connection passed.
+Connection& dataModuleConnection();
+
+// One statement on `db`, its i-th value bound to the i-th ":name" marker. openQuery answers a
+// null recordset when there are no rows; execQuery the number of rows changed.
+Recordset openQuery(Connection& db, const QString& sql, const QVariantList& params = {});
+int execQuery(Connection& db, const QString& sql, const QVariantList& params = {});
+} // namespace tp
 
 // Runs (IsExec) or opens one statement; the i-th value is bound to the i-th ":name" marker.
 // RS receives the result set only when it has at least one row. Errors are raised as tp::DbError.

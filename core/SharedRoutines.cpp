@@ -2,14 +2,23 @@
 #include "AppGlobals.h"
 #include "Clock.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 
 #include <QFile>
 #include <stdexcept>
 
+void tp::writeSysLog(const Shop& shop, const QString& eventType, const QString& content)
+{
+    tp::execQuery(
+        shop.db,
+        QStringLiteral(
+            "insert into syslog(eventdate,eventtype,eventcontent,operid) values(:ed,:et,:ec,:opid)"),
+        {tp::Clock::nowText(), eventType, content, shop.operatorId});
+}
+
 void WriteSysLog(const QString& eventType, const QString& content)
 {
-    ExecQuery(QStringLiteral("insert into syslog(eventdate,eventtype,eventcontent,operid) values(:ed,:et,:ec,:opid)"),
-              {tp::Clock::nowText(), eventType, content, CurOperId});
+    tp::writeSysLog(tp::currentShop(), eventType, content);
 }
 
 static void loadCategoryTable(const QString& sql, const char* id, const char* name, const char* parent)

@@ -12,6 +12,13 @@
 // Appends a syslog row (now, event type, content, current operator).
 void WriteSysLog(const QString& eventType, const QString& content);
 
+namespace tp
+{
+struct Shop;
+// Appends a syslog row on the shop's connection: now, event type, content, the shop's operator.
+void writeSysLog(const Shop& shop, const QString& eventType, const QString& content);
+} // namespace tp
+
 // Fill CategoryArray from goodscategory / rightsinfo, ordered by id. The table is
 // emptied first in both cases, so one kind never shows rows of the other.
 void LoadGoodsCategories();

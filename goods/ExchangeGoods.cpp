@@ -95,7 +95,7 @@ CatalogResult deleteExchangeGoods(Shop& shop, const QString& goodsId)
     return r;
 }
 
-GoodsQuery exchangeGoodsQuery(const QString& filter)
+GoodsStatement exchangeGoodsQuery(const QString& filter)
 {
     const QString like = QLatin1Char('%') + filter + QLatin1Char('%');
     return {QStringLiteral("select * from changegoodsinfo where goodsid like :gid or goodsname like :gn or "

@@ -30,6 +30,6 @@ QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId);
 CatalogResult deleteExchangeGoods(Shop& shop, const QString& goodsId);
 
 // Exchange goods whose id, name or short code contains the text, by id.
-GoodsQuery exchangeGoodsQuery(const QString& filter);
+GoodsStatement exchangeGoodsQuery(const QString& filter);
 
 } // namespace tp::goods

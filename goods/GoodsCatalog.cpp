@@ -192,7 +192,7 @@ Recordset goodsForEdit(Shop& shop, const QString& goodsId)
         {goodsId});
 }
 
-int countRows(Shop& shop, const GoodsQuery& query)
+int countRows(Shop& shop, const GoodsStatement& query)
 {
     return shop.db.scalar(QStringLiteral("select count(*) from (%1)").arg(query.sql), query.params).toInt();
 }
@@ -210,7 +210,7 @@ const char* const kListSelect =
     "select T1.*,T2.category as category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid ";
 }
 
-GoodsQuery goodsListQuery(const QString& findText, const QString& pattern, GoodsState state)
+GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, GoodsState state)
 {
     QString sql =
         QLatin1String(kListSelect) +
@@ -225,7 +225,7 @@ GoodsQuery goodsListQuery(const QString& findText, const QString& pattern, Goods
     return {sql, params};
 }
 
-int goodsRowInList(Shop& shop, const GoodsQuery& query, const QString& goodsId)
+int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goodsId)
 {
     QVariantList params = query.params;
     params << goodsId;
@@ -237,7 +237,7 @@ int goodsRowInList(Shop& shop, const GoodsQuery& query, const QString& goodsId)
         .toInt();
 }
 
-GoodsQuery categoryGoodsQuery(const QString& pattern)
+GoodsStatement categoryGoodsQuery(const QString& pattern)
 {
     return {QLatin1String(kListSelect) + QStringLiteral("where T1.gcid like :gcid"), {pattern}};
 }

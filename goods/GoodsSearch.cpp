@@ -31,22 +31,22 @@ Filter categoryFilter(const QString& categoryId, bool withSubcategories, const G
     return {QStringLiteral("T1.gcid like :cid and ifnull(T1.isstop,0)=:st") + restrictions(options), {pattern, false}};
 }
 
-GoodsQuery pageQuery(const Filter& f, int limit)
+GoodsStatement pageQuery(const Filter& f, int limit)
 {
     return {QStringLiteral("select T1.* from goodsinfo T1 where ") + f.where +
                 QStringLiteral(" order by T1.goodsid limit :lim"),
             f.params + QVariantList{limit}};
 }
 
-int countMatches(const Filter& f)
+int countMatches(tp::Connection& db, const Filter& f)
 {
-    const tp::Recordset rs =
-        OpenQuery(QStringLiteral("select count(*) as cnt from goodsinfo T1 where ") + f.where, f.params);
+    const tp::Recordset rs = tp::openQuery(
+        db, QStringLiteral("select count(*) as cnt from goodsinfo T1 where ") + f.where, f.params);
     return rs ? int(rs.integer(QStringLiteral("cnt"))) : 0;
 }
 
 // The rows of the given goods, in id order.
-tp::Recordset goodsRows(const QStringList& ids)
+tp::Recordset goodsRows(tp::Connection& db, const QStringList& ids)
 {
     if (ids.isEmpty())
         return {};
@@ -56,7 +56,7 @@ tp::Recordset goodsRows(const QStringList& ids)
         markers << QStringLiteral(":g%1").arg(i);
         params << ids.at(i);
     }
-    return OpenQuery(QStringLiteral("select T1.* from goodsinfo T1 where T1.goodsid in (") +
+    return tp::openQuery(db, QStringLiteral("select T1.* from goodsinfo T1 where T1.goodsid in (") +
                          markers.join(QLatin1Char(',')) + QStringLiteral(") order by T1.goodsid"),
                      params);
 }
@@ -69,36 +69,37 @@ struct Page
 };
 using PageSource = std::function<Page(int want)>;
 
-PageSource filterPages(const Filter& filter)
+PageSource filterPages(tp::Connection& db, const Filter& filter)
 {
-    return [filter](int want) {
-        const GoodsQuery page = pageQuery(filter, want);
+    return [&db, filter](int want) {
+        const GoodsStatement page = pageQuery(filter, want);
         Page p;
-        p.rows = OpenQuery(page.sql, page.params);
-        p.total = p.rows.rowCount() < want ? p.rows.rowCount() : countMatches(filter);
+        p.rows = tp::openQuery(db, page.sql, page.params);
+        p.total = p.rows.rowCount() < want ? p.rows.rowCount() : countMatches(db, filter);
         return p;
     };
 }
 
 // A typed text: the ids and the count from the goods index, then the rows of the page.
-PageSource textPages(const QString& text, const GoodsSearchOptions& options)
+PageSource textPages(tp::Connection& db, const QString& text, const GoodsSearchOptions& options)
 {
-    return [text, options](int want) {
+    return [&db, text, options](int want) {
         const GoodsIdMatch m =
-            matchGoods(tp::currentShop().db, text,
+            matchGoods(db, text,
                        options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped, want, true);
-        return Page{goodsRows(m.ids), m.total};
+        return Page{goodsRows(db, m.ids), m.total};
     };
 }
 
 // The first rows of the matches, led by the exact matches when there is such a query; only
 // the rows shown are read, and the stock only of them.
-GoodsSearchResult runSearch(const PageSource& pages, const GoodsQuery* exact, const GoodsSearchOptions& options)
+GoodsSearchResult runSearch(tp::Connection& db, const PageSource& pages, const GoodsStatement* exact,
+                            const GoodsSearchOptions& options)
 {
     GoodsSearchResult result;
     const int limit = qMax(1, options.limit);
 
-    const tp::Recordset leading = exact ? OpenQuery(exact->sql, exact->params) : tp::Recordset();
+    const tp::Recordset leading = exact ? tp::openQuery(db, exact->sql, exact->params) : tp::Recordset();
     // Enough rows that the exact matches read again still leave a full page.
     const int want = limit + leading.rowCount();
     const Page page = pages(want);
@@ -116,7 +117,7 @@ GoodsSearchResult runSearch(const PageSource& pages, const GoodsQuery* exact, co
         QStringList ids;
         for (const QVariantList& row : rows)
             ids << row.at(idCol).toString();
-        const QHash<QString, double> stock = goodsStock(ids);
+        const QHash<QString, double> stock = goodsStock(db, ids);
         const int stockCol = shape.fieldIndex(QStringLiteral("isingoods"));
         for (QVariantList& row : rows) {
             // Goods that are not kept in stock always show 0.
@@ -131,7 +132,7 @@ GoodsSearchResult runSearch(const PageSource& pages, const GoodsQuery* exact, co
 
 } // namespace
 
-GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options)
+GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // What answers when the goods index cannot (a wildcard in the text, not built yet).
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
@@ -139,7 +140,7 @@ GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options
             {pattern, pattern, pattern, pattern, pattern, qMax(1, options.limit)}};
 }
 
-GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
+GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // Each term reads through an index: the key, the barcode, the short code and the name.
     return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
@@ -148,12 +149,12 @@ GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& option
             {text, text, text, text, false, qMax(1, options.limit)}};
 }
 
-GoodsQuery categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
+GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
     return pageQuery(categoryFilter(categoryId, withSubcategories, options), qMax(1, options.limit));
 }
 
-GoodsQuery stockQuery(const QStringList& goodsIds)
+GoodsStatement stockQuery(const QStringList& goodsIds)
 {
     QStringList markers;
     QVariantList params;
@@ -168,7 +169,7 @@ GoodsQuery stockQuery(const QStringList& goodsIds)
             params};
 }
 
-QHash<QString, double> goodsStock(const QStringList& goodsIds)
+QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsIds)
 {
     QHash<QString, QString> given; // folded id -> id as given
     for (const QString& id : goodsIds)
@@ -177,8 +178,8 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
     QHash<QString, double> out;
     constexpr int chunk = 400; // well below the limit of markers in one statement
     for (int from = 0; from < goodsIds.size(); from += chunk) {
-        const GoodsQuery q = stockQuery(goodsIds.mid(from, chunk));
-        const tp::Recordset rs = OpenQuery(q.sql, q.params);
+        const GoodsStatement q = stockQuery(goodsIds.mid(from, chunk));
+        const tp::Recordset rs = tp::openQuery(db, q.sql, q.params);
         for (rs.first(); !rs.eof(); rs.next()) {
             const QString id = given.value(tp::nocaseKey(rs.str(QStringLiteral("goodsid"))));
             if (!id.isEmpty())
@@ -188,18 +189,20 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
     return out;
 }
 
-GoodsSearchResult searchGoodsByText(const QString& text, const GoodsSearchOptions& options)
+GoodsSearchResult searchGoodsByText(tp::Connection& db, const QString& text,
+                                    const GoodsSearchOptions& options)
 {
     if (text.isEmpty())
-        return runSearch(textPages(text, options), nullptr, options);
-    const GoodsQuery exact = exactMatchQuery(text, options);
-    return runSearch(textPages(text, options), &exact, options);
+        return runSearch(db, textPages(db, text, options), nullptr, options);
+    const GoodsStatement exact = exactMatchQuery(text, options);
+    return runSearch(db, textPages(db, text, options), &exact, options);
 }
 
-GoodsSearchResult searchGoodsByCategory(const QString& categoryId, bool withSubcategories,
+GoodsSearchResult searchGoodsByCategory(tp::Connection& db, const QString& categoryId, bool withSubcategories,
                                         const GoodsSearchOptions& options)
 {
-    return runSearch(filterPages(categoryFilter(categoryId, withSubcategories, options)), nullptr, options);
+    return runSearch(db, filterPages(db, categoryFilter(categoryId, withSubcategories, options)), nullptr,
+                     options);
 }
 
 } // namespace tp::goods

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -31,29 +32,30 @@ struct GoodsSearchResult
 };
 
 // A statement with its values, one per marker.
-struct GoodsQuery
-{
+struct GoodsStatement {
     QString sql;
     QVariantList params;
 };
 
 // Goods that are not stopped whose id, name, short code, barcode or spec contains the text
 // (compared as LIKE does: "%" and "_" in the text are wildcards, letters without regard to case).
-GoodsSearchResult searchGoodsByText(const QString& text, const GoodsSearchOptions& options = {});
+GoodsSearchResult searchGoodsByText(tp::Connection& db, const QString& text,
+                                    const GoodsSearchOptions& options = {});
 
 // Goods that are not stopped in a category: with withSubcategories also those of every
 // category below it (their ids begin with its id).
-GoodsSearchResult searchGoodsByCategory(const QString& categoryId, bool withSubcategories,
+GoodsSearchResult searchGoodsByCategory(tp::Connection& db, const QString& categoryId, bool withSubcategories,
                                         const GoodsSearchOptions& options = {});
 
 // Stock of the given goods: the sum of their document lines that belong to an existing
 // document, in one grouped query. Keys are the ids as given; goods without lines are absent.
-QHash<QString, double> goodsStock(const QStringList& goodsIds);
+QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsIds);
 
 // The statements behind the searches (the query plans are checked against them).
-GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options);
-GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& options);
-GoodsQuery categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options);
-GoodsQuery stockQuery(const QStringList& goodsIds);
+GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options);
+GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options);
+GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories,
+                             const GoodsSearchOptions& options);
+GoodsStatement stockQuery(const QStringList& goodsIds);
 
 } // namespace tp::goods

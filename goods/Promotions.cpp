@@ -36,7 +36,7 @@ void deletePromotion(Shop& shop, qint64 id)
     shop.db.exec(QStringLiteral("delete from goodsactionlog where id=:gid"), {id});
 }
 
-GoodsQuery promotionListQuery(const QString& filter, bool expired, const QDate& today)
+GoodsStatement promotionListQuery(const QString& filter, bool expired, const QDate& today)
 {
     const QString like = QLatin1Char('%') + filter + QLatin1Char('%');
     const QString sql =

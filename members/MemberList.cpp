@@ -22,9 +22,9 @@ QString memberListBase()
         "from memberinfo T1,memtypeinfo T2,memlevel T3 where T1.mcid=T2.mtypeid and T1.mlid=T3.levelid");
 }
 
-MemberQuery memberListQuery(const QString& filter, bool exact)
+MemberStatement memberListQuery(const QString& filter, bool exact)
 {
-    MemberQuery q;
+    MemberStatement q;
     if (exact) {
         q.sql = memberListBase()
                 + QStringLiteral(" and (T1.memid = :mid or T1.mname = :mn or T1.jianma =:jm or T1.cardid = :cd or "
@@ -44,12 +44,12 @@ MemberQuery memberListQuery(const QString& filter, bool exact)
     return q;
 }
 
-MemberQuery memberStateQuery(const QString& state)
+MemberStatement memberStateQuery(const QString& state)
 {
     return {memberListBase() + QStringLiteral(" and T1.state=:st"), {state}};
 }
 
-Recordset loadAllMembers(const Shop& shop, const MemberQuery& q)
+Recordset loadAllMembers(const Shop& shop, const MemberStatement& q)
 {
     return shop.db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);
 }

@@ -12,12 +12,12 @@ namespace tp::members {
 QString memberListBase();
 // Members whose id, name, short code, document number, telephone, mobile or e-mail contains
 // the filter (exact: equals it), without an ORDER BY.
-MemberQuery memberListQuery(const QString& filter, bool exact);
+MemberStatement memberListQuery(const QString& filter, bool exact);
 // Members in one state.
-MemberQuery memberStateQuery(const QString& state);
+MemberStatement memberStateQuery(const QString& state);
 
 // Every match, by member id (print and export).
-Recordset loadAllMembers(const Shop& shop, const MemberQuery& q);
+Recordset loadAllMembers(const Shop& shop, const MemberStatement& q);
 
 // The walk-in member is never edited from the list.
 Outcome checkEditMember(const QString& memid);

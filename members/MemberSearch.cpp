@@ -29,13 +29,13 @@ QVariantList matchParams(const QString& text)
 
 } // namespace
 
-MemberQuery memberMatchQuery(const QString& text, int limit)
+MemberStatement memberMatchQuery(const QString& text, int limit)
 {
     return {kSelect + kMatch + QStringLiteral(" order by T1.memid limit :lim"),
             matchParams(text) + QVariantList{qMax(1, limit)}};
 }
 
-MemberQuery memberExactQuery(const QString& text, int limit)
+MemberStatement memberExactQuery(const QString& text, int limit)
 {
     // Each term reads through an index: the key, the mobile number, the short code and the name.
     return {kSelect +
@@ -44,25 +44,26 @@ MemberQuery memberExactQuery(const QString& text, int limit)
             {text, text, text, text, qMax(1, limit)}};
 }
 
-MemberSearchResult searchMembers(const QString& text, int limit)
+MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int limit)
 {
     MemberSearchResult result;
     limit = qMax(1, limit);
 
     tp::Recordset leading;
     if (!text.isEmpty()) {
-        const MemberQuery exact = memberExactQuery(text, limit);
-        leading = OpenQuery(exact.sql, exact.params);
+        const MemberStatement exact = memberExactQuery(text, limit);
+        leading = tp::openQuery(db, exact.sql, exact.params);
     }
     // Enough rows that the exact matches read again still leave a full page.
     const int want = limit + leading.rowCount();
-    const MemberQuery page = memberMatchQuery(text, want);
-    const tp::Recordset rest = OpenQuery(page.sql, page.params);
+    const MemberStatement page = memberMatchQuery(text, want);
+    const tp::Recordset rest = tp::openQuery(db, page.sql, page.params);
     if (rest.rowCount() < want) {
         result.total = rest.rowCount();
     } else {
         const tp::Recordset n =
-            OpenQuery(QStringLiteral("select count(*) as cnt from memberinfo T1 where ") + kMatch, matchParams(text));
+            tp::openQuery(db, QStringLiteral("select count(*) as cnt from memberinfo T1 where ") + kMatch,
+                          matchParams(text));
         result.total = n ? int(n.integer(QStringLiteral("cnt"))) : 0;
     }
     if (result.total == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -22,8 +23,7 @@ struct MemberSearchResult
 };
 
 // A statement with its values, one per marker.
-struct MemberQuery
-{
+struct MemberStatement {
     QString sql;
     QVariantList params;
 };
@@ -31,10 +31,10 @@ struct MemberQuery
 // Members whose id, name, short code, telephone or mobile number contains the text (compared
 // as LIKE does: "%" and "_" in the text are wildcards, letters without regard to case).
 // Every member is listed, also one whose card type or level row is missing.
-MemberSearchResult searchMembers(const QString& text, int limit = kPickerRows);
+MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int limit = kPickerRows);
 
 // The statements behind the search (the query plans are checked against them).
-MemberQuery memberMatchQuery(const QString& text, int limit);
-MemberQuery memberExactQuery(const QString& text, int limit);
+MemberStatement memberMatchQuery(const QString& text, int limit);
+MemberStatement memberExactQuery(const QString& text, int limit);
 
 } // namespace tp::members

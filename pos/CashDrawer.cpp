@@ -1,7 +1,6 @@
 #include "CashDrawer.h"
 
 #include "DrawerPorts.h"
-#include "TSysSetCls.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -13,16 +12,14 @@ namespace {
 PosMessages failed() { return {PosMessage::error(QStringLiteral("打开钱箱失败！"))}; }
 } // namespace
 
-DrawerSettings DrawerSettings::fromSettings()
+DrawerSettings DrawerSettings::fromSettings(const tp::Settings& settings)
 {
     DrawerSettings s;
-    if (SysSet) {
-        s.bUsedMoneyBox = SysSet->bUsedMoneyBox;
-        s.iPortTypeIdx = SysSet->iPortTypeIdx;
-        s.FiPortIdx = SysSet->FiPortIdx;
-        s.sProgramPath = SysSet->sProgramPath;
-        s.iSmallIdx = SysSet->iSmallIdx;
-    }
+    s.bUsedMoneyBox = settings.bUsedMoneyBox;
+    s.iPortTypeIdx = settings.iPortTypeIdx;
+    s.FiPortIdx = settings.FiPortIdx;
+    s.sProgramPath = settings.sProgramPath;
+    s.iSmallIdx = settings.iSmallIdx;
     return s;
 }
 
@@ -41,8 +38,10 @@ PosMessages ProgramDrawer::kick()
     const QFileInfo file(m_path);
     if (m_path.isEmpty() || !file.exists() || !file.isFile())
         return {PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
-    // The program is run itself, never handed to a shell; its outcome is not waited for.
-    QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+    // The program is run itself, never handed to a shell; its outcome is not waited for,
+    // but a program that cannot be started (not executable, not a program) is reported.
+    if (!QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()))
+        return failed();
     return {};
 }
 
@@ -87,7 +86,5 @@ PosMessages OpenCashDrawer(const DrawerSettings& settings)
     }
     return kicker ? kicker->kick() : PosMessages();
 }
-
-PosMessages OpenCashDrawer() { return OpenCashDrawer(DrawerSettings::fromSettings()); }
 
 } // namespace tp::pos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PosMessage.h"
+#include "Settings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,7 @@ struct DrawerSettings
     QString sProgramPath;  // the drawer maker's program
     int iSmallIdx = 0;     // the receipt printer: entry of the system's printer list
 
-    static DrawerSettings fromSettings(); // from SysSet
+    static DrawerSettings fromSettings(const tp::Settings& settings);
 };
 
 // One way of kicking the drawer open. kick() answers the messages to show, none when the
@@ -79,6 +80,5 @@ std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& settings);
 // "打开钱箱": refuses when the drawer is not in use, else kicks it; a receipt printer that
 // is not in the list comes back as a message too. Nothing else changes.
 PosMessages OpenCashDrawer(const DrawerSettings& settings);
-PosMessages OpenCashDrawer();
 
 } // namespace tp::pos

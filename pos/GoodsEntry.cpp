@@ -6,23 +6,22 @@
 #include "GoodsIndex.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
-#include "TSysSetCls.h"
 #include "TypedNumber.h"
 
 #include <QSet>
 
 namespace tp::pos {
 
-QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
+QList<GoodsForSale> findGoods(tp::Connection& db, const QString& text, GoodsMatch kind)
 {
     const QString t = text.trimmed();
     const QString today = tp::Clock::todayText();
     tp::Recordset rs;
-    if (kind == GoodsQuery::Typed) {
+    if (kind == GoodsMatch::Typed) {
         // The (at most two) matching ids come from the goods index (the text can stand
         // anywhere in five columns, so the statement would scan), then their rows are read.
         const tp::goods::GoodsIdMatch ids =
-            tp::goods::matchGoods(tp::currentShop().db, t, tp::goods::GoodsFilter::All, 2, false);
+            tp::goods::matchGoods(db, t, tp::goods::GoodsFilter::All, 2, false);
         if (ids.ids.isEmpty())
             return {};
         QVariantList params{today, today};
@@ -31,11 +30,13 @@ QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
             markers << QStringLiteral(":g%1").arg(i);
             params << ids.ids.at(i);
         }
-        rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (") +
-                           markers.join(QLatin1Char(',')) + QStringLiteral(") order by G.goodsid"),
-                       params);
+        rs = tp::openQuery(db,
+                           goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (") +
+                               markers.join(QLatin1Char(',')) + QStringLiteral(") order by G.goodsid"),
+                           params);
     } else {
-        rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid"), {today, today, t});
+        rs = tp::openQuery(db, goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid"),
+                           {today, today, t});
     }
     QList<GoodsForSale> out;
     for (rs.first(); !rs.eof(); rs.next())
@@ -43,15 +44,15 @@ QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
     return out;
 }
 
-GoodsEntryResult enterGoods(SaleCart& cart, const QString& fieldText, GoodsQuery kind, const MemberRebates& member,
-                            const PricingRules& rules, bool mergeLines)
+GoodsEntryResult enterGoods(tp::Connection& db, SaleCart& cart, const QString& fieldText, GoodsMatch kind,
+                            const MemberRebates& member, const PricingRules& rules, bool mergeLines)
 {
     GoodsEntryResult r;
     if (fieldText.trimmed().isEmpty() && !cart.isEmpty()) {
         r.outcome = GoodsEntryResult::OpenCheckout;
         return r;
     }
-    const QList<GoodsForSale> found = findGoods(fieldText, kind);
+    const QList<GoodsForSale> found = findGoods(db, fieldText, kind);
     if (found.isEmpty()) {
         r.outcome = GoodsEntryResult::NotFound;
         r.messages << PosMessage::error(QStringLiteral("没有此商品信息！"));
@@ -89,7 +90,8 @@ bool isLineHotKey(QChar key)
     return key == QLatin1Char('*') || key == QLatin1Char('+') || key == QLatin1Char('/');
 }
 
-HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QString& fieldText)
+HotKeyResult applyLineHotKey(const tp::Shop& shop, SaleCart& cart, int currentRow, QChar key,
+                             const QString& fieldText)
 {
     HotKeyResult r;
     const QString t = fieldText.trimmed();
@@ -100,10 +102,10 @@ HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QS
     if (!typed)
         return r;
     const double n = *typed;
-    const PricingRules rules = PricingRules::fromSettings();
+    const PricingRules rules = PricingRules::fromSettings(shop.settings);
     SaleLine l = cart.line(currentRow);
     if (key == QLatin1Char('*')) {
-        if (!SysSet || !SysSet->bModRebate || IsSpecialPriceGoods(l.goodsid))
+        if (!shop.settings.bModRebate || IsSpecialPriceGoods(shop.db, l.goodsid))
             return r;
         l.rebate = n / 100.0;
         l.reprice = rules.round(l.saleprice * l.rebate);
@@ -112,7 +114,7 @@ HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QS
         l.amount = n;
         l.totalmoney = rules.round(l.reprice * n);
     } else {
-        if (!SysSet || !SysSet->bModSalePrice || tp::isZeroMoney(l.saleprice))
+        if (!shop.settings.bModSalePrice || tp::isZeroMoney(l.saleprice))
             return r;
         l.rebate = RoundFloat(rules.iXSW, n / l.saleprice);
         l.reprice = tp::roundMoney(n);
@@ -127,14 +129,14 @@ HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QS
     return r;
 }
 
-bool IsSpecialPriceGoods(const QString& goodsid)
+bool IsSpecialPriceGoods(tp::Connection& db, const QString& goodsid)
 {
     const tp::Recordset rs =
-        OpenQuery(QStringLiteral("select istjgoods from goodsinfo where goodsid=:gid"), {goodsid});
+        tp::openQuery(db, QStringLiteral("select istjgoods from goodsinfo where goodsid=:gid"), {goodsid});
     return rs && rs.num(QStringLiteral("istjgoods")) != 0.0;
 }
 
-QHash<QString, double> loadStock(const QStringList& goodsIds)
+QHash<QString, double> loadStock(tp::Connection& db, const QStringList& goodsIds)
 {
     QHash<QString, double> out;
     constexpr int chunk = 400;
@@ -147,10 +149,12 @@ QHash<QString, double> loadStock(const QStringList& goodsIds)
             params << ids.at(i);
         }
         // Only lines whose document header exists count; only generated markers enter the text.
-        tp::Recordset rs = OpenQuery(
-            QStringLiteral("select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
-                           "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (")
-                + markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
+        tp::Recordset rs = tp::openQuery(
+            db,
+            QStringLiteral(
+                "select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
+                "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (") +
+                markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
             params);
         for (rs.first(); !rs.eof(); rs.next())
             out.insert(rs.str(QStringLiteral("goodsid")).toCaseFolded(), rs.num(QStringLiteral("sumnum")));
@@ -158,7 +162,7 @@ QHash<QString, double> loadStock(const QStringList& goodsIds)
     return out;
 }
 
-StockCheckResult CheckCartStock(const SaleCart& cart, bool zeroSale)
+StockCheckResult CheckCartStock(tp::Connection& db, const SaleCart& cart, bool zeroSale)
 {
     StockCheckResult r;
     if (zeroSale)
@@ -172,7 +176,7 @@ StockCheckResult CheckCartStock(const SaleCart& cart, bool zeroSale)
         }
     if (ids.isEmpty())
         return r;
-    const QHash<QString, double> stock = loadStock(ids);
+    const QHash<QString, double> stock = loadStock(db, ids);
     for (int i = 0; i < cart.count(); ++i) {
         const SaleLine& l = cart.at(i);
         if (!l.isIngoods)

@@ -3,6 +3,7 @@
 #include "LinePricing.h"
 #include "PosMessage.h"
 #include "SaleCart.h"
+#include "Shop.h"
 
 #include <QChar>
 #include <QList>
@@ -10,13 +11,13 @@
 
 namespace tp::pos {
 
-enum class GoodsQuery {
+enum class GoodsMatch {
     Typed,        // id, name, short code, barcode or spec field containing the text
     Programmatic, // exact goods id (after the goods picker)
 };
 
 // At most two goods rows with today's first promotion: enough to tell none, one, several.
-QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind);
+QList<GoodsForSale> findGoods(tp::Connection& db, const QString& text, GoodsMatch kind);
 
 struct GoodsEntryResult
 {
@@ -37,8 +38,8 @@ struct GoodsEntryResult
 
 // Enter in the goods field: looks the goods up and merges it into its line (bgoodsmerger)
 // or appends a new line priced for the member.
-GoodsEntryResult enterGoods(SaleCart& cart, const QString& fieldText, GoodsQuery kind, const MemberRebates& member,
-                            const PricingRules& rules, bool mergeLines);
+GoodsEntryResult enterGoods(tp::Connection& db, SaleCart& cart, const QString& fieldText, GoodsMatch kind,
+                            const MemberRebates& member, const PricingRules& rules, bool mergeLines);
 
 // The keys "*" (discount in per cent), "+" (quantity) and "/" (unit price) typed after a
 // number act on the current line. They are always swallowed; `applied` says whether the
@@ -48,10 +49,11 @@ struct HotKeyResult
 {
     bool applied = false;
 };
-HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QString& fieldText);
+HotKeyResult applyLineHotKey(const tp::Shop& shop, SaleCart& cart, int currentRow, QChar key,
+                             const QString& fieldText);
 
 // True when the goods item exists and is special-price goods.
-bool IsSpecialPriceGoods(const QString& goodsid);
+bool IsSpecialPriceGoods(tp::Connection& db, const QString& goodsid);
 
 // Stock check of the cart before a sale. Each stock line is checked alone against the whole
 // stock; the first line that fails gives `row` and the message.
@@ -62,9 +64,9 @@ struct StockCheckResult
     double stock = 0;
     PosMessages messages;
 };
-StockCheckResult CheckCartStock(const SaleCart& cart, bool zeroSale);
+StockCheckResult CheckCartStock(tp::Connection& db, const SaleCart& cart, bool zeroSale);
 
 // Stock of goods items in one query (ids without any document line are absent).
-QHash<QString, double> loadStock(const QStringList& goodsIds);
+QHash<QString, double> loadStock(tp::Connection& db, const QStringList& goodsIds);
 
 } // namespace tp::pos

@@ -5,7 +5,7 @@
 #include "DbError.h"
 #include "DocNumber.h"
 #include "QueryRoutines.h"
-#include "TDM.h"
+#include "Shop.h"
 
 namespace tp::pos {
 
@@ -19,11 +19,11 @@ QString errorText(const std::exception& e)
 }
 
 // The walk-in member in place of one that cannot be hung for.
-void refuseMember(PosSession& session, HangResult& r)
+void refuseMember(const tp::Shop& shop, PosSession& session, HangResult& r)
 {
     r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
-    r.lookup = session.lookupMember(walkInMemberId(), MemberQuery::Programmatic);
+    r.lookup = session.lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
     r.messages << r.lookup.messages;
     r.focusMemberField = true;
 }
@@ -65,17 +65,9 @@ QVector<SaleLine> linesOf(const tp::Recordset& rs)
     return lines;
 }
 
-tp::Recordset listQuery(const QString& sql, const QVariantList& params)
-{
-    if (!DM)
-        throw tp::DbError(QStringLiteral("The data module has not been created"));
-    DM->ensureOpen();
-    return DM->ADOConnection1.query(sql, params); // with its fields also when empty
-}
-
 } // namespace
 
-HangResult hangBill(PosSession& session, const QString& memberFieldText)
+HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& memberFieldText)
 {
     HangResult r;
     if (session.cart().isEmpty()) {
@@ -83,10 +75,10 @@ HangResult hangBill(PosSession& session, const QString& memberFieldText)
         return r;
     }
     if (memberFieldText.trimmed().isEmpty()) {
-        refuseMember(session, r);
+        refuseMember(shop, session, r);
         return r;
     }
-    const PosSession::MemberCheck mc = session.ensureMember(memberFieldText);
+    const PosSession::MemberCheck mc = session.ensureMember(shop, memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
         r.lookup = mc.lookup;
@@ -96,8 +88,8 @@ HangResult hangBill(PosSession& session, const QString& memberFieldText)
         r.focusMemberField = true;
         return r;
     }
-    if (!MemberExistsActive(session.member().memid)) {
-        refuseMember(session, r);
+    if (!MemberExistsActive(shop.db, session.member().memid)) {
+        refuseMember(shop, session, r);
         return r;
     }
 
@@ -106,17 +98,21 @@ HangResult hangBill(PosSession& session, const QString& memberFieldText)
     const SaleCart& cart = session.cart();
     QString code;
     try {
-        tp::inTransaction([&] {
-            code = tp::nextDocumentNumber(tp::DocKind::HungBill, now);
-            ExecQuery(QStringLiteral("insert into tmptransinfo(transcode,transdate,csid) values(:tc,:ts,:csid)"),
-                      {code, now.toString(QStringLiteral("yy-MM-dd HH:mm:ss")), memid});
+        tp::inTransaction(shop.db, [&] {
+            code = tp::nextDocumentNumber(shop.db, tp::DocKind::HungBill, now);
+            tp::execQuery(
+                shop.db,
+                QStringLiteral("insert into tmptransinfo(transcode,transdate,csid) values(:tc,:ts,:csid)"),
+                {code, now.toString(QStringLiteral("yy-MM-dd HH:mm:ss")), memid});
             for (const SaleLine& l : cart.lines()) {
-                ExecQuery(QStringLiteral("insert into tmptransdetail(transcode,goodsid,goodsname,unit,spec,inprice,"
-                                         "saleprice,rebate,amount,totalmoney,isingoods,reprice,isfree) "
-                                         "values(:ts,:gid,:gn,:un,:spc,:ip,:sp,:rb,:num,:tm,:ing,:rep,:isfree)"),
-                          {code, l.goodsid, l.goodsname, l.unit, l.spec, tp::roundMoney(l.inprice),
-                           tp::roundMoney(l.saleprice), l.rebate, l.amount, tp::roundMoney(l.totalmoney),
-                           l.isIngoods ? 1 : 0, tp::roundMoney(l.reprice), l.isFree ? 1 : 0});
+                tp::execQuery(
+                    shop.db,
+                    QStringLiteral("insert into tmptransdetail(transcode,goodsid,goodsname,unit,spec,inprice,"
+                                   "saleprice,rebate,amount,totalmoney,isingoods,reprice,isfree) "
+                                   "values(:ts,:gid,:gn,:un,:spc,:ip,:sp,:rb,:num,:tm,:ing,:rep,:isfree)"),
+                    {code, l.goodsid, l.goodsname, l.unit, l.spec, tp::roundMoney(l.inprice),
+                     tp::roundMoney(l.saleprice), l.rebate, l.amount, tp::roundMoney(l.totalmoney),
+                     l.isIngoods ? 1 : 0, tp::roundMoney(l.reprice), l.isFree ? 1 : 0});
             }
         });
     } catch (const std::exception& e) {
@@ -129,38 +125,48 @@ HangResult hangBill(PosSession& session, const QString& memberFieldText)
     return r;
 }
 
-RecallResult recallHungBill(PosSession& session, const QString& pickedKey, bool allOfMember)
+RecallResult recallHungBill(const tp::Shop& shop, PosSession& session, const QString& pickedKey,
+                            bool allOfMember)
 {
     RecallResult r;
     QVector<SaleLine> lines;
     QString csid;
     try {
-        tp::inTransaction([&] {
+        tp::inTransaction(shop.db, [&] {
             if (allOfMember) {
                 csid = pickedKey;
-                lines = linesOf(OpenQuery(QStringLiteral("select %1 from tmptransdetail T1, tmptransinfo T2 "
+                lines =
+                    linesOf(tp::openQuery(shop.db,
+                                          QStringLiteral("select %1 from tmptransdetail T1, tmptransinfo T2 "
                                                          "where T1.transcode=T2.transcode and T2.csid=:cc "
                                                          "order by T2.transdate, T2.transcode, T1.rowid")
                                               .arg(QLatin1String(kLineColumns)),
                                           {pickedKey}));
-                ExecQuery(QStringLiteral("delete from tmptransdetail where transcode in "
-                                         "(select transcode from tmptransinfo where csid=:cc)"),
-                          {pickedKey});
-                if (ExecQuery(QStringLiteral("delete from tmptransinfo where csid=:tc"), {pickedKey}) == 0)
+                tp::execQuery(shop.db,
+                              QStringLiteral("delete from tmptransdetail where transcode in "
+                                             "(select transcode from tmptransinfo where csid=:cc)"),
+                              {pickedKey});
+                if (tp::execQuery(shop.db, QStringLiteral("delete from tmptransinfo where csid=:tc"),
+                                  {pickedKey}) == 0)
                     throw HungBillGone();
             } else {
-                const tp::Recordset head =
-                    OpenQuery(QStringLiteral("select csid from tmptransinfo where transcode=:tc"), {pickedKey});
+                const tp::Recordset head = tp::openQuery(
+                    shop.db, QStringLiteral("select csid from tmptransinfo where transcode=:tc"),
+                    {pickedKey});
                 if (!head)
                     throw HungBillGone();
                 csid = head.str(QStringLiteral("csid"));
-                lines = linesOf(OpenQuery(
-                    QStringLiteral("select %1 from tmptransdetail T1 where T1.transcode=:tc order by T1.rowid")
+                lines = linesOf(tp::openQuery(
+                    shop.db,
+                    QStringLiteral(
+                        "select %1 from tmptransdetail T1 where T1.transcode=:tc order by T1.rowid")
                         .arg(QLatin1String(kLineColumns)),
                     {pickedKey}));
-                if (ExecQuery(QStringLiteral("delete from tmptransinfo where transcode=:tc"), {pickedKey}) != 1)
+                if (tp::execQuery(shop.db, QStringLiteral("delete from tmptransinfo where transcode=:tc"),
+                                  {pickedKey}) != 1)
                     throw HungBillGone();
-                ExecQuery(QStringLiteral("delete from tmptransdetail where transcode=:td"), {pickedKey});
+                tp::execQuery(shop.db, QStringLiteral("delete from tmptransdetail where transcode=:td"),
+                              {pickedKey});
             }
         });
     } catch (const HungBillGone&) {
@@ -176,7 +182,7 @@ RecallResult recallHungBill(PosSession& session, const QString& pickedKey, bool 
     r.memberId = csid;
     session.cart().clear();
     try {
-        r.lookup = session.lookupMember(csid, MemberQuery::Programmatic);
+        r.lookup = session.lookupMember(shop, csid, MemberMatch::Programmatic);
         r.messages << r.lookup.messages;
     } catch (const std::exception& e) {
         r.messages << PosMessage::error(errorText(e));
@@ -187,22 +193,25 @@ RecallResult recallHungBill(PosSession& session, const QString& pickedKey, bool 
     return r;
 }
 
-tp::Recordset LoadHungBills()
+tp::Recordset LoadHungBills(tp::Connection& db)
 {
-    return listQuery(QStringLiteral("select T1.transcode as transcode, T1.transdate as transdate, T1.csid as csid, "
-                                    "T2.mname as mname from tmptransinfo T1, memberinfo T2 where T1.csid=T2.memid "
-                                    "order by T1.transdate desc, T1.transcode desc"),
-                     {});
+    // With its fields also when empty.
+    return db.query(
+        QStringLiteral("select T1.transcode as transcode, T1.transdate as transdate, T1.csid as csid, "
+                       "T2.mname as mname from tmptransinfo T1, memberinfo T2 where T1.csid=T2.memid "
+                       "order by T1.transdate desc, T1.transcode desc"),
+        {});
 }
 
-tp::Recordset SearchHungBills(const QString& text)
+tp::Recordset SearchHungBills(tp::Connection& db, const QString& text)
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return listQuery(QStringLiteral("select T1.transcode as transcode, T1.transdate as transdate, T1.csid as csid, "
-                                    "T2.mname as mname from tmptransinfo T1, memberinfo T2 where T1.csid=T2.memid "
-                                    "and (T2.memid like :mid or T2.mname like :mn) "
-                                    "order by T1.transdate desc, T1.transcode desc"),
-                     {pattern, pattern});
+    return db.query(
+        QStringLiteral("select T1.transcode as transcode, T1.transdate as transdate, T1.csid as csid, "
+                       "T2.mname as mname from tmptransinfo T1, memberinfo T2 where T1.csid=T2.memid "
+                       "and (T2.memid like :mid or T2.mname like :mn) "
+                       "order by T1.transdate desc, T1.transcode desc"),
+        {pattern, pattern});
 }
 
 } // namespace tp::pos

@@ -23,7 +23,7 @@ struct HangResult
 // the cart emptied. When the write fails nothing is kept in the database, the cart stays as
 // it was and the error comes back as a message. The member, the member boxes and the bill
 // number stay as they are.
-HangResult hangBill(PosSession& session, const QString& memberFieldText);
+HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& memberFieldText);
 
 // Recalling: `pickedKey` is a hung bill's number, or a member id when every hung bill of
 // that member is taken at once (`allOfMember`).
@@ -42,12 +42,13 @@ struct RecallResult
 // message says why. After the commit the member is looked up again (a refused member falls
 // back to the walk-in member) and the cart is replaced by the lines as they were stored,
 // without repricing; the points rule and the lowest price of such lines stay empty.
-RecallResult recallHungBill(PosSession& session, const QString& pickedKey, bool allOfMember);
+RecallResult recallHungBill(const tp::Shop& shop, PosSession& session, const QString& pickedKey,
+                            bool allOfMember);
 
 // The hung-bill list: every hung bill whose member still exists, newest first; with a
 // search text, those whose member id or name contains it. Fields transcode, transdate,
 // csid, mname.
-tp::Recordset LoadHungBills();
-tp::Recordset SearchHungBills(const QString& text);
+tp::Recordset LoadHungBills(tp::Connection& db);
+tp::Recordset SearchHungBills(tp::Connection& db, const QString& text);
 
 } // namespace tp::pos

@@ -5,21 +5,18 @@
 #include "CoreRoutines.h"
 #include "QueryRoutines.h"
 #include "Recordset.h"
-#include "TSysSetCls.h"
 
 #include <QSet>
 #include <cmath>
 
 namespace tp::pos {
 
-PricingRules PricingRules::fromSettings()
+PricingRules PricingRules::fromSettings(const tp::Settings& settings)
 {
     PricingRules r;
-    if (SysSet) {
-        r.bMoneyDZ = SysSet->bMoneyDZ;
-        r.dMoneyDZ = SysSet->dMoneyDZ;
-        r.iXSW = SysSet->iXSW;
-    }
+    r.bMoneyDZ = settings.bMoneyDZ;
+    r.dMoneyDZ = settings.dMoneyDZ;
+    r.iXSW = settings.iXSW;
     return r;
 }
 
@@ -103,7 +100,7 @@ GoodsForSale goodsFromRow(const tp::Recordset& rs)
     return g;
 }
 
-QHash<QString, RepriceInfo> loadRepriceInfo(const QStringList& goodsIds)
+QHash<QString, RepriceInfo> loadRepriceInfo(tp::Connection& db, const QStringList& goodsIds)
 {
     QHash<QString, RepriceInfo> out;
     const QString today = tp::Clock::todayText();
@@ -117,9 +114,10 @@ QHash<QString, RepriceInfo> loadRepriceInfo(const QStringList& goodsIds)
             params << ids.at(i);
         }
         // Only generated marker names enter the statement text.
-        tp::Recordset rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (")
-                                         + markers.join(QLatin1Char(',')) + QStringLiteral(")"),
-                                     params);
+        tp::Recordset rs = tp::openQuery(db,
+                                         goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (") +
+                                             markers.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                         params);
         for (rs.first(); !rs.eof(); rs.next()) {
             RepriceInfo info;
             info.istjgoods = rs.flag(QStringLiteral("istjgoods"));
@@ -131,7 +129,7 @@ QHash<QString, RepriceInfo> loadRepriceInfo(const QStringList& goodsIds)
     return out;
 }
 
-void repriceCart(SaleCart& cart, const MemberRebates& member, const PricingRules& rules)
+void repriceCart(tp::Connection& db, SaleCart& cart, const MemberRebates& member, const PricingRules& rules)
 {
     if (cart.isEmpty())
         return;
@@ -142,7 +140,7 @@ void repriceCart(SaleCart& cart, const MemberRebates& member, const PricingRules
             seen.insert(l.goodsid.toCaseFolded());
             ids << l.goodsid;
         }
-    const QHash<QString, RepriceInfo> info = loadRepriceInfo(ids);
+    const QHash<QString, RepriceInfo> info = loadRepriceInfo(db, ids);
     // A goods item deleted meanwhile is priced as ordinary goods without a promotion.
     for (int i = 0; i < cart.count(); ++i)
         repriceLine(cart.line(i), info.value(cart.at(i).goodsid.toCaseFolded()), member, rules);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Connection.h"
 #include "Recordset.h"
 #include "SaleCart.h"
+#include "Settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@ struct PricingRules
     double dMoneyDZ = 5.0;
     int iXSW = 2; // decimals of cashier amounts
 
-    static PricingRules fromSettings(); // from SysSet
+    static PricingRules fromSettings(const tp::Settings& settings);
     double round(double value) const;   // RoundFloat to iXSW decimals, kept as Currency
 };
 
@@ -74,9 +76,9 @@ QString goodsWithPromotionSelect();
 GoodsForSale goodsFromRow(const tp::Recordset& rs);
 
 // Repricing facts for many goods ids in one query per 400 ids.
-QHash<QString, RepriceInfo> loadRepriceInfo(const QStringList& goodsIds);
+QHash<QString, RepriceInfo> loadRepriceInfo(tp::Connection& db, const QStringList& goodsIds);
 
 // Reprices every line of the cart for the member.
-void repriceCart(SaleCart& cart, const MemberRebates& member, const PricingRules& rules);
+void repriceCart(tp::Connection& db, SaleCart& cart, const MemberRebates& member, const PricingRules& rules);
 
 } // namespace tp::pos

@@ -1,9 +1,9 @@
 #include "MemberLookup.h"
+#include "PosNames.h"
 
 #include "Clock.h"
 #include "Connection.h"
 #include "QueryRoutines.h"
-#include "TSysSetCls.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -18,7 +18,7 @@ LunarTodayFn& lunarToday()
     return fn;
 }
 
-const QString kStored = QStringLiteral("储值卡");
+const QString kStored = storedValueCardName();
 
 // The member with its type, level and panel figures in one statement. Only sales and
 // returns count as the member's purchases: a supplier may carry the same id. Figures an
@@ -49,29 +49,29 @@ QString memberSearchStatement()
                           "order by T1.memid limit 2");
 }
 
-QString memberLookupStatement(MemberQuery kind)
+QString memberLookupStatement(MemberMatch kind)
 {
-    if (kind == MemberQuery::Typed)
+    if (kind == MemberMatch::Typed)
         return memberSelect() + QStringLiteral("where T1.memid in (:m0, :m1) order by T1.memid");
     return memberSelect() + QStringLiteral("where T1.memid=:memid");
 }
 
-QList<MemberRow> findMembers(const QString& text, MemberQuery kind)
+QList<MemberRow> findMembers(tp::Connection& db, const QString& text, MemberMatch kind)
 {
     const QString t = text.trimmed();
     tp::Recordset rs;
-    if (kind == MemberQuery::Typed) {
+    if (kind == MemberMatch::Typed) {
         // The (at most two) matching ids come from the narrow search index first: the text
         // can stand anywhere in four columns, so the match is a scan. Members whose card
         // type or level is missing are not found, as the full statement's joins say.
         const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        const tp::Recordset ids = OpenQuery(memberSearchStatement(), {pat, pat, pat, pat});
+        const tp::Recordset ids = tp::openQuery(db, memberSearchStatement(), {pat, pat, pat, pat});
         if (!ids)
             return {};
-        rs = OpenQuery(memberLookupStatement(kind),
-                       {ids.value(0, 0), ids.rowCount() > 1 ? ids.value(1, 0) : ids.value(0, 0)});
+        rs = tp::openQuery(db, memberLookupStatement(kind),
+                           {ids.value(0, 0), ids.rowCount() > 1 ? ids.value(1, 0) : ids.value(0, 0)});
     } else {
-        rs = OpenQuery(memberLookupStatement(kind), {t});
+        rs = tp::openQuery(db, memberLookupStatement(kind), {t});
     }
     QList<MemberRow> rows;
     for (rs.first(); !rs.eof(); rs.next()) {
@@ -98,38 +98,41 @@ QList<MemberRow> findMembers(const QString& text, MemberQuery kind)
     return rows;
 }
 
-QString GetLastConsumeDate(const QString& memid)
+QString GetLastConsumeDate(tp::Connection& db, const QString& memid)
 {
-    const tp::Recordset rs = OpenQuery(
+    const tp::Recordset rs = tp::openQuery(
+        db,
         QStringLiteral("select X.transdate as transdate from transinfo X where X.csid=:csid "
                        "and X.transtype in ('销售出库','销售退货') order by X.transdate desc limit 1"),
         {memid});
     return rs ? rs.str(QStringLiteral("transdate")).left(10) : QString();
 }
 
-QString GetTotalConsume(const QString& memid, bool isDefaultMember)
+QString GetTotalConsume(tp::Connection& db, const QString& memid, bool isDefaultMember)
 {
     if (isDefaultMember)
         return formatYuan(0);
-    const tp::Recordset rs = OpenQuery(
+    const tp::Recordset rs = tp::openQuery(
+        db,
         QStringLiteral("select sum(Y.transmoney-Y.yhmoney) as consume from transinfo Y where Y.csid=:csid "
                        "and Y.transtype in ('销售出库','销售退货')"),
         {memid});
     return formatYuan(rs ? rs.num(QStringLiteral("consume")) : 0.0);
 }
 
-bool MemberExistsActive(const QString& memid)
+bool MemberExistsActive(tp::Connection& db, const QString& memid)
 {
     if (memid.trimmed().isEmpty())
         return false;
-    return bool(OpenQuery(QStringLiteral("select memid from memberinfo where memid=:mid and state=:st"),
-                          {memid.trimmed(), QStringLiteral("正常")}));
+    return bool(tp::openQuery(db,
+                              QStringLiteral("select memid from memberinfo where memid=:mid and state=:st"),
+                              {memid.trimmed(), QStringLiteral("正常")}));
 }
 
-double GetMemberIntegral(const QString& memid)
+double GetMemberIntegral(tp::Connection& db, const QString& memid)
 {
-    const tp::Recordset rs =
-        OpenQuery(QStringLiteral("select integral from memberinfo where memid=:mid"), {memid.trimmed()});
+    const tp::Recordset rs = tp::openQuery(
+        db, QStringLiteral("select integral from memberinfo where memid=:mid"), {memid.trimmed()});
     return rs ? rs.num(QStringLiteral("integral")) : 0.0;
 }
 
@@ -150,12 +153,11 @@ QString formatBalanceShort(double value)
 
 void setLunarToday(LunarTodayFn fn) { lunarToday() = std::move(fn); }
 
-PosMessages memberNotices(const MemberRow& row)
+PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row)
 {
     PosMessages out;
-    const TSysSetCls* set = SysSet;
     const QDate today = tp::Clock::today();
-    if (set && set->bBirthdayRem && !row.birthdaytypeNull && !row.birthdayNull) {
+    if (settings.bBirthdayRem && !row.birthdaytypeNull && !row.birthdayNull) {
         bool birthday = false;
         if (row.birthdaytype == QStringLiteral("公历") && !row.birthday.isEmpty()) {
             const QDate d = QDate::fromString(row.birthday.trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -169,7 +171,8 @@ PosMessages memberNotices(const MemberRow& row)
         if (birthday)
             out << PosMessage::info(QStringLiteral("今天此会员生日!"));
     }
-    if (set && row.mtypename == kStored && set->bFillCProm && tp::roundMoney(row.balance - set->dBalanceRem) < 0)
+    if (row.mtypename == kStored && settings.bFillCProm &&
+        tp::roundMoney(row.balance - settings.dBalanceRem) < 0)
         out << PosMessage::info(QStringLiteral("此会员卡内余额不足！!"));
     return out;
 }
@@ -189,13 +192,13 @@ MemberPanel panelFor(const MemberRow& row)
     return p;
 }
 
-MemberState stateFor(const MemberRow& row)
+MemberState stateFor(const tp::Settings& settings, const MemberRow& row)
 {
     MemberState s;
     s.valid = true;
     s.memid = row.memid;
     s.mname = row.mname;
-    const bool czRebate = SysSet && SysSet->bCZMemRebate;
+    const bool czRebate = settings.bCZMemRebate;
     s.LevelRebate = (!czRebate && row.mtypename == kStored) ? 1.0 : row.mrebate;
     s.MemberRebate = row.memrebate;
     s.MemberBalance = row.balance;

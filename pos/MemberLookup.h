@@ -2,6 +2,7 @@
 
 #include "LinePricing.h"
 #include "PosMessage.h"
+#include "Settings.h"
 
 #include <QDate>
 #include <QString>
@@ -54,7 +55,7 @@ struct MemberRow
     double consume = 0;    // sum of (transmoney - yhmoney) of the member's sales and returns
 };
 
-enum class MemberQuery {
+enum class MemberMatch {
     Typed,        // Enter typed in the field: id, name, short code or mobile containing the text
     Programmatic, // exact id
 };
@@ -63,21 +64,21 @@ enum class MemberQuery {
 // Ids of at most two members whose id, name, short code or mobile contain a text (four
 // "%text%" parameters); it scans only the narrow search index.
 QString memberSearchStatement();
-QString memberLookupStatement(MemberQuery kind);
+QString memberLookupStatement(MemberMatch kind);
 
 // Runs the lookup: at most two rows are read, enough to tell none, one and several.
 // Members whose card type or level row is missing are not found.
-QList<MemberRow> findMembers(const QString& text, MemberQuery kind);
+QList<MemberRow> findMembers(tp::Connection& db, const QString& text, MemberMatch kind);
 
 // "YYYY-MM-DD" of the member's newest sale or return, empty when there is none.
-QString GetLastConsumeDate(const QString& memid);
+QString GetLastConsumeDate(tp::Connection& db, const QString& memid);
 // "￥0.00"-formatted sum of the member's sales and returns less discounts; "￥0.00" for the
 // walk-in member without a query.
-QString GetTotalConsume(const QString& memid, bool isDefaultMember);
+QString GetTotalConsume(tp::Connection& db, const QString& memid, bool isDefaultMember);
 // True when the member exists in the state "正常".
-bool MemberExistsActive(const QString& memid);
+bool MemberExistsActive(tp::Connection& db, const QString& memid);
 // The member's points (0 when there is no such member).
-double GetMemberIntegral(const QString& memid);
+double GetMemberIntegral(tp::Connection& db, const QString& memid);
 
 // Texts in the cashier's formats.
 QString formatYuan(double value);        // "￥0.00"
@@ -90,8 +91,8 @@ void setLunarToday(LunarTodayFn fn);
 
 // The notices of a found member: birthday first, then the low-balance warning. A solar
 // birthday that is not a date raises std::runtime_error.
-PosMessages memberNotices(const MemberRow& row);
+PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row);
 MemberPanel panelFor(const MemberRow& row);
-MemberState stateFor(const MemberRow& row);
+MemberState stateFor(const tp::Settings& settings, const MemberRow& row);
 
 } // namespace tp::pos

@@ -2,19 +2,18 @@
 
 #include "Clock.h"
 #include "DocNumber.h"
-#include "TSysSetCls.h"
 #include "TypedNumber.h"
 
 namespace tp::pos {
 
-PosSession::NewSaleResult PosSession::newSale()
+PosSession::NewSaleResult PosSession::newSale(const tp::Shop& shop)
 {
     NewSaleResult r;
-    r.billNo = tp::nextDocumentNumber(tp::DocKind::Sale, tp::Clock::now());
+    r.billNo = tp::nextDocumentNumber(shop.db, tp::DocKind::Sale, tp::Clock::now());
     MemberLookupResult lookup;
     lookup.fieldText = walkInMemberId();
     // The cart is emptied right after, so it is not repriced for the walk-in member.
-    if (!attempt(walkInMemberId(), MemberQuery::Programmatic, lookup, false)) {
+    if (!attempt(shop, walkInMemberId(), MemberMatch::Programmatic, lookup, false)) {
         m_member = MemberState();
         lookup.outcome = MemberLookupResult::Failed;
         lookup.fieldText = walkInMemberId();
@@ -28,10 +27,11 @@ PosSession::NewSaleResult PosSession::newSale()
     return r;
 }
 
-bool PosSession::attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice)
+bool PosSession::attempt(const tp::Shop& shop, const QString& text, MemberMatch kind, MemberLookupResult& out,
+                         bool reprice)
 {
     m_refusedWalkIn = false;
-    const QList<MemberRow> rows = findMembers(text, kind);
+    const QList<MemberRow> rows = findMembers(shop.db, text, kind);
     if (rows.isEmpty()) {
         out.messages << PosMessage::error(QStringLiteral("没有此会员信息！"));
         return false;
@@ -48,29 +48,29 @@ bool PosSession::attempt(const QString& text, MemberQuery kind, MemberLookupResu
         return false;
     }
     // A birthday that is no date stops here, before anything of the member is taken over.
-    out.messages << memberNotices(row);
+    out.messages << memberNotices(shop.settings, row);
     out.panel = panelFor(row);
     out.panelChanged = true;
     out.fieldText = row.memid;
-    m_member = stateFor(row);
+    m_member = stateFor(shop.settings, row);
     out.outcome = MemberLookupResult::Found;
     if (reprice && !m_cart.isEmpty()) {
-        repriceCart(m_cart, m_member.rebates(), PricingRules::fromSettings());
+        repriceCart(shop.db, m_cart, m_member.rebates(), PricingRules::fromSettings(shop.settings));
         out.cartRepriced = true;
     }
     return true;
 }
 
-MemberLookupResult PosSession::lookupMember(const QString& fieldText, MemberQuery kind)
+MemberLookupResult PosSession::lookupMember(const tp::Shop& shop, const QString& fieldText, MemberMatch kind)
 {
     MemberLookupResult r;
     r.fieldText = fieldText;
-    if (attempt(fieldText, kind, r, true))
+    if (attempt(shop, fieldText, kind, r, true))
         return r;
     // Refused: the walk-in member instead - once. When the walk-in member itself is the
     // one refused, or cannot be loaded, there is nothing to fall back to.
     const bool wasWalkIn = m_refusedWalkIn || fieldText.trimmed() == walkInMemberId();
-    if (!wasWalkIn && attempt(walkInMemberId(), MemberQuery::Programmatic, r, true)) {
+    if (!wasWalkIn && attempt(shop, walkInMemberId(), MemberMatch::Programmatic, r, true)) {
         r.outcome = MemberLookupResult::FellBack;
         return r;
     }
@@ -88,7 +88,7 @@ bool PosSession::namesMember(const QString& fieldText) const
     return m_member.valid && fieldText.trimmed().compare(m_member.memid, Qt::CaseInsensitive) == 0;
 }
 
-PosSession::MemberCheck PosSession::ensureMember(const QString& fieldText)
+PosSession::MemberCheck PosSession::ensureMember(const tp::Shop& shop, const QString& fieldText)
 {
     MemberCheck c;
     if (namesMember(fieldText)) {
@@ -96,20 +96,20 @@ PosSession::MemberCheck PosSession::ensureMember(const QString& fieldText)
         return c;
     }
     c.lookedUp = true;
-    c.lookup = lookupMember(fieldText, MemberQuery::Typed);
+    c.lookup = lookupMember(shop, fieldText, MemberMatch::Typed);
     c.ok = c.lookup.outcome == MemberLookupResult::Found;
     return c;
 }
 
-GoodsEntryResult PosSession::enterGoods(const QString& fieldText, GoodsQuery kind)
+GoodsEntryResult PosSession::enterGoods(const tp::Shop& shop, const QString& fieldText, GoodsMatch kind)
 {
-    return tp::pos::enterGoods(m_cart, fieldText, kind, m_member.rebates(), PricingRules::fromSettings(),
-                               SysSet && SysSet->bgoodsmerger);
+    return tp::pos::enterGoods(shop.db, m_cart, fieldText, kind, m_member.rebates(),
+                               PricingRules::fromSettings(shop.settings), shop.settings.bgoodsmerger);
 }
 
-HotKeyResult PosSession::lineHotKey(int currentRow, QChar key, const QString& fieldText)
+HotKeyResult PosSession::lineHotKey(const tp::Shop& shop, int currentRow, QChar key, const QString& fieldText)
 {
-    return applyLineHotKey(m_cart, currentRow, key, fieldText);
+    return applyLineHotKey(shop, m_cart, currentRow, key, fieldText);
 }
 
 bool PosSession::billFits(CheckoutResult& r) const
@@ -122,23 +122,24 @@ bool PosSession::billFits(CheckoutResult& r) const
     return false;
 }
 
-void PosSession::refuseMemberForCheckout(CheckoutResult& r)
+void PosSession::refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r)
 {
     r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
-    r.lookup = lookupMember(walkInMemberId(), MemberQuery::Programmatic);
+    r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
     r.messages << r.lookup.messages;
     r.focus = CheckoutResult::MemberField;
 }
 
-bool PosSession::checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r)
+bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& memberFieldText,
+                                        CheckoutResult& r)
 {
     // A blank field names no member (looking it up would match every member).
     if (memberFieldText.trimmed().isEmpty()) {
-        refuseMemberForCheckout(r);
+        refuseMemberForCheckout(shop, r);
         return false;
     }
-    const MemberCheck mc = ensureMember(memberFieldText);
+    const MemberCheck mc = ensureMember(shop, memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
         r.lookup = mc.lookup;
@@ -149,13 +150,13 @@ bool PosSession::checkMemberForCheckout(const QString& memberFieldText, Checkout
     return mc.ok;
 }
 
-CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isReturn)
+CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberFieldText, bool isReturn)
 {
     CheckoutResult r;
-    if (!checkMemberForCheckout(memberFieldText, r))
+    if (!checkMemberForCheckout(shop, memberFieldText, r))
         return r;
-    if (!MemberExistsActive(m_member.memid)) {
-        refuseMemberForCheckout(r);
+    if (!MemberExistsActive(shop.db, m_member.memid)) {
+        refuseMemberForCheckout(shop, r);
         return r;
     }
     if (m_cart.isEmpty()) {
@@ -164,7 +165,7 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
         return r;
     }
     if (!isReturn) {
-        const StockCheckResult sc = CheckCartStock(m_cart, SysSet && SysSet->bzerosale);
+        const StockCheckResult sc = CheckCartStock(shop.db, m_cart, shop.settings.bzerosale);
         if (!sc.ok) {
             r.messages << sc.messages;
             r.stockRow = sc.row;
@@ -178,12 +179,12 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
     return r;
 }
 
-CheckoutResult PosSession::checkoutFromGoodsField(const QString& memberFieldText)
+CheckoutResult PosSession::checkoutFromGoodsField(const tp::Shop& shop, const QString& memberFieldText)
 {
     CheckoutResult r;
-    if (!checkMemberForCheckout(memberFieldText, r))
+    if (!checkMemberForCheckout(shop, memberFieldText, r))
         return r;
-    const StockCheckResult sc = CheckCartStock(m_cart, SysSet && SysSet->bzerosale);
+    const StockCheckResult sc = CheckCartStock(shop.db, m_cart, shop.settings.bzerosale);
     if (!sc.ok) {
         r.messages << sc.messages;
         r.stockRow = sc.row;
@@ -196,8 +197,8 @@ CheckoutResult PosSession::checkoutFromGoodsField(const QString& memberFieldText
     return r;
 }
 
-SettlementResult PosSession::settle(const QString& memberFieldText, Reckoning& reckoning, const PayMode& selected,
-                                    const QString& remark)
+SettlementResult PosSession::settle(const tp::Shop& shop, const QString& memberFieldText,
+                                    Reckoning& reckoning, const PayMode& selected, const QString& remark)
 {
     SettlementResult res;
     res.isReturn = reckoning.isReturn();
@@ -206,7 +207,7 @@ SettlementResult PosSession::settle(const QString& memberFieldText, Reckoning& r
     // The dialog was opened for the member looked up; a different member means other
     // prices and another card, so the checkout starts again.
     if (!namesMember(memberFieldText) || reckoning.member().memid != m_member.memid) {
-        const MemberCheck mc = ensureMember(memberFieldText);
+        const MemberCheck mc = ensureMember(shop, memberFieldText);
         res.messages << mc.lookup.messages;
         res.memberChanged = true;
         return res;
@@ -223,7 +224,7 @@ SettlementResult PosSession::settle(const QString& memberFieldText, Reckoning& r
     req.reckoning = &reckoning;
     req.remark = remark;
     const PosMessages before = res.messages;
-    res = writeSettlement(req);
+    res = writeSettlement(shop, req);
     res.messages = before + res.messages;
     if (res.committed) {
         reckoning.markSettled();

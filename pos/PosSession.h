@@ -52,8 +52,8 @@ struct LastBill
     double atceSZL = 0;
 };
 
-// The state of the cashier page without its widgets: the cart, the member looked up, the
-// bill number and the last bill. The page's slots call these and show what comes back.
+// The state of the cashier page without its widgets (each step takes the shop it works on): the cart, the
+// member looked up, the bill number and the last bill. The page's slots call these and show what comes back.
 //
 // The member that pricing, checkout, settlement and hanging use is the member of the last
 // completed lookup. When the member field's text no longer names that member, the
@@ -74,7 +74,7 @@ public:
         QString billNo;
         MemberLookupResult lookup;
     };
-    NewSaleResult newSale();
+    NewSaleResult newSale(const tp::Shop& shop);
     // Esc: the form asks "确定取消当前消费吗？" first when the cart holds lines.
     bool cancelNeedsQuestion() const { return !m_cart.isEmpty(); }
     void cancelSale() { m_cart.clear(); }
@@ -82,7 +82,7 @@ public:
     // Enter in the member field (Typed) or an exact id set by the program (Programmatic).
     // A refused member falls back to the walk-in member once; when that one cannot be loaded
     // either, its message is shown once and the lookup stops with no member.
-    MemberLookupResult lookupMember(const QString& fieldText, MemberQuery kind);
+    MemberLookupResult lookupMember(const tp::Shop& shop, const QString& fieldText, MemberMatch kind);
 
     // Before an operation that acts on the member: answers whether `fieldText` names the
     // member looked up, looking it up again first when it does not. `lookup` then holds
@@ -93,30 +93,31 @@ public:
         bool lookedUp = false;
         MemberLookupResult lookup;
     };
-    MemberCheck ensureMember(const QString& fieldText);
+    MemberCheck ensureMember(const tp::Shop& shop, const QString& fieldText);
 
     // Enter in the goods field.
-    GoodsEntryResult enterGoods(const QString& fieldText, GoodsQuery kind);
+    GoodsEntryResult enterGoods(const tp::Shop& shop, const QString& fieldText, GoodsMatch kind);
     // "*", "+", "/" after a number on the current line.
-    HotKeyResult lineHotKey(int currentRow, QChar key, const QString& fieldText);
+    HotKeyResult lineHotKey(const tp::Shop& shop, int currentRow, QChar key, const QString& fieldText);
 
     // The checks of "结帐收款"/"退货结帐".
-    CheckoutResult checkout(const QString& memberFieldText, bool isReturn);
+    CheckoutResult checkout(const tp::Shop& shop, const QString& memberFieldText, bool isReturn);
     // Enter in a blank goods field with lines in the cart: stock check, then the settlement.
-    CheckoutResult checkoutFromGoodsField(const QString& memberFieldText);
+    CheckoutResult checkoutFromGoodsField(const tp::Shop& shop, const QString& memberFieldText);
 
     // The settlement dialog's OK: the pending amount, the coverage check, the member check
     // and the write. On success the last-bill figures are set; the cart still holds the
     // settled lines, so the caller prints, opens the drawer, and then calls newSale().
-    SettlementResult settle(const QString& memberFieldText, Reckoning& reckoning, const PayMode& selected,
-                            const QString& remark);
+    SettlementResult settle(const tp::Shop& shop, const QString& memberFieldText, Reckoning& reckoning,
+                            const PayMode& selected, const QString& remark);
 
 private:
-    bool attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice);
+    bool attempt(const tp::Shop& shop, const QString& text, MemberMatch kind, MemberLookupResult& out,
+                 bool reprice);
     // The member check both checkouts start with; false (with `r` filled) stops them.
-    bool checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r);
+    bool checkMemberForCheckout(const tp::Shop& shop, const QString& memberFieldText, CheckoutResult& r);
     // "会员不存在，请选择会员！" and the walk-in member in its place.
-    void refuseMemberForCheckout(CheckoutResult& r);
+    void refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r);
     // False, with the refusal in `r`, for a bill total beyond what money columns hold.
     bool billFits(CheckoutResult& r) const;
     bool namesMember(const QString& fieldText) const;

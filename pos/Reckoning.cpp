@@ -1,38 +1,39 @@
 #include "Reckoning.h"
+#include "PosNames.h"
 
 #include "Connection.h"
 #include "QueryRoutines.h"
-#include "TSysSetCls.h"
 #include "TypedNumber.h"
 
 namespace tp::pos {
 
 namespace {
 PosMessage negativeDiscount() { return PosMessage::error(QStringLiteral("优惠金额不能小于0！")); }
-const QString kDiscountCard = QStringLiteral("折扣卡");
-const QString kCash = QStringLiteral("现金");
-const QString kCard = QStringLiteral("会员卡");
+const QString kDiscountCard = discountCardName();
+const QString kCash = cashPayModeName();
+const QString kCard = cardPayModeName();
 } // namespace
 
-QList<PayMode> LoadPayModes()
+QList<PayMode> LoadPayModes(tp::Connection& db)
 {
     QList<PayMode> out;
-    tp::Recordset rs =
-        OpenQuery(QStringLiteral("select pmid as pmid, paymode as paymode from paymodeinfo order by pmid"));
+    tp::Recordset rs = tp::openQuery(
+        db, QStringLiteral("select pmid as pmid, paymode as paymode from paymodeinfo order by pmid"));
     for (rs.first(); !rs.eof(); rs.next())
         out << PayMode{rs.str(QStringLiteral("pmid")), rs.str(QStringLiteral("paymode"))};
     return out;
 }
 
-Reckoning::Reckoning(double billMoney, bool isReturn, const MemberState& member)
+Reckoning::Reckoning(double billMoney, bool isReturn, const MemberState& member, const tp::Settings& settings)
     : m_isReturn(isReturn), m_member(member)
 {
-    m_qkSale = SysSet && SysSet->bQKSale;
+    m_qkSale = settings.bQKSale;
+    m_changeToFill = settings.bChangeToFill;
     m_B = tp::roundMoney(billMoney);
     m_A = m_B;
     m_C = 0;
     m_creditEnabled = m_qkSale;
-    m_print = SysSet && SysSet->bReckonPrintsm;
+    m_print = settings.bReckonPrintsm;
 }
 
 double Reckoning::payListSum() const
@@ -98,7 +99,7 @@ PosMessages Reckoning::enter(const PayMode& mode)
     if (!tp::isAdmissibleNumber(m_R + m_A))
         return {};
     const bool discountCard = m_member.CardTypeName == kDiscountCard;
-    if (SysSet && SysSet->bChangeToFill && !discountCard && !m_isReturn && mode.paymode == kCash)
+    if (m_changeToFill && !discountCard && !m_isReturn && mode.paymode == kCash)
         m_changeToCardEnabled = m_C > 0;
     if (discountCard && mode.paymode == kCard)
         return {PosMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))};

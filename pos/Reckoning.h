@@ -23,7 +23,7 @@ struct PayRow
 };
 
 // The pay modes in the order of their ids.
-QList<PayMode> LoadPayModes();
+QList<PayMode> LoadPayModes(tp::Connection& db);
 
 // The figures of the settlement dialog, kept in step as the cashier works:
 //   B bill, D discount, A amount being entered, R received, C change = R + A + D - B.
@@ -34,8 +34,8 @@ QList<PayMode> LoadPayModes();
 class Reckoning
 {
 public:
-    // Opens for the bill of the cart and the member looked up. Reads the settings.
-    Reckoning(double billMoney, bool isReturn, const MemberState& member);
+    // Opens for the bill of the cart and the member looked up, under the shop's settings.
+    Reckoning(double billMoney, bool isReturn, const MemberState& member, const tp::Settings& settings);
 
     bool isReturn() const { return m_isReturn; }
     const MemberState& member() const { return m_member; }
@@ -110,6 +110,7 @@ private:
     QList<PayRow> m_rows;
     QList<Tender> m_tenders; // every amount entered that was taken, in order
     bool m_qkSale = false;
+    bool m_changeToFill = false;
     bool m_creditEnabled = false;
     bool m_credit = false;
     bool m_print = false;

@@ -43,7 +43,7 @@ SaleLineImportResult& fail(SaleLineImportResult& r, const QString& reason, int n
 
 } // namespace
 
-SaleLineImportResult importSaleLines(PosSession& session, const QString& fileName)
+SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, const QString& fileName)
 {
     SaleLineImportResult r;
     tp::WorkbookTable table;
@@ -56,20 +56,22 @@ SaleLineImportResult importSaleLines(PosSession& session, const QString& fileNam
     }
 
     const tp::Recordset member =
-        OpenQuery(QStringLiteral("select memid from memberinfo where mname=:sn order by memid"), {table.sheetName});
+        tp::openQuery(shop.db, QStringLiteral("select memid from memberinfo where mname=:sn order by memid"),
+                      {table.sheetName});
     if (member) {
         r.memberLookedUp = true;
-        r.lookup = session.lookupMember(member.str(QStringLiteral("memid")), MemberQuery::Programmatic);
+        r.lookup = session.lookupMember(shop, member.str(QStringLiteral("memid")), MemberMatch::Programmatic);
         r.messages << r.lookup.messages;
     }
 
-    const PricingRules rules = PricingRules::fromSettings();
+    const PricingRules rules = PricingRules::fromSettings(shop.settings);
     int n = 0;
     try {
         for (int row = 0; row < table.rowCount(); ++row) {
             ++n;
             const QString goodsid = table.cell(row, QStringLiteral("商品编号")).text();
-            const tp::Recordset g = OpenQuery(
+            const tp::Recordset g = tp::openQuery(
+                shop.db,
                 QStringLiteral("select goodsname, unit, spec, isingoods, integral, costprice from goodsinfo "
                                "where goodsid=:gid"),
                 {goodsid});

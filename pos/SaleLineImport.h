@@ -24,6 +24,6 @@ struct SaleLineImportResult
 // merged, nor checked for stopped goods, nor priced by member, promotion or lowest price.
 // The first bad row stops the import with "错误：<reason>(错误行数：<row>)"; a file that
 // is no readable workbook stops it before any row with the reader's message.
-SaleLineImportResult importSaleLines(PosSession& session, const QString& fileName);
+SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, const QString& fileName);
 
 } // namespace tp::pos

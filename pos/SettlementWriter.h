@@ -4,6 +4,7 @@
 #include "PosMessage.h"
 #include "Reckoning.h"
 #include "SaleCart.h"
+#include "Shop.h"
 
 #include <QString>
 
@@ -38,7 +39,7 @@ struct SettlementRequest
     QString remark; // trimmed when written
 };
 
-// Writes a settled sale or return in one transaction on the data module's connection:
+// Writes a settled sale or return in one transaction on the shop's connection, as its operator:
 // header, card payment, lines, spend bonus, points with their log and the level rule,
 // change booked onto the card with its recharge row, pay rows. Anything that fails rolls
 // the whole document back and comes back as a message; nothing is then in the database.
@@ -46,6 +47,6 @@ struct SettlementRequest
 // The writer neither prints nor opens the drawer. The caller does both after it returns
 // with `committed` (the cart still holds the settled lines for the receipt); a failure of
 // the receipt or the drawer never undoes the committed sale.
-SettlementResult writeSettlement(const SettlementRequest& request);
+SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& request);
 
 } // namespace tp::pos

@@ -84,7 +84,7 @@ void TChgGoodsMngFrm::showEvent(QShowEvent* event)
 
 void TChgGoodsMngFrm::RefreshList(const QString& filter)
 {
-    const GoodsQuery q = exchangeGoodsQuery(filter);
+    const GoodsStatement q = exchangeGoodsQuery(filter);
     model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
 }
 

@@ -193,7 +193,7 @@ QString TGoodsMngFrm::currentCategoryPattern() const
     return categoryPattern(node->data(0, CategoryIdRole).toString(), node->childCount() > 0);
 }
 
-void TGoodsMngFrm::load(const GoodsQuery& query)
+void TGoodsMngFrm::load(const GoodsStatement& query)
 {
     const QString current =
         grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString() : QString();

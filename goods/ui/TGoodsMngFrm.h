@@ -46,7 +46,7 @@ protected:
 private:
     void FormShow();
     void buildTree();
-    void load(const tp::goods::GoodsQuery& query);
+    void load(const tp::goods::GoodsStatement& query);
     QString currentCategoryPattern() const;
     void categoryCommand(int tag);
 

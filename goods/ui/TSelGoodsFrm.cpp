@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DisplayFormat.h"
 #include "IniFile.h"
+#include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
 #include "TSysSetCls.h"
@@ -144,13 +145,14 @@ void TSelGoodsFrm::SearchText(const QString& text)
     m_typingPause->stop();
     QElapsedTimer cost;
     cost.start();
-    showResult(tp::goods::searchGoodsByText(text, searchOptions()));
+    showResult(tp::goods::searchGoodsByText(tp::dataModuleConnection(), text, searchOptions()));
     m_searchCost = cost.nsecsElapsed();
 }
 
 void TSelGoodsFrm::SearchCategory(const QString& categoryId, bool withSubcategories)
 {
-    showResult(tp::goods::searchGoodsByCategory(categoryId, withSubcategories, searchOptions()));
+    showResult(tp::goods::searchGoodsByCategory(tp::dataModuleConnection(), categoryId, withSubcategories,
+                                                searchOptions()));
 }
 
 void TSelGoodsFrm::showResult(const tp::goods::GoodsSearchResult& result)

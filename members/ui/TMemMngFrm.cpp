@@ -233,7 +233,7 @@ void TMemMngFrm::showEvent(QShowEvent* event)
 
 QString TMemMngFrm::statusText() const { return statusBar->currentMessage(); }
 
-void TMemMngFrm::showQuery(const MemberQuery& q)
+void TMemMngFrm::showQuery(const MemberStatement& q)
 {
     m_query = q;
     const int row = memberGrid->currentSourceRow();

@@ -46,7 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showQuery(const tp::members::MemberQuery& q);
+    void showQuery(const tp::members::MemberStatement& q);
     QToolButton* addTool(const char* name, const QString& text, int tag);
 
     QLineEdit* findEdit;
@@ -55,6 +55,6 @@ private:
     tp::QueryModel* members;
     QStatusBar* statusBar;
     QWidget* toolBar;
-    tp::members::MemberQuery m_query;
+    tp::members::MemberStatement m_query;
     bool m_shown = false;
 };

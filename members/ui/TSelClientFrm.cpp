@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DisplayFormat.h"
+#include "QueryRoutines.h"
 #include "RecordsetModel.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ void TSelClientFrm::showEvent(QShowEvent* event)
 
 void TSelClientFrm::Search(const QString& text)
 {
-    const tp::members::MemberSearchResult result = tp::members::searchMembers(text);
+    const tp::members::MemberSearchResult result =
+        tp::members::searchMembers(tp::dataModuleConnection(), text);
     showMatches(result.rows, result.total, QStringLiteral("memid"), QStringLiteral("共：0个记录"),
                 QStringLiteral("会员"));
 }

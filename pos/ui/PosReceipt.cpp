@@ -6,6 +6,7 @@
 #include "CoreRoutines.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
+#include "QueryRoutines.h"
 #include "Report.h"
 #include "TSysSetCls.h"
 
@@ -161,7 +162,7 @@ void prepareReceipt(tp::Report& report, const ReceiptData& data)
     report.setDataset(QStringLiteral("frxDB_pos"), std::make_shared<LinesDataset>(data.lines));
     report.setDataset(QStringLiteral("frxDBDataset1"), std::make_shared<PayListDataset>(data.payList));
     report.loadFromFile(AppPath + QStringLiteral("report/pos.fr3"));
-    const double integral = GetMemberIntegral(data.memberId);
+    const double integral = GetMemberIntegral(tp::dataModuleConnection(), data.memberId);
     report.setValueHandler([data, integral](const QString& name, QVariant& value) {
         const QVariant v = receiptValue(data, integral, name);
         if (!v.isValid())

@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "TZemLabeledEdit.h"
 
@@ -73,9 +74,15 @@ void THangBillFrm::showEvent(QShowEvent* event)
     LabeledEdit1->setFocus();
 }
 
-void THangBillFrm::LoadHungBills() { ADOQuery1->setRecordset(tp::pos::LoadHungBills()); }
+void THangBillFrm::LoadHungBills()
+{
+    ADOQuery1->setRecordset(tp::pos::LoadHungBills(tp::dataModuleConnection()));
+}
 
-void THangBillFrm::SearchHungBills(const QString& text) { ADOQuery1->setRecordset(tp::pos::SearchHungBills(text)); }
+void THangBillFrm::SearchHungBills(const QString& text)
+{
+    ADOQuery1->setRecordset(tp::pos::SearchHungBills(tp::dataModuleConnection(), text));
+}
 
 void THangBillFrm::CheckBox1Click(bool checked)
 {
@@ -96,7 +103,7 @@ void THangBillFrm::BitBtn1Click()
 
 tp::pos::RecallResult THangBillFrm::recallPicked()
 {
-    return tp::pos::recallHungBill(m_session, PickedKey, allOfMember());
+    return tp::pos::recallHungBill(tp::currentShop(), m_session, PickedKey, allOfMember());
 }
 
 tp::pos::RecallResult RecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen)

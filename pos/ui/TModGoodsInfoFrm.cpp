@@ -2,6 +2,7 @@
 
 #include "GoodsEntry.h"
 #include "MsgBox.h"
+#include "QueryRoutines.h"
 #include "TATCurrencyEdit.h"
 #include "TSysSetCls.h"
 #include "TZemNumEdit.h"
@@ -132,11 +133,13 @@ bool EditCurrentLine(QWidget* parent, tp::pos::SaleCart& cart, int row)
     if (row < 0 || row >= cart.count())
         return false;
     const tp::pos::SaleLine& line = cart.at(row);
-    const bool special = tp::pos::IsSpecialPriceGoods(line.goodsid);
+    const bool special = tp::pos::IsSpecialPriceGoods(tp::dataModuleConnection(), line.goodsid);
     const bool modRebate = SysSet ? SysSet->bModRebate : true;
     const bool modPrice = SysSet ? SysSet->bModSalePrice : true;
     TModGoodsInfoFrm dlg(
-        LineEditValues::open(line, modRebate, modPrice, special, tp::pos::PricingRules::fromSettings()), parent);
+        LineEditValues::open(line, modRebate, modPrice, special,
+                             tp::pos::PricingRules::fromSettings(tp::currentShop().settings)),
+        parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     dlg.values().apply(cart.line(row));

@@ -1,10 +1,12 @@
 #include "TPosReckonFrm.h"
+#include "PosNames.h"
 
 #include "ApplyRights.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "PosReceipt.h"
+#include "QueryRoutines.h"
 #include "TATCurrencyEdit.h"
 #include "TPosSaleFrame.h"
 #include "TSysSetCls.h"
@@ -66,7 +68,7 @@ QVariant PosPayListModel::headerData(int section, Qt::Orientation orientation, i
 
 namespace {
 
-const QString kDiscountCard = QStringLiteral("折扣卡");
+const QString kDiscountCard = discountCardName();
 
 TATCurrencyEdit* moneyBox(QWidget* parent, const char* name, bool readOnly)
 {
@@ -99,7 +101,8 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     setWindowTitle(QStringLiteral("结帐(按上、下方向键可选择付款方式)"));
     tp::setTag(this, isReturn ? 1 : 0);
     BillNo = saleFrame->billNo();
-    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, saleFrame->Session.member());
+    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, saleFrame->Session.member(),
+                                       tp::currentShop().settings);
 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(8);
@@ -267,7 +270,7 @@ void TPosReckonFrm::FormShow()
         ATCurrencyEdit4->setFocus();
     else
         ATCurrencyEdit1->setFocus();
-    m_payModes = LoadPayModes();
+    m_payModes = LoadPayModes(tp::dataModuleConnection());
     ComboBox1->clear();
     for (const PayMode& m : m_payModes)
         ComboBox1->addItem(m.paymode, m.pmid);
@@ -334,8 +337,8 @@ void TPosReckonFrm::BitBtn1Click()
         reject();
         return;
     }
-    const SettlementResult res =
-        SaleFrame->Session.settle(SaleFrame->edtFindMem->text(), *m_rk, selectedMode(), LabeledEdit1->text());
+    const SettlementResult res = SaleFrame->Session.settle(tp::currentShop(), SaleFrame->edtFindMem->text(),
+                                                           *m_rk, selectedMode(), LabeledEdit1->text());
     showMessages(this, res.messages);
     if (!res.committed) {
         showFigures();

@@ -5,6 +5,7 @@
 #include "HungBills.h"
 #include "MsgBox.h"
 #include "PosPickers.h"
+#include "QueryRoutines.h"
 #include "SaleLineImport.h"
 #include "TATCurrencyEdit.h"
 #include "THangBillFrm.h"
@@ -470,7 +471,7 @@ void TPosSaleFrame::followLookup(const MemberLookupResult& r)
 
 bool TPosSaleFrame::ensureMember()
 {
-    const PosSession::MemberCheck mc = Session.ensureMember(edtFindMem->text());
+    const PosSession::MemberCheck mc = Session.ensureMember(tp::currentShop(), edtFindMem->text());
     if (mc.lookedUp)
         showMemberLookup(mc.lookup);
     return mc.ok;
@@ -506,7 +507,10 @@ void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
     refreshCart();
 }
 
-void TPosSaleFrame::NewSale() { applyNewSale(Session.newSale()); }
+void TPosSaleFrame::NewSale()
+{
+    applyNewSale(Session.newSale(tp::currentShop()));
+}
 
 void TPosSaleFrame::CancelSale()
 {
@@ -538,7 +542,10 @@ void TPosSaleFrame::applyCheckout(const CheckoutResult& r, bool isReturn)
         OpenSettlement(isReturn);
 }
 
-void TPosSaleFrame::Checkout(bool isReturn) { applyCheckout(Session.checkout(edtFindMem->text(), isReturn), isReturn); }
+void TPosSaleFrame::Checkout(bool isReturn)
+{
+    applyCheckout(Session.checkout(tp::currentShop(), edtFindMem->text(), isReturn), isReturn);
+}
 
 void TPosSaleFrame::OpenSettlement(bool isReturn)
 {
@@ -562,7 +569,7 @@ void TPosSaleFrame::MarkLineAsGift()
 
 void TPosSaleFrame::HangBill()
 {
-    const HangResult r = hangBill(Session, edtFindMem->text());
+    const HangResult r = hangBill(tp::currentShop(), Session, edtFindMem->text());
     showMessages(this, r.messages);
     if (r.memberLookedUp) {
         applyPanel(r.lookup);
@@ -596,7 +603,10 @@ void TPosSaleFrame::RecallHungBill()
         focusMemberField();
 }
 
-void TPosSaleFrame::OpenCashDrawer() { showMessages(this, tp::pos::OpenCashDrawer()); }
+void TPosSaleFrame::OpenCashDrawer()
+{
+    showMessages(this, tp::pos::OpenCashDrawer(DrawerSettings::fromSettings(tp::currentShop().settings)));
+}
 
 QString TPosSaleFrame::askImportFile()
 {
@@ -621,7 +631,7 @@ void TPosSaleFrame::ImportExcel()
     SaleLineImportResult r;
     {
         const WaitCursor wait;
-        r = importSaleLines(Session, fileName);
+        r = importSaleLines(tp::currentShop(), Session, fileName);
     }
     // The lines read stay, also when a later row failed; the last one becomes current.
     refreshCart(r.added > 0 ? cart().count() - 1 : -1);
@@ -668,14 +678,14 @@ void TPosSaleFrame::SpeedButton2Click()
 
 void TPosSaleFrame::findMember(bool typed)
 {
-    showMemberLookup(
-        Session.lookupMember(edtFindMem->text(), typed ? MemberQuery::Typed : MemberQuery::Programmatic));
+    showMemberLookup(Session.lookupMember(tp::currentShop(), edtFindMem->text(),
+                                          typed ? MemberMatch::Typed : MemberMatch::Programmatic));
 }
 
 void TPosSaleFrame::findGoods(bool typed)
 {
-    const GoodsEntryResult r =
-        Session.enterGoods(edtFindGoods->text(), typed ? GoodsQuery::Typed : GoodsQuery::Programmatic);
+    const GoodsEntryResult r = Session.enterGoods(tp::currentShop(), edtFindGoods->text(),
+                                                  typed ? GoodsMatch::Typed : GoodsMatch::Programmatic);
     switch (r.outcome) {
     case GoodsEntryResult::Added:
     case GoodsEntryResult::Merged:
@@ -692,7 +702,7 @@ void TPosSaleFrame::findGoods(bool typed)
         SpeedButton1Click();
         break;
     case GoodsEntryResult::OpenCheckout:
-        applyCheckout(Session.checkoutFromGoodsField(edtFindMem->text()), false);
+        applyCheckout(Session.checkoutFromGoodsField(tp::currentShop(), edtFindMem->text()), false);
         break;
     }
 }
@@ -705,7 +715,8 @@ bool TPosSaleFrame::goodsKey(QKeyEvent* e)
     }
     const QString t = e->text();
     if (t.size() == 1 && isLineHotKey(t.at(0))) {
-        const HotKeyResult r = Session.lineHotKey(currentLine(), t.at(0), edtFindGoods->text());
+        const HotKeyResult r =
+            Session.lineHotKey(tp::currentShop(), currentLine(), t.at(0), edtFindGoods->text());
         if (r.applied) {
             CartModel->refreshRow(currentLine());
             DBGridEh1->view()->viewport()->update();

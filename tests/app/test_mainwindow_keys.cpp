@@ -35,15 +35,14 @@ void writeHotkeys(const test::TestProgramDir& dir, const QByteArray& lines)
     f.write(lines);
 }
 
-struct Shop
-{
+struct TestShop {
     test::TestProgramDir dir;
     test::FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
     test::MsgBoxRecorder boxes;
     std::unique_ptr<TForm1> w;
     int goodsPicks = 0;
 
-    Shop()
+    TestShop()
     {
         CurOperId = "000";
         CurOperName = "系统管理员";
@@ -94,7 +93,7 @@ private slots:
 
 void TestMainWindowKeys::fixedKeysOnTheCashierPage()
 {
-    Shop s;
+    TestShop s;
     s.open();
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
@@ -134,7 +133,7 @@ void TestMainWindowKeys::fixedKeysOnTheCashierPage()
 
 void TestMainWindowKeys::hotkeysRespectThePage()
 {
-    Shop s;
+    TestShop s;
     // F3 (114) opens the goods picker, F8 (119) the drawer; Ctrl+F6 (16501) is saved with a
     // modifier and never fires, neither as Ctrl+F6 nor as F6.
     writeHotkeys(s.dir, "114=9\r\n119=4\r\n123=7\r\n16501=9\r\n");
@@ -171,7 +170,7 @@ void TestMainWindowKeys::hotkeysRespectThePage()
 
 void TestMainWindowKeys::keysOfAModalDialogStayThere()
 {
-    Shop s;
+    TestShop s;
     writeHotkeys(s.dir, "114=9\r\n");
     s.open();
     TBaseFrm dlg(s.w.get());
@@ -201,7 +200,7 @@ void TestMainWindowKeys::closingFollowsTheExitSetting()
     QFETCH(int, answer);
     QFETCH(bool, closes);
     QFETCH(bool, backedUp);
-    Shop s;
+    TestShop s;
     SysSet->iExitHint = hint;
     SysSet->sBackPath = s.dir.file("backup");
     s.open();
@@ -226,7 +225,7 @@ void TestMainWindowKeys::closingFollowsTheExitSetting()
 
 void TestMainWindowKeys::backupOnExitThatFailsSaysWhy()
 {
-    Shop s;
+    TestShop s;
     test::SmallFilesystem fs(int(QFileInfo(s.dir.dbPath()).size() / 1024 / 2)); // half the database
     if (!fs.isMounted())
         QSKIP(qPrintable(fs.whyNot()));

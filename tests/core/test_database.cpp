@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <sqlcipher/sqlite3.h>
 #include <QtTest>
 
 using namespace tp;
@@ -87,6 +88,20 @@ void TestDatabase::parametersBindByPositionAndCountMustMatch()
     } catch (const DbError& e) {
         QVERIFY(e.message().contains("no such table"));
     }
+
+    // A value SQLite refuses to bind is an error, not a Null written in its place; the
+    // statement works again afterwards.
+    db.exec("create table t(v text)");
+    const int oldLimit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, 16);
+    try {
+        db.exec("insert into t(v) values(:v)", {QString(100, QLatin1Char('x'))});
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), SQLITE_TOOBIG);
+    }
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    QCOMPARE(db.scalar("select count(*) from t").toInt(), 0);
+    QCOMPARE(db.exec("insert into t(v) values(:v)", {QStringLiteral("ok")}), 1);
 }
 
 void TestDatabase::valueKindsRoundTrip()

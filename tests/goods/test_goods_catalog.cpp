@@ -49,7 +49,7 @@ struct Fixture {
         }
         return out;
     }
-    QStringList ids(const GoodsQuery& q)
+    QStringList ids(const GoodsStatement& q)
     {
         QStringList out;
         tp::Recordset rs =
@@ -310,7 +310,7 @@ private slots:
     void categoryFilterSeeksTheCategoryIndex()
     {
         Fixture f;
-        const GoodsQuery q = goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active);
+        const GoodsStatement q = goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active);
         const tp::Recordset plan = f.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
         QStringList lines;
         for (plan.first(); !plan.eof(); plan.next())

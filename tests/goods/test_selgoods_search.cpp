@@ -73,7 +73,7 @@ QVariant field(const tp::Recordset& rs, const QString& goodsId, const QString& n
     return QVariant();
 }
 
-QStringList planOf(tp::Connection& db, const GoodsQuery& q)
+QStringList planOf(tp::Connection& db, const GoodsStatement& q)
 {
     tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
     QStringList lines;
@@ -131,7 +131,7 @@ void TestSelGoodsSearch::textSearch()
 
     GoodsSearchOptions o;
     o.stockOnly = stockOnly;
-    const GoodsSearchResult r = searchGoodsByText(text, o);
+    const GoodsSearchResult r = searchGoodsByText(tp::dataModuleConnection(), text, o);
     QCOMPARE(sortedIds(r.rows), expected);
     QCOMPARE(r.total, expected.size());
     QVERIFY(!r.truncated());
@@ -162,7 +162,8 @@ void TestSelGoodsSearch::categorySearch()
 
     GoodsSearchOptions o;
     o.stockOnly = stockOnly;
-    const GoodsSearchResult r = searchGoodsByCategory(category, withSubcategories, o);
+    const GoodsSearchResult r =
+        searchGoodsByCategory(tp::dataModuleConnection(), category, withSubcategories, o);
     QCOMPARE(sortedIds(r.rows), expected);
     QCOMPARE(r.total, expected.size());
 }
@@ -180,7 +181,7 @@ void TestSelGoodsSearch::stockColumn()
         "insert into transdetail(transcode,goodsid,num) values('LOST','1234',100);"
         "insert into transdetail(transcode,goodsid,num) values('JH01','2001',5);"));
 
-    const GoodsSearchResult r = searchGoodsByText(QString());
+    const GoodsSearchResult r = searchGoodsByText(tp::dataModuleConnection(), QString());
     QCOMPARE(r.rows.fieldIndex(QStringLiteral("sumnum")), r.rows.fieldCount() - 1);
     // Lines of a document that does not exist do not count.
     QCOMPARE(field(r.rows, "1234", "sumnum").toDouble(), 6.7);
@@ -193,7 +194,7 @@ void TestSelGoodsSearch::stockColumn()
 
     GoodsSearchOptions noStock;
     noStock.withStock = false;
-    const GoodsSearchResult plain = searchGoodsByText(QString(), noStock);
+    const GoodsSearchResult plain = searchGoodsByText(tp::dataModuleConnection(), QString(), noStock);
     QCOMPARE(plain.rows.fieldIndex(QStringLiteral("sumnum")), -1);
     QCOMPARE(plain.rows.fieldCount(), r.rows.fieldCount() - 1);
 }
@@ -207,9 +208,9 @@ void TestSelGoodsSearch::missingStopFlagIsNotStopped()
     dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
                                  "isstop,isingoods) values('5001','旧货','JH','7100','01','个','',10,NULL,1)"));
     GoodsSearchOptions o;
-    QCOMPARE(ids(searchGoodsByText(QStringLiteral("旧"), o).rows), QStringList{"5001"});
-    QCOMPARE(ids(searchGoodsByText(QStringLiteral("7100"), o).rows), QStringList{"5001"});
-    QCOMPARE(ids(searchGoodsByCategory(QStringLiteral("01"), true, o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("旧"), o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("7100"), o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByCategory(tp::dataModuleConnection(), QStringLiteral("01"), true, o).rows), QStringList{"5001"});
 }
 
 void TestSelGoodsSearch::exactMatchesLeadALongList_data()
@@ -237,7 +238,7 @@ void TestSelGoodsSearch::exactMatchesLeadALongList()
 
     GoodsSearchOptions o;
     o.limit = 3;
-    const GoodsSearchResult r = searchGoodsByText(text, o);
+    const GoodsSearchResult r = searchGoodsByText(tp::dataModuleConnection(), text, o);
     QCOMPARE(r.rows.rowCount(), 3);
     QCOMPARE(r.total, 11);
     QVERIFY(r.truncated());
@@ -254,7 +255,7 @@ void TestSelGoodsSearch::lookupsReadThroughIndexes()
     auto& db = dir.db();
     GoodsSearchOptions all, stock;
     stock.stockOnly = true;
-    const QList<QPair<const char*, GoodsQuery>> indexed = {
+    const QList<QPair<const char*, GoodsStatement>> indexed = {
         {"exact", exactMatchQuery(QStringLiteral("6901234000011"), all)},
         {"exact, stock goods", exactMatchQuery(QStringLiteral("kkkl"), stock)},
         {"category and below", categoryQuery(QStringLiteral("01"), true, all)},
@@ -300,7 +301,7 @@ void TestSelGoodsSearch::largeCatalogue()
 
     QElapsedTimer t;
     t.start();
-    GoodsSearchResult all = searchGoodsByText(QString());
+    GoodsSearchResult all = searchGoodsByText(tp::dataModuleConnection(), QString());
     const qint64 allMs = t.restart();
     QCOMPARE(all.rows.rowCount(), kPickerRows);
     QCOMPARE(all.total, notStopped);
@@ -309,13 +310,13 @@ void TestSelGoodsSearch::largeCatalogue()
     QCOMPARE(field(all.rows, "G000100", "sumnum").toDouble(), 2.0);
 
     // A scanned barcode: one match, found through the whole catalogue.
-    GoodsSearchResult one = searchGoodsByText(QStringLiteral("690054321"));
+    GoodsSearchResult one = searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("690054321"));
     const qint64 oneMs = t.restart();
     QCOMPARE(ids(one.rows), QStringList{"G054321"});
     QCOMPARE(one.total, 1);
 
     // A part of the ids, names and barcodes: more matches than one page; the count says how many.
-    GoodsSearchResult part = searchGoodsByText(QStringLiteral("543"));
+    GoodsSearchResult part = searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("543"));
     const qint64 partMs = t.restart();
     int expected = 0;
     for (int i = 0; i < kGoods; ++i)
@@ -324,17 +325,15 @@ void TestSelGoodsSearch::largeCatalogue()
     QCOMPARE(part.total, expected);
     QCOMPARE(part.rows.rowCount(), kPickerRows);
 
-    GoodsSearchResult category = searchGoodsByCategory(QStringLiteral("01"), true);
+    GoodsSearchResult category =
+        searchGoodsByCategory(tp::dataModuleConnection(), QStringLiteral("01"), true);
     const qint64 categoryMs = t.restart();
     QCOMPARE(category.rows.rowCount(), kPickerRows);
     QCOMPARE(category.total, kGoods / 2 - kGoods / 100); // the stopped goods are odd
 
+    // How long they take is measured by tradepost-bench (picker searches), not here.
     qInfo() << "all" << allMs << "ms, barcode" << oneMs << "ms, part" << partMs << "ms, category" << categoryMs
             << "ms";
-    // Generous bounds for a loaded test machine; a search that read every row into memory
-    // or sorted every match would be far slower.
-    for (qint64 ms : {allMs, oneMs, partMs, categoryMs})
-        QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
 }
 
 QTEST_MAIN(TestSelGoodsSearch)

@@ -39,7 +39,7 @@ QStringList ids(const tp::Recordset& rs)
     return out;
 }
 
-QStringList planOf(tp::Connection& db, const MemberQuery& q)
+QStringList planOf(tp::Connection& db, const MemberStatement& q)
 {
     tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
     QStringList lines;
@@ -88,7 +88,7 @@ void TestSelClientSearch::search()
     tp::test::TestProgramDir dir;
     addMembers(dir.db());
 
-    const MemberSearchResult r = searchMembers(text);
+    const MemberSearchResult r = searchMembers(tp::dataModuleConnection(), text);
     QCOMPARE(ids(r.rows), expected);
     QCOMPARE(r.total, expected.size());
     QVERIFY(!r.truncated());
@@ -98,7 +98,7 @@ void TestSelClientSearch::resultRow()
 {
     tp::test::TestProgramDir dir;
     addMembers(dir.db());
-    const MemberSearchResult r = searchMembers(QStringLiteral("1234"));
+    const MemberSearchResult r = searchMembers(tp::dataModuleConnection(), QStringLiteral("1234"));
     QCOMPARE(r.rows.fieldNames(),
              QStringList({"memid", "mname", "sex", "mtypename", "levelname", "state", "integral", "balance", "birthday",
                           "birthdaytype", "mrebate", "isdef", "autoupdate"}));
@@ -108,7 +108,7 @@ void TestSelClientSearch::resultRow()
     QCOMPARE(r.rows.str("levelname"), QStringLiteral("普通会员"));
     QCOMPARE(r.rows.num("balance"), 12.5);
 
-    const MemberSearchResult gone = searchMembers(QStringLiteral("2001"));
+    const MemberSearchResult gone = searchMembers(tp::dataModuleConnection(), QStringLiteral("2001"));
     gone.rows.first();
     QVERIFY(gone.rows.isNullField("levelname"));
     QCOMPARE(gone.rows.str("mtypename"), QStringLiteral("储值卡"));
@@ -137,7 +137,7 @@ void TestSelClientSearch::exactMatchesLeadALongList()
     addMember(db, {"9", "钱一", "QY", "", "138"});
     addMember(db, {"8", "钱一8", "QY8", "", "1388"});
 
-    const MemberSearchResult r = searchMembers(text, 3);
+    const MemberSearchResult r = searchMembers(tp::dataModuleConnection(), text, 3);
     QCOMPARE(r.rows.rowCount(), 3);
     QCOMPARE(r.total, 12);
     QVERIFY(r.truncated());
@@ -178,18 +178,18 @@ void TestSelClientSearch::manyMembers()
 
     QElapsedTimer t;
     t.start();
-    const MemberSearchResult all = searchMembers(QString());
+    const MemberSearchResult all = searchMembers(tp::dataModuleConnection(), QString());
     const qint64 allMs = t.restart();
     QCOMPARE(all.rows.rowCount(), kPickerRows);
     QCOMPARE(all.total, kMembers + 1); // and the walk-in member
 
-    const MemberSearchResult mobile = searchMembers(QStringLiteral("13900012345"));
+    const MemberSearchResult mobile =
+        searchMembers(tp::dataModuleConnection(), QStringLiteral("13900012345"));
     const qint64 mobileMs = t.restart();
     QCOMPARE(ids(mobile.rows), QStringList{"M12345"});
 
+    // How long they take is measured by tradepost-bench (picker searches), not here.
     qInfo() << "all" << allMs << "ms, mobile" << mobileMs << "ms";
-    for (qint64 ms : {allMs, mobileMs})
-        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 }
 
 QTEST_MAIN(TestSelClientSearch)

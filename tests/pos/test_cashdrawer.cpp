@@ -1,6 +1,7 @@
 #include "CashDrawer.h"
 #include "DrawerPorts.h"
 #include "IniFile.h"
+#include "Shop.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -50,7 +51,8 @@ void TestCashDrawer::disabledDrawer()
         QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("钱箱功能没有启用！"))});
     }
     // The settings of the shop: the drawer is off until the settings dialog turns it on.
-    QCOMPARE(OpenCashDrawer().value(0).text, QStringLiteral("钱箱功能没有启用！"));
+    QCOMPARE(OpenCashDrawer(DrawerSettings::fromSettings(tp::currentShop().settings)).value(0).text,
+             QStringLiteral("钱箱功能没有启用！"));
     QVERIFY(OpenCashDrawer(drawer(7)).isEmpty()); // an unknown kind does nothing
 }
 
@@ -108,6 +110,10 @@ void TestCashDrawer::program()
     QVERIFY(OpenCashDrawer(s).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
     QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("pwned.sh"))));
+
+    // A file that cannot be started is a failure, not a drawer that opened.
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("打开钱箱失败！"))});
 }
 
 void TestCashDrawer::receiptPrinter()

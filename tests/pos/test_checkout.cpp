@@ -58,24 +58,24 @@ void TestCheckout::checksBeforeSettlement()
     addGoods(db, goods(QStringLiteral("A"), QStringLiteral("甲"), 10));
 
     PosSession s;
-    s.newSale();
-    CheckoutResult r = s.checkout(QStringLiteral("000"), false);
+    s.newSale(tp::currentShop());
+    CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有要结帐的数据！"))});
     QCOMPARE(r.focus, CheckoutResult::GoodsField);
 
-    s.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
-    s.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
-    r = s.checkout(QStringLiteral(" 000 "), false);
+    s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
+    s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
+    r = s.checkout(tp::currentShop(), QStringLiteral(" 000 "), false);
     QVERIFY(r.openSettlement);
     QCOMPARE(r.billMoney, 20.0);
     QVERIFY(r.messages.isEmpty());
     QVERIFY(!r.memberLookedUp);
 
     // The member lost its state after the lookup: refused, and the walk-in member is loaded.
-    s.lookupMember(QStringLiteral("1001"), MemberQuery::Programmatic);
+    s.lookupMember(tp::currentShop(), QStringLiteral("1001"), MemberMatch::Programmatic);
     db.exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
-    r = s.checkout(QStringLiteral("1001"), true);
+    r = s.checkout(tp::currentShop(), QStringLiteral("1001"), true);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
     QVERIFY(r.memberLookedUp);
@@ -101,29 +101,29 @@ void TestCheckout::stockCheck()
     db.exec(QStringLiteral("insert into transdetail(transcode,goodsid,num) values('GONE','C',100)"));
 
     PosSession s;
-    s.newSale();
-    s.enterGoods(QStringLiteral("S"), GoodsQuery::Programmatic);
-    s.enterGoods(QStringLiteral("C"), GoodsQuery::Programmatic);
-    s.lineHotKey(1, QLatin1Char('+'), QStringLiteral("2.5"));
-    QVERIFY(s.checkout(QStringLiteral("000"), false).openSettlement);
+    s.newSale(tp::currentShop());
+    s.enterGoods(tp::currentShop(), QStringLiteral("S"), GoodsMatch::Programmatic);
+    s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
+    s.lineHotKey(tp::currentShop(), 1, QLatin1Char('+'), QStringLiteral("2.5"));
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
 
-    s.lineHotKey(1, QLatin1Char('+'), QStringLiteral("3"));
-    CheckoutResult r = s.checkout(QStringLiteral("000"), false);
+    s.lineHotKey(tp::currentShop(), 1, QLatin1Char('+'), QStringLiteral("3"));
+    CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.stockRow, 1);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
 
     // Goods without any document line have stock 0 and fail first.
     s.cancelSale();
-    s.enterGoods(QStringLiteral("W"), GoodsQuery::Programmatic);
-    s.enterGoods(QStringLiteral("C"), GoodsQuery::Programmatic);
-    r = s.checkoutFromGoodsField(QStringLiteral("000"));
+    s.enterGoods(tp::currentShop(), QStringLiteral("W"), GoodsMatch::Programmatic);
+    s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
+    r = s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000"));
     QCOMPARE(r.stockRow, 0);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
     // A return is not checked; with bzerosale nothing is.
-    QVERIFY(s.checkout(QStringLiteral("000"), true).openSettlement);
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), true).openSettlement);
     SysSet->bzerosale = true;
-    QVERIFY(s.checkout(QStringLiteral("000"), false).openSettlement);
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
 }
 
 // Checkout acts on the member the field names: a text typed without Enter is looked up
@@ -140,34 +140,34 @@ void TestCheckout::memberFieldChangedWithoutEnter()
     addGoods(db, goods(QStringLiteral("A"), QStringLiteral("甲"), 10));
 
     PosSession s;
-    s.newSale();
-    s.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
+    s.newSale(tp::currentShop());
+    s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
 
-    CheckoutResult r = s.checkout(QStringLiteral("1001"), false);
+    CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("1001"), false);
     QVERIFY(r.openSettlement);
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.panel.edtName, QStringLiteral("张三"));
     QCOMPARE(s.member().memid, QStringLiteral("1001"));
     QCOMPARE(r.billMoney, 5.0); // repriced for that member
 
-    r = s.checkout(QStringLiteral("9999"), false);
+    r = s.checkout(tp::currentShop(), QStringLiteral("9999"), false);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     QCOMPARE(s.member().CardTypeName, QStringLiteral("折扣卡"));
 
-    const PosSession::MemberCheck again = s.ensureMember(QStringLiteral("1001"));
+    const PosSession::MemberCheck again = s.ensureMember(tp::currentShop(), QStringLiteral("1001"));
     QVERIFY(again.ok && again.lookedUp);
-    QVERIFY(s.ensureMember(QStringLiteral(" 1001 ")).ok);
-    QVERIFY(!s.ensureMember(QStringLiteral(" 1001 ")).lookedUp);
+    QVERIFY(s.ensureMember(tp::currentShop(), QStringLiteral(" 1001 ")).ok);
+    QVERIFY(!s.ensureMember(tp::currentShop(), QStringLiteral(" 1001 ")).lookedUp);
 }
 
 void TestCheckout::payListFigures()
 {
     tp::test::TestProgramDir dir;
     // Bill 100, 150 cash: one row of 100, R 150, C 50.
-    Reckoning a(100, false, discountMember());
+    Reckoning a(100, false, discountMember(), tp::currentShop().settings);
     QCOMPARE(a.amount(), 100.0);
     QCOMPARE(a.change(), 0.0);
     QCOMPARE(a.initialPayModeIndex(3), 0);
@@ -187,13 +187,13 @@ void TestCheckout::payListFigures()
     QCOMPARE(a.change(), 70.0);
 
     // A discount card cannot pay by card.
-    Reckoning b(100, false, discountMember());
+    Reckoning b(100, false, discountMember(), tp::currentShop().settings);
     QCOMPARE(b.enter(kCard),
              PosMessages{PosMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))});
     QVERIFY(b.payList().isEmpty());
 
     // Stored value 80 cannot pay 90; 60 by card and 40 in cash can.
-    Reckoning c(100, false, storedMember(80));
+    Reckoning c(100, false, storedMember(80), tp::currentShop().settings);
     QCOMPARE(c.initialPayModeIndex(3), 1);
     c.setAmount(90);
     QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(
@@ -209,7 +209,7 @@ void TestCheckout::payListFigures()
     QCOMPARE(c.payList().size(), 2);
     QCOMPARE(c.payListSum(), 100.0);
     // A return paid back onto the card is not checked against the balance.
-    Reckoning d(100, true, storedMember(0));
+    Reckoning d(100, true, storedMember(0), tp::currentShop().settings);
     QVERIFY(d.enter(kCard).isEmpty());
     QCOMPARE(d.payList().at(0).paymoney, 100.0);
 }
@@ -219,7 +219,7 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
     tp::test::TestProgramDir dir;
     // Over-paid in cash, the row deleted, then paid by bank card: the document is paid 100
     // and the rows hold 100.
-    Reckoning a(100, false, discountMember());
+    Reckoning a(100, false, discountMember(), tp::currentShop().settings);
     a.setAmount(150);
     a.enter(kCash);
     a.deletePayRow(0);
@@ -234,7 +234,7 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
 
     // Split with change: deleting one row leaves R equal to what was handed over in the
     // other mode, which now settles that much of the bill.
-    Reckoning b(100, false, discountMember());
+    Reckoning b(100, false, discountMember(), tp::currentShop().settings);
     b.setAmount(60);
     b.enter(kCash);
     b.setAmount(50);
@@ -256,7 +256,7 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
 void TestCheckout::creditAndDiscountChecks()
 {
     tp::test::TestProgramDir dir;
-    Reckoning a(100, false, discountMember());
+    Reckoning a(100, false, discountMember(), tp::currentShop().settings);
     a.setAmount(30);
     a.enter(kCash);
     QCOMPARE(a.confirm(kCash).messages,
@@ -267,11 +267,11 @@ void TestCheckout::creditAndDiscountChecks()
     QVERIFY(!a.credit());
 
     SysSet->bQKSale = true;
-    Reckoning b(100, false, discountMember());
+    Reckoning b(100, false, discountMember(), tp::currentShop().settings);
     QVERIFY(b.creditEnabled());
     b.setAmount(150);
     QVERIFY(!b.creditEnabled()); // change above 0
-    Reckoning c(100, false, discountMember());
+    Reckoning c(100, false, discountMember(), tp::currentShop().settings);
     c.setAmount(30);
     c.enter(kCash);
     QVERIFY(c.creditEnabled());
@@ -281,12 +281,12 @@ void TestCheckout::creditAndDiscountChecks()
     QVERIFY(ok.ok);
     QCOMPARE(c.factMoney(), 30.0);
     // Paid in full: credit refused.
-    Reckoning e(0, false, discountMember());
+    Reckoning e(0, false, discountMember(), tp::currentShop().settings);
     QCOMPARE(e.setCredit(true),
              PosMessages{PosMessage::error(QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))});
 
     // Discount: A is proposed as B - D; D must stay below B.
-    Reckoning d(100, false, discountMember());
+    Reckoning d(100, false, discountMember(), tp::currentShop().settings);
     d.setDiscount(10);
     QCOMPARE(d.amount(), 90.0);
     QVERIFY(d.leaveDiscount().isEmpty());
@@ -296,7 +296,7 @@ void TestCheckout::creditAndDiscountChecks()
     QVERIFY(d.confirm(kCash).ok);
     d.setDiscount(100);
     QCOMPARE(d.leaveDiscount(), PosMessages{PosMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))});
-    Reckoning z(0, false, discountMember());
+    Reckoning z(0, false, discountMember(), tp::currentShop().settings);
     QVERIFY(!z.leaveDiscount().isEmpty());
 }
 

@@ -45,18 +45,18 @@ void seedShop(Connection& db)
 // otherwise. Answers the result of the settlement.
 pos::SettlementResult sellOnce(pos::PosSession& s, const QString& member, int n)
 {
-    s.newSale();
-    s.lookupMember(member, pos::MemberQuery::Programmatic);
+    s.newSale(tp::currentShop());
+    s.lookupMember(tp::currentShop(), member, pos::MemberMatch::Programmatic);
     for (int l = 0; l < 3; ++l)
-        s.enterGoods(kGoods.at((n + l) % kGoods.size()), pos::GoodsQuery::Programmatic);
-    const pos::CheckoutResult co = s.checkout(member, false);
-    pos::Reckoning rk(co.billMoney, false, s.member());
+        s.enterGoods(tp::currentShop(), kGoods.at((n + l) % kGoods.size()), pos::GoodsMatch::Programmatic);
+    const pos::CheckoutResult co = s.checkout(tp::currentShop(), member, false);
+    pos::Reckoning rk(co.billMoney, false, s.member(), tp::currentShop().settings);
     const bool stored = member.startsWith('S');
     const pos::PayMode mode = stored ? pos::PayMode{"PM002", QStringLiteral("会员卡")}
                                      : pos::PayMode{"PM001", QStringLiteral("现金")};
     rk.setAmount(co.billMoney);
     rk.enter(mode);
-    return s.settle(member, rk, mode, QString());
+    return s.settle(tp::currentShop(), member, rk, mode, QString());
 }
 
 // The invariants of a database that sales were written to.
@@ -462,7 +462,7 @@ void TestDurability::ioErrorDuringCommitLeavesAllOrNothing()
     QVERIFY(sellOnce(s, "D1", 0).committed);
     const int ioCalls = FailingVfs::calls;
     QVERIFY(ioCalls > 0);
-    int refused = 0, committed = 1;
+    int refused = 0, committed = 0;
     QStringList reported;
     const int step = qMax(1, ioCalls / 30);
     for (int n = 0; n <= ioCalls + 1; n += step) {

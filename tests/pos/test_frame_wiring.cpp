@@ -233,7 +233,8 @@ void TestFrameWiring::recallOfABillTakenMeanwhile()
         auto* dlg = qobject_cast<THangBillFrm*>(w);
         QVERIFY(dlg);
         QCOMPARE(dlg->DBGridEh1->rowCount(), 1);
-        QVERIFY(recallHungBill(otherTill, QStringLiteral("GD240514123001"), false).recalled);
+        QVERIFY(
+            recallHungBill(tp::currentShop(), otherTill, QStringLiteral("GD240514123001"), false).recalled);
         dlg->BitBtn1->click();
     });
     f.RecallHungBill();

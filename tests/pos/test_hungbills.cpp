@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "PosFixture.h"
 #include "PosSession.h"
+#include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "THangBillFrm.h"
 #include "TZemLabeledEdit.h"
@@ -21,13 +22,12 @@ using namespace tp::test::pos;
 namespace {
 const QDateTime kNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 
-struct Shop
-{
+struct TestShop {
     tp::test::TestProgramDir dir;
     tp::test::FixedClock clock{kNow};
     PosSession session;
 
-    Shop()
+    TestShop()
     {
         auto& db = dir.db();
         MemberSpec a;
@@ -43,14 +43,14 @@ struct Shop
         fixed.stockGoods = true;
         addGoods(db, fixed);
         addGoods(db, goods(QStringLiteral("B"), QStringLiteral("乙"), 25.5, 20));
-        session.newSale();
+        session.newSale(tp::currentShop());
     }
     tp::Connection& db() { return dir.db(); }
     void ring(const QString& member, const QStringList& ids)
     {
-        session.lookupMember(member, MemberQuery::Programmatic);
+        session.lookupMember(tp::currentShop(), member, MemberMatch::Programmatic);
         for (const QString& id : ids)
-            session.enterGoods(id, GoodsQuery::Programmatic);
+            session.enterGoods(tp::currentShop(), id, GoodsMatch::Programmatic);
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
 };
@@ -75,7 +75,7 @@ private slots:
 
 void TestHungBills::hangAndRecall()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B")});
     shop.session.cart().line(1).isFree = true;
     shop.session.cart().line(1).saleprice = 0;
@@ -84,7 +84,7 @@ void TestHungBills::hangAndRecall()
     const QVector<SaleLine> before = shop.session.cart().lines();
     const QString billNo = shop.session.billNo();
 
-    HangResult h = hangBill(shop.session, QStringLiteral(" 1001 "));
+    HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral(" 1001 "));
     QVERIFY(h.hung);
     QVERIFY(h.messages.isEmpty());
     QCOMPARE(h.transcode, QStringLiteral("GD240514123001"));
@@ -107,12 +107,12 @@ void TestHungBills::hangAndRecall()
 
     // A second bill of the same minute takes the next running number.
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
-    h = hangBill(shop.session, QStringLiteral("1002"));
+    h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     QCOMPARE(h.transcode, QStringLiteral("GD240514123002"));
 
     // Recalling replaces the cart without a question and reprices nothing.
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
-    RecallResult r = recallHungBill(shop.session, QStringLiteral("GD240514123001"), false);
+    RecallResult r = recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
     QVERIFY(r.recalled);
     QCOMPARE(r.memberId, QStringLiteral("1001"));
     QCOMPARE(r.lookup.outcome, MemberLookupResult::Found);
@@ -141,15 +141,15 @@ void TestHungBills::hangAndRecall()
 
 void TestHungBills::refusals()
 {
-    Shop shop;
-    HangResult h = hangBill(shop.session, QStringLiteral("000"));
+    TestShop shop;
+    HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("000"));
     QVERIFY(!h.hung);
     QCOMPARE(h.messages, PosMessages{PosMessage::error(QStringLiteral("没有要挂单数据！"))});
 
     // The member lost its state since the lookup: refused, and the walk-in member is loaded.
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
     shop.db().exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
-    h = hangBill(shop.session, QStringLiteral("1001"));
+    h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     QVERIFY(!h.hung);
     QCOMPARE(h.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
     QVERIFY(h.memberLookedUp && h.focusMemberField);
@@ -157,7 +157,7 @@ void TestHungBills::refusals()
     QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
     QCOMPARE(shop.session.cart().count(), 1);
 
-    h = hangBill(shop.session, QStringLiteral("  "));
+    h = hangBill(tp::currentShop(), shop.session, QStringLiteral("  "));
     QVERIFY(!h.hung);
     QCOMPARE(h.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 0);
@@ -165,12 +165,12 @@ void TestHungBills::refusals()
 
 void TestHungBills::failedHangKeepsTheCart()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A"), QStringLiteral("B")});
     // The second line cannot be written: the header and the first line go back too.
     shop.db().exec(QStringLiteral("create trigger no_b before insert on tmptransdetail when new.goodsid='B' "
                                   "begin select raise(abort, 'disk full'); end"));
-    const HangResult h = hangBill(shop.session, QStringLiteral("1001"));
+    const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     QVERIFY(!h.hung);
     QCOMPARE(h.messages.size(), 1);
     QVERIFY(h.messages.first().text.contains(QStringLiteral("disk full")));
@@ -182,15 +182,16 @@ void TestHungBills::failedHangKeepsTheCart()
 
 void TestHungBills::numberOfARecalledBillIsNotTakenAgain()
 {
-    Shop shop;
+    TestShop shop;
     for (int i = 0; i < 2; ++i) {
         shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-        QVERIFY(hangBill(shop.session, QStringLiteral("1001")).hung);
+        QVERIFY(hangBill(tp::currentShop(), shop.session, QStringLiteral("1001")).hung);
     }
-    QVERIFY(recallHungBill(shop.session, QStringLiteral("GD240514123001"), false).recalled);
+    QVERIFY(
+        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).recalled);
     // One bill of the minute is left ("02"): the count points at it, so the next free is "03".
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
-    const HangResult h = hangBill(shop.session, QStringLiteral("1002"));
+    const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     QVERIFY(h.hung);
     QCOMPARE(h.transcode, QStringLiteral("GD240514123003"));
     QCOMPARE(shop.db().scalar(QStringLiteral("select csid from tmptransinfo where transcode='GD240514123002'")).toString(),
@@ -199,16 +200,16 @@ void TestHungBills::numberOfARecalledBillIsNotTakenAgain()
 
 void TestHungBills::recallAllOfAMember()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
-    hangBill(shop.session, QStringLiteral("1002"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     tp::Clock::advance(60000);
     shop.ring(QStringLiteral("1001"), {QStringLiteral("B"), QStringLiteral("B")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
 
-    const RecallResult r = recallHungBill(shop.session, QStringLiteral("1001"), true);
+    const RecallResult r = recallHungBill(tp::currentShop(), shop.session, QStringLiteral("1001"), true);
     QVERIFY(r.recalled);
     QCOMPARE(r.lines, 2);
     QCOMPARE(shop.session.cart().at(0).goodsid, QStringLiteral("A"));
@@ -221,17 +222,19 @@ void TestHungBills::recallAllOfAMember()
 
 void TestHungBills::billIsRecalledOnce()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
-    QVERIFY(recallHungBill(shop.session, QStringLiteral("GD240514123001"), false).recalled);
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
+    QVERIFY(
+        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).recalled);
 
     // A list opened before the recall still offers the bill: taking it again changes nothing.
     shop.session.cart().clear();
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
     for (bool all : {false, true}) {
         const RecallResult again =
-            recallHungBill(shop.session, all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
+            recallHungBill(tp::currentShop(), shop.session,
+                           all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
         QVERIFY(!again.recalled);
         QCOMPARE(again.messages, PosMessages{PosMessage::error(QStringLiteral("该挂单已不存在！"))});
         QCOMPARE(shop.session.cart().count(), 1);
@@ -242,15 +245,16 @@ void TestHungBills::billIsRecalledOnce()
 
 void TestHungBills::failedRecallLeavesTheBill()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
     shop.db().exec(QStringLiteral("create trigger keep_lines before delete on tmptransdetail "
                                   "begin select raise(abort, 'locked'); end"));
     for (bool all : {false, true}) {
         const RecallResult r =
-            recallHungBill(shop.session, all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
+            recallHungBill(tp::currentShop(), shop.session,
+                           all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
         QVERIFY(!r.recalled);
         QVERIFY(r.messages.value(0).text.contains(QStringLiteral("locked")));
         QCOMPARE(shop.session.cart().at(0).goodsid, QStringLiteral("B")); // the cart is untouched
@@ -261,11 +265,12 @@ void TestHungBills::failedRecallLeavesTheBill()
 
 void TestHungBills::refusedMemberStillGetsTheLines()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     shop.db().exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
-    const RecallResult r = recallHungBill(shop.session, QStringLiteral("GD240514123001"), false);
+    const RecallResult r =
+        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
     QVERIFY(r.recalled);
     QCOMPARE(r.lookup.outcome, MemberLookupResult::FellBack);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
@@ -276,32 +281,36 @@ void TestHungBills::refusedMemberStillGetsTheLines()
 
 void TestHungBills::listAndSearch()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     tp::Clock::advance(3600 * 1000);
     shop.ring(QStringLiteral("1002"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1002"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     // A bill of a member who is gone is not listed.
     shop.db().exec(QStringLiteral("insert into tmptransinfo(transcode,transdate,csid) "
                                   "values('GD240514090001','24-05-14 09:00:01','9999')"));
 
-    tp::Recordset rs = LoadHungBills();
+    tp::Recordset rs = LoadHungBills(tp::dataModuleConnection());
     QCOMPARE(rs.rowCount(), 2);
     QCOMPARE(rs.str("mname"), QStringLiteral("李四")); // newest first
     QCOMPARE(rs.str("transcode"), QStringLiteral("GD240514133001"));
 
-    QCOMPARE(SearchHungBills(QStringLiteral("张")).rowCount(), 1);
-    QCOMPARE(SearchHungBills(QStringLiteral("100")).rowCount(), 2);
-    QCOMPARE(SearchHungBills(QStringLiteral("1002")).str("csid"), QStringLiteral("1002"));
-    QCOMPARE(SearchHungBills(QStringLiteral(" 1002")).rowCount(), 0); // the text is not trimmed
-    QCOMPARE(SearchHungBills(QStringLiteral("x' or '1'='1")).rowCount(), 0);
-    QCOMPARE(SearchHungBills(QStringLiteral("zz")).fieldIndex(QStringLiteral("mname")), 3);
+    QCOMPARE(SearchHungBills(tp::dataModuleConnection(), QStringLiteral("张")).rowCount(), 1);
+    QCOMPARE(SearchHungBills(tp::dataModuleConnection(), QStringLiteral("100")).rowCount(), 2);
+    QCOMPARE(SearchHungBills(tp::dataModuleConnection(), QStringLiteral("1002")).str("csid"),
+             QStringLiteral("1002"));
+    QCOMPARE(SearchHungBills(tp::dataModuleConnection(), QStringLiteral(" 1002")).rowCount(),
+             0); // the text is not trimmed
+    QCOMPARE(SearchHungBills(tp::dataModuleConnection(), QStringLiteral("x' or '1'='1")).rowCount(), 0);
+    QCOMPARE(
+        SearchHungBills(tp::dataModuleConnection(), QStringLiteral("zz")).fieldIndex(QStringLiteral("mname")),
+        3);
 }
 
 void TestHungBills::listDialog()
 {
-    Shop shop;
+    TestShop shop;
     tp::test::MsgBoxRecorder boxes;
     {
         // An empty list: "选择" keeps the dialog open.
@@ -318,13 +327,13 @@ void TestHungBills::listDialog()
     }
 
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     tp::Clock::advance(60000);
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
-    hangBill(shop.session, QStringLiteral("1002"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     tp::Clock::advance(60000);
     shop.ring(QStringLiteral("1001"), {QStringLiteral("B")});
-    hangBill(shop.session, QStringLiteral("1001"));
+    hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     const QString ini = shop.dir.file(QStringLiteral("setup.ini"));
     {
         THangBillFrm dlg(shop.session);

@@ -15,11 +15,10 @@ QString fixture(const QString& name)
     return qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/tests/fixtures/sale_lines/") + name;
 }
 
-struct Shop
-{
+struct TestShop {
     tp::test::TestProgramDir dir;
     PosSession session;
-    Shop()
+    TestShop()
     {
         MemberSpec m;
         m.id = QStringLiteral("1001");
@@ -31,8 +30,8 @@ struct Shop
         a.spec = QStringLiteral("500g");
         addGoods(dir.db(), a);
         addGoods(dir.db(), goods(QStringLiteral("1001"), QStringLiteral("数字编号"), 4, 3));
-        session.newSale();
-        session.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
+        session.newSale(tp::currentShop());
+        session.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     }
 };
 
@@ -52,8 +51,9 @@ private slots:
 
 void TestImportSaleLines::orderOfAMemberStopsAtTheBadRow()
 {
-    Shop shop;
-    const SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("member_order.xls")));
+    TestShop shop;
+    const SaleLineImportResult r =
+        importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("member_order.xls")));
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("1001"));
     QCOMPARE(shop.session.member().memid, QStringLiteral("1001"));
@@ -84,9 +84,10 @@ void TestImportSaleLines::orderOfAMemberStopsAtTheBadRow()
 
 void TestImportSaleLines::linesAreTakenAsTheyStand()
 {
-    Shop shop;
+    TestShop shop;
     for (int round = 1; round <= 2; ++round) {
-        const SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("good_order.xls")));
+        const SaleLineImportResult r =
+            importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls")));
         QVERIFY(r.completed);
         QVERIFY(!r.memberLookedUp); // "Sheet1" names no member
         QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
@@ -122,8 +123,8 @@ void TestImportSaleLines::badRows()
     QFETCH(int, row);
     QFETCH(int, added);
     QFETCH(QString, reason);
-    Shop shop;
-    const SaleLineImportResult r = importSaleLines(shop.session, fixture(file));
+    TestShop shop;
+    const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, fixture(file));
     QVERIFY(!r.completed);
     QCOMPARE(r.failedRow, row);
     QCOMPARE(r.added, added);
@@ -137,14 +138,15 @@ void TestImportSaleLines::badRows()
 
 void TestImportSaleLines::unreadableFiles()
 {
-    Shop shop;
-    SaleLineImportResult r = importSaleLines(shop.session, fixture(QStringLiteral("empty_order.xls")));
+    TestShop shop;
+    SaleLineImportResult r =
+        importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("empty_order.xls")));
     QVERIFY(r.completed);
     QCOMPARE(r.added, 0);
     QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
 
     for (const QString& name : {QStringLiteral("malformed.xls"), QStringLiteral("no_such_file.xls")}) {
-        r = importSaleLines(shop.session, fixture(name));
+        r = importSaleLines(tp::currentShop(), shop.session, fixture(name));
         QVERIFY(!r.completed);
         QCOMPARE(r.failedRow, 0);
         QCOMPARE(r.messages.size(), 1);
@@ -157,12 +159,12 @@ void TestImportSaleLines::unreadableFiles()
 // A points rule of 1.5 per unit is 2 at the till (half to even), so also when imported.
 void TestImportSaleLines::pointsRuleRoundsAsTheTill()
 {
-    Shop shop;
+    TestShop shop;
     for (const auto& [stored, expected] : {std::pair{1.5, 2}, std::pair{2.5, 2}, std::pair{-0.6, -1}}) {
         shop.dir.db().exec(QStringLiteral("update goodsinfo set integral=:i where goodsid='A'"), {stored});
         shop.session.cart().clear();
-        shop.session.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic); // the till's own line
-        QVERIFY(importSaleLines(shop.session, fixture(QStringLiteral("good_order.xls"))).completed);
+        shop.session.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic); // the till's own line
+        QVERIFY(importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls"))).completed);
         const SaleCart& cart = shop.session.cart();
         QCOMPARE(cart.at(1).goodsid, QStringLiteral("A"));
         QCOMPARE(cart.at(0).integral, expected);

@@ -1,6 +1,7 @@
 #include "MemberLookup.h"
 #include "PosFixture.h"
 #include "PosSession.h"
+#include "QueryRoutines.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
@@ -53,30 +54,32 @@ void TestMemberLookup::outcomesAndMessages()
     addMember(db, noLevel);
 
     PosSession s;
-    s.newSale();
+    s.newSale(tp::currentShop());
 
     // A typed id that is part of another id opens the picker, with the text as typed.
-    MemberLookupResult r = s.lookupMember(QStringLiteral("1002"), MemberQuery::Typed);
+    MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Typed);
     QCOMPARE(r.outcome, MemberLookupResult::OpenPicker);
     QCOMPARE(r.pickerText, QStringLiteral("1002"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     // The picker answers with an exact id.
-    r = s.lookupMember(QStringLiteral("1002"), MemberQuery::Programmatic);
+    r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Programmatic);
     QCOMPARE(r.outcome, MemberLookupResult::Found);
     QCOMPARE(r.fieldText, QStringLiteral("1002"));
     QVERIFY(r.focusGoodsField());
 
     // Mobile and short code match; the field then holds the member's id.
-    r = s.lookupMember(QStringLiteral("  12345 "), MemberQuery::Typed);
+    r = s.lookupMember(tp::currentShop(), QStringLiteral("  12345 "), MemberMatch::Typed);
     QCOMPARE(r.outcome, MemberLookupResult::Found);
     QCOMPARE(r.fieldText, QStringLiteral("3001"));
-    QCOMPARE(s.lookupMember(QStringLiteral("zl"), MemberQuery::Typed).fieldText, QStringLiteral("3001"));
+    QCOMPARE(s.lookupMember(tp::currentShop(), QStringLiteral("zl"), MemberMatch::Typed).fieldText,
+             QStringLiteral("3001"));
 
     // An empty field matches every member.
-    QCOMPARE(s.lookupMember(QString(), MemberQuery::Typed).outcome, MemberLookupResult::OpenPicker);
+    QCOMPARE(s.lookupMember(tp::currentShop(), QString(), MemberMatch::Typed).outcome,
+             MemberLookupResult::OpenPicker);
 
     // Refusals fall back to the walk-in member.
-    r = s.lookupMember(QStringLiteral("2001"), MemberQuery::Typed);
+    r = s.lookupMember(tp::currentShop(), QStringLiteral("2001"), MemberMatch::Typed);
     QCOMPARE(r.outcome, MemberLookupResult::FellBack);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("此会员状态为挂失，不能继续！"))});
     QCOMPARE(r.fieldText, QStringLiteral("000"));
@@ -84,8 +87,8 @@ void TestMemberLookup::outcomesAndMessages()
     QVERIFY(!r.focusGoodsField());
 
     for (const char* text : {"9999", "4001"}) {
-        s.lookupMember(QStringLiteral("3001"), MemberQuery::Programmatic);
-        r = s.lookupMember(QString::fromLatin1(text), MemberQuery::Typed);
+        s.lookupMember(tp::currentShop(), QStringLiteral("3001"), MemberMatch::Programmatic);
+        r = s.lookupMember(tp::currentShop(), QString::fromLatin1(text), MemberMatch::Typed);
         QCOMPARE(r.outcome, MemberLookupResult::FellBack);
         QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
         QCOMPARE(r.panel.edtName, QStringLiteral("散客"));
@@ -115,8 +118,8 @@ void TestMemberLookup::panelAndState()
                 QStringLiteral("000"), 50, 0, QString(), 0);
 
     PosSession s;
-    s.newSale();
-    MemberLookupResult r = s.lookupMember(QStringLiteral("5001"), MemberQuery::Typed);
+    s.newSale(tp::currentShop());
+    MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("5001"), MemberMatch::Typed);
     QCOMPARE(r.panel.edtFindMem, QStringLiteral("5001"));
     QCOMPARE(r.panel.edtName, QStringLiteral("周八"));
     QCOMPARE(r.panel.edtLevel, QStringLiteral("金卡"));
@@ -132,18 +135,20 @@ void TestMemberLookup::panelAndState()
     QVERIFY(!s.member().IsDefaultMember);
     QVERIFY(s.member().AutoLevel);
     SysSet->bCZMemRebate = true;
-    s.lookupMember(QStringLiteral("5001"), MemberQuery::Programmatic);
+    s.lookupMember(tp::currentShop(), QStringLiteral("5001"), MemberMatch::Programmatic);
     QCOMPARE(s.member().LevelRebate, 0.7);
 
     // The walk-in member shows no total spend whatever documents carry its id.
-    r = s.lookupMember(QStringLiteral("000"), MemberQuery::Programmatic);
+    r = s.lookupMember(tp::currentShop(), QStringLiteral("000"), MemberMatch::Programmatic);
     QCOMPARE(r.panel.edtsumconsume, QStringLiteral("￥0.00"));
     QCOMPARE(r.panel.edtLastDate, QStringLiteral("2024-05-02"));
     QCOMPARE(r.panel.edtType, QStringLiteral("折扣卡"));
     QVERIFY(s.member().IsDefaultMember);
-    QCOMPARE(GetTotalConsume(QStringLiteral("5001"), false), QStringLiteral("￥70.00"));
-    QCOMPARE(GetLastConsumeDate(QStringLiteral("5001")), QStringLiteral("2024-05-03"));
-    QCOMPARE(GetLastConsumeDate(QStringLiteral("none")), QString());
+    QCOMPARE(GetTotalConsume(tp::dataModuleConnection(), QStringLiteral("5001"), false),
+             QStringLiteral("￥70.00"));
+    QCOMPARE(GetLastConsumeDate(tp::dataModuleConnection(), QStringLiteral("5001")),
+             QStringLiteral("2024-05-03"));
+    QCOMPARE(GetLastConsumeDate(tp::dataModuleConnection(), QStringLiteral("none")), QString());
 }
 
 // A supplier may carry a member's id: its purchases are not the member's spending.
@@ -159,11 +164,14 @@ void TestMemberLookup::purchasesOfASupplierDoNotCount()
     addDocument(db, QStringLiteral("CT202405070001"), QStringLiteral("采购退货"), QStringLiteral("2024-05-07 09:00:00"),
                 QStringLiteral("S01"), 100, 0, QString(), 0);
     PosSession s;
-    const MemberLookupResult r = s.lookupMember(QStringLiteral("S01"), MemberQuery::Programmatic);
+    const MemberLookupResult r =
+        s.lookupMember(tp::currentShop(), QStringLiteral("S01"), MemberMatch::Programmatic);
     QCOMPARE(r.panel.edtsumconsume, QStringLiteral("￥30.00"));
     QCOMPARE(r.panel.edtLastDate, QStringLiteral("2024-05-01"));
-    QCOMPARE(GetTotalConsume(QStringLiteral("S01"), false), QStringLiteral("￥30.00"));
-    QCOMPARE(GetLastConsumeDate(QStringLiteral("S01")), QStringLiteral("2024-05-01"));
+    QCOMPARE(GetTotalConsume(tp::dataModuleConnection(), QStringLiteral("S01"), false),
+             QStringLiteral("￥30.00"));
+    QCOMPARE(GetLastConsumeDate(tp::dataModuleConnection(), QStringLiteral("S01")),
+             QStringLiteral("2024-05-01"));
 }
 
 void TestMemberLookup::noticesInOrder()
@@ -185,21 +193,24 @@ void TestMemberLookup::noticesInOrder()
     addMember(db, lunar);
 
     PosSession s;
-    MemberLookupResult r = s.lookupMember(QStringLiteral("6001"), MemberQuery::Programmatic);
+    MemberLookupResult r =
+        s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic);
     QCOMPARE(r.messages, (PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!")),
                                       PosMessage::info(QStringLiteral("此会员卡内余额不足！!"))}));
     SysSet->bBirthdayRem = false;
     SysSet->bFillCProm = false;
-    QVERIFY(s.lookupMember(QStringLiteral("6001"), MemberQuery::Programmatic).messages.isEmpty());
+    QVERIFY(s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic)
+                .messages.isEmpty());
     SysSet->bBirthdayRem = true;
 
     // A solar birthday that is no date stops the lookup; the previous member stays.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.lookupMember(QStringLiteral("6002"), MemberQuery::Programmatic));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.lookupMember(tp::currentShop(), QStringLiteral("6002"),
+                                                                MemberMatch::Programmatic));
     QCOMPARE(s.member().memid, QStringLiteral("6001"));
 
     // Lunar birthdays compare with today's lunar month and day from the calendar.
     setLunarToday([](const QDate&) { return QStringLiteral("04-07"); });
-    r = s.lookupMember(QStringLiteral("6003"), MemberQuery::Programmatic);
+    r = s.lookupMember(tp::currentShop(), QStringLiteral("6003"), MemberMatch::Programmatic);
     setLunarToday({});
     QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!"))});
 }
@@ -229,11 +240,11 @@ void TestMemberLookup::repricingAfterLookup()
     addPromotion(db, QStringLiteral("R"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 8, true);
 
     PosSession s;
-    s.newSale();
+    s.newSale(tp::currentShop());
     for (const char* id : {"P", "T", "N", "R", "C", "G"})
-        s.enterGoods(QString::fromLatin1(id), GoodsQuery::Programmatic);
-    s.lineHotKey(0, QLatin1Char('+'), QStringLiteral("2"));
-    s.lineHotKey(0, QLatin1Char('/'), QStringLiteral("9.5")); // a price changed by hand
+        s.enterGoods(tp::currentShop(), QString::fromLatin1(id), GoodsMatch::Programmatic);
+    s.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("2"));
+    s.lineHotKey(tp::currentShop(), 0, QLatin1Char('/'), QStringLiteral("9.5")); // a price changed by hand
     SaleLine& gift = s.cart().line(5);
     gift.isFree = true;
     gift.saleprice = gift.reprice = gift.totalmoney = 0;
@@ -251,7 +262,8 @@ void TestMemberLookup::repricingAfterLookup()
         }
     };
 
-    const MemberLookupResult r = s.lookupMember(QStringLiteral("7001"), MemberQuery::Typed);
+    const MemberLookupResult r =
+        s.lookupMember(tp::currentShop(), QStringLiteral("7001"), MemberMatch::Typed);
     QVERIFY(r.cartRepriced);
     // The hand price is replaced and the lowest price is not applied on repricing.
     check({{0.8, 8, 16}, {1, 10, 10}, {1, 8, 8}, {0.8, 6.4, 6.4}, {1, 4.5, 4.5}, {1, 0, 0}});
@@ -262,11 +274,11 @@ void TestMemberLookup::repricingAfterLookup()
     QCOMPARE(s.cart().billTotal(), 44.9);
 
     // A stored-value member: the level's 0.9 is ignored, the member's own 0.95 applies.
-    s.lookupMember(QStringLiteral("7002"), MemberQuery::Typed);
+    s.lookupMember(tp::currentShop(), QStringLiteral("7002"), MemberMatch::Typed);
     check({{0.95, 9.5, 19}, {1, 10, 10}, {1, 8, 8}, {0.95, 7.6, 7.6}, {1, 4.5, 4.5}, {1, 0, 0}});
 
     // A refused member reprices for the walk-in member it falls back to.
-    s.lookupMember(QStringLiteral("nobody"), MemberQuery::Typed);
+    s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     check({{1, 10, 20}, {1, 10, 10}, {1, 8, 8}, {1, 8, 8}, {1, 4.5, 4.5}, {1, 0, 0}});
 }
 
@@ -296,7 +308,7 @@ void TestMemberLookup::walkInMemberMissing()
                                       : QStringLiteral("没有此会员信息！");
 
     PosSession s;
-    PosSession::NewSaleResult ns = s.newSale();
+    PosSession::NewSaleResult ns = s.newSale(tp::currentShop());
     QCOMPARE(ns.lookup.outcome, MemberLookupResult::Failed);
     QCOMPARE(ns.lookup.messages, PosMessages{PosMessage::error(walkInMessage)});
     QCOMPARE(ns.lookup.fieldText, QStringLiteral("000"));
@@ -304,24 +316,25 @@ void TestMemberLookup::walkInMemberMissing()
     QVERIFY(!ns.billNo.isEmpty());
 
     // A refused typed member: its message, then the walk-in member's, then stop.
-    MemberLookupResult r = s.lookupMember(QStringLiteral("nobody"), MemberQuery::Typed);
+    MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     QCOMPARE(r.outcome, MemberLookupResult::Failed);
     QCOMPARE(r.messages, (PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！")),
                                       PosMessage::error(walkInMessage)}));
 
     // A good member still works, and a refusal after it leaves no member behind.
-    QCOMPARE(s.lookupMember(QStringLiteral("8001"), MemberQuery::Typed).outcome, MemberLookupResult::Found);
+    QCOMPARE(s.lookupMember(tp::currentShop(), QStringLiteral("8001"), MemberMatch::Typed).outcome,
+             MemberLookupResult::Found);
     QCOMPARE(s.member().LevelRebate, 0.9);
-    s.lookupMember(QStringLiteral("nobody"), MemberQuery::Typed);
+    s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     QVERIFY(!s.member().valid);
     QCOMPARE(s.member().LevelRebate, 1.0);
 
-    s.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
-    const CheckoutResult c = s.checkout(QStringLiteral("000"), false);
+    s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
+    const CheckoutResult c = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!c.openSettlement);
     QCOMPARE(c.messages, PosMessages{PosMessage::error(walkInMessage)});
     QCOMPARE(c.focus, CheckoutResult::MemberField);
-    QVERIFY(!s.checkoutFromGoodsField(QStringLiteral("000")).openSettlement);
+    QVERIFY(!s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).openSettlement);
 }
 
 QTEST_MAIN(TestMemberLookup)

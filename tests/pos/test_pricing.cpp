@@ -2,6 +2,7 @@
 #include "LinePricing.h"
 #include "PosFixture.h"
 #include "PosSession.h"
+#include "QueryRoutines.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
@@ -117,29 +118,29 @@ void TestPricing::goodsLookup()
     struct Case
     {
         const char* text;
-        GoodsQuery kind;
+        GoodsMatch kind;
         GoodsEntryResult::Outcome outcome;
         const char* goods;
         const char* message;
     };
     const Case cases[] = {
-        {"1001", GoodsQuery::Typed, GoodsEntryResult::Added, "1001", nullptr},
-        {"6901234567890", GoodsQuery::Typed, GoodsEntryResult::Added, "1001", nullptr},
-        {"kkkl", GoodsQuery::Typed, GoodsEntryResult::Added, "1001", nullptr},
-        {"雪", GoodsQuery::Typed, GoodsEntryResult::Added, "1002", nullptr},
-        {"500m", GoodsQuery::Typed, GoodsEntryResult::Added, "1002", nullptr},
-        {" 690 ", GoodsQuery::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
-        {"100", GoodsQuery::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
-        {"", GoodsQuery::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
-        {"100", GoodsQuery::Programmatic, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
-        {"1002", GoodsQuery::Programmatic, GoodsEntryResult::Added, "1002", nullptr},
-        {"芬达", GoodsQuery::Typed, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
-        {"旧货", GoodsQuery::Typed, GoodsEntryResult::Stopped, nullptr, "此商品停用！"},
+        {"1001", GoodsMatch::Typed, GoodsEntryResult::Added, "1001", nullptr},
+        {"6901234567890", GoodsMatch::Typed, GoodsEntryResult::Added, "1001", nullptr},
+        {"kkkl", GoodsMatch::Typed, GoodsEntryResult::Added, "1001", nullptr},
+        {"雪", GoodsMatch::Typed, GoodsEntryResult::Added, "1002", nullptr},
+        {"500m", GoodsMatch::Typed, GoodsEntryResult::Added, "1002", nullptr},
+        {" 690 ", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
+        {"100", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
+        {"", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
+        {"100", GoodsMatch::Programmatic, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
+        {"1002", GoodsMatch::Programmatic, GoodsEntryResult::Added, "1002", nullptr},
+        {"芬达", GoodsMatch::Typed, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
+        {"旧货", GoodsMatch::Typed, GoodsEntryResult::Stopped, nullptr, "此商品停用！"},
     };
     for (const Case& c : cases) {
         SaleCart cart;
-        const GoodsEntryResult r =
-            enterGoods(cart, QString::fromUtf8(c.text), c.kind, MemberRebates{}, PricingRules{}, true);
+        const GoodsEntryResult r = enterGoods(tp::dataModuleConnection(), cart, QString::fromUtf8(c.text),
+                                              c.kind, MemberRebates{}, PricingRules{}, true);
         QVERIFY2(r.outcome == c.outcome, c.text);
         if (c.goods) {
             QCOMPARE(cart.count(), 1);
@@ -159,9 +160,11 @@ void TestPricing::goodsLookup()
 
     // A blank field with lines in the cart asks for the checkout instead.
     SaleCart cart;
-    enterGoods(cart, QStringLiteral("1001"), GoodsQuery::Typed, {}, {}, true);
-    QCOMPARE(enterGoods(cart, QStringLiteral("  "), GoodsQuery::Typed, {}, {}, true).outcome,
-             GoodsEntryResult::OpenCheckout);
+    enterGoods(tp::dataModuleConnection(), cart, QStringLiteral("1001"), GoodsMatch::Typed, {}, {}, true);
+    QCOMPARE(
+        enterGoods(tp::dataModuleConnection(), cart, QStringLiteral("  "), GoodsMatch::Typed, {}, {}, true)
+            .outcome,
+        GoodsEntryResult::OpenCheckout);
 }
 
 // Today's first promotion prices the line; both ends are inclusive.
@@ -181,7 +184,8 @@ void TestPricing::promotionFromDatabase()
     SaleCart cart;
     const MemberRebates member{1.0, 0.8};
     for (const char* id : {"A", "B", "C"})
-        enterGoods(cart, QString::fromLatin1(id), GoodsQuery::Programmatic, member, PricingRules{}, true);
+        enterGoods(tp::dataModuleConnection(), cart, QString::fromLatin1(id), GoodsMatch::Programmatic,
+                   member, PricingRules{}, true);
     // A: the first promotion of today (8, no member discount), no lowest price.
     QCOMPARE(cart.at(0).saleprice, 8.0);
     QCOMPARE(cart.at(0).rebate, 1.0);
@@ -205,13 +209,14 @@ void TestPricing::mergingLines()
 
     SaleCart merged;
     for (int i = 0; i < 3; ++i)
-        enterGoods(merged, QStringLiteral("A"), GoodsQuery::Typed, MemberRebates{1, 0.9}, PricingRules{}, true);
+        enterGoods(tp::dataModuleConnection(), merged, QStringLiteral("A"), GoodsMatch::Typed,
+                   MemberRebates{1, 0.9}, PricingRules{}, true);
     QCOMPARE(merged.count(), 1);
     QCOMPARE(merged.at(0).amount, 3.0);
     QCOMPARE(merged.at(0).totalmoney, 27.0);
     // Merging keeps the first scan's price even when the member has changed since.
-    const GoodsEntryResult r =
-        enterGoods(merged, QStringLiteral("A"), GoodsQuery::Typed, MemberRebates{}, PricingRules{}, true);
+    const GoodsEntryResult r = enterGoods(tp::dataModuleConnection(), merged, QStringLiteral("A"),
+                                          GoodsMatch::Typed, MemberRebates{}, PricingRules{}, true);
     QCOMPARE(r.outcome, GoodsEntryResult::Merged);
     QCOMPARE(r.row, 0);
     QCOMPARE(merged.at(0).reprice, 9.0);
@@ -220,17 +225,18 @@ void TestPricing::mergingLines()
 
     SaleCart separate;
     for (int i = 0; i < 3; ++i)
-        enterGoods(separate, QStringLiteral("A"), GoodsQuery::Typed, {}, {}, false);
+        enterGoods(tp::dataModuleConnection(), separate, QStringLiteral("A"), GoodsMatch::Typed, {}, {},
+                   false);
     QCOMPARE(separate.count(), 3);
     QCOMPARE(separate.billTotal(), 30.0);
 
     // A repeated scan merged into a gift line adds another free unit.
     SaleCart gifts;
-    enterGoods(gifts, QStringLiteral("B"), GoodsQuery::Typed, {}, {}, true);
+    enterGoods(tp::dataModuleConnection(), gifts, QStringLiteral("B"), GoodsMatch::Typed, {}, {}, true);
     SaleLine& g = gifts.line(0);
     g.isFree = true;
     g.saleprice = g.reprice = g.totalmoney = 0;
-    enterGoods(gifts, QStringLiteral("B"), GoodsQuery::Typed, {}, {}, true);
+    enterGoods(tp::dataModuleConnection(), gifts, QStringLiteral("B"), GoodsMatch::Typed, {}, {}, true);
     QCOMPARE(gifts.count(), 1);
     QCOMPARE(gifts.at(0).amount, 2.0);
     QCOMPARE(gifts.at(0).totalmoney, 0.0);
@@ -244,32 +250,32 @@ void TestPricing::lineHotKeys()
     addGoods(db, goods(QStringLiteral("A"), QStringLiteral("甲"), 50, 6));
     addGoods(db, goods(QStringLiteral("T"), QStringLiteral("特价"), 50, 6, 0, true));
     PosSession s;
-    s.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic);
-    s.enterGoods(QStringLiteral("T"), GoodsQuery::Programmatic);
+    s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
+    s.enterGoods(tp::currentShop(), QStringLiteral("T"), GoodsMatch::Programmatic);
 
-    QVERIFY(s.lineHotKey(0, QLatin1Char('/'), QStringLiteral("45")).applied);
+    QVERIFY(s.lineHotKey(tp::currentShop(), 0, QLatin1Char('/'), QStringLiteral("45")).applied);
     QCOMPARE(s.cart().at(0).rebate, 0.9);
     QCOMPARE(s.cart().at(0).reprice, 45.0);
-    QVERIFY(s.lineHotKey(0, QLatin1Char('+'), QStringLiteral("3")).applied);
+    QVERIFY(s.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("3")).applied);
     QCOMPARE(s.cart().at(0).amount, 3.0);
     QCOMPARE(s.cart().at(0).totalmoney, 135.0);
-    QVERIFY(s.lineHotKey(0, QLatin1Char('*'), QStringLiteral("85")).applied);
+    QVERIFY(s.lineHotKey(tp::currentShop(), 0, QLatin1Char('*'), QStringLiteral("85")).applied);
     QCOMPARE(s.cart().at(0).rebate, 0.85);
     QCOMPARE(s.cart().at(0).reprice, 42.5);
     QCOMPARE(s.cart().at(0).totalmoney, 127.5);
 
     // Refused: special-price goods, the setting off, not a number, a price on a gift line.
-    QVERIFY(!s.lineHotKey(1, QLatin1Char('*'), QStringLiteral("85")).applied);
+    QVERIFY(!s.lineHotKey(tp::currentShop(), 1, QLatin1Char('*'), QStringLiteral("85")).applied);
     QCOMPARE(s.cart().at(1).reprice, 50.0);
     SysSet->bModRebate = false;
-    QVERIFY(!s.lineHotKey(0, QLatin1Char('*'), QStringLiteral("50")).applied);
-    QVERIFY(!s.lineHotKey(0, QLatin1Char('+'), QStringLiteral("abc")).applied);
-    QVERIFY(!s.lineHotKey(0, QLatin1Char('+'), QStringLiteral(" ")).applied);
+    QVERIFY(!s.lineHotKey(tp::currentShop(), 0, QLatin1Char('*'), QStringLiteral("50")).applied);
+    QVERIFY(!s.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("abc")).applied);
+    QVERIFY(!s.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral(" ")).applied);
     SaleLine& gift = s.cart().line(1);
     gift.isFree = true;
     gift.saleprice = gift.reprice = gift.totalmoney = 0;
-    QVERIFY(!s.lineHotKey(1, QLatin1Char('/'), QStringLiteral("45")).applied);
-    QVERIFY(s.lineHotKey(1, QLatin1Char('+'), QStringLiteral("2")).applied);
+    QVERIFY(!s.lineHotKey(tp::currentShop(), 1, QLatin1Char('/'), QStringLiteral("45")).applied);
+    QVERIFY(s.lineHotKey(tp::currentShop(), 1, QLatin1Char('+'), QStringLiteral("2")).applied);
     QCOMPARE(s.cart().at(1).totalmoney, 0.0);
     QCOMPARE(s.cart().at(0).rebate, 0.85);
 }

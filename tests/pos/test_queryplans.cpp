@@ -1,8 +1,12 @@
 #include "Connection.h"
 #include "GoodsEntry.h"
 #include "GoodsIndex.h"
+#include "HungBills.h"
 #include "LinePricing.h"
 #include "MemberLookup.h"
+#include "PosFixture.h"
+#include "PosSession.h"
+#include "QueryRoutines.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -18,6 +22,7 @@ private slots:
     void hotPathUsesIndexes();
     void typedSearchesScanOnlyTheNarrowIndex_data();
     void typedSearchesScanOnlyTheNarrowIndex();
+    void statementsTheCashierRunsUseIndexes();
 };
 
 void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex_data()
@@ -55,7 +60,7 @@ void TestQueryPlans::hotPathUsesIndexes_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("params");
-    const QString member = tp::pos::memberLookupStatement(tp::pos::MemberQuery::Programmatic);
+    const QString member = tp::pos::memberLookupStatement(tp::pos::MemberMatch::Programmatic);
     QTest::newRow("member by id") << member << 1;
     QTest::newRow("goods by id") << tp::pos::goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid") << 3;
     QTest::newRow("reprice info") << tp::pos::goodsWithPromotionSelect()
@@ -97,6 +102,75 @@ void TestQueryPlans::hotPathUsesIndexes()
         QVERIFY2(!l.startsWith(QLatin1String("SCAN")) || smallTable, qPrintable(lines.join(QLatin1String(" | "))));
     }
     qInfo() << lines;
+}
+
+// Every statement the cashier's logic runs for a sale from the first lookup to the settled
+// document, a hung and recalled bill included, as recorded on the connection with its values.
+void TestQueryPlans::statementsTheCashierRunsUseIndexes()
+{
+    using namespace tp::pos;
+    using namespace tp::test::pos;
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    MemberSpec m;
+    m.id = QStringLiteral("1001");
+    m.name = QStringLiteral("张三");
+    addMember(db, m);
+    GoodsSpec a = goods(QStringLiteral("A"), QStringLiteral("甲"), 10, 6, 9);
+    a.stockGoods = true;
+    a.integral = 2;
+    addGoods(db, a);
+    addGoods(db, goods(QStringLiteral("B"), QStringLiteral("乙"), 25.5, 20));
+    addDocument(db, QStringLiteral("JH01"), QStringLiteral("采购进货"), QStringLiteral("2024-01-02"), QString(), 0, 0,
+                QStringLiteral("A"), 10);
+    addPromotion(db, QStringLiteral("B"), QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), 20, true);
+
+    QList<QPair<QString, QVariantList>> ran;
+    db.setStatementObserver([&](const QString& sql, const QVariantList& params) { ran.append({sql, params}); });
+    const tp::Shop shop = tp::currentShop();
+    PosSession session;
+    session.newSale(shop);
+    QCOMPARE(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome, MemberLookupResult::Found);
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).outcome, GoodsEntryResult::Added);
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).outcome, GoodsEntryResult::Added);
+    QVERIFY(hangBill(shop, session, QStringLiteral("1001")).hung);
+    const tp::Recordset hung = LoadHungBills(db);
+    QVERIFY(SearchHungBills(db, QStringLiteral("张")));
+    QVERIFY(recallHungBill(shop, session, hung.str(QStringLiteral("transcode")), false).recalled);
+    const CheckoutResult co = session.checkout(shop, QStringLiteral("1001"), false);
+    QVERIFY(co.openSettlement);
+    Reckoning rk(co.billMoney, false, session.member(), shop.settings);
+    const QList<PayMode> modes = LoadPayModes(db);
+    rk.setAmount(co.billMoney);
+    QVERIFY(rk.enter(modes.first()).isEmpty());
+    QVERIFY(session.settle(shop, QStringLiteral("1001"), rk, modes.first(), QString()).committed);
+    db.setStatementObserver(nullptr);
+    QVERIFY(ran.size() > 20);
+
+    // Tables that stay a handful of rows whatever the shop's size (hung bills wait only until
+    // they are recalled, and their list shows them all).
+    const QStringList small{QStringLiteral("memlevel"), QStringLiteral("memtypeinfo"), QStringLiteral("paymodeinfo"),
+                            QStringLiteral("memyh"), QStringLiteral("tmptransinfo")};
+    QSet<QString> seen;
+    for (const auto& [sql, params] : ran) {
+        if (seen.contains(sql) || sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive))
+            continue;
+        seen.insert(sql);
+        const tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+        QStringList lines;
+        for (plan.first(); !plan.eof(); plan.next())
+            lines << plan.str(QStringLiteral("detail"));
+        for (const QString& l : lines) {
+            if (!l.startsWith(QLatin1String("SCAN")))
+                continue;
+            const bool smallTable = std::any_of(small.begin(), small.end(), [&](const QString& t) {
+                return l.startsWith(QStringLiteral("SCAN TABLE ") + t);
+            });
+            const bool narrowIndex = l.contains(QLatin1String("COVERING INDEX ix_goods_lookup")) ||
+                                     l.contains(QLatin1String("COVERING INDEX ix_member_search"));
+            QVERIFY2(smallTable || narrowIndex, qPrintable(sql + QStringLiteral("\n  ") + lines.join(" | ")));
+        }
+    }
 }
 
 QTEST_MAIN(TestQueryPlans)

@@ -21,12 +21,12 @@ const QDateTime kNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 const PayMode kCash{QStringLiteral("PM001"), QStringLiteral("现金")};
 const PayMode kCard{QStringLiteral("PM002"), QStringLiteral("会员卡")};
 
-struct Shop {
+struct TestShop {
     tp::test::TestProgramDir dir;
     tp::test::FixedClock clock{kNow};
     PosSession session;
 
-    Shop()
+    TestShop()
     {
         CurOperId = QStringLiteral("007");
         SysSet->bModRebate = true;
@@ -44,21 +44,21 @@ struct Shop {
         cz.balance = 50;
         addMember(db(), cz);
         addGoods(db(), goods(QStringLiteral("HU"), QStringLiteral("百元"), 100, 70));
-        session.newSale();
+        session.newSale(tp::currentShop());
     }
     tp::Connection& db() { return dir.db(); }
     void ring(const QString& member, const QString& goodsId)
     {
-        session.lookupMember(member, MemberQuery::Programmatic);
-        session.enterGoods(goodsId, GoodsQuery::Programmatic);
+        session.lookupMember(tp::currentShop(), member, MemberMatch::Programmatic);
+        session.enterGoods(tp::currentShop(), goodsId, GoodsMatch::Programmatic);
     }
     Reckoning open(bool isReturn = false)
     {
-        return Reckoning(session.cart().billTotal(), isReturn, session.member());
+        return Reckoning(session.cart().billTotal(), isReturn, session.member(), tp::currentShop().settings);
     }
     SettlementResult settle(Reckoning& rk, const PayMode& mode = kCash)
     {
-        return session.settle(session.member().memid, rk, mode, QString());
+        return session.settle(tp::currentShop(), session.member().memid, rk, mode, QString());
     }
     double num(const QString& sql) { return db().scalar(sql).toDouble(); }
     int count(const QString& table)
@@ -131,16 +131,16 @@ void TestSaleGuards::lineKeysRefuseImpossibleNumbers()
 {
     QFETCH(QString, typed);
     QFETCH(QChar, key);
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("000"), QStringLiteral("HU"));
-    QVERIFY(!shop.session.lineHotKey(0, key, typed).applied);
+    QVERIFY(!shop.session.lineHotKey(tp::currentShop(), 0, key, typed).applied);
     const SaleLine& l = shop.session.cart().at(0);
     QCOMPARE(l.amount, 1.0);
     QCOMPARE(l.rebate, 1.0);
     QCOMPARE(l.reprice, 100.0);
     QCOMPARE(l.totalmoney, 100.0);
     // A number that fits still works on the same line.
-    QVERIFY(shop.session.lineHotKey(0, QLatin1Char('+'), QStringLiteral("2")).applied);
+    QVERIFY(shop.session.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("2")).applied);
     Reckoning rk = shop.open();
     const SettlementResult r = shop.settle(rk);
     QVERIFY(r.committed);
@@ -151,9 +151,9 @@ void TestSaleGuards::lineKeysRefuseImpossibleNumbers()
 // balance is, with nothing written.
 void TestSaleGuards::returnNeverTakesTheCardBelowZero()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("3001"), QStringLiteral("HU"));
-    QVERIFY(shop.session.lineHotKey(0, QLatin1Char('+'), QStringLiteral("-1")).applied);
+    QVERIFY(shop.session.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("-1")).applied);
     Reckoning rk = shop.open(true);
     QCOMPARE(rk.billMoney(), -100.0);
     QVERIFY(rk.enter(kCard).isEmpty());
@@ -174,7 +174,7 @@ void TestSaleGuards::returnNeverTakesTheCardBelowZero()
 
 void TestSaleGuards::negativeAmountAndDiscountRefused()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("3001"), QStringLiteral("HU"));
     Reckoning rk = shop.open();
     // -50 on the card beside 150 cash: the card row is refused and the card stays as it is.
@@ -203,7 +203,7 @@ void TestSaleGuards::negativeAmountAndDiscountRefused()
 // 60 by card, 50 cash (change 10), the card row deleted, 60 cash: 110 handed over for 100.
 void TestSaleGuards::deletedPayRowKeepsWhatWasHandedOver()
 {
-    Shop shop;
+    TestShop shop;
     shop.db().exec(QStringLiteral("update memberinfo set balance=200 where memid='3001'"));
     shop.ring(QStringLiteral("3001"), QStringLiteral("HU"));
     Reckoning rk = shop.open();
@@ -233,7 +233,7 @@ void TestSaleGuards::deletedPayRowKeepsWhatWasHandedOver()
 // are 1, goods without a stop flag sell.
 void TestSaleGuards::missingFiguresReadAsDefaults()
 {
-    Shop shop;
+    TestShop shop;
     shop.db().exec(QStringLiteral("update memberinfo set integral=NULL, memrebate=NULL where memid='1001'"));
     shop.db().exec(QStringLiteral("update memberinfo set balance=NULL where memid='3001'"));
     shop.db().exec(QStringLiteral("update memlevel set mrebate=NULL"));
@@ -252,7 +252,7 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
 
     // No balance on the card: nothing to pay with, and the change booked onto it counts from 0.
     SysSet->bChangeToFill = true;
-    shop.session.newSale();
+    shop.session.newSale(tp::currentShop());
     shop.ring(QStringLiteral("3001"), QStringLiteral("HU"));
     QCOMPARE(shop.session.member().MemberBalance, 0.0);
     Reckoning card = shop.open();
@@ -270,18 +270,18 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
 // A blank member field names no member: the message, and the walk-in member in its place.
 void TestSaleGuards::blankMemberFieldAtCheckout()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), QStringLiteral("HU"));
     for (const bool fromGoodsField : {false, true}) {
-        const CheckoutResult r = fromGoodsField ? shop.session.checkoutFromGoodsField(QStringLiteral("  "))
-                                                : shop.session.checkout(QString(), false);
+        const CheckoutResult r = fromGoodsField ? shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("  "))
+                                                : shop.session.checkout(tp::currentShop(), QString(), false);
         QVERIFY(!r.openSettlement);
         QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
         QVERIFY(r.memberLookedUp);
         QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
         QCOMPARE(r.focus, CheckoutResult::MemberField);
         QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
-        shop.session.lookupMember(QStringLiteral("1001"), MemberQuery::Programmatic);
+        shop.session.lookupMember(tp::currentShop(), QStringLiteral("1001"), MemberMatch::Programmatic);
     }
     shop.expectNoDocument();
 }
@@ -289,19 +289,19 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
 // Two lines that each fit, a bill that does not: neither checkout opens the settlement.
 void TestSaleGuards::billBeyondMoneyColumnsRefused()
 {
-    Shop shop;
+    TestShop shop;
     SysSet->bgoodsmerger = false;
     shop.ring(QStringLiteral("000"), QStringLiteral("HU"));
-    shop.session.enterGoods(QStringLiteral("HU"), GoodsQuery::Programmatic);
+    shop.session.enterGoods(tp::currentShop(), QStringLiteral("HU"), GoodsMatch::Programmatic);
     for (int row : {0, 1})
-        QVERIFY(shop.session.lineHotKey(row, QLatin1Char('/'), QStringLiteral("60000000000")).applied);
+        QVERIFY(shop.session.lineHotKey(tp::currentShop(), row, QLatin1Char('/'), QStringLiteral("60000000000")).applied);
     const PosMessages refused{PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
-    QCOMPARE(shop.session.checkout(QStringLiteral("000"), false).messages, refused);
-    QCOMPARE(shop.session.checkout(QStringLiteral("000"), true).messages, refused);
-    QCOMPARE(shop.session.checkoutFromGoodsField(QStringLiteral("000")).messages, refused);
-    QVERIFY(!shop.session.checkout(QStringLiteral("000"), false).openSettlement);
-    QVERIFY(shop.session.lineHotKey(1, QLatin1Char('/'), QStringLiteral("100")).applied);
-    QVERIFY(shop.session.checkout(QStringLiteral("000"), false).openSettlement);
+    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).messages, refused);
+    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), true).messages, refused);
+    QCOMPARE(shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).messages, refused);
+    QVERIFY(!shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
+    QVERIFY(shop.session.lineHotKey(tp::currentShop(), 1, QLatin1Char('/'), QStringLiteral("100")).applied);
+    QVERIFY(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
     shop.expectNoDocument();
 }
 

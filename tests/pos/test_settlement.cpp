@@ -18,13 +18,12 @@ const PayMode kCash{QStringLiteral("PM001"), QStringLiteral("现金")};
 const PayMode kCard{QStringLiteral("PM002"), QStringLiteral("会员卡")};
 const PayMode kBank{QStringLiteral("PM003"), QStringLiteral("银行卡")};
 
-struct Shop
-{
+struct TestShop {
     tp::test::TestProgramDir dir;
     tp::test::FixedClock clock{kNow};
     PosSession session;
 
-    Shop()
+    TestShop()
     {
         CurOperId = QStringLiteral("007");
         auto& db = dir.db();
@@ -53,24 +52,24 @@ struct Shop
         none.integral = -1;
         addGoods(db, none);
         addGoods(db, goods(QStringLiteral("HU"), QStringLiteral("百元"), 100, 70));
-        session.newSale();
+        session.newSale(tp::currentShop());
     }
     tp::Connection& db() { return dir.db(); }
 
     // Looks the member up and rings up the goods, each id once per unit.
     void ring(const QString& member, const QStringList& ids)
     {
-        session.lookupMember(member, MemberQuery::Programmatic);
+        session.lookupMember(tp::currentShop(), member, MemberMatch::Programmatic);
         for (const QString& id : ids)
-            session.enterGoods(id, GoodsQuery::Programmatic);
+            session.enterGoods(tp::currentShop(), id, GoodsMatch::Programmatic);
     }
     Reckoning open(bool isReturn = false)
     {
-        return Reckoning(session.cart().billTotal(), isReturn, session.member());
+        return Reckoning(session.cart().billTotal(), isReturn, session.member(), tp::currentShop().settings);
     }
     SettlementResult settle(Reckoning& rk, const PayMode& mode = kCash, const QString& remark = QString())
     {
-        return session.settle(session.member().memid, rk, mode, remark);
+        return session.settle(tp::currentShop(), session.member().memid, rk, mode, remark);
     }
     tp::Recordset rows(const QString& sql) { return db().query(sql); }
     double num(const QString& sql) { return db().scalar(sql).toDouble(); }
@@ -98,7 +97,7 @@ struct Header
     int inoutflag;
 };
 
-Header header(Shop& shop, const QString& code)
+Header header(TestShop& shop, const QString& code)
 {
     tp::Recordset r = shop.rows(QStringLiteral("select * from transinfo where transcode='%1'").arg(code));
     if (r.rowCount() != 1)
@@ -110,7 +109,7 @@ Header header(Shop& shop, const QString& code)
 }
 
 // Pay rows as "pmid=amount" in the order written.
-QStringList payRows(Shop& shop, const QString& code)
+QStringList payRows(TestShop& shop, const QString& code)
 {
     QStringList out;
     tp::Recordset r = shop.rows(
@@ -121,7 +120,7 @@ QStringList payRows(Shop& shop, const QString& code)
 }
 
 // Lines as "goodsid cost price rebate reprice num nmoney free".
-QStringList lineRows(Shop& shop, const QString& code)
+QStringList lineRows(TestShop& shop, const QString& code)
 {
     QStringList out;
     tp::Recordset r = shop.rows(QStringLiteral("select * from transdetail where transcode='%1' order by rowid").arg(code));
@@ -157,7 +156,7 @@ private slots:
 
 void TestSettlement::cashSaleForTheWalkInMember()
 {
-    Shop shop;
+    TestShop shop;
     QCOMPARE(shop.session.billNo(), kBill);
     shop.ring(QStringLiteral("000"), {QStringLiteral("HU"), QStringLiteral("HU"), QStringLiteral("NP")});
     Reckoning rk = shop.open();
@@ -198,7 +197,7 @@ void TestSettlement::cashSaleForTheWalkInMember()
     QCOMPARE(shop.session.cart().count(), 2);
     QVERIFY(!shop.settle(rk).committed); // never written twice
     QCOMPARE(shop.count(QStringLiteral("transinfo")), 1);
-    shop.session.newSale();
+    shop.session.newSale(tp::currentShop());
     QCOMPARE(shop.session.billNo(), QStringLiteral("XS240514123002"));
     QVERIFY(shop.session.cart().isEmpty());
 }
@@ -217,7 +216,7 @@ void TestSettlement::pointsAndLevel_data()
 void TestSettlement::pointsAndLevel()
 {
     QFETCH(double, byAmount);
-    Shop shop;
+    TestShop shop;
     shop.db().exec(QStringLiteral("update goodsinfo set saleprice=:p where goodsid='BA'"), {byAmount});
     shop.ring(QStringLiteral("1001"), {QStringLiteral("BA"), QStringLiteral("FX"), QStringLiteral("FX"),
                                        QStringLiteral("FX"), QStringLiteral("NP")});
@@ -242,7 +241,7 @@ void TestSettlement::pointsAndLevel()
 // card earns no sale points.
 void TestSettlement::storedValueWithSpendBonus()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("2001"), {QStringLiteral("BA"), QStringLiteral("NP"), QStringLiteral("FX")});
     Reckoning rk = shop.open();
     QCOMPARE(rk.billMoney(), 75.5);
@@ -258,7 +257,7 @@ void TestSettlement::storedValueWithSpendBonus()
     QCOMPARE(shop.count(QStringLiteral("memfilllog")), 0);
 
     // Below the scheme's threshold there is no bonus.
-    shop.session.newSale();
+    shop.session.newSale(tp::currentShop());
     shop.ring(QStringLiteral("2001"), {QStringLiteral("NP")});
     Reckoning small = shop.open();
     QVERIFY(shop.settle(small, kCard).committed);
@@ -267,7 +266,7 @@ void TestSettlement::storedValueWithSpendBonus()
 
 void TestSettlement::splitPayment()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("000"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     rk.setAmount(30);
@@ -284,7 +283,7 @@ void TestSettlement::splitPayment()
 
 void TestSettlement::creditSale()
 {
-    Shop shop;
+    TestShop shop;
     SysSet->bQKSale = true;
     shop.ring(QStringLiteral("000"), {QStringLiteral("HU")});
     Reckoning refused = shop.open();
@@ -311,7 +310,7 @@ void TestSettlement::creditSale()
 // The discount is taken off what is paid but not off the points.
 void TestSettlement::discountAtCheckout()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     rk.setDiscount(10);
@@ -330,10 +329,10 @@ void TestSettlement::discountAtCheckout()
 
 void TestSettlement::changeBookedOntoTheCard()
 {
-    Shop shop;
+    TestShop shop;
     SysSet->bChangeToFill = true;
     shop.ring(QStringLiteral("2001"), {QStringLiteral("BA"), QStringLiteral("NP"), QStringLiteral("FX")});
-    shop.session.lineHotKey(0, QLatin1Char('/'), QStringLiteral("65")); // bill 95
+    shop.session.lineHotKey(tp::currentShop(), 0, QLatin1Char('/'), QStringLiteral("65")); // bill 95
     Reckoning rk = shop.open();
     QCOMPARE(rk.billMoney(), 95.0);
     QVERIFY(!rk.changeToCardEnabled());
@@ -356,7 +355,7 @@ void TestSettlement::changeBookedOntoTheCard()
     QCOMPARE(payRows(shop, kBill), QStringList{QStringLiteral("PM001=95")});
 
     // The box was checked while there was change; the change is gone by OK: nothing booked.
-    shop.session.newSale();
+    shop.session.newSale(tp::currentShop());
     shop.ring(QStringLiteral("2001"), {QStringLiteral("NP")});
     Reckoning later = shop.open();
     later.setAmount(30);
@@ -376,7 +375,7 @@ void TestSettlement::changeBookedOntoTheCard()
 
 void TestSettlement::returns()
 {
-    Shop shop;
+    TestShop shop;
     shop.db().exec(QStringLiteral("update memberinfo set integral=80 where memid='1001'"));
     shop.ring(QStringLiteral("1001"), {QStringLiteral("BA"), QStringLiteral("FX")});
     Reckoning rk = shop.open(true);
@@ -400,7 +399,7 @@ void TestSettlement::returns()
 
     // A return paid back onto a stored-value card raises the balance, without a balance check;
     // the spend bonus is taken back.
-    shop.session.newSale();
+    shop.session.newSale(tp::currentShop());
     shop.db().exec(QStringLiteral("update memberinfo set balance=0 where memid='2001'"));
     shop.ring(QStringLiteral("2001"), {QStringLiteral("HU")});
     Reckoning back = shop.open(true);
@@ -414,7 +413,7 @@ void TestSettlement::returns()
 // A gift line is written at price 0 with its cost and quantity, and still earns its fixed points.
 void TestSettlement::giftLines()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU"), QStringLiteral("FX"), QStringLiteral("FX")});
     SaleLine& gift = shop.session.cart().line(1);
     gift.isFree = true;
@@ -432,7 +431,7 @@ void TestSettlement::giftLines()
 // refuses the document and nothing is written.
 void TestSettlement::storedValueNeverBelowZero()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("2001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     QVERIFY(rk.enter(kCard).isEmpty());
@@ -451,7 +450,7 @@ void TestSettlement::storedValueNeverBelowZero()
 
 void TestSettlement::pointsDivisorZeroRollsBack()
 {
-    Shop shop;
+    TestShop shop;
     SysSet->dZKMoneyJF = 0;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
@@ -461,7 +460,8 @@ void TestSettlement::pointsDivisorZeroRollsBack()
     shop.expectNothingWritten();
     // Members without sale points are not affected.
     shop.ring(QStringLiteral("000"), {});
-    Reckoning walkIn(shop.session.cart().billTotal(), false, shop.session.member());
+    Reckoning walkIn(shop.session.cart().billTotal(), false, shop.session.member(),
+                     tp::currentShop().settings);
     QVERIFY(shop.settle(walkIn).committed);
 }
 
@@ -469,23 +469,23 @@ void TestSettlement::pointsDivisorZeroRollsBack()
 // and the member is looked up again.
 void TestSettlement::memberChangedBeforeSettling()
 {
-    Shop shop;
+    TestShop shop;
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
-    SettlementResult r = shop.session.settle(QStringLiteral("2001"), rk, kCash, QString());
+    SettlementResult r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), rk, kCash, QString());
     QVERIFY(!r.committed);
     QVERIFY(r.memberChanged);
     QCOMPARE(shop.session.member().memid, QStringLiteral("2001"));
     shop.expectNothingWritten();
     // The dialog opened for 1001 does not settle for 2001 either.
-    r = shop.session.settle(QStringLiteral("2001"), rk, kCash, QString());
+    r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), rk, kCash, QString());
     QVERIFY(!r.committed);
     shop.expectNothingWritten();
 
     // A member disabled while the dialog is open.
     Reckoning fresh = shop.open();
     shop.db().exec(QStringLiteral("update memberinfo set state='禁用' where memid='2001'"));
-    r = shop.session.settle(QStringLiteral("2001"), fresh, kCash, QString());
+    r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), fresh, kCash, QString());
     QVERIFY(!r.committed);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"))});
     shop.expectNothingWritten();
@@ -493,7 +493,7 @@ void TestSettlement::memberChangedBeforeSettling()
 
 void TestSettlement::billNumberTakenMeanwhile()
 {
-    Shop shop;
+    TestShop shop;
     addDocument(shop.db(), kBill, QStringLiteral("销售出库"), QStringLiteral("2024-05-14 12:30:00"),
                 QStringLiteral("000"), 1, 0, QString(), 0);
     shop.ring(QStringLiteral("000"), {QStringLiteral("HU")});

@@ -35,15 +35,15 @@ qint64 peakMemoryMb()
     return qint64(u.ru_maxrss) / 1024;
 }
 
-struct Shop {
+struct TestShop {
     tp::test::TestProgramDir dir;
     PosSession session;
-    Shop()
+    TestShop()
     {
         addGoods(dir.db(), goods(QStringLiteral("G001"), QStringLiteral("甲"), 15));
         addGoods(dir.db(), goods(QStringLiteral("1001"), QStringLiteral("数字编号"), 4));
         addGoods(dir.db(), goods(QStringLiteral("条码-长"), QStringLiteral("乙"), 2));
-        session.newSale();
+        session.newSale(tp::currentShop());
     }
 };
 
@@ -84,7 +84,7 @@ void TestWorkbookImport::hostileWorkbooksGiveRowsOrAMessage()
     }
     QVERIFY2(files.size() > 250, qPrintable(QString::number(files.size())));
 
-    Shop shop;
+    TestShop shop;
     int read = 0;
     for (const QString& file : files) {
         const QString name = QFileInfo(file).fileName();
@@ -98,8 +98,8 @@ void TestWorkbookImport::hostileWorkbooksGiveRowsOrAMessage()
             QVERIFY2(message.startsWith(QStringLiteral("无法读取Excel文件“%1”：").arg(name)),
                      qPrintable(message));
 
-        shop.session.newSale();
-        const SaleLineImportResult r = importSaleLines(shop.session, file);
+        shop.session.newSale(tp::currentShop());
+        const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, file);
         QVERIFY2(!r.messages.isEmpty() && !r.messages.last().text.isEmpty(), qPrintable(name));
         QVERIFY2(r.completed == (r.messages.last().icon == MsgIcon::Information), qPrintable(name));
         QCOMPARE(shop.session.cart().count(), r.added);
@@ -203,8 +203,8 @@ void TestWorkbookImport::largestExportReadsBackEqual()
     }
 
     // The cashier's import takes every row as a line.
-    Shop shop;
-    const SaleLineImportResult r = importSaleLines(shop.session, file);
+    TestShop shop;
+    const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, file);
     QVERIFY2(r.completed, qPrintable(r.messages.last().text));
     QCOMPARE(r.added, 65535);
     for (int i : {0, 1, 2, 7, 1027, 32768, 65534}) {
