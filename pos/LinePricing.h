@@ -25,9 +25,9 @@ struct PricingRules
 // The two rebates of the current member; the better (smaller) one is applied.
 struct MemberRebates
 {
-    double LevelRebate = 1.0;
-    double MemberRebate = 1.0;
-    double best() const { return LevelRebate < MemberRebate ? LevelRebate : MemberRebate; }
+    double levelRebate = 1.0;
+    double memberRebate = 1.0;
+    double best() const { return levelRebate < memberRebate ? levelRebate : memberRebate; }
 };
 
 // A goods row as the cashier reads it, with today's first promotion.

@@ -192,20 +192,20 @@ MemberPanel panelFor(const MemberRow& row)
     return p;
 }
 
-MemberState stateFor(const tp::Settings& settings, const MemberRow& row)
+SaleMember stateFor(const tp::Settings& settings, const MemberRow& row)
 {
-    MemberState s;
+    SaleMember s;
     s.valid = true;
     s.memid = row.memid;
     s.mname = row.mname;
     const bool czRebate = settings.bCZMemRebate;
-    s.LevelRebate = (!czRebate && row.mtypename == kStored) ? 1.0 : row.mrebate;
-    s.MemberRebate = row.memrebate;
-    s.MemberBalance = row.balance;
+    s.levelRebate = (!czRebate && row.mtypename == kStored) ? 1.0 : row.mrebate;
+    s.memberRebate = row.memrebate;
+    s.balance = row.balance;
     s.integral = row.integral;
-    s.CardTypeName = row.mtypename;
-    s.IsDefaultMember = row.isdef;
-    s.AutoLevel = row.autoupdate;
+    s.cardTypeName = row.mtypename;
+    s.isDefaultMember = row.isdef;
+    s.autoLevel = row.autoupdate;
     return s;
 }
 

@@ -15,20 +15,20 @@ inline QString walkInMemberId() { return QStringLiteral("000"); }
 
 // The member the cashier is selling to: what pricing and settlement read. Set only by a
 // completed lookup; `valid` is false when no member could be loaded at all.
-struct MemberState
+struct SaleMember
 {
     bool valid = false;
     QString memid; // the member looked up; checkout, settlement and hanging act on it
     QString mname;
-    double LevelRebate = 1.0;
-    double MemberRebate = 1.0;
-    double MemberBalance = 0.0;
+    double levelRebate = 1.0;
+    double memberRebate = 1.0;
+    double balance = 0.0;
     double integral = 0.0;
-    QString CardTypeName;
-    bool IsDefaultMember = false;
-    bool AutoLevel = false;
+    QString cardTypeName;
+    bool isDefaultMember = false;
+    bool autoLevel = false;
 
-    MemberRebates rebates() const { return {LevelRebate, MemberRebate}; }
+    MemberRebates rebates() const { return {levelRebate, memberRebate}; }
 };
 
 // The texts of the member boxes of the cashier page.
@@ -93,6 +93,6 @@ void setLunarToday(LunarTodayFn fn);
 // birthday that is not a date raises std::runtime_error.
 PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row);
 MemberPanel panelFor(const MemberRow& row);
-MemberState stateFor(const tp::Settings& settings, const MemberRow& row);
+SaleMember stateFor(const tp::Settings& settings, const MemberRow& row);
 
 } // namespace tp::pos

@@ -14,7 +14,7 @@ PosSession::NewSaleResult PosSession::newSale(const tp::Shop& shop)
     lookup.fieldText = walkInMemberId();
     // The cart is emptied right after, so it is not repriced for the walk-in member.
     if (!attempt(shop, walkInMemberId(), MemberMatch::Programmatic, lookup, false)) {
-        m_member = MemberState();
+        m_member = SaleMember();
         lookup.outcome = MemberLookupResult::Failed;
         lookup.fieldText = walkInMemberId();
         lookup.panel = MemberPanel();
@@ -74,7 +74,7 @@ MemberLookupResult PosSession::lookupMember(const tp::Shop& shop, const QString&
         r.outcome = MemberLookupResult::FellBack;
         return r;
     }
-    m_member = MemberState();
+    m_member = SaleMember();
     r.outcome = MemberLookupResult::Failed;
     r.fieldText = walkInMemberId();
     r.panel = MemberPanel();

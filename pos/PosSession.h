@@ -64,7 +64,7 @@ class PosSession
 public:
     SaleCart& cart() { return m_cart; }
     const SaleCart& cart() const { return m_cart; }
-    const MemberState& member() const { return m_member; }
+    const SaleMember& member() const { return m_member; }
     QString billNo() const { return m_billNo; }
     const LastBill& lastBill() const { return m_lastBill; }
 
@@ -123,7 +123,7 @@ private:
     bool namesMember(const QString& fieldText) const;
 
     SaleCart m_cart;
-    MemberState m_member;
+    SaleMember m_member;
     QString m_billNo;
     LastBill m_lastBill;
     bool m_refusedWalkIn = false; // the last attempt refused the walk-in member itself

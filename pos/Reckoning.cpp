@@ -24,14 +24,14 @@ QList<PayMode> LoadPayModes(tp::Connection& db)
     return out;
 }
 
-Reckoning::Reckoning(double billMoney, bool isReturn, const MemberState& member, const tp::Settings& settings)
+Reckoning::Reckoning(double billMoney, bool isReturn, const SaleMember& member, const tp::Settings& settings)
     : m_isReturn(isReturn), m_member(member)
 {
     m_qkSale = settings.bQKSale;
     m_changeToFill = settings.bChangeToFill;
-    m_B = tp::roundMoney(billMoney);
-    m_A = m_B;
-    m_C = 0;
+    m_billMoney = tp::roundMoney(billMoney);
+    m_amount = m_billMoney;
+    m_change = 0;
     m_creditEnabled = m_qkSale;
     m_print = settings.bReckonPrintsm;
 }
@@ -46,17 +46,17 @@ double Reckoning::payListSum() const
 
 int Reckoning::initialPayModeIndex(int payModeCount) const
 {
-    return (m_member.CardTypeName != kDiscountCard && payModeCount > 1) ? 1 : 0;
+    return (m_member.cardTypeName != kDiscountCard && payModeCount > 1) ? 1 : 0;
 }
 
 void Reckoning::changed()
 {
-    const double c = tp::roundMoney(m_R + m_A + m_D - m_B);
-    if (c == m_C)
+    const double c = tp::roundMoney(m_received + m_amount + m_discount - m_billMoney);
+    if (c == m_change)
         return;
-    m_C = c;
+    m_change = c;
     if (m_qkSale) {
-        m_creditEnabled = m_C < 0;
+        m_creditEnabled = m_change < 0;
         if (!m_creditEnabled)
             m_credit = false;
     }
@@ -66,7 +66,7 @@ void Reckoning::setAmount(double a)
 {
     if (!tp::isAdmissibleNumber(a))
         return;
-    m_A = tp::roundMoney(a);
+    m_amount = tp::roundMoney(a);
     changed();
 }
 
@@ -74,33 +74,33 @@ void Reckoning::setDiscount(double d)
 {
     if (!tp::isAdmissibleNumber(d))
         return;
-    m_D = tp::roundMoney(d);
-    m_A = tp::roundMoney(m_B - m_D);
+    m_discount = tp::roundMoney(d);
+    m_amount = tp::roundMoney(m_billMoney - m_discount);
     changed();
 }
 
 PosMessages Reckoning::leaveDiscount() const
 {
-    if (m_D < 0)
+    if (m_discount < 0)
         return {negativeDiscount()};
-    if (tp::roundMoney(m_D - m_B) >= 0)
+    if (tp::roundMoney(m_discount - m_billMoney) >= 0)
         return {PosMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))};
     return {};
 }
 
 PosMessages Reckoning::enter(const PayMode& mode)
 {
-    if (tp::isZeroMoney(m_A))
+    if (tp::isZeroMoney(m_amount))
         return {};
     // Money is taken, never given back through the pay list: on a bill of 0 or more the
     // amount is never negative (a card row of -50 would credit the card unrecorded).
-    if (m_A < 0 && m_B >= 0)
+    if (m_amount < 0 && m_billMoney >= 0)
         return {PosMessage::error(QStringLiteral("收款金额不能小于0！"))};
-    if (!tp::isAdmissibleNumber(m_R + m_A))
+    if (!tp::isAdmissibleNumber(m_received + m_amount))
         return {};
-    const bool discountCard = m_member.CardTypeName == kDiscountCard;
+    const bool discountCard = m_member.cardTypeName == kDiscountCard;
     if (m_changeToFill && !discountCard && !m_isReturn && mode.paymode == kCash)
-        m_changeToCardEnabled = m_C > 0;
+        m_changeToCardEnabled = m_change > 0;
     if (discountCard && mode.paymode == kCard)
         return {PosMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))};
     if (!discountCard && mode.paymode == kCard && !m_isReturn) {
@@ -108,22 +108,22 @@ PosMessages Reckoning::enter(const PayMode& mode)
         for (const PayRow& r : m_rows)
             if (r.paymode == kCard)
                 k = r.paymoney;
-        if (tp::roundMoney(m_member.MemberBalance - k - m_A) < 0)
-            return {PosMessage::error(QStringLiteral("会员卡内共有余额：") + formatYuan(m_member.MemberBalance)
+        if (tp::roundMoney(m_member.balance - k - m_amount) < 0)
+            return {PosMessage::error(QStringLiteral("会员卡内共有余额：") + formatYuan(m_member.balance)
                                       + QStringLiteral("，已付：") + formatYuan(k)
                                       + QStringLiteral("，余额不足，余款请使用现金！"))};
     }
-    m_tenders << Tender{mode, m_A};
-    take(mode, m_A);
-    m_A = 0;
+    m_tenders << Tender{mode, m_amount};
+    take(mode, m_amount);
+    m_amount = 0;
     changed();
     return {};
 }
 
 void Reckoning::take(const PayMode& mode, double a)
 {
-    if (!tp::isZeroMoney(payListSum() - (m_B - m_D))) {
-        const double c = tp::roundMoney(m_R + a + m_D - m_B);
+    if (!tp::isZeroMoney(payListSum() - (m_billMoney - m_discount))) {
+        const double c = tp::roundMoney(m_received + a + m_discount - m_billMoney);
         const double accepted = tp::roundMoney(c > 0 ? a - c : a);
         bool found = false;
         for (PayRow& r : m_rows)
@@ -135,7 +135,7 @@ void Reckoning::take(const PayMode& mode, double a)
         if (!found)
             m_rows << PayRow{mode.paymode, accepted, mode.pmid};
     }
-    m_R = tp::roundMoney(m_R + a);
+    m_received = tp::roundMoney(m_received + a);
 }
 
 void Reckoning::deletePayRow(int row)
@@ -149,7 +149,7 @@ void Reckoning::deletePayRow(int row)
     const QList<Tender> tenders = m_tenders;
     m_tenders.clear();
     m_rows.clear();
-    m_R = 0;
+    m_received = 0;
     for (const Tender& t : tenders) {
         if (t.mode.paymode == mode)
             continue;
@@ -167,10 +167,10 @@ PosMessages Reckoning::setCredit(bool checked)
     }
     if (!m_creditEnabled)
         return {};
-    if (tp::isZeroMoney(m_B - m_D - payListSum()))
+    if (tp::isZeroMoney(m_billMoney - m_discount - payListSum()))
         return {PosMessage::error(QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))};
     m_credit = true;
-    m_A = 0;
+    m_amount = 0;
     changed();
     return {};
 }
@@ -184,13 +184,13 @@ void Reckoning::setChangeToCard(bool on)
 Reckoning::Confirm Reckoning::confirm(const PayMode& selected)
 {
     Confirm c;
-    if (m_D < 0) {
+    if (m_discount < 0) {
         c.messages << negativeDiscount();
         return c;
     }
-    if (!tp::isZeroMoney(m_A))
+    if (!tp::isZeroMoney(m_amount))
         c.messages << enter(selected);
-    if (!m_credit && tp::roundMoney(m_R + m_D - m_B) < 0) {
+    if (!m_credit && tp::roundMoney(m_received + m_discount - m_billMoney) < 0) {
         c.messages << PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"));
         return c;
     }
@@ -200,8 +200,8 @@ Reckoning::Confirm Reckoning::confirm(const PayMode& selected)
 
 double Reckoning::factMoney() const
 {
-    const double due = tp::roundMoney(m_B - m_D);
-    return tp::roundMoney(m_R) >= due ? due : tp::roundMoney(m_R);
+    const double due = tp::roundMoney(m_billMoney - m_discount);
+    return tp::roundMoney(m_received) >= due ? due : tp::roundMoney(m_received);
 }
 
 } // namespace tp::pos

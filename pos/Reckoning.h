@@ -35,15 +35,15 @@ class Reckoning
 {
 public:
     // Opens for the bill of the cart and the member looked up, under the shop's settings.
-    Reckoning(double billMoney, bool isReturn, const MemberState& member, const tp::Settings& settings);
+    Reckoning(double billMoney, bool isReturn, const SaleMember& member, const tp::Settings& settings);
 
     bool isReturn() const { return m_isReturn; }
-    const MemberState& member() const { return m_member; }
-    double billMoney() const { return m_B; }
-    double discount() const { return m_D; }
-    double amount() const { return m_A; }
-    double received() const { return m_R; }
-    double change() const { return m_C; }
+    const SaleMember& member() const { return m_member; }
+    double billMoney() const { return m_billMoney; }
+    double discount() const { return m_discount; }
+    double amount() const { return m_amount; }
+    double received() const { return m_received; }
+    double change() const { return m_change; }
     const QList<PayRow>& payList() const { return m_rows; }
     double payListSum() const;
     // The pay mode preselected when the dialog opens: the second one for a member whose card
@@ -105,8 +105,8 @@ private:
     void take(const PayMode& mode, double a);
 
     bool m_isReturn;
-    MemberState m_member;
-    double m_B = 0, m_D = 0, m_A = 0, m_R = 0, m_C = 0;
+    SaleMember m_member;
+    double m_billMoney = 0, m_discount = 0, m_amount = 0, m_received = 0, m_change = 0;
     QList<PayRow> m_rows;
     QList<Tender> m_tenders; // every amount entered that was taken, in order
     bool m_qkSale = false;

@@ -42,21 +42,21 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
     SettlementResult res;
     const Reckoning& rk = *req.reckoning;
     const SaleCart& cart = *req.cart;
-    const MemberState& member = *req.member;
-    const QString M = member.memid;
+    const SaleMember& member = *req.member;
+    const QString memberId = member.memid;
     res.isReturn = rk.isReturn();
-    res.memberId = M;
+    res.memberId = memberId;
 
-    if (!MemberExistsActive(db, M)) {
+    if (!MemberExistsActive(db, memberId)) {
         res.messages << PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"));
         return res;
     }
 
     const double s = rk.isReturn() ? -1.0 : 1.0;
-    const double B = rk.billMoney();
-    const double D = rk.discount();
-    const double R = rk.received();
-    const double C = rk.change();
+    const double billMoney = rk.billMoney();
+    const double discount = rk.discount();
+    const double received = rk.received();
+    const double change = rk.change();
     const QDateTime when = tp::Clock::now();
     const QString now = tp::momentText(when);
     auto money = [](double v) { return tp::roundMoney(v); };
@@ -72,48 +72,48 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
             tp::execQuery(db, QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,"
                                      "factmoney,yhmoney,remark,inoutflag) "
                                      "values(:tc,:tt,:td,:csid,:opid,:tm,:fm,:ym,:rm,:ifg)"),
-                      {billNo, rk.isReturn() ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), now, M,
-                       shop.operatorId, money(s * B), money(s * rk.factMoney()), money(s * D), req.remark.trimmed(),
+                      {billNo, rk.isReturn() ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), now, memberId,
+                       shop.operatorId, money(s * billMoney), money(s * rk.factMoney()), money(s * discount), req.remark.trimmed(),
                        rk.isReturn() ? 1 : -1});
 
             double cardNet = 0; // what the document puts on the card, less what it takes
 
             // 2. Payment from the stored value. A sale never takes the card below zero: the
             // balance is read again under the transaction's write lock.
-            if (member.CardTypeName == kStored) {
+            if (member.cardTypeName == kStored) {
                 for (const PayRow& row : rk.payList()) {
                     if (row.paymode != kCard)
                         continue;
                     if (!rk.isReturn()) {
                         const tp::Recordset b = tp::openQuery(db, 
                             QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"),
-                            {M});
+                            {memberId});
                         const double balance = b ? b.num(QStringLiteral("balance")) : 0.0;
                         if (money(balance - row.paymoney) < 0)
                             throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(balance)
                                           + QStringLiteral("，余额不足，停止结帐！"));
                     }
                     tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)-:bc where memid=:mid"),
-                              {money(s * row.paymoney), M});
+                              {money(s * row.paymoney), memberId});
                     cardNet -= money(s * row.paymoney);
                     break;
                 }
             }
 
             // 3. Lines, collecting what the points need.
-            double F = 0; // by fixed points per unit
-            double E = 0; // without points
-            double P = 0; // fixed points, a running whole number
+            double fixedRuleMoney = 0; // by fixed points per unit
+            double noPointsMoney = 0; // without points
+            double fixedPoints = 0; // fixed points, a running whole number
             for (const SaleLine& l : cart.lines()) {
                 tp::execQuery(db, QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,"
                                          "num,nmoney,isfree) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm,:free)"),
                           {billNo, l.goodsid, money(l.inprice), money(l.saleprice), l.rebate, money(l.reprice),
                            -s * l.amount, money(s * l.totalmoney), l.isFree ? 1 : 0});
                 if (l.integral >= 1) {
-                    F += l.totalmoney;
-                    P = roundHalfEven(P + l.integral * s * l.amount);
+                    fixedRuleMoney += l.totalmoney;
+                    fixedPoints = roundHalfEven(fixedPoints + l.integral * s * l.amount);
                 } else if (l.integral == -1) {
-                    E += l.totalmoney;
+                    noPointsMoney += l.totalmoney;
                 }
             }
 
@@ -121,38 +121,38 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
             const tp::Recordset yh = tp::openQuery(db, 
                 QStringLiteral("select T2.summoney as summoney, T2.addmoney as addmoney, T2.iflag as iflag "
                                "from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid where T1.memid=:mid"),
-                {M});
-            if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(B - yh.num(QStringLiteral("summoney"))) >= 0) {
+                {memberId});
+            if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(billMoney - yh.num(QStringLiteral("summoney"))) >= 0) {
                 tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:bc where memid=:mid"),
-                          {money(s * yh.num(QStringLiteral("addmoney"))), M});
+                          {money(s * yh.num(QStringLiteral("addmoney"))), memberId});
                 cardNet += money(s * yh.num(QStringLiteral("addmoney")));
             }
 
             // 5. Points of a discount-card member.
-            if (set.bZKIntegral && member.CardTypeName == kDiscountCard && !member.IsDefaultMember) {
+            if (set.bZKIntegral && member.cardTypeName == kDiscountCard && !member.isDefaultMember) {
                 if (set.dZKMoneyJF == 0.0)
                     throw std::runtime_error("Floating point division by zero");
-                const double V = s * roundHalfEven((B - F - E) / set.dZKMoneyJF) + P;
-                if (!std::isfinite(V))
+                const double points = s * roundHalfEven((billMoney - fixedRuleMoney - noPointsMoney) / set.dZKMoneyJF) + fixedPoints;
+                if (!std::isfinite(points))
                     throw std::runtime_error("Invalid floating point operation");
                 tp::execQuery(db, QStringLiteral("update memberinfo set integral=ifnull(integral,0)+:ig where memid=:cid"),
-                          {V, M});
+                          {points, memberId});
                 tp::execQuery(db, QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
                                          "values(:p1,:p2,:p3,:p4,:p5)"),
-                          {M, V, billNo, QStringLiteral("消费积分"), now});
-                res.points = V;
-                if (member.AutoLevel)
-                    UpdateMemberLevel(db, M);
+                          {memberId, points, billNo, QStringLiteral("消费积分"), now});
+                res.points = points;
+                if (member.autoLevel)
+                    UpdateMemberLevel(db, memberId);
             }
 
             // 6. Change booked onto the card: only a real change.
-            if (rk.changeToCard() && money(C) > 0) {
+            if (rk.changeToCard() && money(change) > 0) {
                 tp::execQuery(db, QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:rm where memid=:mid"),
-                          {money(C), M});
-                cardNet += money(C);
+                          {money(change), memberId});
+                cardNet += money(change);
                 tp::execQuery(db, QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
                                          "values(:mid,:ft,:fm,:adm,:opid)"),
-                          {M, now, money(C), 0.0, shop.operatorId});
+                          {memberId, now, money(change), 0.0, shop.operatorId});
                 res.changeBookedToCard = true;
             }
 
@@ -161,7 +161,7 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
             // read again here under the write lock must not have gone below zero.
             if (money(cardNet) < 0) {
                 const tp::Recordset b = tp::openQuery(db, 
-                    QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"), {M});
+                    QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"), {memberId});
                 const double after = b ? b.num(QStringLiteral("balance")) : 0.0;
                 if (money(after) < 0)
                     throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(money(after - cardNet))
@@ -173,22 +173,22 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
                 tp::execQuery(db, QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:tc,:mt,:im)"),
                           {billNo, row.pmid, money(s * row.paymoney)});
 
-            res.memberIntegral = GetMemberIntegral(db, M);
+            res.memberIntegral = GetMemberIntegral(db, memberId);
             res.billNo = billNo;
         });
     } catch (const std::exception& e) {
         res = SettlementResult();
         res.isReturn = rk.isReturn();
-        res.memberId = M;
+        res.memberId = memberId;
         res.messages << PosMessage::error(QString::fromUtf8(e.what()));
         return res;
     }
 
     res.committed = true;
-    res.billMoney = B;
-    res.received = R;
-    res.discount = D;
-    res.change = C;
+    res.billMoney = billMoney;
+    res.received = received;
+    res.discount = discount;
+    res.change = change;
     return res;
 }
 

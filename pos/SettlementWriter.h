@@ -34,7 +34,7 @@ struct SettlementRequest
 {
     QString billNo; // the number shown for the sale; taken again when another document holds it
     const SaleCart* cart = nullptr;
-    const MemberState* member = nullptr; // the member looked up: M is its memid
+    const SaleMember* member = nullptr; // the member looked up: M is its memid
     const Reckoning* reckoning = nullptr;
     QString remark; // trimmed when written
 };

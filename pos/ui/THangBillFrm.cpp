@@ -106,7 +106,7 @@ tp::pos::RecallResult THangBillFrm::recallPicked()
     return tp::pos::recallHungBill(tp::currentShop(), m_session, PickedKey, allOfMember());
 }
 
-tp::pos::RecallResult RecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen)
+tp::pos::RecallResult chooseAndRecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen)
 {
     THangBillFrm dlg(session, parent);
     const bool ok = dlg.exec() == QDialog::Accepted;

@@ -55,4 +55,4 @@ private:
 
 // "取单": shows the list modally and recalls the chosen bill into the session. `chosen`
 // is false when the list was cancelled (nothing changed then).
-tp::pos::RecallResult RecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen = nullptr);
+tp::pos::RecallResult chooseAndRecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen = nullptr);

@@ -128,7 +128,7 @@ void TModGoodsInfoFrm::BitBtn1Click()
     accept();
 }
 
-bool EditCurrentLine(QWidget* parent, tp::pos::SaleCart& cart, int row)
+bool editLineInDialog(QWidget* parent, tp::pos::SaleCart& cart, int row)
 {
     if (row < 0 || row >= cart.count())
         return false;
@@ -146,7 +146,7 @@ bool EditCurrentLine(QWidget* parent, tp::pos::SaleCart& cart, int row)
     return true;
 }
 
-bool MarkLineAsGift(QWidget* parent, tp::pos::SaleCart& cart, int row)
+bool askAndMarkGift(QWidget* parent, tp::pos::SaleCart& cart, int row)
 {
     const tp::pos::GiftStep step =
         tp::pos::giftStep(cart, row, SysSet && SysSet->bUseZSGoods, SysSet && SysSet->bUseZSOper);

@@ -37,12 +37,12 @@ private:
     bool m_showing = false;
 };
 
-// EditCurrentLine: opens the dialog on the cart line at `row` and writes the figures back
+// editLineInDialog: opens the dialog on the cart line at `row` and writes the figures back
 // on OK. False when there is no such line or the dialog was cancelled. Reads bModRebate,
 // bModSalePrice and iXSW from the settings; a database error of the special-price check
 // is raised before the dialog shows.
-bool EditCurrentLine(QWidget* parent, tp::pos::SaleCart& cart, int row);
+bool editLineInDialog(QWidget* parent, tp::pos::SaleCart& cart, int row);
 
-// MarkLineAsGift: makes the cart line at `row` a gift, asking first when bUseZSOper is set;
+// askAndMarkGift: makes the cart line at `row` a gift, asking first when bUseZSOper is set;
 // nothing when bUseZSGoods is not set. True when the line became a gift.
-bool MarkLineAsGift(QWidget* parent, tp::pos::SaleCart& cart, int row);
+bool askAndMarkGift(QWidget* parent, tp::pos::SaleCart& cart, int row);

@@ -556,14 +556,14 @@ void TPosSaleFrame::OpenSettlement(bool isReturn)
 void TPosSaleFrame::EditCurrentLine()
 {
     const int row = currentLine();
-    if (row >= 0 && ::EditCurrentLine(this, cart(), row))
+    if (row >= 0 && editLineInDialog(this, cart(), row))
         refreshCart(row);
 }
 
 void TPosSaleFrame::MarkLineAsGift()
 {
     const int row = currentLine();
-    if (row >= 0 && ::MarkLineAsGift(this, cart(), row))
+    if (row >= 0 && askAndMarkGift(this, cart(), row))
         refreshCart(row);
 }
 
@@ -588,7 +588,7 @@ void TPosSaleFrame::HangBill()
 void TPosSaleFrame::RecallHungBill()
 {
     bool chosen = false;
-    const RecallResult r = ::RecallHungBill(this, Session, &chosen);
+    const RecallResult r = chooseAndRecallHungBill(this, Session, &chosen);
     if (!chosen)
         return;
     showMessages(this, r.messages);

@@ -14,23 +14,23 @@ const PayMode kCash{QStringLiteral("PM001"), QStringLiteral("现金")};
 const PayMode kCard{QStringLiteral("PM002"), QStringLiteral("会员卡")};
 const PayMode kBank{QStringLiteral("PM003"), QStringLiteral("银行卡")};
 
-MemberState discountMember()
+SaleMember discountMember()
 {
-    MemberState m;
+    SaleMember m;
     m.valid = true;
     m.memid = QStringLiteral("000");
-    m.CardTypeName = QStringLiteral("折扣卡");
-    m.IsDefaultMember = true;
+    m.cardTypeName = QStringLiteral("折扣卡");
+    m.isDefaultMember = true;
     return m;
 }
 
-MemberState storedMember(double balance)
+SaleMember storedMember(double balance)
 {
-    MemberState m;
+    SaleMember m;
     m.valid = true;
     m.memid = QStringLiteral("5001");
-    m.CardTypeName = QStringLiteral("储值卡");
-    m.MemberBalance = balance;
+    m.cardTypeName = QStringLiteral("储值卡");
+    m.balance = balance;
     return m;
 }
 } // namespace
@@ -155,7 +155,7 @@ void TestCheckout::memberFieldChangedWithoutEnter()
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
-    QCOMPARE(s.member().CardTypeName, QStringLiteral("折扣卡"));
+    QCOMPARE(s.member().cardTypeName, QStringLiteral("折扣卡"));
 
     const PosSession::MemberCheck again = s.ensureMember(tp::currentShop(), QStringLiteral("1001"));
     QVERIFY(again.ok && again.lookedUp);

@@ -371,14 +371,14 @@ void TestHungBills::listDialog()
         dlg->BitBtn1->click();
     });
     bool chosen = false;
-    const RecallResult r = RecallHungBill(nullptr, shop.session, &chosen);
+    const RecallResult r = chooseAndRecallHungBill(nullptr, shop.session, &chosen);
     QVERIFY(chosen);
     QVERIFY(r.recalled);
     QCOMPARE(shop.session.cart().count(), 2);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 1);
 
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    const RecallResult none = RecallHungBill(nullptr, shop.session, &chosen);
+    const RecallResult none = chooseAndRecallHungBill(nullptr, shop.session, &chosen);
     QVERIFY(!chosen && !none.recalled);
     QCOMPARE(shop.session.cart().count(), 2);
 }

@@ -238,7 +238,7 @@ void TestLineEdit::editCurrentLine()
     tp::test::TestProgramDir dir;
     tp::test::pos::addGoods(dir.db(), tp::test::pos::goods(QStringLiteral("A"), QStringLiteral("甲"), 10, 6, 0, true));
     SaleCart cart;
-    QVERIFY(!EditCurrentLine(nullptr, cart, 0)); // an empty cart: nothing
+    QVERIFY(!editLineInDialog(nullptr, cart, 0)); // an empty cart: nothing
     cart.append(line(10, 1, 1));
     SysSet->bModSalePrice = false;
     QTimer::singleShot(0, [] {
@@ -250,7 +250,7 @@ void TestLineEdit::editCurrentLine()
         dlg->Cne_Num->setValue(3);
         dlg->BitBtn1->click();
     });
-    QVERIFY(EditCurrentLine(nullptr, cart, 0));
+    QVERIFY(editLineInDialog(nullptr, cart, 0));
     QCOMPARE(cart.at(0).amount, 3.0);
     QCOMPARE(cart.at(0).totalmoney, 30.0);
 
@@ -259,7 +259,7 @@ void TestLineEdit::editCurrentLine()
         dlg->Cne_Num->setValue(5);
         dlg->BitBtn2->click();
     });
-    QVERIFY(!EditCurrentLine(nullptr, cart, 0));
+    QVERIFY(!editLineInDialog(nullptr, cart, 0));
     QCOMPARE(cart.at(0).amount, 3.0);
 }
 
@@ -270,19 +270,19 @@ void TestLineEdit::markLineAsGift()
     SaleCart cart;
     cart.append(line(10, 1));
     SysSet->bUseZSGoods = false;
-    QVERIFY(!MarkLineAsGift(nullptr, cart, 0));
+    QVERIFY(!askAndMarkGift(nullptr, cart, 0));
     SysSet->bUseZSGoods = true;
     SysSet->bUseZSOper = true;
     boxes.setNextAnswer(QMessageBox::No);
-    QVERIFY(!MarkLineAsGift(nullptr, cart, 0));
+    QVERIFY(!askAndMarkGift(nullptr, cart, 0));
     QCOMPARE(boxes.lastText(), QStringLiteral("确定赠送商品【甲】吗？"));
     QVERIFY(!cart.at(0).isFree);
-    QVERIFY(MarkLineAsGift(nullptr, cart, 0));
+    QVERIFY(askAndMarkGift(nullptr, cart, 0));
     QVERIFY(cart.at(0).isFree);
     SysSet->bUseZSOper = false;
     cart.append(line(5, 1));
     boxes.clear();
-    QVERIFY(MarkLineAsGift(nullptr, cart, 1));
+    QVERIFY(askAndMarkGift(nullptr, cart, 1));
     QVERIFY(boxes.calls().isEmpty());
     QCOMPARE(cart.billTotal(), 0.0);
 }

@@ -128,22 +128,22 @@ void TestMemberLookup::panelAndState()
     QCOMPARE(r.panel.edtsumconsume, QStringLiteral("￥70.00"));
     QCOMPARE(r.panel.edtLastDate, QStringLiteral("2024-05-03"));
     // A stored-value card ignores the level's rebate unless the setting allows it.
-    QCOMPARE(s.member().LevelRebate, 1.0);
-    QCOMPARE(s.member().MemberRebate, 0.95);
-    QCOMPARE(s.member().MemberBalance, 80.0);
-    QCOMPARE(s.member().CardTypeName, QStringLiteral("储值卡"));
-    QVERIFY(!s.member().IsDefaultMember);
-    QVERIFY(s.member().AutoLevel);
+    QCOMPARE(s.member().levelRebate, 1.0);
+    QCOMPARE(s.member().memberRebate, 0.95);
+    QCOMPARE(s.member().balance, 80.0);
+    QCOMPARE(s.member().cardTypeName, QStringLiteral("储值卡"));
+    QVERIFY(!s.member().isDefaultMember);
+    QVERIFY(s.member().autoLevel);
     SysSet->bCZMemRebate = true;
     s.lookupMember(tp::currentShop(), QStringLiteral("5001"), MemberMatch::Programmatic);
-    QCOMPARE(s.member().LevelRebate, 0.7);
+    QCOMPARE(s.member().levelRebate, 0.7);
 
     // The walk-in member shows no total spend whatever documents carry its id.
     r = s.lookupMember(tp::currentShop(), QStringLiteral("000"), MemberMatch::Programmatic);
     QCOMPARE(r.panel.edtsumconsume, QStringLiteral("￥0.00"));
     QCOMPARE(r.panel.edtLastDate, QStringLiteral("2024-05-02"));
     QCOMPARE(r.panel.edtType, QStringLiteral("折扣卡"));
-    QVERIFY(s.member().IsDefaultMember);
+    QVERIFY(s.member().isDefaultMember);
     QCOMPARE(GetTotalConsume(tp::dataModuleConnection(), QStringLiteral("5001"), false),
              QStringLiteral("￥70.00"));
     QCOMPARE(GetLastConsumeDate(tp::dataModuleConnection(), QStringLiteral("5001")),
@@ -324,10 +324,10 @@ void TestMemberLookup::walkInMemberMissing()
     // A good member still works, and a refusal after it leaves no member behind.
     QCOMPARE(s.lookupMember(tp::currentShop(), QStringLiteral("8001"), MemberMatch::Typed).outcome,
              MemberLookupResult::Found);
-    QCOMPARE(s.member().LevelRebate, 0.9);
+    QCOMPARE(s.member().levelRebate, 0.9);
     s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     QVERIFY(!s.member().valid);
-    QCOMPARE(s.member().LevelRebate, 1.0);
+    QCOMPARE(s.member().levelRebate, 1.0);
 
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     const CheckoutResult c = s.checkout(tp::currentShop(), QStringLiteral("000"), false);

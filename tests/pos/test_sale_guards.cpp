@@ -240,7 +240,7 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
     shop.db().exec(QStringLiteral("update goodsinfo set isstop=NULL"));
 
     shop.ring(QStringLiteral("1001"), QStringLiteral("HU"));
-    QCOMPARE(shop.session.member().MemberRebate, 1.0);
+    QCOMPARE(shop.session.member().memberRebate, 1.0);
     QCOMPARE(shop.session.cart().count(), 1);
     QCOMPARE(shop.session.cart().at(0).totalmoney, 100.0);
     Reckoning rk = shop.open();
@@ -254,7 +254,7 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
     SysSet->bChangeToFill = true;
     shop.session.newSale(tp::currentShop());
     shop.ring(QStringLiteral("3001"), QStringLiteral("HU"));
-    QCOMPARE(shop.session.member().MemberBalance, 0.0);
+    QCOMPARE(shop.session.member().balance, 0.0);
     Reckoning card = shop.open();
     QCOMPARE(card.enter(kCard).size(), 1);
     card.setAmount(105);
