@@ -2,7 +2,9 @@
 // baseline of minimal hand-written SQLite statements producing the same result, run on
 // the same database in the same process.
 //
-//   tradepost-bench [--folder DIR] [--small]
+//   tradepost-bench [--folder DIR] [--small] [--lists]
+//
+// --lists runs only the cases of long lists (ListBench.cpp).
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none.
 #define SQLITE_HAS_CODEC 1
@@ -13,6 +15,7 @@
 #include "GoodsSearch.h"
 #include "MemberSearch.h"
 #include "Installer.h"
+#include "ListBench.h"
 #include "QueryModel.h"
 #include "PosSession.h"
 #include "QueryRoutines.h"
@@ -147,6 +150,12 @@ int main(int argc, char** argv)
                     "points rows %lld, recharges %lld: %.1f s\n",
                     st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
                     st.recharges, st.seconds);
+    }
+    if (args.contains("--lists")) {
+        bench::benchLists(DM->ADOConnection1, today, small);
+        std::printf("\nfolder: %s\n", qPrintable(folder));
+        delete DM;
+        return 0;
     }
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
@@ -468,6 +477,8 @@ int main(int argc, char** argv)
                 QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
     for (const auto& [pragma, us] : checks)
         std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
+    std::printf("\n");
+    bench::benchLists(DM->ADOConnection1, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
