@@ -28,6 +28,8 @@
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
+#include "Shop.h"
+#include "StockDocument.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
 
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -847,6 +850,101 @@ int main(int argc, char** argv)
         r.ours = ours[ours.size() / 2];
         r.base = base[base.size() / 2];
         rows.push_back(r);
+    }
+
+    // --- purchase documents ---------------------------------------------------------------
+    {
+        // Goods entry in the purchase window: stock goods that are not stopped, at most two.
+        Raw baseEntry(db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where (goodsid like ?1 or "
+                          "barcode like ?1 or goodsname like ?1 or gjianma like ?1) and isingoods=1 and isstop=0 "
+                          "limit 2");
+        auto entryCase = [&](const QString& name, const std::function<QString(int)>& textOf) {
+            std::vector<int> picks(static_cast<size_t>(lookupRuns));
+            for (int& p : picks)
+                p = anyGoods();
+            Row r{name, 0, 0, 2.0};
+            r.ours = medianMicros(lookupRuns, [&](int i) {
+                goods::findStockGoods(DM->ADOConnection1, textOf(picks[size_t(i)]), false);
+            });
+            r.base = medianMicros(lookupRuns, [&](int i) {
+                baseEntry.text(1, QLatin1Char('%') + textOf(picks[size_t(i)]) + QLatin1Char('%')).run();
+            });
+            rows.push_back(r);
+        };
+        entryCase("purchase entry by goods code", [](int g) { return bench::goodsId(g); });
+        entryCase("purchase entry by short code", [&](int g) { return codes[size_t(g)]; });
+
+        // Saving a 30-line document: per line the stock and cost price (summed over about a
+        // million lines), the goods update and the line; one commit with synchronous=FULL.
+        Raw baseCost(db, "select g.costprice, (select ifnull(sum(d.num),0) from transdetail d join transinfo t "
+                         "on t.transcode=d.transcode where d.goodsid=g.goodsid) from goodsinfo g where g.goodsid=?1");
+        Raw baseHeader(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,"
+                           "yhmoney,remark,inoutflag) values(?1,'采购入库','2026-12-01 10:00:00','S1','001',0,0,0,'',1)");
+        Raw baseUpdate(db, "update goodsinfo set inprice=?2, costprice=?3 where goodsid=?1");
+        Raw baseLine(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
+                         "values(?1,?2,?3,0,1,?3,?4,?5)");
+        Shop shop = currentShop();
+        shop.db.exec("insert into Supplierinfo(Supplierid,Supplier) select 'BENCH','基准供应商' where not exists "
+                     "(select 1 from Supplierinfo where Supplierid='BENCH')");
+        const int saveRuns = small ? 9 : 7;
+        int serial = 0;
+        for (const goods::StockMode mode : {goods::StockMode::Purchase, goods::StockMode::Return}) {
+            const bool ret = mode == goods::StockMode::Return;
+            // A return takes one unit of goods that have stock.
+            std::vector<QString> pool;
+            if (ret) {
+                const Recordset rs = DM->ADOConnection1.query(
+                    "select d.goodsid as goodsid from transdetail d join transinfo t on t.transcode=d.transcode "
+                    "group by d.goodsid having sum(d.num)>=50 limit 2000");
+                for (int i = 0; i < rs.rowCount(); ++i)
+                    pool.push_back(rs.value(i, 0).toString());
+            }
+            auto pick = [&]() {
+                if (ret)
+                    return pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
+                return bench::goodsId(anyGoods());
+            };
+            Row r{ret ? "save a 30-line purchase return" : "save a 30-line purchase", 0, 0, 1.5};
+            r.ours = medianMicros(saveRuns, [&](int) {
+                goods::StockDocument doc;
+                doc.mode = mode;
+                doc.date = today;
+                doc.number = goods::nextStockDocNo(mode, today);
+                doc.supplierName = QStringLiteral("基准供应商");
+                doc.supplierId = QStringLiteral("BENCH");
+                QSet<QString> seen;
+                while (doc.lines.size() < 30) {
+                    const QString id = pick();
+                    if (seen.contains(id))
+                        continue;
+                    seen.insert(id);
+                    goods::StockLine l;
+                    l.goodsid = id;
+                    l.goodsname = id;
+                    l.inprice = 3.5;
+                    l.incount = 1;
+                    l.totalmoney = 3.5;
+                    doc.lines << l;
+                }
+                if (!goods::saveStockDocument(shop, doc).saved)
+                    std::fprintf(stderr, "bench save refused\n");
+            });
+            r.base = medianMicros(saveRuns, [&](int) {
+                const QString code = QStringLiteral("BASE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+                const double sign = ret ? -1 : 1;
+                sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+                baseHeader.text(1, code).run();
+                for (int k = 0; k < 30; ++k) {
+                    const QString id = pick();
+                    double cost = 0;
+                    baseCost.text(1, id).run(&cost);
+                    baseUpdate.text(1, id).real(2, 3.5).real(3, cost).run();
+                    baseLine.text(1, code).text(2, id).real(3, 3.5).real(4, sign).real(5, -sign * 3.5).run();
+                }
+                sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            });
+            rows.push_back(r);
+        }
     }
 
     // --- start-up work of the data module -------------------------------------------------

@@ -6,6 +6,8 @@
 #include "TGoodsEditFrm.h"
 #include "TGoodsMngFrm.h"
 #include "TGoodsTypeMngFrm.h"
+#include "TStockFrm.h"
+#include "TSupplierMngFrm.h"
 
 #include <QGridLayout>
 #include <QToolButton>
@@ -60,6 +62,12 @@ TGoodsMngFrame::TGoodsMngFrame(QWidget* parent) : TBaseFrame(parent)
             &TGoodsMngFrame::fcImageBtn11Click);
     connect(button(QStringLiteral("fcImageBtn6")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn6Click);
+    connect(button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
+            &TGoodsMngFrame::fcImageBtn1Click);
+    connect(button(QStringLiteral("fcImageBtn2")), &QToolButton::clicked, this,
+            &TGoodsMngFrame::fcImageBtn2Click);
+    connect(button(QStringLiteral("fcImageBtn4")), &QToolButton::clicked, this,
+            &TGoodsMngFrame::fcImageBtn4Click);
 }
 
 QToolButton* TGoodsMngFrame::button(const QString& name) const
@@ -86,4 +94,16 @@ void TGoodsMngFrame::fcImageBtn11Click()
 void TGoodsMngFrame::fcImageBtn6Click()
 {
     ShowGoodsCP(window());
+}
+void TGoodsMngFrame::fcImageBtn1Click()
+{
+    TStockFrm::ShowStock(0, window());
+}
+void TGoodsMngFrame::fcImageBtn2Click()
+{
+    TStockFrm::ShowStock(1, window());
+}
+void TGoodsMngFrame::fcImageBtn4Click()
+{
+    ShowSupplierMng(window());
 }

@@ -6,8 +6,7 @@ class QToolButton;
 
 // The goods page of the main window: one button per goods and stock window, each carrying
 // the right id that ApplyRights checks. The main window's goods menu clicks these buttons.
-// The buttons of suppliers, purchases, returns, current stock and stock warnings are
-// connected by the purchasing and stock windows.
+// The buttons of current stock and stock warnings are connected by the stock windows.
 class TGoodsMngFrame : public TBaseFrame
 {
     Q_OBJECT
@@ -23,4 +22,7 @@ public slots:
     void fcImageBtn5Click();  // 商品类别设置
     void fcImageBtn11Click(); // 兑换商品管理
     void fcImageBtn6Click();  // 商品调价
+    void fcImageBtn1Click();  // 采购进货
+    void fcImageBtn2Click();  // 采购退货
+    void fcImageBtn4Click();  // 供货商设置
 };

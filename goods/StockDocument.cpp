@@ -1,0 +1,316 @@
+#include "StockDocument.h"
+
+#include "Clock.h"
+#include "CoreRoutines.h"
+#include "DbError.h"
+#include "DocNumber.h"
+#include "Suppliers.h"
+#include "WorkbookReader.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace tp::goods
+{
+
+namespace
+{
+
+// Largest quantity and price a line takes: far above any shop's order, far below where
+// money arithmetic loses its cents.
+constexpr double kMaxQuantity = 1e8;
+constexpr double kMaxPrice = 1e9;
+
+QString quantityProblem(double quantity)
+{
+    if (!std::isfinite(quantity) || quantity <= 0 || roundDecimal(quantity, 6) <= 0)
+        return QStringLiteral("数量必须大于0！");
+    if (quantity > kMaxQuantity)
+        return QStringLiteral("数量太大！");
+    return QString();
+}
+
+QString priceProblem(double price)
+{
+    if (!std::isfinite(price) || price < 0)
+        return QStringLiteral("进价不能小于0！");
+    if (price > kMaxPrice)
+        return QStringLiteral("进价太大！");
+    return QString();
+}
+
+// A row that cannot become a line; the text is what the operator reads.
+struct RowError {
+    QString text;
+};
+
+double numberOf(const tp::WorkbookTable& table, int row, const QString& title)
+{
+    const tp::WorkbookCell cell = table.cell(row, title);
+    bool ok = false;
+    const double v = cell.number(&ok);
+    if (!ok)
+        throw RowError{QStringLiteral("“%1”列的“%2”不是数字").arg(title, cell.text())};
+    return v;
+}
+
+} // namespace
+
+int stockSign(StockMode mode)
+{
+    return mode == StockMode::Purchase ? 1 : -1;
+}
+
+QString stockCaption(StockMode mode)
+{
+    return mode == StockMode::Purchase ? QStringLiteral("采购入库") : QStringLiteral("采购退货");
+}
+
+QString stockReportTitle(StockMode mode)
+{
+    return mode == StockMode::Purchase ? QStringLiteral("采购入库单") : QStringLiteral("采购退货单");
+}
+
+double stockTotal(const QList<StockLine>& lines)
+{
+    double total = 0;
+    for (const StockLine& l : lines)
+        total += l.totalmoney;
+    return roundMoney(total);
+}
+
+QString nextStockDocNo(StockMode mode, const QDate& date)
+{
+    return nextDocumentNumber(mode == StockMode::Purchase ? DocKind::Purchase : DocKind::PurchaseReturn,
+                              QDateTime(date, QTime(0, 0)));
+}
+
+tp::Recordset findStockGoods(Connection& db, const QString& text, bool exactId)
+{
+    const QString t = text.trimmed();
+    const QString select = QStringLiteral(
+        "select goodsid, goodsname, unit, spec, inprice from goodsinfo where isingoods=1 and isstop=0 and ");
+    if (exactId)
+        return db.query(select + QStringLiteral("goodsid=:gid"), {t});
+    // The text can stand anywhere in four columns: the match scans the narrow search index
+    // for the ids first, then reads only the matching rows.
+    const QString pattern = QLatin1Char('%') + t + QLatin1Char('%');
+    return db.query(select +
+                        QStringLiteral("goodsid in (select goodsid from goodsinfo where goodsid like :gid or "
+                                       "barcode like :bc or goodsname like :gn or gjianma like :jm) "
+                                       "order by goodsid limit 2"),
+                    {pattern, pattern, pattern, pattern});
+}
+
+StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QString& goodsId,
+                             const QString& goodsName, const QString& unit, const QString& spec, double price,
+                             double quantity)
+{
+    StockLineResult r;
+    const QString id = goodsId.trimmed();
+    if (id.isEmpty()) {
+        r.message = UserMessage::error(QStringLiteral("请选择商品！"));
+        r.focus = StockField::Goods;
+        return r;
+    }
+    if (db.query(QStringLiteral("select goodsid from goodsinfo where goodsid=:gid"), {id}).rowCount() == 0) {
+        r.message = UserMessage::error(QStringLiteral("对不起，商品编号不存在！"));
+        r.focus = StockField::Goods;
+        return r;
+    }
+    if (const QString q = quantityProblem(quantity); !q.isEmpty()) {
+        r.message = UserMessage::error(q);
+        r.focus = StockField::Quantity;
+        return r;
+    }
+    if (const QString p = priceProblem(price); !p.isEmpty()) {
+        r.message = UserMessage::error(p);
+        r.focus = StockField::Price;
+        return r;
+    }
+    const QString key = nocaseKey(id);
+    for (int i = 0; i < lines.size(); ++i) {
+        StockLine& l = lines[i];
+        if (nocaseKey(l.goodsid) != key)
+            continue;
+        const double grown = roundDecimal(l.incount + quantity, 6);
+        if (grown > kMaxQuantity) {
+            r.message = UserMessage::error(QStringLiteral("数量太大！"));
+            r.focus = StockField::Quantity;
+            return r;
+        }
+        l.incount = grown;
+        l.totalmoney = roundMoney(l.incount * l.inprice);
+        r.added = true;
+        r.merged = true;
+        r.row = i;
+        return r;
+    }
+    StockLine l;
+    l.goodsid = id;
+    l.goodsname = goodsName.trimmed();
+    l.unit = unit.trimmed();
+    l.spec = spec.trimmed();
+    l.inprice = roundMoney(price);
+    l.incount = quantity;
+    l.totalmoney = roundMoney(l.inprice * l.incount);
+    lines.append(l);
+    r.added = true;
+    r.row = int(lines.size()) - 1;
+    return r;
+}
+
+StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
+{
+    StockSaveResult r;
+    auto refuse = [&r](const QString& text, StockField focus) {
+        r.message = UserMessage::error(text);
+        r.focus = focus;
+        return r;
+    };
+    const QString supplierName = doc.supplierName.trimmed();
+    if (supplierName.isEmpty())
+        return refuse(QStringLiteral("请选择供应商！"), StockField::Supplier);
+    QString supplierId = doc.supplierId;
+    if (supplierId.isEmpty())
+        supplierId = supplierIdByName(shop.db, supplierName);
+    if (supplierId.isEmpty())
+        return refuse(QStringLiteral("没有名为【%1】的供应商，请选择供应商！").arg(supplierName),
+                      StockField::Supplier);
+    if (doc.lines.isEmpty())
+        return refuse(QStringLiteral("没有要保存的业务数据！"), StockField::None);
+    const QString code = doc.number.trimmed();
+    if (code.isEmpty())
+        return refuse(QStringLiteral("请填写单据编号！"), StockField::Number);
+    for (const StockLine& l : doc.lines) {
+        if (!quantityProblem(l.incount).isEmpty() || !priceProblem(l.inprice).isEmpty())
+            return refuse(QStringLiteral("【%1】的数量或进价不正确！").arg(l.goodsname), StockField::None);
+    }
+
+    const int sign = stockSign(doc.mode);
+    const double total = stockTotal(doc.lines);
+    const QDateTime when(doc.date, Clock::now().time());
+
+    tp::inTransaction(shop.db, [&] {
+        if (shop.db.query(QStringLiteral("select transcode from transinfo where transcode=:tc"), {code})
+                .rowCount() > 0) {
+            refuse(QStringLiteral("单据编号已存在，请更换！"), StockField::Number);
+            return;
+        }
+        if (doc.mode == StockMode::Return) {
+            // Each goods over all its lines together: two lines of 3 need a stock of 6.
+            QHash<QString, double> need;
+            QList<const StockLine*> firsts;
+            for (const StockLine& l : doc.lines) {
+                const QString key = nocaseKey(l.goodsid);
+                if (!need.contains(key))
+                    firsts << &l;
+                need[key] += l.incount;
+            }
+            for (const StockLine* l : firsts) {
+                const tp::Recordset rs = shop.db.query(
+                    QStringLiteral(
+                        "select ifnull(sum(T2.num),0) as sumnum from transdetail T2 inner join transinfo T3 "
+                        "on T2.transcode=T3.transcode where T2.goodsid=:gid group by T2.goodsid"),
+                    {l->goodsid});
+                if (rs.rowCount() == 0 ||
+                    roundDecimal(rs.num(QStringLiteral("sumnum")) - need.value(nocaseKey(l->goodsid)), 6) <
+                        0) {
+                    r.message = UserMessage::error(QStringLiteral("【") + l->goodsname +
+                                                   QStringLiteral("】库存不足，停止退货！"));
+                    return;
+                }
+            }
+        }
+        shop.db.exec(
+            QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,"
+                           "factmoney,yhmoney,remark,inoutflag) values(:tc,:tt,:td,:csid,:opid,:tm,:fm,:ym,"
+                           ":rm,:ifg)"),
+            {code, stockCaption(doc.mode), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), supplierId,
+             shop.operatorId, roundMoney(-sign * total), 0.0, 0.0, doc.remark.trimmed(), sign});
+        for (const StockLine& l : doc.lines) {
+            const double cost = CalcAvgCostPrice(l.goodsid, sign * l.incount, sign * l.totalmoney);
+            shop.db.exec(QStringLiteral("update goodsinfo set inprice=:ip,costprice=:cp where goodsid=:gid"),
+                         {roundMoney(l.inprice), roundMoney(cost), l.goodsid});
+            shop.db.exec(QStringLiteral(
+                             "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,"
+                             "num,nmoney) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm)"),
+                         {code, l.goodsid, roundMoney(l.inprice), 0.0, 1.0, roundMoney(l.inprice),
+                          sign * l.incount, roundMoney(-sign * l.totalmoney)});
+        }
+        r.saved = true;
+        r.transcode = code;
+        r.supplierId = supplierId;
+    });
+    return r;
+}
+
+StockImportResult importStockLines(Connection& db, const QString& fileName, QList<StockLine>& lines)
+{
+    StockImportResult r;
+    tp::WorkbookTable table;
+    try {
+        const tp::WorkbookReader book(fileName);
+        table = book.readFirstSheet();
+    } catch (const tp::WorkbookError& e) {
+        r.messages << UserMessage::error(QStringLiteral("错误：") + e.message());
+        return r;
+    }
+
+    const QString supplierId = supplierIdByName(db, table.sheetName);
+    if (!supplierId.isEmpty()) {
+        r.supplierFound = true;
+        r.supplierId = supplierId;
+        r.supplierName = table.sheetName;
+    }
+
+    int n = 1; // the worksheet row of the line being read is n + 1, the titles being row 1
+    try {
+        table.requireColumns({QStringLiteral("商品编号"), QStringLiteral("单价"), QStringLiteral("数量")});
+        for (int row = 0; row < table.rowCount(); ++row, ++n) {
+            const QString goodsid = table.cell(row, QStringLiteral("商品编号")).text().trimmed();
+            const tp::Recordset g = db.query(
+                QStringLiteral("select goodsid, goodsname, unit, spec from goodsinfo where goodsid=:gid"),
+                {goodsid});
+            if (g.rowCount() == 0) {
+                r.failedRow = n + 1;
+                r.messages << UserMessage::error(
+                    QStringLiteral("导入出错，该商品编号不存在！--第[%1]条错误。").arg(n + 1));
+                return r;
+            }
+            const double price = numberOf(table, row, QStringLiteral("单价"));
+            const double quantity = numberOf(table, row, QStringLiteral("数量"));
+            if (const QString p = priceProblem(price); !p.isEmpty())
+                throw RowError{p};
+            if (const QString q = quantityProblem(quantity); !q.isEmpty())
+                throw RowError{q};
+            StockLine l;
+            l.goodsid = goodsid;
+            l.goodsname = g.str(QStringLiteral("goodsname"));
+            l.unit = g.str(QStringLiteral("unit"));
+            l.spec = g.str(QStringLiteral("spec"));
+            l.inprice = roundMoney(price);
+            l.incount = quantity;
+            l.totalmoney = roundMoney(l.inprice * l.incount);
+            lines.append(l);
+            ++r.added;
+        }
+    } catch (const RowError& e) {
+        r.failedRow = n + 1;
+        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.text).arg(n + 1));
+        return r;
+    } catch (const tp::WorkbookError& e) {
+        r.failedRow = n + 1;
+        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.message()).arg(n + 1));
+        return r;
+    } catch (const tp::DbError& e) {
+        r.failedRow = n + 1;
+        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.message()).arg(n + 1));
+        return r;
+    }
+    r.completed = true;
+    r.messages << UserMessage::info(QStringLiteral("导入完成！"));
+    return r;
+}
+
+} // namespace tp::goods

@@ -1,0 +1,339 @@
+#include "TSupplierMngFrm.h"
+
+#include "ApplyRights.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "ExportGrid.h"
+#include "MsgBox.h"
+#include "Pinyin.h"
+#include "RecordsetModel.h"
+#include "Shop.h"
+#include "Suppliers.h"
+#include "TextCodec.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tp::goods;
+
+namespace
+{
+
+template <typename W> W* named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// Enter in the memo moves on as in every other input, instead of breaking the line.
+class EnterMovesOn : public QObject
+{
+public:
+    explicit EnterMovesOn(TBaseFrm* form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_form->EnterKeyNext(watched, QLatin1Char('\r'));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TBaseFrm* m_form;
+};
+
+} // namespace
+
+TSupplierMngFrm::TSupplierMngFrm(QWidget* parent) : TBaseFrm(parent)
+{
+    setObjectName(QStringLiteral("SupplierMngFrm"));
+    setWindowTitle(QStringLiteral("供应商资料管理"));
+    auto* bar = new QToolBar(this);
+    const char* const names[] = {"ToolButton1", "ToolButton2", "ToolButton3",
+                                 "ToolButton4", "ToolButton5", "ToolButton6"};
+    const char* const captions[] = {"添加", "修改", "删除", "导出", "打印", "返回系统"};
+    QToolButton* buttons[6];
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = named<QToolButton>(this, names[i]);
+        buttons[i]->setText(QString::fromUtf8(captions[i]));
+        bar->addWidget(buttons[i]);
+    }
+    grid = named<tp::DataGrid>(this, "DBGridEh1");
+    grid->setReadOnly(true);
+    model = new tp::RecordsetModel(this);
+    model->setObjectName(QStringLiteral("ADOQuery1"));
+    struct Col {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    const Col cols[] = {{"Supplierid", "编号", 57},  {"Supplier", "名称", 97},   {"linker", "联系人", 107},
+                        {"tel", "联系电话", 97},     {"mobile", "移动电话", 90}, {"fax", "传真", 84},
+                        {"address", "联系地址", 98}, {"postcode", "邮编", 90},   {"email", "电子信箱", 94},
+                        {"area", "客户地区", 60},    {"indate", "加入日期", 89}, {"homepage", "个人主页", 80},
+                        {"bankname", "开户行", 101}, {"bankcode", "帐号", 81},   {"taxcode", "税号", 93},
+                        {"remark", "备注信息", 78}};
+    for (const Col& c : cols)
+        grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+    grid->setFooterVisible(false);
+    grid->setSourceModel(model);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(grid, 1);
+    resize(760, 460);
+
+    connect(buttons[0], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton1Click);
+    connect(buttons[1], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton2Click);
+    connect(buttons[2], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton3Click);
+    connect(buttons[3], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton4Click);
+    connect(buttons[4], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton5Click);
+    connect(buttons[5], &QToolButton::clicked, this, &QDialog::reject);
+    connect(grid, &tp::DataGrid::rowDoubleClicked, this, &TSupplierMngFrm::ToolButton2Click);
+}
+
+void TSupplierMngFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    if (event->spontaneous())
+        return;
+    RefreshSupplierList();
+    ApplyRights(this);
+}
+
+void TSupplierMngFrm::RefreshSupplierList()
+{
+    const QString current = grid->currentValue(QStringLiteral("Supplierid")).toString();
+    model->setRecordset(listSuppliers(tp::currentShop().db));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->value(r, QStringLiteral("Supplierid")).toString() == current) {
+            grid->setCurrentSourceRow(grid->sourceRow(r));
+            break;
+        }
+    }
+}
+
+void TSupplierMngFrm::OpenSupplierEditor(int mode)
+{
+    TSupplierEditFrm dlg(this);
+    dlg.OwnerList = this;
+    tp::setTag(&dlg, mode);
+    if (mode == 1)
+        dlg.EditSupplierId = grid->currentValue(QStringLiteral("Supplierid")).toString();
+    dlg.exec();
+}
+
+void TSupplierMngFrm::ToolButton1Click()
+{
+    OpenSupplierEditor(0);
+}
+
+void TSupplierMngFrm::ToolButton2Click()
+{
+    if (grid->rowCount() > 0)
+        OpenSupplierEditor(1);
+}
+
+void TSupplierMngFrm::ToolButton3Click()
+{
+    if (grid->rowCount() == 0)
+        return;
+    const QString id = grid->currentValue(QStringLiteral("Supplierid")).toString();
+    const QString name = grid->currentValue(QStringLiteral("Supplier")).toString();
+    if (!tp::MsgBox::question(this, QStringLiteral("确定要删除供应商【") + name + QStringLiteral("】吗？"),
+                              tp::MsgBox::defaultCaption(), QMessageBox::No))
+        return;
+    tp::Shop shop = tp::currentShop();
+    const SupplierWriteResult r = deleteSupplier(shop, id, name);
+    if (!r.done) {
+        tp::showMessages(this, {r.message});
+        return;
+    }
+    RefreshSupplierList();
+}
+
+void TSupplierMngFrm::ToolButton4Click()
+{
+    ExportGrid(grid);
+}
+
+void TSupplierMngFrm::ToolButton5Click()
+{
+    grid->print(windowTitle());
+}
+
+void ShowSupplierMng(QWidget* parent)
+{
+    TSupplierMngFrm dlg(parent);
+    dlg.exec();
+}
+
+TSupplierEditFrm::TSupplierEditFrm(QWidget* parent) : TBaseFrm(parent)
+{
+    setObjectName(QStringLiteral("SupplierEditFrm"));
+    setWindowTitle(QStringLiteral("供应商资料编辑"));
+    pages = named<QTabWidget>(this, "PageControl1");
+    auto* basic = new QWidget(pages);
+    auto* contact = new QWidget(pages);
+    pages->addTab(basic, QStringLiteral("基本资料"));
+    pages->addTab(contact, QStringLiteral("联系资料"));
+
+    auto* basicForm = new QFormLayout(basic);
+    auto edit = [this](QFormLayout* form, QWidget* page, const char* name, const char* caption) {
+        auto* e = named<QLineEdit>(page, name);
+        form->addRow(QString::fromUtf8(caption), e);
+        return e;
+    };
+    idEdit = edit(basicForm, basic, "Edit1", "编    号：");
+    nameEdit = edit(basicForm, basic, "Edit2", "名    称：");
+    shortCodeEdit = edit(basicForm, basic, "Edit3", "拼音简码：");
+    joinDate = named<QDateEdit>(basic, "DateTimePicker1");
+    joinDate->setCalendarPopup(true);
+    joinDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    basicForm->addRow(QStringLiteral("加入日期："), joinDate);
+    areaEdit = edit(basicForm, basic, "Edit4", "地    区：");
+    bankEdit = edit(basicForm, basic, "Edit13", "开 户 行：");
+    accountEdit = edit(basicForm, basic, "Edit14", "帐    号：");
+    taxCodeEdit = edit(basicForm, basic, "Edit15", "税    号：");
+    remarkMemo = named<QPlainTextEdit>(basic, "Memo1");
+    basicForm->addRow(QStringLiteral("备注信息："), remarkMemo);
+
+    auto* contactForm = new QFormLayout(contact);
+    linkerEdit = edit(contactForm, contact, "Edit5", "联 系 人：");
+    telEdit = edit(contactForm, contact, "Edit6", "联系电话：");
+    mobileEdit = edit(contactForm, contact, "Edit7", "移动电话：");
+    faxEdit = edit(contactForm, contact, "Edit8", "传真号码：");
+    addressEdit = edit(contactForm, contact, "Edit9", "联系地址：");
+    postcodeEdit = edit(contactForm, contact, "Edit10", "邮政编码：");
+    homepageEdit = edit(contactForm, contact, "Edit11", "个人主页：");
+    emailEdit = edit(contactForm, contact, "Edit12", "电子信箱：");
+
+    saveButton = named<QPushButton>(this, "BitBtn1");
+    saveButton->setText(QStringLiteral("保存"));
+    cancelButton = named<QPushButton>(this, "BitBtn2");
+    cancelButton->setText(QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+    resize(420, 420);
+
+    setEnterKeyNext({idEdit, nameEdit, shortCodeEdit, joinDate, areaEdit, bankEdit, accountEdit, taxCodeEdit,
+                     linkerEdit, telEdit, mobileEdit, faxEdit, addressEdit, postcodeEdit, homepageEdit,
+                     emailEdit});
+    remarkMemo->installEventFilter(new EnterMovesOn(this));
+    connect(nameEdit, &QLineEdit::textChanged, this, &TSupplierEditFrm::nameChanged);
+    connect(saveButton, &QPushButton::clicked, this, &TSupplierEditFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TSupplierEditFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
+
+void TSupplierEditFrm::clearInputs()
+{
+    ClearControls(this);
+    joinDate->setDate(tp::Clock::today());
+}
+
+void TSupplierEditFrm::nameChanged()
+{
+    const QString name = nameEdit->text().trimmed();
+    shortCodeEdit->setText(tp::GetPinyinCode(name, 0, int(tp::toGbk(name).size())));
+}
+
+void TSupplierEditFrm::showEvent(QShowEvent* event)
+{
+    TBaseFrm::showEvent(event);
+    if (event->spontaneous())
+        return;
+    clearInputs();
+    pages->setCurrentIndex(0);
+    if (!editMode()) {
+        idEdit->setFocus();
+        return;
+    }
+    idEdit->setEnabled(false);
+    const SupplierRecord r = loadSupplier(tp::currentShop().db, EditSupplierId);
+    idEdit->setText(EditSupplierId);
+    nameEdit->setText(r.name);
+    shortCodeEdit->setText(r.jianma); // as stored, after the name filled it
+    const QDate joined = QDate::fromString(r.indate, QStringLiteral("yyyy-MM-dd"));
+    if (joined.isValid())
+        joinDate->setDate(joined);
+    areaEdit->setText(r.area);
+    bankEdit->setText(r.bankname);
+    accountEdit->setText(r.bankcode);
+    taxCodeEdit->setText(r.taxcode);
+    remarkMemo->setPlainText(r.remark);
+    linkerEdit->setText(r.linker);
+    telEdit->setText(r.tel);
+    mobileEdit->setText(r.mobile);
+    faxEdit->setText(r.fax);
+    addressEdit->setText(r.address);
+    postcodeEdit->setText(r.postcode);
+    homepageEdit->setText(r.homepage);
+    emailEdit->setText(r.email);
+    nameEdit->setFocus();
+}
+
+void TSupplierEditFrm::BitBtn1Click()
+{
+    SupplierRecord r;
+    r.supplierId = idEdit->text();
+    r.name = nameEdit->text();
+    r.jianma = shortCodeEdit->text();
+    r.indate = joinDate->date().toString(QStringLiteral("yyyy-MM-dd"));
+    r.area = areaEdit->text();
+    r.bankname = bankEdit->text();
+    r.bankcode = accountEdit->text();
+    r.taxcode = taxCodeEdit->text();
+    r.remark = remarkMemo->toPlainText();
+    r.linker = linkerEdit->text();
+    r.tel = telEdit->text();
+    r.mobile = mobileEdit->text();
+    r.fax = faxEdit->text();
+    r.address = addressEdit->text();
+    r.postcode = postcodeEdit->text();
+    r.homepage = homepageEdit->text();
+    r.email = emailEdit->text();
+    tp::Shop shop = tp::currentShop();
+    const SupplierWriteResult result = saveSupplier(shop, r, editMode() ? EditSupplierId : QString());
+    if (!result.done) {
+        tp::showMessages(this, {result.message});
+        pages->setCurrentIndex(0);
+        (result.focus == SupplierField::Name ? nameEdit : idEdit)->setFocus();
+        return;
+    }
+    if (auto* list = qobject_cast<TSupplierMngFrm*>(OwnerList.data()))
+        list->RefreshSupplierList();
+    if (editMode()) {
+        accept();
+        return;
+    }
+    clearInputs();
+    pages->setCurrentIndex(0);
+    idEdit->setFocus();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "TBaseFrm.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace tp
+{
+class DataGrid;
+class RecordsetModel;
+} // namespace tp
+
+// "供应商资料管理": every supplier in a grid, with add, edit, delete (refused for a supplier
+// that a document or a hung bill names), export and print.
+class TSupplierMngFrm : public TBaseFrm
+{
+    Q_OBJECT
+public:
+    explicit TSupplierMngFrm(QWidget* parent = nullptr);
+
+    // Reads every supplier again; the editor calls it after each save.
+    void RefreshSupplierList();
+    // Opens the editor modally: mode 0 adds, 1 edits the current row.
+    void OpenSupplierEditor(int mode);
+
+public slots:
+    void ToolButton1Click(); // 添加
+    void ToolButton2Click(); // 修改
+    void ToolButton3Click(); // 删除
+    void ToolButton4Click(); // 导出
+    void ToolButton5Click(); // 打印
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    tp::DataGrid* grid;
+    tp::RecordsetModel* model;
+};
+
+// Creates the supplier list, shows it modally and frees it.
+void ShowSupplierMng(QWidget* parent = nullptr);
+
+// "供应商资料编辑": adds suppliers (tag 0; stays open, cleared, for the next one) or edits the
+// one of EditSupplierId (tag 1; closes after the save). Refreshes OwnerList after each save.
+class TSupplierEditFrm : public TBaseFrm
+{
+    Q_OBJECT
+public:
+    explicit TSupplierEditFrm(QWidget* parent = nullptr);
+
+    QString EditSupplierId;
+
+public slots:
+    void BitBtn1Click(); // 保存
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool editMode() const;
+    void clearInputs();
+    void nameChanged();
+
+    QTabWidget* pages;
+    QLineEdit* idEdit;
+    QLineEdit* nameEdit;
+    QLineEdit* shortCodeEdit;
+    QDateEdit* joinDate;
+    QLineEdit* areaEdit;
+    QLineEdit* bankEdit;
+    QLineEdit* accountEdit;
+    QLineEdit* taxCodeEdit;
+    QPlainTextEdit* remarkMemo;
+    QLineEdit* linkerEdit;
+    QLineEdit* telEdit;
+    QLineEdit* mobileEdit;
+    QLineEdit* faxEdit;
+    QLineEdit* addressEdit;
+    QLineEdit* postcodeEdit;
+    QLineEdit* homepageEdit;
+    QLineEdit* emailEdit;
+    QPushButton* saveButton;
+    QPushButton* cancelButton;
+};
