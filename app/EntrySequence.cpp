@@ -25,6 +25,11 @@ int runEntrySequence()
     DM = new TDM(qApp);
     DM->DataModuleCreate();
     SysSet->LoadSettings();
+    // A damaged, read-only or half-upgraded database stops the start with the reason.
+    if (!DM->startupProblem().isEmpty()) {
+        MsgBox::error(nullptr, DM->startupProblem());
+        return 1;
+    }
     Form1 = new TForm1();
     bool loggedIn = false;
     {

@@ -8,6 +8,8 @@
 #include "FileCopier.h"
 #include "TDM.h"
 #include "TExitHintFrm.h"
+#include "TGoodsAxtionMngFrm.h"
+#include "TGoodsMngFrame.h"
 #include "VirtualKeys.h"
 #include "DesktopPrograms.h"
 #include "Lunar.h"
@@ -101,6 +103,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     buildPages();
+    setPageFrame(GoodsPage, new TGoodsMngFrame());
     buildMenus();
 
     const int widths[3] = {180, 300, 50};
@@ -263,7 +266,7 @@ void TForm1::buildMenus()
     addCommand(day, QStringLiteral("今日提醒"), 0);
     addCommand(day, QStringLiteral("提醒管理"), 107);
     day->addSeparator();
-    addCommand(day, QStringLiteral("商品促销活动管理"), 111);
+    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
 
     QMenu* mem = mb->addMenu(QStringLiteral("会员管理"));
     addCommand(mem, QStringLiteral("添加会员"), 201);
@@ -279,18 +282,25 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员资料管理"), 210);
 
     QMenu* goods = mb->addMenu(QStringLiteral("商品管理"));
-    addCommand(goods, QStringLiteral("添加商品"), 301);
-    addCommand(goods, QStringLiteral("采购进货"), 305);
-    addCommand(goods, QStringLiteral("采购退货"), 306);
+    // The goods commands click the goods page's buttons, which open the windows.
+    auto goodsButton = [this](const char* name) {
+        return [this, name] {
+            if (auto* b = GoodsMngFrame1->findChild<QAbstractButton*>(QLatin1String(name)))
+                b->click();
+        };
+    };
+    addCommand(goods, QStringLiteral("添加商品"), 301, goodsButton("fcImageBtn8"));
+    addCommand(goods, QStringLiteral("采购进货"), 305, goodsButton("fcImageBtn1"));
+    addCommand(goods, QStringLiteral("采购退货"), 306, goodsButton("fcImageBtn2"));
     goods->addSeparator();
-    addCommand(goods, QStringLiteral("商品类别设置"), 308);
-    addCommand(goods, QStringLiteral("供货商设置"), 314);
+    addCommand(goods, QStringLiteral("商品类别设置"), 308, goodsButton("fcImageBtn5"));
+    addCommand(goods, QStringLiteral("供货商设置"), 314, goodsButton("fcImageBtn4"));
     goods->addSeparator();
-    addCommand(goods, QStringLiteral("库存报警"), 311);
-    addCommand(goods, QStringLiteral("当前库存查询"), 312);
-    addCommand(goods, QStringLiteral("商品调价"), 313);
+    addCommand(goods, QStringLiteral("库存报警"), 311, goodsButton("fcImageBtn10"));
+    addCommand(goods, QStringLiteral("当前库存查询"), 312, goodsButton("fcImageBtn7"));
+    addCommand(goods, QStringLiteral("商品调价"), 313, goodsButton("fcImageBtn6"));
     goods->addSeparator();
-    addCommand(goods, QStringLiteral("商品资料管理"), 307);
+    addCommand(goods, QStringLiteral("商品资料管理"), 307, goodsButton("fcImageBtn3"));
     goods->addSeparator();
     addCommand(goods, QStringLiteral("库存盘点"), 317);
 
@@ -520,11 +530,13 @@ bool TForm1::backupOnExit(const QString& folder)
         tp::MsgBox::error(this, QStringLiteral("无法创建备份目录：") + folder);
         return false;
     }
+    const QString source =
+        DM && !DM->databasePath().isEmpty() ? DM->databasePath() : AppPath + QStringLiteral("data/vtdb.mdb");
+    const QString key = DM ? DM->databaseKey() : QString();
     const QString target =
         QDir(folder).filePath(tp::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".dbbak"));
     QString why;
-    if (!tp::PluginFormShow(this, QStringLiteral("正在备份数据，请稍候....."), AppPath + QStringLiteral("data/vtdb.mdb"),
-                            target, 0, &why))
+    if (!tp::backupDatabaseFile(this, source, key, target, &why))
         tp::MsgBox::error(this, QStringLiteral("数据备份失败：") + why);
     return true;
 }

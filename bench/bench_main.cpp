@@ -8,9 +8,12 @@
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
 #include "Clock.h"
+#include "GoodsCatalog.h"
+#include "GoodsCategories.h"
 #include "GoodsSearch.h"
 #include "MemberSearch.h"
 #include "Installer.h"
+#include "QueryModel.h"
 #include "PosSession.h"
 #include "QueryRoutines.h"
 #include "ShopGenerator.h"
@@ -332,10 +335,93 @@ int main(int argc, char** argv)
         }
     }
 
+    // --- the goods list and a category move --------------------------------------------------
+    {
+        // The list runs its query through the query model, as the goods window does: the count
+        // (and sums) of every match, then the first page of rows; the baseline is the same
+        // page and count written by hand.
+        const int runs = small ? 40 : 15;
+        Shop shop = currentShop();
+        Raw page(db, "select T1.*, T2.category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
+                     "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
+                     "and T1.gcid like ?2 and T1.isstop=0 order by T1.goodsid limit 200");
+        Raw count(db, "select count(*) from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
+                      "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
+                      "and T1.gcid like ?2 and T1.isstop=0");
+        struct ListCase
+        {
+            const char* name;
+            QString text;
+            QString pattern;
+        };
+        const ListCase cases[] = {{"goods list, top-level category G03", QString(), QStringLiteral("G03%")},
+                                  {"goods list, text \"牛奶\"", QStringLiteral("牛奶"), QStringLiteral("%")}};
+        for (const ListCase& c : cases) {
+            Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
+            r.ours = medianMicros(runs, [&](int) {
+                const goods::GoodsQuery q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                QueryModel model(shop.db);
+                model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+                model.fieldValue(0, QStringLiteral("goodsid"));
+            });
+            r.base = medianMicros(runs, [&](int) {
+                const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
+                page.text(1, like).text(2, c.pattern).run();
+                count.text(1, like).text(2, c.pattern).run();
+            });
+            rows.push_back(r);
+        }
+
+        // Moving a top-level category (100 sub-categories, a tenth of the goods) below another
+        // and back: every id of its subtree and every gcid in it change, in one transaction.
+        const int moves = 6;
+        Row r{"move a top-level category with its subtree", 0, 0, 1.5};
+        const QString name = shop.db.scalar(QStringLiteral("select category from goodscategory where categoryid='G01'"))
+                                 .toString();
+        Raw cats(db, "update goodscategory set categoryid=?2||substr(categoryid,length(?1)+1) "
+                     "where categoryid like ?1||'%'");
+        Raw parents(db, "update goodscategory set parentid=?2||substr(parentid,length(?1)+1) "
+                        "where parentid like ?1||'%'");
+        Raw top(db, "update goodscategory set parentid=?2 where categoryid=?1");
+        Raw goodsIds(db, "update goodsinfo set gcid=?2||substr(gcid,length(?1)+1) where gcid like ?1||'%'");
+        auto baseMove = [&](const QString& from, const QString& to, const QString& parent) {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            top.text(1, from).text(2, parent).run();
+            cats.text(1, from).text(2, to).run();
+            parents.text(1, from).text(2, to).run();
+            goodsIds.text(1, from).text(2, to).run();
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        };
+        std::vector<double> ours, base;
+        const QString id = QStringLiteral("G01");
+        for (int i = 0; i < moves; ++i) {
+            // Ours moves G01 below G02; the baseline moves it back to the top as G01, so every
+            // run starts from the same tree.
+            QElapsedTimer t;
+            t.start();
+            QString moved;
+            const goods::CatalogResult res =
+                goods::saveCategory(shop, id, {id, name, QStringLiteral("G02"), QStringLiteral("x")}, &moved);
+            ours.push_back(t.nsecsElapsed() / 1000.0);
+            if (!res.ok) {
+                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.message));
+                return 2;
+            }
+            t.restart();
+            baseMove(moved, id, QStringLiteral("0"));
+            base.push_back(t.nsecsElapsed() / 1000.0);
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(base.begin(), base.end());
+        r.ours = ours[ours.size() / 2];
+        r.base = base[base.size() / 2];
+        rows.push_back(r);
+    }
+
     // --- start-up work of the data module -------------------------------------------------
     {
         const int runs = 5;
-        Row r{"data module start-up (open, upgrade, repairs)", 0, 0, 2.0};
+        Row r{"data module start-up (open, checks, upgrade, repairs)", 0, 0, 2.0};
         r.ours = medianMicros(runs, [&](int) {
             TDM dm;
             dm.DataModuleCreate();
@@ -347,16 +433,41 @@ int main(int argc, char** argv)
             sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             if (!key.isEmpty())
                 sqlite3_key(h, key.constData(), int(key.size()));
-            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; select ver from dbver;"
+            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA quick_check; "
+                            "select ver from dbver;"
                             "update memberinfo set state='失效' where exprisedate<>'' and exprisedate<'2026-12-01';"
-                            "update goodsinfo set costprice=inprice where costprice=0;",
+                            "update goodsinfo set costprice=inprice where costprice=0;"
+                            "begin immediate; update dbver set ver=ver; rollback;",
                          nullptr, nullptr, nullptr);
             sqlite3_close(h);
         });
         rows.push_back(r);
     }
 
+    // --- the damage check at start: quick_check (used) against integrity_check ------------
+    std::vector<std::pair<const char*, double>> checks;
+    {
+        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
+        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
+        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+            // A new connection each run, as at start: nothing of the file is decrypted yet.
+            const double us = medianMicros(3, [&](int) {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                if (!key.isEmpty())
+                    sqlite3_key(h, key.constData(), int(key.size()));
+                sqlite3_exec(h, pragma, nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            checks.emplace_back(pragma, us);
+        }
+    }
+
     print(rows);
+    std::printf("\ndamage check on a new connection (database %.0f MB):\n",
+                QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
+    for (const auto& [pragma, us] : checks)
+        std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

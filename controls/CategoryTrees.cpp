@@ -40,6 +40,8 @@ bool TreeCombo::selectId(const QString& id)
     if (hits.isEmpty())
         return false;
     const QModelIndex idx = hits.first();
+    // The view's node first: a handler of the index change reads the chosen id from it.
+    m_view->setCurrentIndex(idx);
     setRootModelIndex(idx.parent());
     setCurrentIndex(idx.row());
     m_view->setCurrentIndex(idx);

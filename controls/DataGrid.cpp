@@ -994,9 +994,9 @@ void DataGrid::saveLayout(IniFile& ini, const QString& section) const
         fields << c.field;
         widths << QString::number(c.width);
     }
-    ini.eraseSection(section);
-    ini.writeString(section, QStringLiteral("Columns"), fields.join(QLatin1Char(',')));
-    ini.writeString(section, QStringLiteral("Widths"), widths.join(QLatin1Char(',')));
+    // One write: a failed save leaves the old layout whole.
+    ini.replaceSection(section, {{QStringLiteral("Columns"), fields.join(QLatin1Char(','))},
+                                 {QStringLiteral("Widths"), widths.join(QLatin1Char(','))}});
 }
 
 void DataGrid::restoreLayout(const IniFile& ini, const QString& section, int parts)

@@ -5,18 +5,65 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace tp {
+
+QString sqliteErrorSentence(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，数据未能保存");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库只能读取，无法写入，请检查程序目录和数据库文件的写入权限");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏或无法解密");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序占用，请稍后再试");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错，请检查磁盘");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件");
+    default:
+        return QString();
+    }
+}
+
+QString sqliteErrorText(int code, const QString& sqliteText)
+{
+    const QString sentence = sqliteErrorSentence(code);
+    if (sentence.isEmpty())
+        return sqliteText;
+    return QStringLiteral("%1（%2）").arg(sentence, sqliteText);
+}
+
+namespace {
+const int kBusyTimeoutMs = 5000;
+
+// The error of the connection's last failure, with SQLite's text and extended code.
+DbError lastError(sqlite3* db, int rc, const QString& context = QString())
+{
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    return DbError(sqliteErrorText(code, text), code);
+}
+
+[[noreturn]] void raise(sqlite3* db, int rc, const QString& context = QString())
+{
+    throw lastError(db, rc, context);
+}
+} // namespace
 
 Connection::~Connection() { close(); }
 
 [[noreturn]] void Connection::fail(int rc, const QString& context) const
 {
-    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (!context.isEmpty())
-        msg = context + QStringLiteral(": ") + msg;
-    throw DbError(msg, rc);
+    raise(m_db, rc, context);
 }
 
 static void keyDatabase(sqlite3* db, const QString& key)
@@ -31,21 +78,22 @@ void Connection::open(const QString& path, const QString& key)
 {
     close();
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Database file not found: %1").arg(path), SQLITE_CANTOPEN);
+        throw DbError(sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path)),
+                      SQLITE_CANTOPEN);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw DbError(msg, rc);
+        const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
+        raise(db, rc);
     }
+    // Before any statement: a lock another process holds for a moment is waited for.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     keyDatabase(db, key);
     // A wrong key shows only on the first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw DbError(msg, rc);
+        const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
+        raise(db, rc);
     }
     m_db = db;
     m_path = path;
@@ -61,10 +109,10 @@ void Connection::create(const QString& path, const QString& key)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw DbError(msg, rc);
+        const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
+        raise(db, rc);
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     keyDatabase(db, key);
     m_db = db;
     m_path = path;
@@ -73,7 +121,6 @@ void Connection::create(const QString& path, const QString& key)
 
 void Connection::applyPragmas()
 {
-    sqlite3_busy_timeout(m_db, 5000);
     // A page cache that holds the catalogue and its search indexes decrypted: the cashier's
     // typed lookups scan them.
     execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
@@ -228,10 +275,9 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         } else if (rc == SQLITE_DONE) {
             break;
         } else {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_reset(stmt);
+            const DbError error = lastError(m_db, rc);
             sqlite3_finalize(stmt);
-            throw DbError(msg, rc);
+            throw error;
         }
     }
     release(stmt);
@@ -279,10 +325,9 @@ int Connection::exec(const QString& sql, const QVariantList& params)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_reset(stmt);
+        const DbError error = lastError(m_db, rc);
         sqlite3_finalize(stmt);
-        throw DbError(msg, rc);
+        throw error;
     }
     const int changed = sqlite3_changes(m_db);
     release(stmt);
@@ -296,9 +341,10 @@ void Connection::execScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw DbError(msg, rc);
+        const int code = sqlite3_extended_errcode(m_db);
+        throw DbError(sqliteErrorText(code, text), code);
     }
 }
 

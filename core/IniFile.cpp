@@ -1,19 +1,24 @@
 #include "IniFile.h"
+#include "SafeFile.h"
 #include "TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace tp {
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
 
-QStringList IniFile::load() const
+QStringList IniFile::load(bool forWrite) const
 {
     QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read is never replaced by one holding only
+        // the new key.
+        if (forWrite && f.exists())
+            throw FileWriteError(QStringLiteral("无法读取文件：%1（%2）").arg(m_fileName, f.errorString()));
         return {};
+    }
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -29,17 +34,12 @@ QStringList IniFile::load() const
 
 void IniFile::save(const QStringList& lines)
 {
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(m_fileName, f.errorString()).toStdString());
     QByteArray out;
     for (const QString& l : lines) {
         out += l.toUtf8();
         out += "\r\n";
     }
-    f.write(out);
-    if (!f.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(m_fileName, f.errorString()).toStdString());
+    writeFileSafely(m_fileName, out);
 }
 
 static bool isHeader(const QString& line, QString* name = nullptr)
@@ -168,7 +168,7 @@ QStringList IniFile::sections() const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = load();
+    QStringList lines = load(true);
     const QString entry = key + QLatin1Char('=') + value;
     int h = findSection(lines, section);
     if (h < 0) {
@@ -203,7 +203,7 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    QStringList lines = load();
+    QStringList lines = load(true);
     const int h = findSection(lines, section);
     if (h < 0)
         return;
@@ -216,7 +216,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::eraseSection(const QString& section)
 {
-    QStringList lines = load();
+    QStringList lines = load(true);
     const int h = findSection(lines, section);
     if (h < 0)
         return;
@@ -224,6 +224,24 @@ void IniFile::eraseSection(const QString& section)
     while (e < lines.size() && !isHeader(lines.at(e)))
         ++e;
     lines.erase(lines.begin() + h, lines.begin() + e);
+    save(lines);
+}
+
+void IniFile::replaceSection(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
+    QStringList lines = load(true);
+    int h = findSection(lines, section);
+    if (h >= 0) {
+        int e = h + 1;
+        while (e < lines.size() && !isHeader(lines.at(e)))
+            ++e;
+        lines.erase(lines.begin() + h, lines.begin() + e);
+    }
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+        lines << QString();
+    lines << QLatin1Char('[') + section + QLatin1Char(']');
+    for (const auto& kv : entries)
+        lines << kv.first + QLatin1Char('=') + kv.second;
     save(lines);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +25,21 @@ public:
     QStringList readSection(const QString& section) const; // key names
     QStringList sections() const;
 
-    // Each write rewrites the file; a failure raises std::runtime_error with the reason.
+    // Each write replaces the file with a complete new one; a failure raises FileWriteError
+    // (SafeFile.h) with the reason and leaves the file as it was.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
     void writeFloat(const QString& section, const QString& key, double value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
+    // The section's keys become `entries` (in this order) in one write of the file.
+    void replaceSection(const QString& section, const QList<QPair<QString, QString>>& entries);
 
 private:
-    QStringList load() const;
+    // The file's lines; none when it is missing. For a write, a file that is there but
+    // cannot be read raises FileWriteError.
+    QStringList load(bool forWrite = false) const;
     void save(const QStringList& lines);
     // Index of the section header line, -1 when absent.
     static int findSection(const QStringList& lines, const QString& section);

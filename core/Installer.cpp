@@ -1,6 +1,7 @@
 #include "Installer.h"
 #include "Connection.h"
 #include "IniFile.h"
+#include "SafeFile.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -30,14 +31,17 @@ bool installShop(const QString& programFolder)
     if (!dir.mkpath(QStringLiteral("data")))
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(dir.filePath("data")).toStdString());
 
+    // setup.ini holds the database key: it is the owner's alone before the key is written.
     const QString iniPath = dir.filePath(QStringLiteral("setup.ini"));
+    if (!QFileInfo::exists(iniPath))
+        writeFileSafely(iniPath, QByteArray(), 0600);
+    QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     IniFile ini(iniPath);
     QString key = ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString());
     if (!ini.valueExists(QStringLiteral("setup"), QStringLiteral("dbpsw"))) {
         key = newDatabasePassword();
         ini.writeString(QStringLiteral("setup"), QStringLiteral("dbpsw"), key);
     }
-    QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Build under a temporary name, so a failed install leaves no half-made database.
     const QString tmpPath = dbPath + QStringLiteral(".new");

@@ -79,12 +79,17 @@ void SafeFileWriter::write(const char* data, qint64 size)
     }
 }
 
-void SafeFileWriter::commit()
+void SafeFileWriter::sync()
 {
     if (m_fd < 0)
         throw FileWriteError(QStringLiteral("文件已关闭：%1").arg(m_path));
     if (::fsync(m_fd) != 0)
         fail(QStringLiteral("写入文件失败"), errno);
+}
+
+void SafeFileWriter::commit()
+{
+    sync();
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

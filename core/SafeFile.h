@@ -38,11 +38,16 @@ public:
 
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Flushes what was written to the disk, so the temporary file can be checked before
+    // commit() puts it in place.
+    void sync();
     void commit();
     // Removes the temporary file; the target is untouched.
     void discard();
 
     QString path() const { return m_path; }
+    // The file being written, until commit() or discard().
+    QString tempPath() const { return m_tempPath; }
     qint64 written() const { return m_written; }
 
 private:

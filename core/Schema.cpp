@@ -255,6 +255,7 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_fill_member ON memfilllog(memid, filltime)",
         "CREATE INDEX IF NOT EXISTS ix_fill_time ON memfilllog(filltime)",
         "CREATE INDEX IF NOT EXISTS ix_changelog_member ON changegoodslog(memid)",
+        "CREATE INDEX IF NOT EXISTS ix_changelog_goods ON changegoodslog(goodsid)",
         "CREATE INDEX IF NOT EXISTS ix_changelog_date ON changegoodslog(changedate)",
         "CREATE INDEX IF NOT EXISTS ix_syslog_date ON syslog(eventdate)",
         "CREATE INDEX IF NOT EXISTS ix_costinfo_date ON costinfo(eventdate)",

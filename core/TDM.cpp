@@ -1,9 +1,15 @@
+#define SQLITE_HAS_CODEC 1
 #include "TDM.h"
 #include "AppGlobals.h"
+#include "DatabaseCheck.h"
 #include "Clock.h"
 #include "DbError.h"
 #include "IniFile.h"
 #include "Schema.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
 
 TDM* DM = nullptr;
 
@@ -18,22 +24,84 @@ TDM::~TDM()
 void TDM::buildConnectionSettings()
 {
     m_dbPath = AppPath + QStringLiteral("data/vtdb.mdb");
-    m_key = tp::IniFile(AppPath + QStringLiteral("setup.ini")).readString(QStringLiteral("setup"),
-                                                                         QStringLiteral("dbpsw"), QString());
+    const tp::IniFile ini(AppPath + QStringLiteral("setup.ini"));
+    m_key = ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString());
+    m_backupFolder = ini.readString(QStringLiteral("setup"), QStringLiteral("sBackPath"), AppPath + QStringLiteral("backup"));
 }
 
 void TDM::DataModuleCreate()
 {
     buildConnectionSettings();
+    m_startupProblem.clear();
+    m_upgradeError.clear();
     try {
         ADOConnection1.open(m_dbPath, m_key);
+    } catch (const tp::DbError& e) {
+        const int code = e.code() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, e.message());
+        else if (QFileInfo::exists(m_dbPath))
+            m_startupProblem = QStringLiteral("无法打开数据库文件 %1。\n详细信息：%2").arg(m_dbPath, e.message());
+        // A missing file: the first query of the login raises the error again and the
+        // start-up guard reports it.
+        return;
+    }
+    // A damaged file is noticed before anything reads or writes it.
+    QString damage;
+    try {
+        damage = tp::quickCheckProblems(ADOConnection1);
+    } catch (const tp::DbError& e) {
+        damage = e.message();
+    }
+    if (!damage.isEmpty()) {
+        ADOConnection1.close();
+        m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, damage);
+        return;
+    }
+    try {
         UpgradeDatabase();
         ensureIndexes();
         ExpireMemberCards();
         FixCostPrice();
     } catch (const std::exception&) {
-        // The first query of the login raises the error again and the start-up guard reports it.
+        // What stops the program is found by the checks below.
     }
+    m_startupProblem = usabilityProblem();
+    if (!m_startupProblem.isEmpty())
+        ADOConnection1.close();
+}
+
+QString TDM::usabilityProblem()
+{
+    try {
+        const int ver = ADOConnection1.scalar(QStringLiteral("select ver from dbver")).toInt();
+        if (ver != tp::Schema::CurrentVersion) {
+            QString text = ver < tp::Schema::CurrentVersion
+                               ? QStringLiteral("数据库升级没有完成（现在是第 %1 版，程序需要第 %2 版），程序不能使用它。\n"
+                                                "请检查磁盘空间和程序目录的写入权限，然后重新启动程序，程序会再次升级。")
+                               : QStringLiteral("数据库是第 %1 版，本程序只能使用第 %2 版的数据库。");
+            text = text.arg(ver).arg(tp::Schema::CurrentVersion);
+            if (!m_upgradeError.isEmpty())
+                text += QStringLiteral("\n详细信息：") + m_upgradeError;
+            return text;
+        }
+        // A write that is rolled back: a read-only folder or file, or a full disk, shows here
+        // and not at the first sale.
+        ADOConnection1.begin();
+        try {
+            ADOConnection1.exec(QStringLiteral("update dbver set ver=ver"));
+        } catch (...) {
+            if (ADOConnection1.inTransaction())
+                ADOConnection1.rollback();
+            throw;
+        }
+        ADOConnection1.rollback();
+    } catch (const tp::DbError& e) {
+        return QStringLiteral("数据库文件 %1 不能写入，程序不能使用它。\n"
+                              "请检查程序目录和数据库文件是否只读、磁盘是否已满。\n详细信息：%2")
+            .arg(m_dbPath, e.message());
+    }
+    return QString();
 }
 
 void TDM::ensureOpen()
@@ -71,7 +139,8 @@ void TDM::UpgradeDatabase()
             applyStep(ver);
             db.exec(QStringLiteral("update dbver set ver=:ver"), {ver + 1});
             db.commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            m_upgradeError = QString::fromUtf8(e.what());
             if (db.inTransaction())
                 db.rollback();
             return;

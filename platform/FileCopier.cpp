@@ -1,16 +1,18 @@
 #include "FileCopier.h"
+#include "DatabaseCheck.h"
+#include "SafeFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <memory>
+#include <sys/stat.h>
 
 namespace tp {
 
 bool PluginFormShow(QWidget* owner, const QString& message, const QString& source, const QString& destination,
-                    int mode, QString* error)
+                    int mode, QString* error, const CopyCheck& check)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -20,9 +22,8 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1: %2").arg(source, in.errorString()));
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1: %2").arg(destination, out.errorString()));
+    struct stat st;
+    const int bits = ::fstat(in.handle(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 
     std::unique_ptr<QProgressDialog> progress;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
@@ -33,29 +34,56 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
         progress->setMinimumDuration(0);
         progress->setValue(0);
     }
-    const qint64 total = qMax<qint64>(1, in.size());
-    qint64 done = 0;
-    QByteArray buf;
-    buf.resize(1 << 20);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), buf.size());
-        if (n < 0)
-            return fail(QStringLiteral("%1: %2").arg(source, in.errorString()));
-        if (n == 0)
-            break;
-        if (out.write(buf.constData(), n) != n)
-            return fail(QStringLiteral("%1: %2").arg(destination, out.errorString()));
-        done += n;
-        if (progress) {
-            progress->setValue(int(done * 100 / total));
-            QCoreApplication::processEvents();
+    try {
+        SafeFileWriter out(destination, bits);
+        const qint64 total = qMax<qint64>(1, in.size());
+        qint64 done = 0;
+        QByteArray buf;
+        buf.resize(1 << 20);
+        for (;;) {
+            const qint64 n = in.read(buf.data(), buf.size());
+            if (n < 0)
+                return fail(QStringLiteral("%1: %2").arg(source, in.errorString()));
+            if (n == 0)
+                break;
+            out.write(buf.constData(), n);
+            done += n;
+            if (progress) {
+                progress->setValue(int(done * 100 / total));
+                QCoreApplication::processEvents();
+            }
         }
+        if (done != in.size())
+            return fail(QStringLiteral("%1: 只复制了 %2 / %3 字节").arg(source).arg(done).arg(in.size()));
+        out.sync();
+        if (check) {
+            const QString why = check(out.tempPath());
+            if (!why.isEmpty())
+                return fail(why);
+        }
+        out.commit();
+    } catch (const FileWriteError& e) {
+        return fail(e.message());
     }
-    if (!out.commit())
-        return fail(QStringLiteral("%1: %2").arg(destination, out.errorString()));
     if (progress)
         progress->setValue(100);
     return true;
+}
+
+bool backupDatabaseFile(QWidget* owner, const QString& source, const QString& key, const QString& target,
+                        QString* error)
+{
+    const QString damage = checkDatabaseFile(source, key);
+    if (!damage.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("数据库文件已损坏，没有备份：%1").arg(damage);
+        return false;
+    }
+    const auto copyIsGood = [&key](const QString& copy) {
+        const QString why = checkDatabaseFile(copy, key);
+        return why.isEmpty() ? why : QStringLiteral("备份文件检查没有通过：%1").arg(why);
+    };
+    return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error, copyIsGood);
 }
 
 } // namespace tp

@@ -1,9 +1,9 @@
 #include "ReportTemplate.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -351,16 +351,15 @@ bool ReportTemplate::load(const QString& path, ReportTemplate* out, QString* com
 
 void ReportTemplate::save(const QString& path, const QString& comment) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("不能保存报表模板 %1：%2").arg(path, f.errorString()));
     QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     if (!comment.isEmpty())
         data += "<!--" + comment.toUtf8() + "-->\n";
     data += toXml().toUtf8();
-    f.write(data);
-    if (!f.commit())
-        throw ReportError(QStringLiteral("不能保存报表模板 %1：%2").arg(path, f.errorString()));
+    try {
+        writeFileSafely(path, data);
+    } catch (const FileWriteError& e) {
+        throw ReportError(QStringLiteral("不能保存报表模板 %1：%2").arg(path, e.message()));
+    }
 }
 
 } // namespace tp

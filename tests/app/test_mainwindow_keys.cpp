@@ -89,6 +89,7 @@ private slots:
     void keysOfAModalDialogStayThere();
     void closingFollowsTheExitSetting_data();
     void closingFollowsTheExitSetting();
+    void backupOnExitThatFailsSaysWhy();
 };
 
 void TestMainWindowKeys::fixedKeysOnTheCashierPage()
@@ -221,6 +222,22 @@ void TestMainWindowKeys::closingFollowsTheExitSetting()
     } else if (!closes) {
         QVERIFY(DM->ADOConnection1.isOpen());
     }
+}
+
+void TestMainWindowKeys::backupOnExitThatFailsSaysWhy()
+{
+    Shop s;
+    test::SmallFilesystem fs(int(QFileInfo(s.dir.dbPath()).size() / 1024 / 2)); // half the database
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    SysSet->iExitHint = 0;
+    SysSet->sBackPath = fs.path() + "backup";
+    s.open();
+    QVERIFY(s.w->close());
+    QCOMPARE(s.boxes.calls().size(), 1);
+    QVERIFY2(s.boxes.lastText().startsWith(QStringLiteral("数据备份失败：")), qPrintable(s.boxes.lastText()));
+    QVERIFY2(s.boxes.lastText().contains(QStringLiteral("No space left on device")), qPrintable(s.boxes.lastText()));
+    QCOMPARE(QDir(fs.path() + "backup").entryList(QDir::Files | QDir::Hidden), QStringList()); // no part of a copy
 }
 
 QTEST_MAIN(TestMainWindowKeys)

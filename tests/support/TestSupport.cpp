@@ -12,8 +12,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
@@ -84,6 +89,77 @@ void TestProgramDir::replaceDatabase(int version)
     c.create(dbPath(), dbKey());
     tp::Schema::create(c, version);
     c.close();
+}
+
+namespace {
+// Mounts made by this process stay inside it.
+QString enterPrivateMountNamespace()
+{
+    static QString result = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mount --make-rprivate: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
+    return result;
+}
+} // namespace
+
+SmallFilesystem::SmallFilesystem(int kilobytes) : m_kilobytes(kilobytes)
+{
+    m_whyNot = enterPrivateMountNamespace();
+    if (!m_whyNot.isEmpty())
+        return;
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
+        m_whyNot = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_mounted = true;
+}
+
+SmallFilesystem::~SmallFilesystem()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+void SmallFilesystem::fill()
+{
+    const int fd = ::open(QFile::encodeName(path() + QStringLiteral(".filler")).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    // The last partial block too.
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
+}
+
+void SmallFilesystem::unfill() { QFile::remove(path() + QStringLiteral(".filler")); }
+
+bool SmallFilesystem::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    const QByteArray options = "size=" + QByteArray::number(m_kilobytes) + "k";
+    return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, flags, options.constData()) == 0;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir src(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(fi.fileName());
+        if (fi.isDir() ? !copyFolder(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
 }
 
 FixedClock::FixedClock(const QDateTime& when) { tp::Clock::setFixed(when); }

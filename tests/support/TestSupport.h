@@ -39,6 +39,38 @@ private:
     QString m_path;
 };
 
+// A small tmpfs mounted over a temporary folder for one test, in a mount namespace of the
+// test's own (so the mount goes with the process, whatever happens). Mounting needs root,
+// as the CI runs; elsewhere isMounted() is false and the test skips.
+class SmallFilesystem
+{
+public:
+    explicit SmallFilesystem(int kilobytes = 256);
+    ~SmallFilesystem();
+    SmallFilesystem(const SmallFilesystem&) = delete;
+    SmallFilesystem& operator=(const SmallFilesystem&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNot() const { return m_whyNot; }
+    QString path() const { return m_dir.path() + QLatin1Char('/'); } // with trailing "/"
+    // Fills the free space with a filler file: every later write that needs a block fails
+    // with "No space left on device".
+    void fill();
+    // Frees the filler again.
+    void unfill();
+    // Remounts read-only (every write then fails with "Read-only file system"), or back.
+    bool setReadOnly(bool readOnly);
+
+private:
+    QTemporaryDir m_dir;
+    int m_kilobytes;
+    bool m_mounted = false;
+    QString m_whyNot;
+};
+
+// Copies a folder tree (files and subfolders).
+bool copyFolder(const QString& from, const QString& to);
+
 // Pins the clock for the lifetime of the object.
 class FixedClock
 {

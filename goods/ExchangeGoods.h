@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CatalogResult.h"
+#include "GoodsSearch.h"
+#include "Shop.h"
+
+namespace tp::goods
+{
+
+// An exchange goods item (a gift members take for points) as its editor enters it.
+struct ExchangeGoodsInput {
+    QString goodsid;
+    QString goodsname;
+    QString barcode;
+    QString unit;
+    double curnum = 0;    // exchange stock, written as entered
+    double cintegral = 0; // points per unit
+};
+
+enum ExchangeGoodsField { ExchangeIdField = 1, ExchangeNameField, ExchangeNumberField };
+
+// Adds one: id and name required, an id in use refused with "此商品编号已存在！"; the short
+// code is made from the name, inprice 0 and an empty remark.
+CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
+// Saves an edit of the item with that id (the id never changes); the stock is overwritten.
+CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
+
+// "此兑换商品已使用不能删除！" once an exchange names the item, else empty.
+QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId);
+CatalogResult deleteExchangeGoods(Shop& shop, const QString& goodsId);
+
+// Exchange goods whose id, name or short code contains the text, by id.
+GoodsQuery exchangeGoodsQuery(const QString& filter);
+
+} // namespace tp::goods

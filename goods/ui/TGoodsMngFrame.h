@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TBaseFrame.h"
+
+class QToolButton;
+
+// The goods page of the main window: one button per goods and stock window, each carrying
+// the right id that ApplyRights checks. The main window's goods menu clicks these buttons.
+// The buttons of suppliers, purchases, returns, current stock and stock warnings are
+// connected by the purchasing and stock windows.
+class TGoodsMngFrame : public TBaseFrame
+{
+    Q_OBJECT
+public:
+    explicit TGoodsMngFrame(QWidget* parent = nullptr);
+
+    // The page's button with this object name (fcImageBtn1 … fcImageBtn11), or null.
+    QToolButton* button(const QString& name) const;
+
+public slots:
+    void fcImageBtn8Click();  // 添加商品
+    void fcImageBtn3Click();  // 商品资料管理
+    void fcImageBtn5Click();  // 商品类别设置
+    void fcImageBtn11Click(); // 兑换商品管理
+    void fcImageBtn6Click();  // 商品调价
+};
