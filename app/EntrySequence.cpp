@@ -10,6 +10,7 @@
 #include "MemberLookup.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
+#include "SelectOnFocus.h"
 #include "SingleInstance.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -21,6 +22,8 @@ int runEntrySequence()
 {
     // Lunar birthdays at the cashier compare today's lunar month and day.
     pos::setLunarToday([](const QDate& d) { return LunarMonthNumStr(d) + QLatin1Char('-') + LunarDayNumStr(d); });
+    // Every edit selects its text when the keyboard or the program gives it the focus.
+    installSelectOnFocus();
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
     DM = new TDM(qApp);
     DM->DataModuleCreate();

@@ -19,6 +19,7 @@
 #include "OperatorLogin.h"
 #include "SharedRoutines.h"
 #include "TBaseFrame.h"
+#include "TClientMngFrame.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TSysSetCls.h"
@@ -104,6 +105,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     buildPages();
+    setPageFrame(ClientPage, new TClientMngFrame(m_pages));
     setPageFrame(GoodsPage, new TGoodsMngFrame());
     setPageFrame(StatisticalPage, new TStatisticalFrame());
     buildMenus();
@@ -270,18 +272,25 @@ void TForm1::buildMenus()
     day->addSeparator();
     addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
 
+    // The member commands click the matching button of the members page.
+    auto memberButton = [this](const char* name) {
+        return [this, name] {
+            if (auto* b = ClientMngFrame1 ? ClientMngFrame1->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr)
+                b->click();
+        };
+    };
     QMenu* mem = mb->addMenu(QStringLiteral("会员管理"));
-    addCommand(mem, QStringLiteral("添加会员"), 201);
-    addCommand(mem, QStringLiteral("会员充值"), 204);
-    addCommand(mem, QStringLiteral("会员换卡"), 207);
-    addCommand(mem, QStringLiteral("卡间转账"), 206);
+    addCommand(mem, QStringLiteral("添加会员"), 201, memberButton("fcImageBtn8"));
+    addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
+    addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
+    addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
     addCommand(mem, QStringLiteral("积分增减"), 0);
     mem->addSeparator();
-    addCommand(mem, QStringLiteral("会员卡状态设置"), 205);
-    addCommand(mem, QStringLiteral("会员级别设置"), 208);
-    addCommand(mem, QStringLiteral("优惠方式设置"), 209);
+    addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
+    addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));
+    addCommand(mem, QStringLiteral("优惠方式设置"), 209, memberButton("fcImageBtn6"));
     mem->addSeparator();
-    addCommand(mem, QStringLiteral("会员资料管理"), 210);
+    addCommand(mem, QStringLiteral("会员资料管理"), 210, memberButton("fcImageBtn9"));
 
     QMenu* goods = mb->addMenu(QStringLiteral("商品管理"));
     // The goods commands click the goods page's buttons, which open the windows.

@@ -2,7 +2,9 @@
 // baseline of minimal hand-written SQLite statements producing the same result, run on
 // the same database in the same process.
 //
-//   tradepost-bench [--folder DIR] [--small]
+//   tradepost-bench [--folder DIR] [--small] [--lists]
+//
+// --lists runs only the cases of long lists (ListBench.cpp).
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none.
 #define SQLITE_HAS_CODEC 1
@@ -11,11 +13,17 @@
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
 #include "GoodsSearch.h"
+#include "MemberCards.h"
+#include "MemberList.h"
 #include "MemberSearch.h"
+#include "TextCodec.h"
 #include "Installer.h"
+#include "ListBench.h"
 #include "QueryModel.h"
 #include "PosSession.h"
+#include "QueryModel.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "ShopGenerator.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -147,6 +155,12 @@ int main(int argc, char** argv)
                     "points rows %lld, recharges %lld: %.1f s\n",
                     st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
                     st.recharges, st.seconds);
+    }
+    if (args.contains("--lists")) {
+        bench::benchLists(DM->ADOConnection1, today, small);
+        std::printf("\nfolder: %s\n", qPrintable(folder));
+        delete DM;
+        return 0;
     }
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
@@ -335,6 +349,119 @@ int main(int argc, char** argv)
         }
     }
 
+    // --- the member list, its text lists and a recharge ------------------------------------
+    {
+        const int runs = small ? 40 : 15;
+        Shop shop = currentShop();
+        // The list: the count and balance of every match and its first page of rows.
+        const char* cols = "T1.memid,T1.mname,T1.sex,T1.birthday,T1.birthdaytype,T2.mtypename,T3.levelname,"
+                           "T1.memrebate,T1.state,T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,"
+                           "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark";
+        const QByteArray from = "from memberinfo T1 join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 "
+                                "on T1.mlid=T3.levelid ";
+        const QByteArray likeWhere = "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or "
+                                     "T1.cardid like ?1 or T1.tel like ?1 or T1.mobile like ?1 or T1.email like ?1)";
+        const QByteArray exactWhere = "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
+                                      "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
+        const QByteArray stateWhere = "where T1.state = ?1";
+        auto listCase = [&](const QString& name, const members::MemberQuery& q, const QByteArray& where,
+                            const QString& value) {
+            Row r{name, 0, 0, 2.0};
+            // The list's query model: its count and sums, then the first page the grid shows.
+            r.ours = medianMicros(runs, [&](int) {
+                QueryModel model(shop.db);
+                model.setMoneyFields({QStringLiteral("balance")});
+                model.setQuery(q.sql, q.params, QStringLiteral("memid"));
+                model.fieldValue(0, QStringLiteral("memid"));
+            });
+            Raw page(db, QByteArray("select ").append(cols).append(' ').append(from).append(where)
+                             .append(" order by T1.memid limit 200").constData());
+            Raw totals(db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
+            r.base = medianMicros(runs, [&](int) {
+                page.text(1, value).run();
+                totals.text(1, value).run();
+            });
+            rows.push_back(r);
+        };
+        listCase("member list opened", members::memberListQuery(QString(), false), "where ?1=?1", "all");
+        listCase("member list LIKE search \"王\"", members::memberListQuery(QStringLiteral("王"), false), likeWhere,
+                 QStringLiteral("%王%"));
+        const QString mobile = DM->ADOConnection1.scalar("select mobile from memberinfo where memid=:m",
+                                                         {bench::memberId(4242)}).toString();
+        listCase("member list exact search (mobile)", members::memberListQuery(mobile, true), exactWhere, mobile);
+        DM->ADOConnection1.exec("update memberinfo set state='挂失' where memid like '%7'");
+        listCase("member list state filter \"挂失\"", members::memberStateQuery(QStringLiteral("挂失")), stateWhere,
+                 QStringLiteral("挂失"));
+        DM->ADOConnection1.exec("update memberinfo set state='正常' where memid like '%7'");
+
+        Row m{"mobile text list (GBK)", 0, 0, 2.0};
+        m.ours = medianMicros(runs, [&](int) { members::memberTextList(shop, members::TextList::Mobile, today); });
+        m.base = medianMicros(runs, [&](int) {
+            QByteArray out = toGbk(QStringLiteral("会员卡号  会员名称  移动电话")) + "\r\n";
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select memid,mname,mobile from memberinfo where isdef<>1 order by memid", -1,
+                               &st, nullptr);
+            char line[256];
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                auto col = [&](int c) {
+                    return toGbk(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                };
+                std::snprintf(line, sizeof line, "%-10s%-10s%-30s\r\n", col(0).constData(), col(1).constData(),
+                              col(2).constData());
+                out += line;
+            }
+            sqlite3_finalize(st);
+        });
+        rows.push_back(m);
+
+        // A recharge of a stored-value member: one transaction with its rows and the level rule.
+        const int rruns = 40;
+        Row rc{"recharge a stored-value card (sync FULL)", 0, 0, 1.5};
+        Raw upd(db, "update memberinfo set balance=balance+?2,integral=integral+?3 where memid=?1");
+        Raw pts(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                    "values(?1,?2,'','充值积分',?3)");
+        Raw fill(db, "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values(?1,?2,?3,?4,'000')");
+        Raw mem(db, "select integral,autoupdate from memberinfo where memid=?1");
+        Raw setLvl(db, "update memberinfo set mlid=?2 where memid=?1");
+        std::vector<double> ours, base;
+        for (int i = 0; i < rruns; ++i) {
+            const QString id = bench::memberId((anyMember() / 2) * 2 + 1); // a stored-value card
+            const members::RechargeMember who = members::lookupRechargeMember(shop, id);
+            QElapsedTimer t;
+            t.start();
+            const members::RechargeResult res = members::recharge(shop, who, 100);
+            ours.push_back(t.nsecsElapsed() / 1000.0);
+            if (!res.outcome.ok) {
+                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.message));
+                return 2;
+            }
+            const QString bid = bench::memberId((anyMember() / 2) * 2 + 1);
+            t.restart();
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            upd.text(1, bid).real(2, 110).real(3, 10).run();
+            pts.text(1, bid).real(2, 10).text(3, Clock::nowText()).run();
+            fill.text(1, bid).text(2, Clock::nowText()).real(3, 100).real(4, 10).run();
+            double points = 0;
+            mem.text(1, bid).run(&points);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select levelid from memlevel where updatepoint<=?1 order by updatepoint desc "
+                                   "limit 1", -1, &st, nullptr);
+            sqlite3_bind_double(st, 1, points);
+            QByteArray level;
+            if (sqlite3_step(st) == SQLITE_ROW)
+                level = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            setLvl.text(1, bid).text(2, QString::fromUtf8(level)).run();
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            base.push_back(t.nsecsElapsed() / 1000.0);
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(base.begin(), base.end());
+        rc.ours = ours[ours.size() / 2];
+        rc.base = base[base.size() / 2];
+        rows.push_back(rc);
+    }
+
     // --- the goods list and a category move --------------------------------------------------
     {
         // The list runs its query through the query model, as the goods window does: the count
@@ -468,6 +595,8 @@ int main(int argc, char** argv)
                 QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
     for (const auto& [pragma, us] : checks)
         std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
+    std::printf("\n");
+    bench::benchLists(DM->ADOConnection1, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

@@ -6,6 +6,7 @@
 #include "FormatFloat.h"
 #include "MsgBox.h"
 #include "TBaseFrm.h"
+#include "TypedNumber.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -273,7 +274,8 @@ bool TATCurrencyEdit::AcceptsChar(QChar key)
             return false;
     }
     double v = 0;
-    if (!textToFloat(n, v))
+    // Typing makes only numbers that money columns hold exactly: no 1e308.
+    if (!textToFloat(n, v) || !tp::isAdmissibleNumber(v))
         return false;
     if (m_minValue >= 0 && m_maxValue > 0 && (v < 0 || (v == 0 && std::signbit(v))))
         return false;
@@ -337,6 +339,8 @@ void TATCurrencyEdit::paste()
     QLineEdit::paste();
     try {
         reReadValue();
+        if (!tp::isAdmissibleNumber(m_value))
+            throw EditError{QStringLiteral("'%1' is not a valid floating point value").arg(text())};
     } catch (const EditError&) {
         QLineEdit::setText(before);
         selectAll();

@@ -1,5 +1,7 @@
 #include "TBaseFrame.h"
 
+#include "SelectOnFocus.h"
+
 namespace {
 
 // A Windows colour value is 0x00BBGGRR.
@@ -32,6 +34,7 @@ TBaseFrame::TBaseFrame(QWidget* parent) : QFrame(parent)
     paintWith(Panel1, frameColor());
     Panel1->setGeometry(rect());
     Panel1->lower();
+    tp::installSelectOnFocus();
 }
 
 void TBaseFrame::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #include "TBaseFrm.h"
 
+#include "SelectOnFocus.h"
 #include "TATCurrencyEdit.h"
 #include "TButtonEdit.h"
 #include "TZemLabeledEdit.h"
@@ -55,6 +56,7 @@ TBaseFrm::TBaseFrm(QWidget* parent) : QDialog(parent)
     setFont(f);
     setBackgroundRole(QPalette::Button);
     qApp->installEventFilter(this);
+    tp::installSelectOnFocus();
 }
 
 TBaseFrm::~TBaseFrm() { qApp->removeEventFilter(this); }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <charconv>
 #include <cmath>
 
 namespace tp {
@@ -364,19 +365,39 @@ void Connection::rollback() { execScript(QStringLiteral("ROLLBACK")); }
 
 qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
+namespace {
+
+// The digits of a decimal text "d.ddde±XX" (the point may be missing) and its exponent.
+void splitDecimal(const QByteArray& s, QByteArray& mant, int& exp)
+{
+    const int ePos = s.indexOf('e');
+    mant = s.left(ePos);
+    mant.replace(".", "");
+    exp = s.mid(ePos + 1).toInt();
+}
+
+} // namespace
+
 double roundDecimal(double x, int digits)
 {
     if (!std::isfinite(x) || x == 0.0)
         return x;
-    // The decimal value the double stands for, at 15 significant digits.
-    const QByteArray s = QByteArray::number(std::fabs(x), 'e', 14); // d.dddddddddddddde±XX
-    const int ePos = s.indexOf('e');
-    QByteArray mant = s.left(ePos);
-    mant.remove(1, 1);
-    const int exp = s.mid(ePos + 1).toInt();
-    const int keep = exp + 1 + digits; // mantissa digits that stay
-    if (keep >= mant.size())
-        return x;
+    // The decimal value the double stands for, at 15 significant digits, so binary noise
+    // does not tip the result.
+    QByteArray mant;
+    int exp = 0;
+    splitDecimal(QByteArray::number(std::fabs(x), 'e', 14), mant, exp);
+    int keep = exp + 1 + digits; // mantissa digits that stay
+    if (keep >= mant.size()) {
+        // The digit that decides lies beyond those 15: take the shortest text that reads
+        // back as this double, which holds every digit the value has.
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+        splitDecimal(QByteArray(buf, int(r.ptr - buf)), mant, exp);
+        keep = exp + 1 + digits;
+        if (keep >= mant.size())
+            return x;
+    }
     if (keep < 0)
         return 0.0;
     qint64 v = keep > 0 ? mant.left(keep).toLongLong() : 0;

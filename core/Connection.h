@@ -75,6 +75,8 @@ bool isZeroMoney(double x);
 
 // Rounds half away from zero on the value's decimal digits (15 significant digits),
 // so binary noise such as 100 * 0.55 = 55.000000000000007 does not tip the result.
+// Where the digits asked reach past those 15 (large values), the shortest text of the
+// double decides, so every value is rounded whatever its size.
 double roundDecimal(double x, int digits);
 
 } // namespace tp

@@ -99,6 +99,7 @@ void QueryModel::shareQuery(const QueryModel& other)
     m_sortOrder = other.m_sortOrder;
     m_rowCount = other.m_rowCount;
     m_sums = other.m_sums;
+    m_summed = other.m_summed;
     dropPages();
     endResetModel();
 }
@@ -115,18 +116,28 @@ void QueryModel::dropPages()
 QString QueryModel::aggregateSql() const
 {
     QStringList terms{QStringLiteral("count(*)")};
-    for (const QString& f : m_fields)
-        terms << QStringLiteral("total(%1)").arg(quoteIdentifier(f));
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_summed.value(c))
+            terms << QStringLiteral("total(%1)").arg(quoteIdentifier(m_fields.at(c)));
     return QStringLiteral("SELECT %1 FROM (%2)").arg(terms.join(QStringLiteral(", ")), m_sql);
 }
 
 void QueryModel::runAggregate()
 {
+    // Only columns that hold numbers are summed: a text column (a name from a joined table)
+    // would make the database read what the count does not need.
+    const Recordset first = m_db.query(QStringLiteral("SELECT * FROM (%1) LIMIT 1").arg(m_sql), m_params);
+    m_summed.clear();
+    for (int c = 0; c < m_fields.size(); ++c) {
+        const QVariant v = first.rowCount() ? first.value(0, c) : QVariant();
+        m_summed << (v.isNull() || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double);
+    }
     const Recordset rs = m_db.query(aggregateSql(), m_params);
     m_rowCount = rs.rowCount() ? int(variantNumber(rs.value(0, 0))) : 0;
     m_sums.clear();
+    int at = 1;
     for (int c = 0; c < m_fields.size(); ++c)
-        m_sums << (rs.rowCount() ? variantNumber(rs.value(0, c + 1)) : 0.0);
+        m_sums << (m_summed.at(c) && rs.rowCount() ? variantNumber(rs.value(0, at++)) : 0.0);
 }
 
 int QueryModel::fieldColumn(const QString& field) const

@@ -17,7 +17,8 @@ class Progress;
 // A read-only table model over a SELECT with bound values, for lists that grow with the shop.
 // It never holds the whole result:
 //  - the row count, and the sums of the result's columns, come from one aggregate query over
-//    the whole result (count(*) and total() of every column), run once per setQuery/refresh;
+//    the whole result (count(*) and total() of every column that holds numbers), run once per
+//    setQuery/refresh;
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
 //  - the first pages are read with LIMIT/OFFSET; a page further down makes the model read
@@ -75,7 +76,8 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The sum of a column over the whole result (0 for an unknown field or empty result).
+    // The sum of a column over the whole result (0 for an unknown field, a text column or an
+    // empty result).
     double sum(const QString& field) const;
     // Value of a field in a row, as stored (reads the row's page when it is not kept).
     QVariant fieldValue(int row, const QString& field) const;
@@ -133,6 +135,7 @@ private:
 
     int m_rowCount = 0;
     QVector<double> m_sums;
+    QVector<bool> m_summed; // columns whose first row held a number (or nothing)
 
     int m_pageSize = 200;
     int m_maxPages = 24;

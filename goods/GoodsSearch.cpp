@@ -26,7 +26,7 @@ Filter textFilter(const QString& text, const GoodsSearchOptions& options)
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     return {QStringLiteral("(T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
-                           "T1.barcode like :bc or T1.spec like :spc) and T1.isstop=:st")
+                           "T1.barcode like :bc or T1.spec like :spc) and ifnull(T1.isstop,0)=:st")
                 + restrictions(options),
             {pattern, pattern, pattern, pattern, pattern, false}};
 }
@@ -34,7 +34,7 @@ Filter textFilter(const QString& text, const GoodsSearchOptions& options)
 Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
     const QString pattern = withSubcategories ? categoryId + QLatin1Char('%') : categoryId;
-    return {QStringLiteral("T1.gcid like :cid and T1.isstop=:st") + restrictions(options), {pattern, false}};
+    return {QStringLiteral("T1.gcid like :cid and ifnull(T1.isstop,0)=:st") + restrictions(options), {pattern, false}};
 }
 
 GoodsQuery pageQuery(const Filter& f, int limit)
@@ -100,7 +100,7 @@ GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& option
 {
     // Each term reads through an index: the key, the barcode, the short code and the name.
     return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
-                           "T1.gjianma=:jm collate nocase or T1.goodsname=:gn) and T1.isstop=:st")
+                           "T1.gjianma=:jm collate nocase or T1.goodsname=:gn) and ifnull(T1.isstop,0)=:st")
                 + restrictions(options) + QStringLiteral(" order by T1.goodsid limit :lim"),
             {text, text, text, text, false, qMax(1, options.limit)}};
 }

@@ -234,11 +234,16 @@ bool isNumberCell(const GridCell& c)
     return isNumericValue(c.value) && std::isfinite(c.value.toDouble());
 }
 
-QString cellText(const GridCell& c)
+// A cell holds at most 32,767 characters. A longer text is refused, not cut: a workbook that
+// silently holds other text than the grid would be read back as the truth.
+QString cellText(const GridCell& c, int row, const QString& column)
 {
-    QString s = c.value.typeId() == QMetaType::QString ? c.value.toString() : c.text;
+    const QString s = c.value.typeId() == QMetaType::QString ? c.value.toString() : c.text;
     if (s.size() > MaxCellChars)
-        s.truncate(MaxCellChars);
+        throw ExportError(QStringLiteral("导出失败：第%1行“%2”列的文字有%3个字符，超过Excel单元格的上限%4个字符。"
+                                         "请导出为文本文件或网页。")
+                              .arg(QString::number(row), column, QString::number(s.size()),
+                                   QString::number(MaxCellChars)));
     return s;
 }
 
@@ -261,7 +266,7 @@ void checkXlsSize(qint64 rows, qint64 cols)
 class Biff8Builder
 {
 public:
-    explicit Biff8Builder(const QStringList& titles) : m_colCount(int(titles.size()))
+    explicit Biff8Builder(const QStringList& titles) : m_titles(titles), m_colCount(int(titles.size()))
     {
         checkXlsSize(1, m_colCount);
         for (int c = 0; c < titles.size(); ++c)
@@ -285,7 +290,7 @@ public:
                                                               : cell.value.toDouble());
                 record(m_cells, 0x0203, b.data());
             } else {
-                const QString s = cellText(cell);
+                const QString s = cellText(cell, r, m_titles.value(c));
                 if (!s.isEmpty())
                     textCell(r, c, s);
             }
@@ -419,6 +424,7 @@ private:
         m_cells.clear();
     }
 
+    QStringList m_titles;
     int m_colCount = 0;
     int m_rowsAdded = 0;
     QStringList m_strings;

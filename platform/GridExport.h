@@ -68,7 +68,7 @@ QString exportFileName(const QString& chosen, ExportFormat format);
 // before any row is read.
 //  .xls: an Excel 97-2003 workbook (BIFF8) with one sheet: the titles in the first row,
 //        then every row; numbers as numbers, everything else as Unicode text, empty cells
-//        left blank.
+//        left blank. A text longer than a cell holds (32,767 characters) is refused.
 //  .txt: UTF-8 text with a byte-order mark; the titles line, then one line per row, cells
 //        separated by a tab, lines ended by CR LF.
 //  .htm: an HTML page holding one table: a header row of titles and one row per grid row,

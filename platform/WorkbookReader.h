@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 namespace tp {
@@ -56,8 +57,13 @@ public:
     void requireColumns(const QStringList& titles) const;
 };
 
-// Reads Excel 97-2003 workbooks (.xls). Opening checks the file; every failure (missing
-// file, not a workbook, damaged, password-protected) raises WorkbookError.
+namespace biff8 {
+class Book;
+}
+
+// Reads Excel 97-2003 workbooks (.xls, BIFF8). Opening checks the file; every failure (missing
+// file, not a workbook, damaged, password-protected, beyond 65536 rows or 256 columns) raises
+// WorkbookError. Any file, however damaged or hostile, gives either the table or that error.
 class WorkbookReader
 {
 public:
@@ -77,7 +83,7 @@ private:
     [[noreturn]] void fail(const QString& reason) const;
     QString m_fileName;
     QStringList m_sheets;
-    const void* m_handle = nullptr;
+    std::unique_ptr<biff8::Book> m_book;
 };
 
 } // namespace tp

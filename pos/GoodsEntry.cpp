@@ -5,6 +5,7 @@
 #include "CoreRoutines.h"
 #include "QueryRoutines.h"
 #include "TSysSetCls.h"
+#include "TypedNumber.h"
 
 #include <QSet>
 
@@ -99,12 +100,13 @@ HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QS
     const QString t = fieldText.trimmed();
     if (!isLineHotKey(key) || t.isEmpty() || cart.isEmpty() || currentRow < 0 || currentRow >= cart.count())
         return r;
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok)
+    // "inf", "nan" or 1e308 are no numbers here: the line would become infinite.
+    const std::optional<double> typed = tp::parseTypedNumber(t);
+    if (!typed)
         return r;
+    const double n = *typed;
     const PricingRules rules = PricingRules::fromSettings();
-    SaleLine& l = cart.line(currentRow);
+    SaleLine l = cart.line(currentRow);
     if (key == QLatin1Char('*')) {
         if (!SysSet || !SysSet->bModRebate || IsSpecialPriceGoods(l.goodsid))
             return r;
@@ -121,6 +123,11 @@ HotKeyResult applyLineHotKey(SaleCart& cart, int currentRow, QChar key, const QS
         l.reprice = tp::roundMoney(n);
         l.totalmoney = rules.round(n * l.amount);
     }
+    // A line whose figures money columns cannot hold stays as it was.
+    if (!tp::isAdmissibleNumber(l.rebate) || !tp::isAdmissibleNumber(l.reprice) ||
+        !tp::isAdmissibleNumber(l.amount) || !tp::isAdmissibleNumber(l.totalmoney))
+        return r;
+    cart.line(currentRow) = l;
     r.applied = true;
     return r;
 }

@@ -41,7 +41,8 @@ public:
     void setRebate(double v, Focus focus);
     void setReprice(double v, Focus focus);
 
-    // "确定": the lowest-price refusal, or nothing when the figures may be taken.
+    // "确定": the refusal of figures beyond what money columns hold, the lowest-price
+    // refusal, or nothing when the figures may be taken.
     std::optional<PosMessage> check() const;
     // Writes the figures to the line: amount, price, rebate, the discounted price rounded to
     // iXSW decimals and the total from it. A gift line stays marked as a gift.

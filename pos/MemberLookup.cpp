@@ -21,14 +21,15 @@ LunarTodayFn& lunarToday()
 const QString kStored = QStringLiteral("储值卡");
 
 // The member with its type, level and panel figures in one statement. Only sales and
-// returns count as the member's purchases: a supplier may carry the same id.
+// returns count as the member's purchases: a supplier may carry the same id. Figures an
+// older shop left empty read as their columns' defaults: no points, no balance, rebate 1.
 QString memberSelect()
 {
     return QStringLiteral(
         "select T1.memid as memid, T1.mname as mname, T2.mtypename as mtypename, T3.levelname as levelname, "
-        "T1.state as state, T1.integral as integral, T1.balance as balance, T1.birthday as birthday, "
-        "T1.birthdaytype as birthdaytype, T3.mrebate as mrebate, T1.isdef as isdef, T1.autoupdate as autoupdate, "
-        "T1.memrebate as memrebate, "
+        "T1.state as state, ifnull(T1.integral,0) as integral, ifnull(T1.balance,0) as balance, "
+        "T1.birthday as birthday, T1.birthdaytype as birthdaytype, ifnull(T3.mrebate,1) as mrebate, "
+        "T1.isdef as isdef, T1.autoupdate as autoupdate, ifnull(T1.memrebate,1) as memrebate, "
         "(select X.transdate from transinfo X where X.csid=T1.memid and X.transtype in ('销售出库','销售退货') "
         "order by X.transdate desc limit 1) as lastdate, "
         "case when T1.isdef=1 then 0 else (select sum(Y.transmoney-Y.yhmoney) from transinfo Y "

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DocNumber.h"
 #include "TSysSetCls.h"
+#include "TypedNumber.h"
 
 namespace tp::pos {
 
@@ -111,8 +112,32 @@ HotKeyResult PosSession::lineHotKey(int currentRow, QChar key, const QString& fi
     return applyLineHotKey(m_cart, currentRow, key, fieldText);
 }
 
+bool PosSession::billFits(CheckoutResult& r) const
+{
+    // Lines that each fit can still add up to a bill no money column holds exactly.
+    if (tp::isAdmissibleNumber(m_cart.billTotal()))
+        return true;
+    r.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
+    r.focus = CheckoutResult::GoodsField;
+    return false;
+}
+
+void PosSession::refuseMemberForCheckout(CheckoutResult& r)
+{
+    r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.memberLookedUp = true;
+    r.lookup = lookupMember(walkInMemberId(), MemberQuery::Programmatic);
+    r.messages << r.lookup.messages;
+    r.focus = CheckoutResult::MemberField;
+}
+
 bool PosSession::checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r)
 {
+    // A blank field names no member (looking it up would match every member).
+    if (memberFieldText.trimmed().isEmpty()) {
+        refuseMemberForCheckout(r);
+        return false;
+    }
     const MemberCheck mc = ensureMember(memberFieldText);
     if (mc.lookedUp) {
         r.memberLookedUp = true;
@@ -130,11 +155,7 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
     if (!checkMemberForCheckout(memberFieldText, r))
         return r;
     if (!MemberExistsActive(m_member.memid)) {
-        r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
-        r.memberLookedUp = true;
-        r.lookup = lookupMember(walkInMemberId(), MemberQuery::Programmatic);
-        r.messages << r.lookup.messages;
-        r.focus = CheckoutResult::MemberField;
+        refuseMemberForCheckout(r);
         return r;
     }
     if (m_cart.isEmpty()) {
@@ -150,6 +171,8 @@ CheckoutResult PosSession::checkout(const QString& memberFieldText, bool isRetur
             return r;
         }
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;
@@ -166,6 +189,8 @@ CheckoutResult PosSession::checkoutFromGoodsField(const QString& memberFieldText
         r.stockRow = sc.row;
         return r;
     }
+    if (!billFits(r))
+        return r;
     r.openSettlement = true;
     r.billMoney = m_cart.billTotal();
     return r;

@@ -115,6 +115,10 @@ private:
     bool attempt(const QString& text, MemberQuery kind, MemberLookupResult& out, bool reprice);
     // The member check both checkouts start with; false (with `r` filled) stops them.
     bool checkMemberForCheckout(const QString& memberFieldText, CheckoutResult& r);
+    // "会员不存在，请选择会员！" and the walk-in member in its place.
+    void refuseMemberForCheckout(CheckoutResult& r);
+    // False, with the refusal in `r`, for a bill total beyond what money columns hold.
+    bool billFits(CheckoutResult& r) const;
     bool namesMember(const QString& fieldText) const;
 
     SaleCart m_cart;

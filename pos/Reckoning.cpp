@@ -3,10 +3,12 @@
 #include "Connection.h"
 #include "QueryRoutines.h"
 #include "TSysSetCls.h"
+#include "TypedNumber.h"
 
 namespace tp::pos {
 
 namespace {
+PosMessage negativeDiscount() { return PosMessage::error(QStringLiteral("优惠金额不能小于0！")); }
 const QString kDiscountCard = QStringLiteral("折扣卡");
 const QString kCash = QStringLiteral("现金");
 const QString kCard = QStringLiteral("会员卡");
@@ -61,12 +63,16 @@ void Reckoning::changed()
 
 void Reckoning::setAmount(double a)
 {
+    if (!tp::isAdmissibleNumber(a))
+        return;
     m_A = tp::roundMoney(a);
     changed();
 }
 
 void Reckoning::setDiscount(double d)
 {
+    if (!tp::isAdmissibleNumber(d))
+        return;
     m_D = tp::roundMoney(d);
     m_A = tp::roundMoney(m_B - m_D);
     changed();
@@ -74,6 +80,8 @@ void Reckoning::setDiscount(double d)
 
 PosMessages Reckoning::leaveDiscount() const
 {
+    if (m_D < 0)
+        return {negativeDiscount()};
     if (tp::roundMoney(m_D - m_B) >= 0)
         return {PosMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))};
     return {};
@@ -82,6 +90,12 @@ PosMessages Reckoning::leaveDiscount() const
 PosMessages Reckoning::enter(const PayMode& mode)
 {
     if (tp::isZeroMoney(m_A))
+        return {};
+    // Money is taken, never given back through the pay list: on a bill of 0 or more the
+    // amount is never negative (a card row of -50 would credit the card unrecorded).
+    if (m_A < 0 && m_B >= 0)
+        return {PosMessage::error(QStringLiteral("收款金额不能小于0！"))};
+    if (!tp::isAdmissibleNumber(m_R + m_A))
         return {};
     const bool discountCard = m_member.CardTypeName == kDiscountCard;
     if (SysSet && SysSet->bChangeToFill && !discountCard && !m_isReturn && mode.paymode == kCash)
@@ -98,8 +112,18 @@ PosMessages Reckoning::enter(const PayMode& mode)
                                       + QStringLiteral("，已付：") + formatYuan(k)
                                       + QStringLiteral("，余额不足，余款请使用现金！"))};
     }
+    m_tenders << Tender{mode, m_A};
+    take(mode, m_A);
+    m_A = 0;
+    changed();
+    return {};
+}
+
+void Reckoning::take(const PayMode& mode, double a)
+{
     if (!tp::isZeroMoney(payListSum() - (m_B - m_D))) {
-        const double accepted = tp::roundMoney(m_C > 0 ? m_A - m_C : m_A);
+        const double c = tp::roundMoney(m_R + a + m_D - m_B);
+        const double accepted = tp::roundMoney(c > 0 ? a - c : a);
         bool found = false;
         for (PayRow& r : m_rows)
             if (r.paymode == mode.paymode) {
@@ -110,22 +134,27 @@ PosMessages Reckoning::enter(const PayMode& mode)
         if (!found)
             m_rows << PayRow{mode.paymode, accepted, mode.pmid};
     }
-    m_R = tp::roundMoney(m_R + m_A);
-    m_A = 0;
-    changed();
-    return {};
+    m_R = tp::roundMoney(m_R + a);
 }
 
 void Reckoning::deletePayRow(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    // The row leaves with the over-payment that is in no row, so R ends equal to what the
-    // remaining rows hold and the next payment is accepted in full again.
-    const double unlisted = tp::roundMoney(m_R - payListSum());
-    const double share = m_rows.at(row).paymoney + (unlisted > 0 ? unlisted : 0.0);
-    m_rows.removeAt(row);
-    m_R = tp::roundMoney(m_R - share);
+    // What was handed over in the row's pay mode leaves; every other amount stays tendered
+    // and settles the bill again in the order it was entered, so R and C stay what the
+    // customer handed over and the list holds min(R, B - D).
+    const QString mode = m_rows.at(row).paymode;
+    const QList<Tender> tenders = m_tenders;
+    m_tenders.clear();
+    m_rows.clear();
+    m_R = 0;
+    for (const Tender& t : tenders) {
+        if (t.mode.paymode == mode)
+            continue;
+        m_tenders << t;
+        take(t.mode, t.amount);
+    }
     changed();
 }
 
@@ -154,6 +183,10 @@ void Reckoning::setChangeToCard(bool on)
 Reckoning::Confirm Reckoning::confirm(const PayMode& selected)
 {
     Confirm c;
+    if (m_D < 0) {
+        c.messages << negativeDiscount();
+        return c;
+    }
     if (!tp::isZeroMoney(m_A))
         c.messages << enter(selected);
     if (!m_credit && tp::roundMoney(m_R + m_D - m_B) < 0) {

@@ -50,17 +50,18 @@ public:
     // is not a discount card, else the first.
     int initialPayModeIndex(int payModeCount) const;
 
-    // Value changes of the amount and the discount boxes.
+    // Value changes of the amount and the discount boxes; a value money columns cannot hold
+    // changes nothing.
     void setAmount(double a);
     void setDiscount(double d);
-    // Leaving the discount box: a refusal when D is not below B.
+    // Leaving the discount box: a refusal when D is below 0 or not below B.
     PosMessages leaveDiscount() const;
 
     // Enter in the amount box with the selected pay mode: refusals come back as messages
-    // and change nothing.
+    // and change nothing. A negative amount is refused on a bill of 0 or more.
     PosMessages enter(const PayMode& mode);
-    // Delete in the pay list: the row's share leaves the amount received - its paymoney and
-    // the over-payment it left as change.
+    // Delete in the pay list: what was handed over in the row's pay mode leaves the amount
+    // received; the other amounts stay and settle the bill again in the order entered.
     void deletePayRow(int row);
 
     // "此单欠款": checking it may be refused.
@@ -93,12 +94,21 @@ public:
     void markSettled() { m_settled = true; }
 
 private:
+    // An amount as entered with its pay mode.
+    struct Tender
+    {
+        PayMode mode;
+        double amount = 0;
+    };
     void changed();
+    // Step 5 of Enter: the part of `a` that settles the bill joins the mode's row; R grows by `a`.
+    void take(const PayMode& mode, double a);
 
     bool m_isReturn;
     MemberState m_member;
     double m_B = 0, m_D = 0, m_A = 0, m_R = 0, m_C = 0;
     QList<PayRow> m_rows;
+    QList<Tender> m_tenders; // every amount entered that was taken, in order
     bool m_qkSale = false;
     bool m_creditEnabled = false;
     bool m_credit = false;

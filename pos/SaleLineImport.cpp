@@ -3,8 +3,10 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "QueryRoutines.h"
+#include "TypedNumber.h"
 #include "WorkbookReader.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tp::pos {
@@ -22,8 +24,11 @@ double numberOf(const tp::WorkbookTable& table, int row, const QString& title)
     const tp::WorkbookCell cell = table.cell(row, title);
     bool ok = false;
     const double v = cell.number(&ok);
-    if (!ok)
+    // A text "inf" or "nan" is no number; 1e308 is none a sale line can hold.
+    if (!ok || !std::isfinite(v))
         throw RowError{QStringLiteral("“%1”列的“%2”不是数字").arg(title, cell.text())};
+    if (!tp::isAdmissibleNumber(v))
+        throw RowError{QStringLiteral("“%1”列的“%2”超出范围").arg(title, cell.text())};
     return v;
 }
 
@@ -76,7 +81,7 @@ SaleLineImportResult importSaleLines(PosSession& session, const QString& fileNam
             l.unit = g.str(QStringLiteral("unit"));
             l.spec = g.str(QStringLiteral("spec"));
             l.isIngoods = g.flag(QStringLiteral("isingoods"));
-            l.integral = int(g.num(QStringLiteral("integral")));
+            l.integral = int(std::nearbyint(g.num(QStringLiteral("integral")))); // as the till: half to even
             l.inprice = tp::roundMoney(g.num(QStringLiteral("costprice")));
             l.saleprice = tp::roundMoney(numberOf(table, row, QStringLiteral("售价")));
             l.isFree = false;
@@ -84,6 +89,8 @@ SaleLineImportResult importSaleLines(PosSession& session, const QString& fileNam
             l.reprice = rules.round(l.saleprice * l.rebate);
             l.amount = numberOf(table, row, QStringLiteral("数量"));
             l.totalmoney = rules.round(l.reprice * l.amount);
+            if (!tp::isAdmissibleNumber(l.reprice) || !tp::isAdmissibleNumber(l.totalmoney))
+                throw RowError{QStringLiteral("金额超出范围")};
             l.lowestprice = 0;
             session.cart().append(l);
             ++r.added;

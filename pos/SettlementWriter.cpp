@@ -75,6 +75,8 @@ SettlementResult writeSettlement(const SettlementRequest& req)
                    CurOperId, money(s * B), money(s * rk.factMoney()), money(s * D), req.remark.trimmed(),
                    rk.isReturn() ? 1 : -1});
 
+        double cardNet = 0; // what the document puts on the card, less what it takes
+
         // 2. Payment from the stored value. A sale never takes the card below zero: the
         // balance is read again under the transaction's write lock.
         if (member.CardTypeName == kStored) {
@@ -83,14 +85,16 @@ SettlementResult writeSettlement(const SettlementRequest& req)
                     continue;
                 if (!rk.isReturn()) {
                     const tp::Recordset b = OpenQuery(
-                        QStringLiteral("select balance as balance from memberinfo where memid=:mid"), {M});
+                        QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"),
+                        {M});
                     const double balance = b ? b.num(QStringLiteral("balance")) : 0.0;
                     if (money(balance - row.paymoney) < 0)
                         throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(balance)
                                       + QStringLiteral("，余额不足，停止结帐！"));
                 }
-                ExecQuery(QStringLiteral("update memberinfo set balance=balance-:bc where memid=:mid"),
+                ExecQuery(QStringLiteral("update memberinfo set balance=ifnull(balance,0)-:bc where memid=:mid"),
                           {money(s * row.paymoney), M});
+                cardNet -= money(s * row.paymoney);
                 break;
             }
         }
@@ -117,9 +121,11 @@ SettlementResult writeSettlement(const SettlementRequest& req)
             QStringLiteral("select T2.summoney as summoney, T2.addmoney as addmoney, T2.iflag as iflag "
                            "from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid where T1.memid=:mid"),
             {M});
-        if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(B - yh.num(QStringLiteral("summoney"))) >= 0)
-            ExecQuery(QStringLiteral("update memberinfo set balance=balance+:bc where memid=:mid"),
+        if (yh && yh.num(QStringLiteral("iflag")) == 2 && money(B - yh.num(QStringLiteral("summoney"))) >= 0) {
+            ExecQuery(QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:bc where memid=:mid"),
                       {money(s * yh.num(QStringLiteral("addmoney"))), M});
+            cardNet += money(s * yh.num(QStringLiteral("addmoney")));
+        }
 
         // 5. Points of a discount-card member.
         if (SysSet && SysSet->bZKIntegral && member.CardTypeName == kDiscountCard && !member.IsDefaultMember) {
@@ -128,7 +134,8 @@ SettlementResult writeSettlement(const SettlementRequest& req)
             const double V = s * roundHalfEven((B - F - E) / SysSet->dZKMoneyJF) + P;
             if (!std::isfinite(V))
                 throw std::runtime_error("Invalid floating point operation");
-            ExecQuery(QStringLiteral("update memberinfo set integral=integral+:ig where memid=:cid"), {V, M});
+            ExecQuery(QStringLiteral("update memberinfo set integral=ifnull(integral,0)+:ig where memid=:cid"),
+                      {V, M});
             ExecQuery(QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
                                      "values(:p1,:p2,:p3,:p4,:p5)"),
                       {M, V, billNo, QStringLiteral("消费积分"), now});
@@ -139,11 +146,25 @@ SettlementResult writeSettlement(const SettlementRequest& req)
 
         // 6. Change booked onto the card: only a real change.
         if (rk.changeToCard() && money(C) > 0) {
-            ExecQuery(QStringLiteral("update memberinfo set balance=balance+:rm where memid=:mid"), {money(C), M});
+            ExecQuery(QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:rm where memid=:mid"),
+                      {money(C), M});
+            cardNet += money(C);
             ExecQuery(QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
                                      "values(:mid,:ft,:fm,:adm,:opid)"),
                       {M, now, money(C), 0.0, CurOperId});
             res.changeBookedToCard = true;
+        }
+
+        // Whatever the document is, when it takes more from the card than it puts on it (a
+        // return of a negative line paid by card, the spend bonus taken back), the balance
+        // read again here under the write lock must not have gone below zero.
+        if (money(cardNet) < 0) {
+            const tp::Recordset b = OpenQuery(
+                QStringLiteral("select ifnull(balance,0) as balance from memberinfo where memid=:mid"), {M});
+            const double after = b ? b.num(QStringLiteral("balance")) : 0.0;
+            if (money(after) < 0)
+                throw Refused(QStringLiteral("会员卡内共有余额：") + formatYuan(money(after - cardNet))
+                              + QStringLiteral("，余额不足，停止结帐！"));
         }
 
         // 7. Pay rows.

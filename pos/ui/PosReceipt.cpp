@@ -3,11 +3,14 @@
 #include "AppGlobals.h"
 #include "ChineseCapitals.h"
 #include "Connection.h"
+#include "CoreRoutines.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
 #include "Report.h"
 #include "TSysSetCls.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QtMath>
 
 namespace tp::pos {
@@ -20,10 +23,12 @@ ReceiptSink& receiptSink()
     return sink;
 }
 
+// Rounded on the decimal value, as RoundFloat does: 2.675 prints 2.68, not the 2.67 of
+// the binary double.
 QString twoDecimals(double value)
 {
-    const double v = tp::roundMoney(value);
-    return QString::number(tp::isZeroMoney(v) ? 0.0 : v, 'f', 2);
+    const double v = RoundFloat(2, value);
+    return QString::number(v == 0.0 ? 0.0 : v, 'f', 2);
 }
 
 QString withLineBreaks(const QString& text)
@@ -169,6 +174,10 @@ void prepareReceipt(tp::Report& report, const ReceiptData& data)
 bool printReceipt(QWidget* parent, const ReceiptData& data)
 {
     try {
+        // A preview may show an empty receipt; a printed one would be a blank slip.
+        const QString templatePath = AppPath + QStringLiteral("report/pos.fr3");
+        if (!QFileInfo::exists(templatePath))
+            throw tp::ReportError(QStringLiteral("找不到小票模板 ") + QDir::toNativeSeparators(templatePath));
         tp::Report report;
         prepareReceipt(report, data);
         if (receiptSink())
@@ -176,8 +185,11 @@ bool printReceipt(QWidget* parent, const ReceiptData& data)
         else
             report.printTo(SysSet ? SysSet->iSmallIdx : 0);
         return true;
-    } catch (const std::exception&) {
-        tp::MsgBox::error(parent, QStringLiteral("打印出错！"));
+    } catch (const std::exception& e) {
+        // The reason follows, so the cashier knows what to mend: no printer, no template.
+        const QString reason = QString::fromUtf8(e.what()).trimmed();
+        tp::MsgBox::error(parent, reason.isEmpty() ? QStringLiteral("打印出错！")
+                                                   : QStringLiteral("打印出错！\n") + reason);
         return false;
     }
 }

@@ -75,6 +75,7 @@ void TestCurrencyEdit::typing_data()
     QTest::newRow("one decimal") << 1 << 0.0 << 0.0 << "0.55" << "0.5" << 1;
     QTest::newRow("sign after a digit refused") << 2 << 0.0 << 0.0 << "5-" << "5" << 1;
     QTest::newRow("exponent cannot be started") << 2 << 0.0 << 0.0 << "1e5" << "15" << 1;
+    QTest::newRow("no amount of 1e11 or more") << 2 << 0.0 << 0.0 << "999999999999" << "99999999999" << 1;
 }
 
 void TestCurrencyEdit::typing()
@@ -266,10 +267,17 @@ void TestCurrencyEdit::pasteOfNoNumberIsUndone()
     QTest::keyClick(h.edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(h.edit->text(), QStringLiteral("3"));
     QCOMPARE(h.beeps, 1);
+    QApplication::clipboard()->setText(QStringLiteral("1e308"));
+    QTest::keyClick(h.edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(h.edit->text(), QStringLiteral("3"));
+    QCOMPARE(h.beeps, 2);
     QApplication::clipboard()->setText(QStringLiteral("42.5"));
     QTest::keyClick(h.edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(h.edit->value(), 42.5);
-    QCOMPARE(h.beeps, 1);
+    QCOMPARE(h.beeps, 2);
+    // What the program sets is shown and read back whatever its size.
+    h.edit->setValue(2e11);
+    QCOMPARE(h.edit->value(), 2e11);
 }
 
 void TestCurrencyEdit::disableFocus()

@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -281,8 +281,18 @@ void TestListExport::printedListHasEveryRowAndPageNumbers()
     grid.setSourceModel(&model);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
-    grid.printReport(QStringLiteral("销售明细")).exportPdf(pdf);
+    const Report report = grid.printReport(QStringLiteral("销售明细"));
+    report.exportPdf(pdf);
     QCOMPARE(model.pagesKept(), 0); // printing read its own pages, not the view's
+    // A page header kept off the first page stays so through the template file.
+    const ReportTemplate saved = ReportTemplate::fromXml(report.reportTemplate().toXml());
+    int headers = 0;
+    for (const ReportBand& b : saved.bands)
+        if (b.type == ReportBand::PageHeader) {
+            QVERIFY(!b.printOnFirstPage);
+            ++headers;
+        }
+    QCOMPARE(headers, 1);
 
     const QString text = pdfText(pdf);
     const QRegularExpression ids(QStringLiteral("货(\\d{5})"));

@@ -168,6 +168,8 @@ void TestDatabase::moneyRounding_data()
     QTest::newRow("half away negative") << -1.00005 << -1.0001;
     QTest::newRow("below") << 2.00004 << 2.0;
     QTest::newRow("large") << 123456789.12345 << 123456789.1235;
+    QTest::newRow("from 1e10") << 10000000000.00005 << 10000000000.0001;
+    QTest::newRow("below 1e11") << 98765432109.87654 << 98765432109.8765;
 }
 
 void TestDatabase::moneyRounding()

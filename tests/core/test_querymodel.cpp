@@ -22,8 +22,8 @@ const QString LinesSql = QStringLiteral(
     "FROM transdetail d JOIN transinfo i ON i.transcode = d.transcode "
     "LEFT JOIN goodsinfo g ON g.goodsid = d.goodsid WHERE i.transdate >= :from");
 
-// 1,000 goods with Chinese names, 20,000 sales over 200 days, five lines each; amounts with
-// many ties so the tie-breaker matters.
+// 1,000 goods with Chinese names, 20,000 sales over 200 days, five lines each in rowid order;
+// amounts with many ties so the tie-breaker matters.
 void fillShop(Connection& db)
 {
     const QStringList words{QStringLiteral("牛奶"),   QStringLiteral("面包"), QStringLiteral("苹果"),
@@ -34,20 +34,19 @@ void fillShop(Connection& db)
             db.exec(QStringLiteral("INSERT INTO goodsinfo (goodsid, goodsname) VALUES (:id, :name)"),
                     {QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0')),
                      words.at(g % words.size()) + QString::number(g % 37)});
-        for (int t = 0; t < Lines / 5; ++t) {
-            const QString code = QStringLiteral("XS%1").arg(t, 8, 10, QLatin1Char('0'));
-            db.exec(QStringLiteral(
-                        "INSERT INTO transinfo (transcode, transtype, transdate) VALUES (:c, 'XS', :d)"),
-                    {code,
-                     QDate(2026, 1, 1).addDays(t % 200).toString(Qt::ISODate) + QStringLiteral(" 10:00:00")});
-            for (int k = 0; k < 5; ++k) {
-                const int n = t * 5 + k;
-                db.exec(QStringLiteral("INSERT INTO transdetail (transcode, goodsid, num, nmoney) "
-                                       "VALUES (:c, :g, :n, :m)"),
-                        {code, QStringLiteral("G%1").arg((n * 7919) % 1000, 4, 10, QLatin1Char('0')),
-                         double(n % 9 + 1), (n % 250) * 1.1 + 0.05});
-            }
-        }
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE t(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM t WHERE n + 1 < :count) "
+                    "INSERT INTO transinfo (transcode, transtype, transdate) "
+                    "SELECT printf('XS%08d', n), 'XS', date('2026-01-01', '+' || (n % 200) || ' days') || ' "
+                    "10:00:00' "
+                    "FROM t"),
+                {Lines / 5});
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE t(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM t WHERE n + 1 < :count) "
+                    "INSERT INTO transdetail (transcode, goodsid, num, nmoney) "
+                    "SELECT printf('XS%08d', n / 5), printf('G%04d', (n * 7919) % 1000), n % 9 + 1, "
+                    "(n % 250) * 1.1 + 0.05 FROM t"),
+                {Lines});
     });
 }
 
@@ -215,6 +214,10 @@ void TestQueryModel::sumsEqualTheAggregate()
     QCOMPARE(m.sum(QStringLiteral("num")), roundDecimal(agg.value(0, 1).toDouble(), 10));
     QCOMPARE(m.sum(QStringLiteral("NMONEY")), roundMoney(agg.value(0, 2).toDouble()));
     QCOMPARE(m.sum(QStringLiteral("nosuchfield")), 0.0);
+    // Text columns are not summed, so the names of the goods are never read for the count.
+    QCOMPARE(m.sum(QStringLiteral("goodsname")), 0.0);
+    QVERIFY(!m.aggregateSql().contains(QStringLiteral("total(\"goodsname\")")));
+    QVERIFY(m.aggregateSql().contains(QStringLiteral("total(\"nmoney\")")));
     // Sorting keeps the sums; a refresh sees new rows.
     QVERIFY(m.setSort(QStringLiteral("nmoney"), Qt::DescendingOrder));
     QCOMPARE(m.sum(QStringLiteral("nmoney")), roundMoney(agg.value(0, 2).toDouble()));

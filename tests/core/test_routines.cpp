@@ -4,6 +4,7 @@
 #include "Password.h"
 #include "QueryRoutines.h"
 #include "TestSupport.h"
+#include "TypedNumber.h"
 
 #include <QtTest>
 
@@ -31,6 +32,8 @@ private slots:
     void averageCost();
     void roundFloat_data();
     void roundFloat();
+    void typedNumbers_data();
+    void typedNumbers();
     void memberLevelFollowsPoints();
     void documentNumbers();
     void passwords();
@@ -100,6 +103,11 @@ void TestRoutines::roundFloat_data()
     QTest::newRow("binary noise 1.005") << 2 << 1.005 << 1.01;
     QTest::newRow("zero") << 2 << 0.0 << 0.0;
     QTest::newRow("negative digits") << -1 << 3.14159 << 3.14159;
+    // whole digits and decimals together past 15 significant digits
+    QTest::newRow("13 whole digits") << 2 << 1234567890123.125 << 1234567890123.13;
+    QTest::newRow("13 whole digits negative") << 2 << -1234567890123.125 << -1234567890123.13;
+    QTest::newRow("11 whole digits, 4 places") << 4 << 12345678901.23456 << 12345678901.2346;
+    QTest::newRow("binary noise at 15 digits") << 2 << 114.99999999999999 << 115.0;
 }
 
 void TestRoutines::roundFloat()
@@ -108,6 +116,38 @@ void TestRoutines::roundFloat()
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(RoundFloat(digits, value), expected);
+}
+
+void TestRoutines::typedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << " 12.5 " << true << 12.5;
+    QTest::newRow("signed") << "-3" << true << -3.0;
+    QTest::newRow("point first") << ".5" << true << 0.5;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("just below the limit") << "99999999999.9999" << true << 99999999999.9999;
+    QTest::newRow("the limit") << "1e11" << false << 0.0;
+    QTest::newRow("huge") << "1e308" << false << 0.0;
+    QTest::newRow("overflow") << "1e400" << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << 0.0;
+    QTest::newRow("-inf") << "-inf" << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << 0.0;
+    QTest::newRow("hex") << "0x10" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("word") << "abc" << false << 0.0;
+}
+
+void TestRoutines::typedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    const std::optional<double> n = parseTypedNumber(text);
+    QCOMPARE(n.has_value(), ok);
+    if (ok)
+        QCOMPARE(*n, value);
 }
 
 void TestRoutines::memberLevelFollowsPoints()

@@ -93,6 +93,7 @@ private slots:
     void categorySearch_data();
     void categorySearch();
     void stockColumn();
+    void missingStopFlagIsNotStopped();
     void exactMatchesLeadALongList_data();
     void exactMatchesLeadALongList();
     void lookupsReadThroughIndexes();
@@ -195,6 +196,20 @@ void TestSelGoodsSearch::stockColumn()
     const GoodsSearchResult plain = searchGoodsByText(QString(), noStock);
     QCOMPARE(plain.rows.fieldIndex(QStringLiteral("sumnum")), -1);
     QCOMPARE(plain.rows.fieldCount(), r.rows.fieldCount() - 1);
+}
+
+void TestSelGoodsSearch::missingStopFlagIsNotStopped()
+{
+    // Goods of an older shop may carry no stop flag at all; the till sells them, so the
+    // picker lists them.
+    tp::test::TestProgramDir dir;
+    addCategory(dir.db(), QStringLiteral("01"), QStringLiteral("0"));
+    dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
+                                 "isstop,isingoods) values('5001','旧货','JH','7100','01','个','',10,NULL,1)"));
+    GoodsSearchOptions o;
+    QCOMPARE(ids(searchGoodsByText(QStringLiteral("旧"), o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByText(QStringLiteral("7100"), o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByCategory(QStringLiteral("01"), true, o).rows), QStringList{"5001"});
 }
 
 void TestSelGoodsSearch::exactMatchesLeadALongList_data()

@@ -43,7 +43,7 @@ class TestGridExport : public QObject
 private slots:
     void fileNameRule_data();
     void fileNameRule();
-    void xlsReadsBackThroughFreeXL();
+    void xlsReadsBackThroughWorkbookReader();
     void xlsReadsBackThroughXlrd();
     void txtAndHtmHoldTheRows();
     void failedWriteRaises();
@@ -73,10 +73,10 @@ void TestGridExport::fileNameRule()
     QCOMPARE(exportFileName(chosen, ExportFormat(format)), expected);
 }
 
-void TestGridExport::xlsReadsBackThroughFreeXL()
+void TestGridExport::xlsReadsBackThroughWorkbookReader()
 {
     const GridTable t = sampleTable();
-    const QString file = m_dir.filePath("freexl.xls");
+    const QString file = m_dir.filePath("reader.xls");
     writeXls(file, t);
 
     WorkbookReader book(file);

@@ -16,6 +16,8 @@ class TestWorkbookReader : public QObject
     Q_OBJECT
 private slots:
     void readsSheetsTitlesAndCells();
+    void valueKinds_data();
+    void valueKinds();
     void emptyFirstSheetGivesNoRows();
     void missingColumnIsNamed();
     void badFilesRaiseClearErrors_data();
@@ -53,6 +55,47 @@ void TestWorkbookReader::readsSheetsTitlesAndCells()
     // Titles are found trimmed and without regard to case; the second sheet reads too.
     QCOMPARE(t.column(QStringLiteral(" 数量 ")), 4);
     QCOMPARE(book.readSheet(1).titles, QStringList({QStringLiteral("联系人")}));
+}
+
+void TestWorkbookReader::valueKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date and time") << "datetime" << int(WorkbookCell::Date) << "2024-03-15 13:45:30";
+    QTest::newRow("time") << "time" << int(WorkbookCell::Date) << "08:05:09";
+    QTest::newRow("month and year") << "month" << int(WorkbookCell::Date) << "2023-12-31";
+    QTest::newRow("quoted letters are no date") << "money" << int(WorkbookCell::Real) << "1234.5";
+    QTest::newRow("true") << "true" << int(WorkbookCell::Integer) << "1";
+    QTest::newRow("false") << "false" << int(WorkbookCell::Integer) << "0";
+    // Texts over several CONTINUE records, one and two bytes a character.
+    QTest::newRow("long one-byte text") << "ascii" << int(WorkbookCell::Text)
+                                        << QStringLiteral("abcdefghij").repeated(2000);
+    QTest::newRow("long Chinese text") << "chinese" << int(WorkbookCell::Text)
+                                       << QStringLiteral("汉字").repeated(9000);
+    // Formulas give the value stored with them.
+    QTest::newRow("formula text") << "formula text" << int(WorkbookCell::Text) << QStringLiteral("公式结果");
+    QTest::newRow("formula number") << "formula number" << int(WorkbookCell::Real) << "42.5";
+    QTest::newRow("formula truth value") << "formula true" << int(WorkbookCell::Integer) << "1";
+    QTest::newRow("width changes in a record")
+        << "mixed" << int(WorkbookCell::Text) << QString(8215, 'x') + QStringLiteral("中") + QString(9000, 'y');
+}
+
+void TestWorkbookReader::valueKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    const WorkbookTable t = WorkbookReader(fixture(QStringLiteral("kinds.xls"))).readFirstSheet();
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (t.cell(r, QStringLiteral("种类")).text() != kind)
+            continue;
+        const WorkbookCell c = t.cell(r, QStringLiteral("值"));
+        QCOMPARE(int(c.type), type);
+        QCOMPARE(c.text(), text);
+        return;
+    }
+    QFAIL("kind not in the workbook");
 }
 
 void TestWorkbookReader::emptyFirstSheetGivesNoRows()

@@ -232,7 +232,8 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
     QCOMPARE(a.received(), 100.0);
     QCOMPARE(a.factMoney(), a.payListSum());
 
-    // Split with change: deleting one row leaves R equal to what the other row holds.
+    // Split with change: deleting one row leaves R equal to what was handed over in the
+    // other mode, which now settles that much of the bill.
     Reckoning b(100, false, discountMember());
     b.setAmount(60);
     b.enter(kCash);
@@ -241,7 +242,8 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
     QCOMPARE(b.payList().at(1).paymoney, 40.0);
     QCOMPARE(b.change(), 10.0);
     b.deletePayRow(0);
-    QCOMPARE(b.received(), 40.0);
+    QCOMPARE(b.received(), 50.0);
+    QCOMPARE(b.payList().at(0).paymoney, 50.0);
     QCOMPARE(b.factMoney(), b.payListSum());
     QCOMPARE(b.confirm(kCash).messages,
              PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});

@@ -47,6 +47,7 @@ private slots:
     void badRows_data();
     void badRows();
     void unreadableFiles();
+    void pointsRuleRoundsAsTheTill();
 };
 
 void TestImportSaleLines::orderOfAMemberStopsAtTheBadRow()
@@ -111,6 +112,8 @@ void TestImportSaleLines::badRows_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("price no number") << "bad_number.xls" << 3 << 1 << QStringLiteral("十元");
     QTest::newRow("no quantity column") << "missing_column.xls" << 2 << 0 << QStringLiteral("数量");
+    QTest::newRow("price inf") << "inf_price.xls" << 3 << 1 << QStringLiteral("“售价”列的“inf”不是数字");
+    QTest::newRow("quantity 1e308") << "huge_quantity.xls" << 2 << 0 << QStringLiteral("超出范围");
 }
 
 void TestImportSaleLines::badRows()
@@ -148,6 +151,22 @@ void TestImportSaleLines::unreadableFiles()
         QCOMPARE(r.messages.first().icon, tp::MsgIcon::Error);
         QVERIFY(!r.messages.first().text.isEmpty());
         QCOMPARE(shop.session.cart().count(), 1);
+    }
+}
+
+// A points rule of 1.5 per unit is 2 at the till (half to even), so also when imported.
+void TestImportSaleLines::pointsRuleRoundsAsTheTill()
+{
+    Shop shop;
+    for (const auto& [stored, expected] : {std::pair{1.5, 2}, std::pair{2.5, 2}, std::pair{-0.6, -1}}) {
+        shop.dir.db().exec(QStringLiteral("update goodsinfo set integral=:i where goodsid='A'"), {stored});
+        shop.session.cart().clear();
+        shop.session.enterGoods(QStringLiteral("A"), GoodsQuery::Programmatic); // the till's own line
+        QVERIFY(importSaleLines(shop.session, fixture(QStringLiteral("good_order.xls"))).completed);
+        const SaleCart& cart = shop.session.cart();
+        QCOMPARE(cart.at(1).goodsid, QStringLiteral("A"));
+        QCOMPARE(cart.at(0).integral, expected);
+        QCOMPARE(cart.at(1).integral, expected);
     }
 }
 

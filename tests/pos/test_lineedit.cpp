@@ -44,6 +44,7 @@ private slots:
     void openingOnAThreeDecimalRebate();
     void enabling();
     void lowestPrice();
+    void figuresBeyondMoneyColumns();
     void gifts();
     void dialog();
     void editCurrentLine();
@@ -151,6 +152,24 @@ void TestLineEdit::lowestPrice()
     LineEditValues free = open(line(10, 1));
     free.setReprice(0.01, Focus::Other);
     QVERIFY(!free.check());
+}
+
+void TestLineEdit::figuresBeyondMoneyColumns()
+{
+    const std::optional<PosMessage> refused = PosMessage::error(QStringLiteral("数量或金额超出范围！"));
+    LineEditValues v = open(line(10, 1));
+    v.setAmount(1e10); // each figure fits, the total of 1e11 does not
+    QCOMPARE(v.check(), refused);
+    v.setAmount(std::numeric_limits<double>::infinity());
+    QCOMPARE(v.check(), refused);
+    v.setAmount(3);
+    v.setPrice(1e11, Focus::Price);
+    QCOMPARE(v.check(), refused);
+    v.setPrice(12, Focus::Price);
+    QVERIFY(!v.check());
+    SaleLine l = line(10, 1);
+    v.apply(l);
+    QCOMPARE(l.totalmoney, 36.0);
 }
 
 void TestLineEdit::gifts()

@@ -44,6 +44,7 @@ private slots:
     void variables_data();
     void variables();
     void renderedFromTheTemplate();
+    void missingTemplateIsAPrintError();
 };
 
 void TestReceipt::variables_data()
@@ -69,6 +70,10 @@ void TestReceipt::variables_data()
     QTest::newRow("no change") << exact << "找零" << QVariant("0.00");
     QTest::newRow("received") << sale << "支付金额" << QVariant("100.00");
     QTest::newRow("discount") << sale << "优惠金额" << QVariant("10.00");
+    // decimal halves round away from zero, whatever the binary double holds
+    QTest::newRow("2.675") << bill(100, 2.675, 100, 2.675) << "优惠金额" << QVariant("2.68");
+    QTest::newRow("1.005") << bill(100, 0, 101.005, 1.005) << "找零" << QVariant("1.01");
+    QTest::newRow("received 1.005") << bill(100, 0, 101.005, 1.005) << "支付金额" << QVariant("101.01");
     QTest::newRow("capitals of B - D") << sale << "大写金额" << QVariant("玖拾元整");
     QTest::newRow("member") << sale << "会员名称" << QVariant("张三");
     QTest::newRow("remark as typed") << exact << "备注信息" << QVariant("  照原样 ");
@@ -135,6 +140,22 @@ void TestReceipt::renderedFromTheTemplate()
     tp::Report empty;
     prepareReceipt(empty, data);
     QCOMPARE(empty.prepare().texts(), QStringList());
+}
+
+// Printing without the template would give a blank slip: the cashier is told why instead.
+void TestReceipt::missingTemplateIsAPrintError()
+{
+    tp::test::TestProgramDir dir;
+    tp::test::MsgBoxRecorder boxes;
+    int printed = 0;
+    setReceiptSink([&](const tp::Report&) { ++printed; });
+    QVERIFY(!printReceipt(nullptr, bill(100, 0, 100, 0)));
+    setReceiptSink({});
+    QCOMPARE(printed, 0);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("打印出错！\n找不到小票模板 ")) &&
+                 boxes.texts().first().endsWith(QStringLiteral("pos.fr3")),
+             qPrintable(boxes.texts().first()));
 }
 
 QTEST_MAIN(TestReceipt)

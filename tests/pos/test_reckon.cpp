@@ -261,7 +261,8 @@ void TestReckon::printErrorLeavesTheSaleWritten()
         dlg->BitBtn1->click();
     });
     shop.frame->ToolButton1->click();
-    QCOMPARE(shop.boxes.texts(), QStringList{"打印出错！"});
+    // The reason follows the message.
+    QCOMPARE(shop.boxes.texts(), QStringList{"打印出错！\n没有找到打印机（序号 999）"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 1);
     QCOMPARE(shop.frame->atceSBillMoney->value(), 12.0);

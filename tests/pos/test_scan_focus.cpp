@@ -10,6 +10,7 @@ class TestScanFocus : public QObject
     Q_OBJECT
 private slots:
     void scansGoToTheGoodsField();
+    void cardScannedAfterF2ReplacesTheWalkInMember();
 };
 
 void TestScanFocus::scansGoToTheGoodsField()
@@ -37,6 +38,33 @@ void TestScanFocus::scansGoToTheGoodsField()
     QVERIFY(boxes.calls().isEmpty());
     QCOMPARE(pos->cart().count(), 2);
     QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("amount")), QStringLiteral("5"));
+}
+
+// F2 focuses the member field holding "000": a card scanned then replaces it.
+void TestScanFocus::cardScannedAfterF2ReplacesTheWalkInMember()
+{
+    tp::test::TestProgramDir dir;
+    tp::test::FixedClock clock(kFrameNow);
+    tp::test::MsgBoxRecorder boxes;
+    MemberSpec m;
+    m.id = "M001";
+    m.name = "张三";
+    addMember(dir.db(), m);
+    CurOperId = "000";
+    CurOperName = "系统管理员";
+    TForm1 main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    TPosSaleFrame* pos = main.posSaleFrame();
+    pos->edtFindGoods->setFocus();
+    QCOMPARE(pos->edtFindMem->text(), QStringLiteral("000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), pos->edtFindMem);
+    QTest::keyClicks(pos->edtFindMem, "M001");
+    QTest::keyClick(pos->edtFindMem, Qt::Key_Return);
+    QVERIFY(boxes.calls().isEmpty());
+    QCOMPARE(pos->edtFindMem->text(), QStringLiteral("M001"));
+    QCOMPARE(pos->edtName->text(), QStringLiteral("张三"));
 }
 
 QTEST_MAIN(TestScanFocus)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "MemberEditor.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QWidget;
+
+namespace tp::members {
+
+// Shows a refusal with the error icon and focuses the control it names (a child of form).
+void showOutcome(QWidget* form, const Outcome& outcome);
+// Drops the characters a card number never holds as they are typed or pasted.
+void filterCardNumber(QLineEdit* edit);
+// Opens the member picker with a search text; the chosen member id, or nothing.
+std::optional<QString> pickMember(QWidget* parent, const QString& text);
+// Runs `work`, showing a database error (raised by a statement the form runs) as an error.
+bool guarded(QWidget* parent, const std::function<void()>& work);
+
+// Where a photo is taken from. The shop's camera, or a stand-in in tests; no camera or a
+// cancelled capture answers nothing, which is a normal outcome.
+class PhotoCamera
+{
+public:
+    virtual ~PhotoCamera() = default;
+    virtual std::optional<QImage> capture(QWidget* parent) = 0;
+};
+// The camera the member editor uses; null restores the system camera.
+void setPhotoCamera(PhotoCamera* camera);
+PhotoCamera& photoCamera();
+
+// Answers the picture file dialog of the member editor in place of the real one (tests).
+using PhotoFileHook = std::function<QString(QWidget* parent)>;
+void setPhotoFileHook(PhotoFileHook hook);
+QString askPhotoFile(QWidget* parent);
+
+// Answers the save dialog of the text lists in place of the real one (tests): the file
+// name, or empty for a cancel.
+using TextFileHook = std::function<QString(QWidget* parent)>;
+void setTextFileHook(TextFileHook hook);
+QString askTextFile(QWidget* parent);
+
+} // namespace tp::members
