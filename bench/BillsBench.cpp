@@ -167,7 +167,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         const int n = small ? 100 : 200;
         l.ours = median(n, [&](int i) {
             const Statement st = billLinesQuery(BillMode::Sale, bills.at(i % bills.size()));
-            shop.db.query(st.sql, st.params);
+            shop.db.forEachRow(st.sql, st.params, [](const QVariantList&) { return true; });
         });
         Raw lines(db,
                   "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,spec,"
