@@ -4,6 +4,7 @@
 #include "ApplyRights.h"
 #include "TForm1.h"
 #include "TLoginFrm.h"
+#include "GoodsIndex.h"
 #include "GuardedApplication.h"
 #include "Translations.h"
 #include "Lunar.h"
@@ -27,6 +28,10 @@ int runEntrySequence()
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
     DM = new TDM(qApp);
     DM->DataModuleCreate();
+    // The goods index for the typed lookups builds in slices while the login shows; the
+    // lookups use their statement until it is ready.
+    if (DM->ADOConnection1.isOpen())
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
     SysSet->LoadSettings();
     // A damaged, read-only or half-upgraded database stops the start with the reason.
     if (!DM->startupProblem().isEmpty()) {

@@ -2,14 +2,17 @@
 // baseline of minimal hand-written SQLite statements producing the same result, run on
 // the same database in the same process.
 //
-//   tradepost-bench [--folder DIR] [--small] [--lists]
+//   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
+//                   [--page-size-trial] [--lists]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 //
-// The folder (default: a fresh temporary one) gets a generated shop when it has none.
+// The folder (default: a fresh temporary one) gets a generated shop when it has none; its
+// size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
 #include "Clock.h"
+#include "GoodsIndex.h"
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
 #include "GoodsSearch.h"
@@ -34,10 +37,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -84,6 +89,15 @@ public:
         sqlite3_bind_double(m_stmt, i, v);
         return *this;
     }
+    // Runs to the end; answers the first column of every row as text.
+    QStringList texts()
+    {
+        QStringList out;
+        while (sqlite3_step(m_stmt) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, 0)));
+        sqlite3_reset(m_stmt);
+        return out;
+    }
     // Runs to the end; answers the rows seen and keeps the first column of the first row.
     int run(double* first = nullptr)
     {
@@ -103,18 +117,208 @@ private:
 
 struct Row
 {
+    Row(const QString& n, double o, double b, double t, double op99 = 0, double bp99 = 0, const QString& x = {})
+        : name(n), ours(o), base(b), target(t), oursP99(op99), baseP99(bp99), note(x)
+    {
+    }
     QString name;
     double ours = 0, base = 0, target = 0;
+    double oursP99 = 0, baseP99 = 0; // where the case records them
+    QString note;                    // e.g. the hand-written SQL beside an in-memory limit
 };
 
 void print(const std::vector<Row>& rows)
 {
-    std::printf("\n%-44s %12s %12s %8s %8s\n", "case", "ours (us)", "base (us)", "ratio", "target");
+    std::printf("\n%-52s %10s %10s %10s %10s %7s %7s\n", "case", "ours p50", "ours p99", "base p50", "base p99",
+                "ratio", "target");
     for (const Row& r : rows) {
         const double ratio = r.base > 0 ? r.ours / r.base : 0;
-        std::printf("%-44s %12.1f %12.1f %8.2f %8.2f %s\n", qPrintable(r.name), r.ours, r.base, ratio, r.target,
-                    ratio <= r.target ? "ok" : "MISSED");
+        std::printf("%-52s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %s %s\n", qPrintable(r.name), r.ours, r.oursP99,
+                    r.base, r.baseP99, ratio, r.target, r.target <= 0 ? "" : ratio <= r.target ? "ok" : "MISSED",
+                    qPrintable(r.note));
     }
+}
+
+// Keeps a finished case and shows it at once (a run at a million goods takes a while).
+void addRow(std::vector<Row>& rows, const Row& r)
+{
+    rows.push_back(r);
+    std::printf("done: %s  ours %.1f / %.1f  base %.1f / %.1f %s\n", qPrintable(r.name), r.ours, r.oursP99, r.base,
+                r.baseP99, qPrintable(r.note));
+    std::fflush(stdout);
+}
+
+// Timings of `op` for each of `runs` inputs, in microseconds.
+std::vector<double> timings(int runs, const std::function<void(int)>& op)
+{
+    std::vector<double> t;
+    t.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        op(i);
+        t.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    return t;
+}
+
+double quantile(std::vector<double> t, double q)
+{
+    if (t.empty())
+        return 0;
+    std::sort(t.begin(), t.end());
+    return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
+}
+
+// The in-memory limit of a typed lookup: the matched columns of every row held in memory
+// in id order, ASCII lowered, each column ended by a zero byte, all rows in one buffer that
+// memmem scans until two rows matched. Written apart from the program's goods index.
+class MemLimit
+{
+public:
+    void load(sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            m_starts.push_back(m_text.size());
+            for (int c = 0; c < cols; ++c) {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                m_text.append(p ? p : "", size_t(sqlite3_column_bytes(st, c)));
+                m_text.push_back('\0');
+            }
+            m_ids.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        }
+        m_starts.push_back(m_text.size());
+        sqlite3_finalize(st);
+        for (char& ch : m_text)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch + 32);
+    }
+    // Ids of at most two rows containing the text.
+    QStringList match(const QString& text) const
+    {
+        QByteArray n = text.toUtf8();
+        for (char& ch : n)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch + 32);
+        QStringList out;
+        size_t from = 0;
+        while (out.size() < 2 && from < m_text.size()) {
+            const void* hit = memmem(m_text.data() + from, m_text.size() - from, n.constData(), size_t(n.size()));
+            if (!hit)
+                break;
+            const size_t off = size_t(static_cast<const char*>(hit) - m_text.data());
+            const size_t row = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), off) - m_starts.begin()) - 1;
+            out << m_ids[row];
+            from = m_starts[row + 1];
+        }
+        return out;
+    }
+    qint64 bytes() const { return qint64(m_text.capacity() + m_starts.capacity() * sizeof(size_t)); }
+
+private:
+    std::string m_text;
+    std::vector<size_t> m_starts;
+    std::vector<QString> m_ids;
+};
+
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Opens a database file with the key and, when given, a page size; answers the handle, or
+// null when the key check (the first read) fails.
+sqlite3* openWith(const QByteArray& path, const QByteArray& key, int pageSize)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    if (!key.isEmpty())
+        sqlite3_key(h, key.constData(), int(key.size()));
+    if (pageSize)
+        sqlite3_exec(h, QByteArray("PRAGMA cipher_page_size=" + QByteArray::number(pageSize)).constData(), nullptr,
+                     nullptr, nullptr);
+    if (sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    return h;
+}
+
+// 4,096-byte encrypted pages against 1,024: a copy of the shop made with sqlcipher_export,
+// then the open, a cold and a warm scan of the typed lookup's statement, and the file sizes.
+void pageSizeTrial(const QString& folder, const QByteArray& key)
+{
+    const QByteArray small = (folder + "/data/vtdb.mdb").toUtf8();
+    const QByteArray large = (folder + "/data/vtdb-4k.mdb").toUtf8();
+    if (!QFileInfo::exists(QString::fromUtf8(large))) {
+        sqlite3* h = openWith(small, key, 0);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "ATTACH DATABASE ?1 AS big KEY ?2", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, large.constData(), int(large.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            std::fprintf(stderr, "attach: %s\n", sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        char* err = nullptr;
+        if (sqlite3_exec(h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
+                         nullptr, nullptr, &err) != SQLITE_OK)
+            std::fprintf(stderr, "export: %s\n", err);
+        sqlite3_free(err);
+        sqlite3_close(h);
+        if (!QFileInfo::exists(QString::fromUtf8(large)))
+            return;
+    }
+    const char* scan = "select count(*) from goodsinfo where goodsid like '%没有%' or goodsname like '%没有%' or "
+                       "gjianma like '%没有%' or barcode like '%没有%' or spec like '%没有%'";
+    for (const auto& [path, size] : {std::pair{small, 1024}, std::pair{large, 4096}}) {
+        std::vector<double> open, cold, warm;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            sqlite3* h = openWith(path, key, size == 1024 ? 0 : size);
+            if (!h) {
+                std::fprintf(stderr, "%d-byte pages do not open\n", size);
+                return;
+            }
+            open.push_back(t.nsecsElapsed() / 1000.0);
+            sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+            t.restart();
+            sqlite3_exec(h, scan, nullptr, nullptr, nullptr);
+            cold.push_back(t.nsecsElapsed() / 1000.0);
+            t.restart();
+            sqlite3_exec(h, scan, nullptr, nullptr, nullptr);
+            warm.push_back(t.nsecsElapsed() / 1000.0);
+            sqlite3_close(h);
+        }
+        std::printf("pages of %d bytes: file %.1f MB; open and key check %.1f ms; lookup statement cold %.1f ms, "
+                    "warm %.1f ms\n",
+                    size, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, quantile(open, 0.5) / 1000.0,
+                    quantile(cold, 0.5) / 1000.0, quantile(warm, 0.5) / 1000.0);
+    }
+    // An older shop's file read as 4,096-byte pages fails the key check; trying the other
+    // size costs a second key derivation.
+    QElapsedTimer t;
+    t.start();
+    sqlite3* h = openWith(small, key, 4096);
+    const bool wrongOpened = h != nullptr;
+    if (!h)
+        h = openWith(small, key, 0);
+    std::printf("a 1,024-byte shop opened by trying 4,096 first: %s, %.1f ms in all\n",
+                wrongOpened ? "the wrong size was accepted" : "the wrong size fails the key check",
+                t.nsecsElapsed() / 1e6);
+    sqlite3_close(h);
 }
 
 } // namespace
@@ -142,6 +346,12 @@ int main(int argc, char** argv)
         size.members = 2000;
         size.saleLines = 100000;
     }
+    auto intOption = [&](const char* name, int fallback) {
+        const int i = args.indexOf(QLatin1String(name));
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
+    };
+    size.goods = intOption("--goods", size.goods);
+    size.members = intOption("--members", size.members);
 
     const bool fresh = installShop(folder);
     SysSet = new TSysSetCls();
@@ -163,12 +373,21 @@ int main(int argc, char** argv)
         delete DM;
         return 0;
     }
+    if (args.contains("--generate-only"))
+        return 0;
+    if (args.contains("--page-size-trial")) {
+        pageSizeTrial(folder, SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8());
+        return 0;
+    }
     if (args.contains("--lists")) {
         bench::benchLists(DM->ADOConnection1, today, small);
         std::printf("\nfolder: %s\n", qPrintable(folder));
         delete DM;
         return 0;
     }
+    // A shop generated earlier keeps its own size.
+    size.goods = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt();
+    size.members = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from memberinfo where isdef=0")).toInt();
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
     std::mt19937 rng(7);
@@ -177,78 +396,138 @@ int main(int argc, char** argv)
     const QString todayText = Clock::todayText();
 
     // --- line entry ----------------------------------------------------------------------
+    // 500 varied inputs per kind, one in ten a miss; each is timed once, warm.
     pos::PricingRules rules = pos::PricingRules::fromSettings();
     pos::MemberRebates rebates{0.95, 1.0};
-    Raw baseGoods(db, "select * from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
-                      "or barcode like ?1 or spec like ?1) order by goodsid limit 2");
+    const int lookupRuns = 500;
+    // At a million goods the table-scanning cases run fewer times (each costs about a second).
+    const bool huge = size.goods > 200000;
+    const int sqlRuns = huge ? 10 : lookupRuns;
+    QElapsedTimer buildTimer;
+    buildTimer.start();
+    goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
+    const double buildMs = buildTimer.elapsed();
+    const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
+    const qint64 rssWithIndex = residentKb();
+
+    // The Part's statement as a competent engineer writes it for one answer: at most two ids,
+    // no order (none is asked), then the one row, its promotion and its stock.
+    Raw sqlMatch(db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
+                     "or barcode like ?1 or spec like ?1) limit 2");
+    Raw baseRow(db, "select * from goodsinfo where goodsid=?1");
     Raw basePromo(db, "select actionprice, isrebate from goodsactionlog where goodsid=?1 and actionbegin<=?2 "
                       "and actionend>=?2 order by id limit 1");
     Raw baseStock(db, "select sum(d.num) from transdetail d join transinfo t on t.transcode=d.transcode "
                       "where d.goodsid=?1");
-    const int lookupRuns = small ? 200 : 60;
-
-    auto lineCase = [&](const QString& name, const std::function<QString(int)>& textOf) {
-        std::vector<int> picks(static_cast<size_t>(lookupRuns));
-        for (int& p : picks)
-            p = anyGoods();
-        Row r{name, 0, 0, 2.0};
-        r.ours = medianMicros(lookupRuns, [&](int i) {
-            pos::SaleCart cart;
-            const pos::GoodsEntryResult res =
-                pos::enterGoods(cart, textOf(picks[size_t(i)]), pos::GoodsQuery::Typed, rebates, rules, true);
-            if (res.outcome == pos::GoodsEntryResult::Added)
-                pos::loadStock({cart.line(res.row).goodsid});
-        });
-        r.base = medianMicros(lookupRuns, [&](int i) {
-            const int g = picks[size_t(i)];
-            baseGoods.text(1, QLatin1Char('%') + textOf(g) + QLatin1Char('%')).run();
-            basePromo.text(1, bench::goodsId(g)).text(2, todayText).run();
-            baseStock.text(1, bench::goodsId(g)).run();
-        });
-        rows.push_back(r);
+    auto readsAfterMatch = [&](const QString& id) {
+        baseRow.text(1, id).run();
+        basePromo.text(1, id).text(2, todayText).run();
+        baseStock.text(1, id).run();
     };
-    lineCase("add a line by goods code", [](int g) { return bench::goodsId(g); });
-    lineCase("add a line by barcode", [](int g) { return bench::goodsBarcode(g); });
-    // Short codes: the generated names share many codes, so the code of one goods item
-    // usually matches several: the lookup then hands over to the picker, as at the till.
+    MemLimit goodsMem;
+    goodsMem.load(db, "select goodsid, goodsname, gjianma, barcode, spec from goodsinfo order by goodsid");
+    const qint64 goodsMemBytes = goodsMem.bytes();
+
     std::vector<QString> codes(size_t(size.goods));
     {
         const Recordset rs = DM->ADOConnection1.query("select goodsid, gjianma from goodsinfo order by goodsid");
-        for (int i = 0; i < rs.rowCount(); ++i)
+        for (int i = 0; i < rs.rowCount() && i < size.goods; ++i)
             codes[size_t(i)] = rs.value(i, 1).toString();
     }
-    lineCase("add a line by short code", [&](int g) { return codes[size_t(g)]; });
+    struct LineKind
+    {
+        QString name;
+        std::function<QString(int)> textOf;
+        std::function<QString(int)> missOf;
+    };
+    const std::vector<LineKind> kinds = {
+        {"goods code", [](int g) { return bench::goodsId(g); },
+         [](int k) { return QStringLiteral("Z%1").arg(k, 6, 10, QLatin1Char('0')); }},
+        {"barcode", [](int g) { return bench::goodsBarcode(g); },
+         [](int k) { return QStringLiteral("4%1").arg(k * 7919 % 1000000000000LL, 12, 10, QLatin1Char('0')); }},
+        {"short code", [&](int g) { return codes[size_t(g)]; },
+         [](int k) { return QStringLiteral("QZX") + QString::number(k); }},
+    };
+    std::vector<std::vector<QString>> lineInputs;
+    for (const LineKind& kind : kinds) {
+        std::vector<QString> inputs;
+        for (int i = 0; i < lookupRuns; ++i)
+            inputs.push_back(i % 10 == 9 ? kind.missOf(i) : kind.textOf(anyGoods()));
+        lineInputs.push_back(inputs);
+        auto ours = timings(lookupRuns, [&](int i) {
+            pos::SaleCart cart;
+            const pos::GoodsEntryResult res =
+                pos::enterGoods(cart, inputs[size_t(i)], pos::GoodsQuery::Typed, rebates, rules, true);
+            if (res.outcome == pos::GoodsEntryResult::Added)
+                pos::loadStock({cart.line(res.row).goodsid});
+        });
+        auto limit = timings(lookupRuns, [&](int i) {
+            const QStringList ids = goodsMem.match(inputs[size_t(i)]);
+            if (ids.size() == 1)
+                readsAfterMatch(ids.first());
+        });
+        auto scanOnly = timings(lookupRuns, [&](int i) { goodsMem.match(inputs[size_t(i)]); });
+        // The statement scans the table: a sample of the inputs is enough for the reference.
+        auto sql = timings(sqlRuns, [&](int i) {
+            const QStringList ids = sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
+            if (ids.size() == 1)
+                readsAfterMatch(ids.first());
+        });
+        Row r{QStringLiteral("line by %1, warm (base: memmem limit)").arg(kind.name), quantile(ours, 0.5), quantile(limit, 0.5),
+              3.0, quantile(ours, 0.99), quantile(limit, 0.99),
+              QStringLiteral("[memmem scan alone p50 %1 us; hand-written SQL p50 %2 / p99 %3 us over %4 inputs]")
+                  .arg(quantile(scanOnly, 0.5), 0, 'f', 1)
+                  .arg(quantile(sql, 0.5), 0, 'f', 1)
+                  .arg(quantile(sql, 0.99), 0, 'f', 1)
+                  .arg(sql.size())};
+        addRow(rows, r);
+    }
 
     // --- member lookup --------------------------------------------------------------------
     {
-        std::vector<int> picks(static_cast<size_t>(lookupRuns));
-        for (int& p : picks)
-            p = anyMember();
-        Row r{"member lookup by card number", 0, 0, 2.0};
-        pos::PosSession session;
-        r.ours = medianMicros(lookupRuns, [&](int i) {
-            session.lookupMember(bench::memberId(picks[size_t(i)]), pos::MemberQuery::Typed);
-        });
+        std::vector<QString> inputs;
+        for (int i = 0; i < lookupRuns; ++i)
+            inputs.push_back(i % 10 == 9 ? QStringLiteral("7%1").arg(i, 7, 10, QLatin1Char('0'))
+                                         : bench::memberId(anyMember()));
+        MemLimit memberMem;
+        memberMem.load(db, "select memid, mname, jianma, mobile from memberinfo order by memid");
         Raw m(db, "select T1.*, T2.mtypename, T3.levelname, T3.mrebate from memberinfo T1 "
                   "join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 on T1.mlid=T3.levelid "
-                  "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or T1.mobile like ?1) "
-                  "order by T1.memid limit 2");
+                  "where T1.memid=?1");
         Raw last(db, "select max(transdate) from transinfo where csid=?1 and transtype in ('销售出库','销售退货')");
         Raw spend(db, "select sum(transmoney-yhmoney) from transinfo where csid=?1 and transtype in "
                       "('销售出库','销售退货')");
-        r.base = medianMicros(lookupRuns, [&](int i) {
-            const QString id = bench::memberId(picks[size_t(i)]);
-            m.text(1, QLatin1Char('%') + id + QLatin1Char('%')).run();
+        auto memberReads = [&](const QString& id) {
+            m.text(1, id).run();
             last.text(1, id).run();
             spend.text(1, id).run();
+        };
+        pos::PosSession session;
+        auto ours = timings(lookupRuns, [&](int i) { session.lookupMember(inputs[size_t(i)], pos::MemberQuery::Typed); });
+        auto limit = timings(lookupRuns, [&](int i) {
+            const QStringList ids = memberMem.match(inputs[size_t(i)]);
+            if (ids.size() == 1)
+                memberReads(ids.first());
         });
-        rows.push_back(r);
+        Raw sqlMatch(db, "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                         "mobile like ?1) limit 2");
+        auto sql = timings(lookupRuns, [&](int i) {
+            const QStringList ids = sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
+            if (ids.size() == 1)
+                memberReads(ids.first());
+        });
+        Row r{QStringLiteral("member lookup, warm (base: hand-written SQL)"), quantile(ours, 0.5), quantile(sql, 0.5),
+              2.0, quantile(ours, 0.99), quantile(sql, 0.99),
+              QStringLiteral("[memmem limit p50 %1 / p99 %2 us]")
+                  .arg(quantile(limit, 0.5), 0, 'f', 1)
+                  .arg(quantile(limit, 0.99), 0, 'f', 1)};
+        addRow(rows, r);
     }
 
     // --- settlement of a 5-line sale with a member ----------------------------------------
     // Ours and the baseline alternate, so both meet the same disk conditions.
     {
-        const int runs = small ? 40 : 40;
+        const int runs = huge ? 10 : 40;
         Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
         Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
                     "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
@@ -299,44 +578,58 @@ int main(int argc, char** argv)
         std::sort(base.begin(), base.end());
         r.ours = ours[ours.size() / 2];
         r.base = base[base.size() / 2];
-        rows.push_back(r);
+        addRow(rows, r);
     }
 
     // --- the pickers' searches -------------------------------------------------------------
     {
-        const int runs = small ? 40 : 15;
-        const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), bench::goodsBarcode(4242)};
-        Raw page(db, "select * from goodsinfo where isstop=0 and (goodsid like ?1 or goodsname like ?1 or "
-                     "gjianma like ?1 or barcode like ?1 or spec like ?1) order by goodsid limit 200");
-        Raw count(db, "select count(*) from goodsinfo where isstop=0 and (goodsid like ?1 or goodsname like ?1 or "
-                      "gjianma like ?1 or barcode like ?1 or spec like ?1)");
+        const int runs = small ? 40 : huge ? 3 : 15;
+        const QString barcode = bench::goodsBarcode(4242);
+        const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), barcode,
+                                   QStringLiteral("没有这种商品")};
+        // The best hand-written SQL for the same result: the exact matches, one pass over the
+        // narrow lookup index for the page's ids (in id order, stopping at the page), the
+        // count only when the page is full, then the rows and the stock of the page.
+        Raw exact(db, "select * from goodsinfo where (goodsid=?1 or barcode=?1 or gjianma=?1 collate nocase or "
+                      "goodsname=?1) and isstop=0 order by goodsid limit 200");
+        Raw page(db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 or "
+                     "barcode like ?1 or spec like ?1) and isstop=0 order by goodsid limit 200");
+        Raw count(db, "select count(*) from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
+                      "or barcode like ?1 or spec like ?1) and isstop=0");
+        auto best = [&](const QString& text) {
+            exact.text(1, text).run();
+            const QStringList ids = page.text(1, QLatin1Char('%') + text + QLatin1Char('%')).texts();
+            if (ids.size() == 200)
+                count.text(1, QLatin1Char('%') + text + QLatin1Char('%')).run();
+            if (ids.isEmpty())
+                return;
+            const QString list = QStringLiteral("('") + ids.join(QStringLiteral("','")) + QStringLiteral("')");
+            sqlite3_exec(db, ("select * from goodsinfo where goodsid in " + list).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
+            sqlite3_exec(db, ("select d.goodsid, sum(d.num) from transdetail d join transinfo t on "
+                              "t.transcode=d.transcode where d.goodsid in " + list + " group by d.goodsid")
+                                 .toUtf8()
+                                 .constData(),
+                         nullptr, nullptr, nullptr);
+        };
         for (const QString& text : texts) {
             Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(text); });
-            r.base = medianMicros(runs, [&](int) {
-                // The page, the count of all matches, and the stock of the rows shown.
-                const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
-                sqlite3_stmt* st = nullptr;
-                QStringList ids;
-                const QByteArray p8 = pat.toUtf8();
-                sqlite3_prepare_v2(db, "select goodsid from goodsinfo where isstop=0 and (goodsid like ?1 or "
-                                       "goodsname like ?1 or gjianma like ?1 or barcode like ?1 or spec like ?1) "
-                                       "order by goodsid limit 200", -1, &st, nullptr);
-                sqlite3_bind_text(st, 1, p8.constData(), int(p8.size()), SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                sqlite3_finalize(st);
-                page.text(1, pat).run();
-                if (ids.size() == 200)
-                    count.text(1, pat).run();
-                if (!ids.isEmpty()) {
-                    QString sql = QStringLiteral("select d.goodsid, sum(d.num) from transdetail d join transinfo t "
-                                                 "on t.transcode=d.transcode where d.goodsid in ('") +
-                                  ids.join(QStringLiteral("','")) + QStringLiteral("') group by d.goodsid");
-                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-                }
+            r.base = medianMicros(runs, [&](int) { best(text); });
+            addRow(rows, r);
+        }
+        // A barcode typed into the picker key by key: one search per key, as without a pause.
+        {
+            Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 2.0};
+            r.ours = medianMicros(huge ? 1 : 3, [&](int) {
+                for (int k = 1; k <= barcode.size(); ++k)
+                    goods::searchGoodsByText(barcode.left(k));
             });
-            rows.push_back(r);
+            r.base = medianMicros(huge ? 1 : 3, [&](int) {
+                for (int k = 1; k <= barcode.size(); ++k)
+                    best(barcode.left(k));
+            });
+            addRow(rows, r);
         }
         const QStringList memberTexts = {QStringLiteral("1300001"), QStringLiteral("王")};
         Raw mpage(db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
@@ -352,7 +645,7 @@ int main(int argc, char** argv)
                 if (mpage.text(1, pat).run() == 200)
                     mcount.text(1, pat).run();
             });
-            rows.push_back(r);
+            addRow(rows, r);
         }
     }
 
@@ -554,28 +847,77 @@ int main(int argc, char** argv)
 
     // --- start-up work of the data module -------------------------------------------------
     {
-        const int runs = 5;
-        Row r{"data module start-up (open, checks, upgrade, repairs)", 0, 0, 2.0};
-        r.ours = medianMicros(runs, [&](int) {
-            TDM dm;
-            dm.DataModuleCreate();
-        });
+        const int runs = 7;
+        Row r{"data module start-up (open, upgrade check, repairs)", 0, 0, 1.5};
         const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
         const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
-        r.base = medianMicros(runs, [&](int) {
+        std::vector<double> ours, base;
+        // Alternating, so both meet the same disk and cache.
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            {
+                TDM dm;
+                dm.DataModuleCreate();
+            }
+            ours.push_back(t.nsecsElapsed() / 1000.0);
+            t.restart();
             sqlite3* h = nullptr;
             sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             if (!key.isEmpty())
                 sqlite3_key(h, key.constData(), int(key.size()));
-            sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA quick_check; "
-                            "select ver from dbver;"
-                            "update memberinfo set state='失效' where exprisedate<>'' and exprisedate<'2026-12-01';"
-                            "update goodsinfo set costprice=inprice where costprice=0;"
-                            "begin immediate; update dbver set ver=ver; rollback;",
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
             sqlite3_close(h);
-        });
-        rows.push_back(r);
+            base.push_back(t.nsecsElapsed() / 1000.0);
+        }
+        r.ours = quantile(ours, 0.5);
+        r.oursP99 = quantile(ours, 0.99);
+        r.base = quantile(base, 0.5);
+        r.baseP99 = quantile(base, 0.99);
+        r.note = QStringLiteral("[base: a bare open and key check]");
+        addRow(rows, r);
+        // The two repairs alone, on the open connection.
+        Row repairs{"start-up repairs alone (expiry, cost price)", medianMicros(runs, [&](int) {
+                        DM->ExpireMemberCards();
+                        DM->FixCostPrice();
+                    }),
+                    0, 0};
+        addRow(rows, repairs);
+    }
+
+    // --- the first lines after a start ------------------------------------------------------
+    // A new connection (its page cache empty; the files stay in the system's cache), the goods
+    // index built as at start, then the first line of each kind.
+    {
+        std::vector<std::vector<double>> first(kinds.size());
+        std::vector<double> builds;
+        const int starts = huge ? 5 : 10;
+        for (int s = 0; s < starts; ++s) {
+            delete DM;
+            DM = new TDM();
+            DM->DataModuleCreate();
+            QElapsedTimer t;
+            t.start();
+            goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
+            builds.push_back(t.nsecsElapsed() / 1000.0);
+            for (size_t k = 0; k < kinds.size(); ++k) {
+                const QString text = lineInputs[k][size_t(s)];
+                t.restart();
+                pos::SaleCart cart;
+                const pos::GoodsEntryResult res = pos::enterGoods(cart, text, pos::GoodsQuery::Typed, rebates, rules, true);
+                if (res.outcome == pos::GoodsEntryResult::Added)
+                    pos::loadStock({cart.line(res.row).goodsid});
+                first[k].push_back(t.nsecsElapsed() / 1000.0);
+            }
+        }
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            Row r{QStringLiteral("line by %1, first after a start").arg(kinds[k].name), quantile(first[k], 0.5), 0, 0,
+                  quantile(first[k], 0.99), 0, QStringLiteral("[%1 starts]").arg(starts)};
+            addRow(rows, r);
+        }
+        Row b{QStringLiteral("goods index build at start (ms)"), quantile(builds, 0.5) / 1000.0, 0, 0,
+              quantile(builds, 0.99) / 1000.0, 0, QString()};
+        addRow(rows, b);
     }
 
     // --- the damage check at start: quick_check (used) against integrity_check ------------
@@ -583,7 +925,11 @@ int main(int argc, char** argv)
     {
         const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
         const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
-        for (const char* pragma : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+        // integrity_check takes minutes at a million goods.
+        const std::vector<const char*> pragmas = huge ? std::vector<const char*>{"PRAGMA quick_check"}
+                                                      : std::vector<const char*>{"PRAGMA quick_check",
+                                                                                 "PRAGMA integrity_check"};
+        for (const char* pragma : pragmas) {
             // A new connection each run, as at start: nothing of the file is decrypted yet.
             const double us = medianMicros(3, [&](int) {
                 sqlite3* h = nullptr;
@@ -598,6 +944,10 @@ int main(int argc, char** argv)
     }
 
     print(rows);
+    std::printf("\ngoods %d, members %d; goods index: built in %.0f ms, %.1f MB; resident memory with it built "
+                "%.1f MB (the memmem limit's own copy of the goods texts %.1f MB)\n",
+                size.goods, size.members, buildMs, indexBytes / 1048576.0, rssWithIndex / 1024.0,
+                goodsMemBytes / 1048576.0);
     std::printf("\ndamage check on a new connection (database %.0f MB):\n",
                 QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
     for (const auto& [pragma, us] : checks)

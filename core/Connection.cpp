@@ -139,6 +139,10 @@ void Connection::close()
 {
     if (!m_db)
         return;
+    // What is attached may still use the connection while it goes.
+    auto attached = std::move(m_attached);
+    m_attached.clear();
+    attached.clear();
     clearCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;

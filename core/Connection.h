@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,6 +55,18 @@ public:
     qint64 lastInsertId() const;
     sqlite3* handle() const { return m_db; }
 
+    // An object that lives with this open connection, such as a cache over its data: made
+    // (from the connection) on first use, dropped when the connection closes or opens
+    // again, so it never outlives the database it describes.
+    template <typename T>
+    std::shared_ptr<T> attached()
+    {
+        std::shared_ptr<void>& p = m_attached[std::type_index(typeid(T))];
+        if (!p)
+            p = std::make_shared<T>(*this);
+        return std::static_pointer_cast<T>(p);
+    }
+
 private:
     void applyPragmas();
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
@@ -62,6 +77,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
+    std::map<std::type_index, std::shared_ptr<void>> m_attached;
 };
 
 // An id as the database compares ids (COLLATE NOCASE folds ASCII letters only), for

@@ -245,9 +245,13 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_goods_jianma ON goodsinfo(gjianma COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS ix_goods_category ON goodsinfo(gcid)",
         "CREATE INDEX IF NOT EXISTS ix_goods_name ON goodsinfo(goodsname)",
-        // The cashier's typed lookups match a text anywhere in these columns: scanning this
-        // narrow index in id order is far cheaper than scanning the goods rows.
-        "CREATE INDEX IF NOT EXISTS ix_goods_search ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec)",
+        // The typed goods lookups match a text anywhere in these columns, and the picker
+        // leaves out stopped goods (and, for stock goods only, the others): the statement
+        // scans this narrow index in id order instead of the goods rows, and the in-memory
+        // goods index is read from it.
+        "DROP INDEX IF EXISTS ix_goods_search",
+        "CREATE INDEX IF NOT EXISTS ix_goods_lookup ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec, isstop, "
+        "isingoods)",
         "CREATE INDEX IF NOT EXISTS ix_member_search ON memberinfo(memid, mname, jianma, mobile, mcid, mlid)",
         "CREATE INDEX IF NOT EXISTS ix_member_mobile ON memberinfo(mobile)",
         "CREATE INDEX IF NOT EXISTS ix_member_name ON memberinfo(mname)",
@@ -259,9 +263,18 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_changelog_date ON changegoodslog(changedate)",
         "CREATE INDEX IF NOT EXISTS ix_syslog_date ON syslog(eventdate)",
         "CREATE INDEX IF NOT EXISTS ix_costinfo_date ON costinfo(eventdate)",
+        // The start-up repairs read only the rows they repair: cards not marked expired yet
+        // by expiry date, and goods whose cost price is 0 but whose purchase price is not.
+        "CREATE INDEX IF NOT EXISTS ix_member_expiry ON memberinfo(exprisedate) WHERE ifnull(state,'')<>'失效'",
     };
     for (const char* sql : indexes)
-        db.execScript(QLatin1String(sql));
+        db.execScript(QString::fromUtf8(sql));
+    // The cost price came with version 3.
+    const Recordset columns = db.query(QStringLiteral("PRAGMA table_info(goodsinfo)"));
+    for (int r = 0; r < columns.rowCount(); ++r)
+        if (columns.value(r, columns.fieldIndex(QStringLiteral("name"))).toString() == QLatin1String("costprice"))
+            db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
+                                         "WHERE costprice=0 and ifnull(inprice,1)<>0"));
 }
 
 static void createLaterIndexes(Connection& db, int version)

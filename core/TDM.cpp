@@ -211,15 +211,30 @@ void TDM::ensureIndexes()
         tp::Schema::createIndexes(ADOConnection1);
 }
 
+QString TDM::expireCardsStatement()
+{
+    return QStringLiteral("update memberinfo set state =:st where exprisedate>:ep1 and exprisedate<:ep2 "
+                          "and ifnull(state,'')<>'失效'");
+}
+
+QString TDM::fixCostStatement()
+{
+    return QStringLiteral("update goodsinfo set costprice = inprice where costprice=0 and ifnull(inprice,1)<>0");
+}
+
 void TDM::ExpireMemberCards()
 {
     ensureOpen();
-    ADOConnection1.exec(QStringLiteral("update memberinfo set state =:st where exprisedate<>:ep1 and exprisedate<:ep2"),
-                        {QStringLiteral("失效"), QString(), tp::Clock::todayText()});
+    // Only cards to mark are read: the partial index ix_member_expiry holds the cards not
+    // marked yet, by expiry date ("<>''" and ">''" agree on texts, and ">" seeks). A card
+    // already marked is left as it is, which is what marking it again would give.
+    ADOConnection1.exec(expireCardsStatement(), {QStringLiteral("失效"), QString(), tp::Clock::todayText()});
 }
 
 void TDM::FixCostPrice()
 {
     ensureOpen();
-    ADOConnection1.exec(QStringLiteral("update goodsinfo set costprice = inprice where costprice=0"));
+    // Only goods to repair are read (the partial index ix_goods_costzero); a goods item whose
+    // purchase price is 0 too would stay as it is.
+    ADOConnection1.exec(fixCostStatement());
 }

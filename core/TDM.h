@@ -26,6 +26,9 @@ public:
     void UpgradeDatabase();
     void ExpireMemberCards();
     void FixCostPrice();
+    // The two repairs' statements (their query plans are checked).
+    static QString expireCardsStatement();
+    static QString fixCostStatement();
     // Creates any of the lookup indexes the database lacks.
     void ensureIndexes();
 

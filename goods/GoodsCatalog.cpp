@@ -1,4 +1,5 @@
 #include "GoodsCatalog.h"
+#include "GoodsIndex.h"
 
 #include "DbError.h"
 #include "Pinyin.h"
@@ -94,6 +95,7 @@ CatalogResult addGoods(Shop& shop, const GoodsInput& in)
     } catch (const DbError& e) {
         return failed(e);
     }
+    GoodsIndex::of(shop.db).changed(id);
     return r;
 }
 
@@ -142,6 +144,9 @@ CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edi
     } catch (const DbError& e) {
         return failed(e);
     }
+    GoodsIndex::of(shop.db).changed(oldId);
+    if (edit.changeId)
+        GoodsIndex::of(shop.db).changed(newId);
     return r;
 }
 
@@ -175,6 +180,7 @@ CatalogResult deleteGoods(Shop& shop, const QString& goodsId)
     } catch (const DbError& e) {
         return failed(e);
     }
+    GoodsIndex::of(shop.db).changed(goodsId);
     return r;
 }
 
@@ -242,7 +248,11 @@ int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag fla
     const bool on = flag == CategoryFlag::Special || flag == CategoryFlag::Stopped;
     const QString sql = special ? QStringLiteral("update goodsinfo set istjgoods=:v where gcid=:gcid")
                                 : QStringLiteral("update goodsinfo set isstop=:v where gcid=:gcid");
-    return shop.db.exec(sql, {on ? 1 : 0, categoryId});
+    const int n = shop.db.exec(sql, {on ? 1 : 0, categoryId});
+    // The stopped flag of a whole category: the goods index reads the goods again.
+    if (!special && n > 0)
+        GoodsIndex::of(shop.db).invalidate();
+    return n;
 }
 
 CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)

@@ -1,9 +1,12 @@
 #include "GoodsSearch.h"
 
 #include "Connection.h"
+#include "GoodsIndex.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 
 #include <QSet>
+#include <functional>
 
 namespace tp::goods {
 
@@ -20,15 +23,6 @@ struct Filter
 QString restrictions(const GoodsSearchOptions& options)
 {
     return options.stockOnly ? QStringLiteral(" and T1.isingoods=1") : QString();
-}
-
-Filter textFilter(const QString& text, const GoodsSearchOptions& options)
-{
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return {QStringLiteral("(T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
-                           "T1.barcode like :bc or T1.spec like :spc) and ifnull(T1.isstop,0)=:st")
-                + restrictions(options),
-            {pattern, pattern, pattern, pattern, pattern, false}};
 }
 
 Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
@@ -51,9 +45,55 @@ int countMatches(const Filter& f)
     return rs ? int(rs.integer(QStringLiteral("cnt"))) : 0;
 }
 
-// The first rows of the filter, led by the exact matches when there is such a query; only
+// The rows of the given goods, in id order.
+tp::Recordset goodsRows(const QStringList& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList markers;
+    QVariantList params;
+    for (int i = 0; i < ids.size(); ++i) {
+        markers << QStringLiteral(":g%1").arg(i);
+        params << ids.at(i);
+    }
+    return OpenQuery(QStringLiteral("select T1.* from goodsinfo T1 where T1.goodsid in (") +
+                         markers.join(QLatin1Char(',')) + QStringLiteral(") order by T1.goodsid"),
+                     params);
+}
+
+// A page of the matches in id order and the count of all, for `want` rows.
+struct Page
+{
+    tp::Recordset rows;
+    int total = 0;
+};
+using PageSource = std::function<Page(int want)>;
+
+PageSource filterPages(const Filter& filter)
+{
+    return [filter](int want) {
+        const GoodsQuery page = pageQuery(filter, want);
+        Page p;
+        p.rows = OpenQuery(page.sql, page.params);
+        p.total = p.rows.rowCount() < want ? p.rows.rowCount() : countMatches(filter);
+        return p;
+    };
+}
+
+// A typed text: the ids and the count from the goods index, then the rows of the page.
+PageSource textPages(const QString& text, const GoodsSearchOptions& options)
+{
+    return [text, options](int want) {
+        const GoodsIdMatch m =
+            matchGoods(tp::currentShop().db, text,
+                       options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped, want, true);
+        return Page{goodsRows(m.ids), m.total};
+    };
+}
+
+// The first rows of the matches, led by the exact matches when there is such a query; only
 // the rows shown are read, and the stock only of them.
-GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const GoodsSearchOptions& options)
+GoodsSearchResult runSearch(const PageSource& pages, const GoodsQuery* exact, const GoodsSearchOptions& options)
 {
     GoodsSearchResult result;
     const int limit = qMax(1, options.limit);
@@ -61,9 +101,9 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
     const tp::Recordset leading = exact ? OpenQuery(exact->sql, exact->params) : tp::Recordset();
     // Enough rows that the exact matches read again still leave a full page.
     const int want = limit + leading.rowCount();
-    const GoodsQuery page = pageQuery(filter, want);
-    const tp::Recordset rest = OpenQuery(page.sql, page.params);
-    result.total = rest.rowCount() < want ? rest.rowCount() : countMatches(filter);
+    const Page page = pages(want);
+    const tp::Recordset& rest = page.rows;
+    result.total = page.total;
     if (result.total == 0)
         return result;
 
@@ -93,7 +133,10 @@ GoodsSearchResult runSearch(const Filter& filter, const GoodsQuery* exact, const
 
 GoodsQuery textMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
-    return pageQuery(textFilter(text, options), qMax(1, options.limit));
+    // What answers when the goods index cannot (a wildcard in the text, not built yet).
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return {goodsMatchStatement(options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped),
+            {pattern, pattern, pattern, pattern, pattern, qMax(1, options.limit)}};
 }
 
 GoodsQuery exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
@@ -148,15 +191,15 @@ QHash<QString, double> goodsStock(const QStringList& goodsIds)
 GoodsSearchResult searchGoodsByText(const QString& text, const GoodsSearchOptions& options)
 {
     if (text.isEmpty())
-        return runSearch(textFilter(text, options), nullptr, options);
+        return runSearch(textPages(text, options), nullptr, options);
     const GoodsQuery exact = exactMatchQuery(text, options);
-    return runSearch(textFilter(text, options), &exact, options);
+    return runSearch(textPages(text, options), &exact, options);
 }
 
 GoodsSearchResult searchGoodsByCategory(const QString& categoryId, bool withSubcategories,
                                         const GoodsSearchOptions& options)
 {
-    return runSearch(categoryFilter(categoryId, withSubcategories, options), nullptr, options);
+    return runSearch(filterPages(categoryFilter(categoryId, withSubcategories, options)), nullptr, options);
 }
 
 } // namespace tp::goods

@@ -3,7 +3,9 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "CoreRoutines.h"
+#include "GoodsIndex.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "TSysSetCls.h"
 #include "TypedNumber.h"
 
@@ -11,30 +13,23 @@
 
 namespace tp::pos {
 
-QString goodsSearchStatement()
-{
-    return QStringLiteral("select G.goodsid as goodsid from goodsinfo G where (G.goodsid like :cid or "
-                          "G.goodsname like :cn or G.gjianma like :jm or G.barcode like :bc or G.spec like :spc) "
-                          "order by G.goodsid limit 2");
-}
-
 QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind)
 {
     const QString t = text.trimmed();
     const QString today = tp::Clock::todayText();
     tp::Recordset rs;
     if (kind == GoodsQuery::Typed) {
-        // Find the (at most two) matching ids on the narrow search index first, then read
-        // their rows: the text can stand anywhere in five columns, so the match is a scan.
-        const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        const tp::Recordset ids = OpenQuery(goodsSearchStatement(), {pat, pat, pat, pat, pat});
-        if (!ids)
+        // The (at most two) matching ids come from the goods index (the text can stand
+        // anywhere in five columns, so the statement would scan), then their rows are read.
+        const tp::goods::GoodsIdMatch ids =
+            tp::goods::matchGoods(tp::currentShop().db, t, tp::goods::GoodsFilter::All, 2, false);
+        if (ids.ids.isEmpty())
             return {};
         QVariantList params{today, today};
         QStringList markers;
-        for (int i = 0; i < ids.rowCount(); ++i) {
+        for (int i = 0; i < ids.ids.size(); ++i) {
             markers << QStringLiteral(":g%1").arg(i);
-            params << ids.value(i, 0);
+            params << ids.ids.at(i);
         }
         rs = OpenQuery(goodsWithPromotionSelect() + QStringLiteral("where G.goodsid in (") +
                            markers.join(QLatin1Char(',')) + QStringLiteral(") order by G.goodsid"),

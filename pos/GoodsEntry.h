@@ -15,10 +15,6 @@ enum class GoodsQuery {
     Programmatic, // exact goods id (after the goods picker)
 };
 
-// Ids of at most two goods whose id, name, short code, barcode or spec contain a text
-// (five "%text%" parameters); it scans only the narrow search index.
-QString goodsSearchStatement();
-
 // At most two goods rows with today's first promotion: enough to tell none, one, several.
 QList<GoodsForSale> findGoods(const QString& text, GoodsQuery kind);
 

@@ -18,9 +18,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -80,6 +82,10 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
     layout->addLayout(buttonRow());
     resize(760, 480);
 
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(kTypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, [this] { SearchText(Edit1->text().trimmed()); });
     connect(Edit1, &QLineEdit::textChanged, this, &TSelGoodsFrm::Edit1Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &TSelGoodsFrm::CheckBox1Click);
     connect(TV1, &QTreeWidget::itemClicked, this, &TSelGoodsFrm::TV1Click);
@@ -135,7 +141,11 @@ tp::goods::GoodsSearchOptions TSelGoodsFrm::searchOptions() const
 
 void TSelGoodsFrm::SearchText(const QString& text)
 {
+    m_typingPause->stop();
+    QElapsedTimer cost;
+    cost.start();
     showResult(tp::goods::searchGoodsByText(text, searchOptions()));
+    m_searchCost = cost.nsecsElapsed();
 }
 
 void TSelGoodsFrm::SearchCategory(const QString& categoryId, bool withSubcategories)
@@ -154,7 +164,16 @@ void TSelGoodsFrm::Edit1Change()
     // Before the dialog is shown the show handler runs the search.
     if (!isVisible() || CheckBox1->isChecked())
         return;
-    SearchText(Edit1->text().trimmed());
+    // A search that costs less than the wait for this key runs at once; a slower one waits
+    // for a pause in the typing: a scanner's keys come a few milliseconds apart (they queue
+    // while a search runs), so a barcode typed into the field costs one search, not one per
+    // digit.
+    const qint64 waited = m_keyClock.isValid() ? m_keyClock.nsecsElapsed() : std::numeric_limits<qint64>::max();
+    if (m_searchCost < waited)
+        SearchText(Edit1->text().trimmed());
+    else
+        m_typingPause->start();
+    m_keyClock.start();
 }
 
 void TSelGoodsFrm::TV1Click()
@@ -175,6 +194,6 @@ void TSelGoodsFrm::CheckBox1Click()
 
 void TSelGoodsFrm::editEnter()
 {
-    if (CheckBox1->isChecked())
+    if (CheckBox1->isChecked() || m_typingPause->isActive())
         SearchText(Edit1->text().trimmed());
 }

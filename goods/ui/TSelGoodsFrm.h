@@ -3,7 +3,10 @@
 #include "GoodsSearch.h"
 #include "PickerFrm.h"
 
+#include <QElapsedTimer>
+
 class QCheckBox;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -16,6 +19,9 @@ class TSelGoodsFrm : public PickerFrm
     Q_OBJECT
 public:
     explicit TSelGoodsFrm(QWidget* parent = nullptr);
+
+    // The pause in typing after which a search too slow to run at every key runs.
+    static constexpr int kTypingPauseMs = 250;
 
     QCheckBox* CheckBox1 = nullptr; // 使用按回车键确定查询 (setup.ini, SelGoods)
     QTreeWidget* TV1 = nullptr;
@@ -41,4 +47,7 @@ private:
     void FillCategoryTree();
     void showResult(const tp::goods::GoodsSearchResult& result);
     tp::goods::GoodsSearchOptions searchOptions() const;
+    QTimer* m_typingPause = nullptr;
+    QElapsedTimer m_keyClock; // since the last key in the search text was handled
+    qint64 m_searchCost = 0;  // of the last search, in nanoseconds
 };

@@ -132,15 +132,38 @@ void TestUpgrade::expiryAndCostRepairRunAtEveryStart()
     addMember(db, "N", 0, "");
     db.exec("insert into goodsinfo(goodsid,goodsname,inprice,costprice) values('G1','a',12.5,0)");
     db.exec("insert into goodsinfo(goodsid,goodsname,inprice,costprice) values('G2','b',12.5,7)");
+    // A card without a state and a goods item without a purchase price are repaired too.
+    addMember(db, "S", 0, "2023-12-31");
+    db.exec("update memberinfo set state=null where memid='S'");
+    db.exec("insert into goodsinfo(goodsid,goodsname,inprice,costprice) values('G3','c',null,0)");
+    db.exec("insert into goodsinfo(goodsid,goodsname,inprice,costprice) values('G4','d',0,0)");
     dir.startDataModule();
     Connection& db2 = dir.db();
-    const Recordset rs = db2.query("select memid,state from memberinfo where memid in ('Y','T','N') order by memid");
+    const Recordset rs =
+        db2.query("select memid,ifnull(state,'-') as state from memberinfo where memid in ('Y','T','N','S') "
+                  "order by memid");
     QStringList states;
     for (rs.first(); !rs.eof(); rs.next())
         states << rs.str("memid") + "=" + rs.str("state");
-    QCOMPARE(states.join(","), QStringLiteral("N=正常,T=正常,Y=失效"));
+    QCOMPARE(states.join(","), QStringLiteral("N=正常,S=失效,T=正常,Y=失效"));
     QCOMPARE(db2.scalar("select costprice from goodsinfo where goodsid='G1'").toDouble(), 12.5);
     QCOMPARE(db2.scalar("select costprice from goodsinfo where goodsid='G2'").toDouble(), 7.0);
+    QVERIFY(db2.scalar("select costprice from goodsinfo where goodsid='G3'").isNull());
+    QCOMPARE(db2.scalar("select costprice from goodsinfo where goodsid='G4'").toDouble(), 0.0);
+
+    // Each repair reads only the rows it repairs, through its partial index.
+    const QList<QPair<QString, QString>> repairs = {
+        {TDM::expireCardsStatement(), QStringLiteral("ix_member_expiry")},
+        {TDM::fixCostStatement(), QStringLiteral("ix_goods_costzero")}};
+    for (const auto& [sql, index] : repairs) {
+        const QVariantList params = sql.contains(':') ? QVariantList{"失效", "", "2024-03-05"} : QVariantList{};
+        const Recordset plan = db2.query("EXPLAIN QUERY PLAN " + sql, params);
+        QStringList lines;
+        for (plan.first(); !plan.eof(); plan.next())
+            lines << plan.str("detail");
+        QVERIFY2(lines.join(" | ").startsWith("SEARCH TABLE") && lines.join(" | ").contains(index),
+                 qPrintable(lines.join(" | ")));
+    }
 }
 
 QTEST_MAIN(TestUpgrade)

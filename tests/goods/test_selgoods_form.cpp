@@ -88,6 +88,7 @@ class TestSelGoodsForm : public QObject
     Q_OBJECT
 private slots:
     void searchAsTyped();
+    void fastKeysSearchAfterThePause();
     void searchOnEnterOnly();
     void settingsReloadedWhenShown_data();
     void settingsReloadedWhenShown();
@@ -116,8 +117,34 @@ void TestSelGoodsForm::searchAsTyped()
     dlg.Edit1->setFocus();
     dlg.Edit1->setText(QStringLiteral("k"));
     QTest::keyClicks(dlg.Edit1, QStringLiteral("k"));
-    QCOMPARE(gridIds(dlg), QStringList{"1234"});
+    QTRY_COMPARE(gridIds(dlg), QStringList{"1234"});
     QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("1个商品"));
+}
+
+// Keys that come faster than a search costs (a scanner) wait for the pause after them: the
+// list then shows the whole text's matches, and Enter does not wait for the pause.
+void TestSelGoodsForm::fastKeysSearchAfterThePause()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    for (bool enter : {false, true}) {
+        TSelGoodsFrm dlg;
+        showActive(dlg);
+        QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
+        dlg.Edit1->setFocus();
+        QTest::keyClicks(dlg.Edit1, QStringLiteral("1234"));
+        // The first key searched at once; the three after it came too fast.
+        QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "3001"}));
+        if (enter) {
+            typeKey(Qt::Key_Return);
+            QCOMPARE(gridIds(dlg), QStringList{"1234"});
+            QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+        } else {
+            QTest::qWait(TSelGoodsFrm::kTypingPauseMs / 2);
+            QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "3001"}));
+            QTRY_COMPARE(gridIds(dlg), QStringList{"1234"});
+        }
+    }
 }
 
 void TestSelGoodsForm::searchOnEnterOnly()
@@ -147,7 +174,7 @@ void TestSelGoodsForm::searchOnEnterOnly()
     QVERIFY(!again.CheckBox1->isChecked());
     again.Edit1->setFocus();
     QTest::keyClicks(again.Edit1, QStringLiteral("kk"));
-    QCOMPARE(gridIds(again), QStringList{"1234"});
+    QTRY_COMPARE(gridIds(again), QStringList{"1234"});
     // Enter moves to the grid without closing the dialog.
     typeKey(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), again.DBGridEh1->view());

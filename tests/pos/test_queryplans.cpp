@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "GoodsEntry.h"
+#include "GoodsIndex.h"
 #include "LinePricing.h"
 #include "MemberLookup.h"
 #include "TestSupport.h"
@@ -24,7 +25,11 @@ void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("params");
     QTest::addColumn<QString>("index");
-    QTest::newRow("goods") << tp::pos::goodsSearchStatement() << 5 << "ix_goods_search";
+    using tp::goods::GoodsFilter;
+    for (GoodsFilter f : {GoodsFilter::All, GoodsFilter::NotStopped, GoodsFilter::NotStoppedStock}) {
+        QTest::addRow("goods page %d", int(f)) << tp::goods::goodsMatchStatement(f) << 6 << "ix_goods_lookup";
+        QTest::addRow("goods count %d", int(f)) << tp::goods::goodsCountStatement(f) << 5 << "ix_goods_lookup";
+    }
     QTest::newRow("members") << tp::pos::memberSearchStatement() << 4 << "ix_member_search";
 }
 

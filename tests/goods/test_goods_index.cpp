@@ -1,0 +1,243 @@
+#include "Connection.h"
+#include "GoodsCatalog.h"
+#include "GoodsIndex.h"
+#include "Shop.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+using tp::goods::GoodsFilter;
+using tp::goods::GoodsIdMatch;
+using tp::goods::GoodsIndex;
+
+// The in-memory goods index answers what the lookup statement answers: the same ids in the
+// same order and the same count, also after the program's own goods writes and after a
+// write by another connection.
+class TestGoodsIndex : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersAsTheStatement();
+    void followsTheProgramsWrites();
+    void followsTheGoodsEditorsWrites();
+    void seesAnotherConnectionsWrites();
+    void servesByStatementUntilBuiltInSlices();
+};
+
+namespace
+{
+
+// A few thousand goods whose texts overlap in the ways the till meets: codes that occur
+// inside barcodes, letters of both cases, Chinese names, stopped and non-stock goods, empty
+// and missing columns, and texts holding LIKE's wildcards.
+void fillShop(tp::Connection& db)
+{
+    const QStringList names = {QStringLiteral("伊利牛奶"),   QStringLiteral("蒙牛酸奶"),
+                               QStringLiteral("Coca Cola"),  QStringLiteral("百事可乐"),
+                               QStringLiteral("Ärger Bier"), QStringLiteral("50%折扣装"),
+                               QStringLiteral("a_b 组合")};
+    const QStringList specs = {QStringLiteral("250ml"), QStringLiteral("1L"), QStringLiteral("箱"),
+                               QString()};
+    db.begin();
+    for (int i = 0; i < 3000; ++i) {
+        const QString id =
+            (i % 5 == 0 ? QStringLiteral("AB%1") : QStringLiteral("%1")).arg(i, 5, 10, QLatin1Char('0'));
+        const QString barcode = QStringLiteral("69%1").arg(i * 7 % 10000, 11, 10, QLatin1Char('0'));
+        const QVariant spec =
+            specs.at(i % specs.size()).isEmpty() ? QVariant() : QVariant(specs.at(i % specs.size()));
+        db.exec(
+            QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,spec,isstop,isingoods) "
+                           "values(:id,:nm,:jm,:bc,:sp,:st,:ig)"),
+            {id, names.at(i % names.size()) + QString::number(i % 13),
+             i % 3 ? QStringLiteral("YLNN") : QString(), barcode, spec, i % 11 == 0 ? 1 : 0,
+             i % 4 == 0 ? 0 : 1});
+    }
+    db.commit();
+}
+
+const QStringList kInputs = {QStringLiteral("00042"),      QStringLiteral("0042"),  QStringLiteral("6900000"),
+                             QStringLiteral("ab"),         QStringLiteral("AB0"),   QStringLiteral("ylnn"),
+                             QStringLiteral("YlNn"),       QStringLiteral("牛奶"),  QStringLiteral("可乐"),
+                             QStringLiteral("coca cola"),  QStringLiteral("ärger"), QStringLiteral("Ärger"),
+                             QStringLiteral("250ML"),      QStringLiteral("%"),     QStringLiteral("50%"),
+                             QStringLiteral("_"),          QStringLiteral("a_b"),   QString(),
+                             QStringLiteral("zzz-no-such")};
+
+GoodsIdMatch byStatement(tp::Connection& db, const QString& text, GoodsFilter filter, int limit)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QVariantList params{pattern, pattern, pattern, pattern, pattern};
+    GoodsIdMatch out;
+    const tp::Recordset rs = db.query(tp::goods::goodsMatchStatement(filter), params + QVariantList{limit});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.ids << tp::nocaseKey(rs.value(r, 0).toString());
+    out.total = db.scalar(tp::goods::goodsCountStatement(filter), params).toInt();
+    return out;
+}
+
+QStringList folded(const QStringList& ids)
+{
+    QStringList out;
+    for (const QString& id : ids)
+        out << tp::nocaseKey(id);
+    return out;
+}
+
+// Every input, every filter, a full page with its count and the cashier's two ids.
+void compareAll(tp::Connection& db, const char* when)
+{
+    GoodsIndex& index = GoodsIndex::of(db);
+    for (const QString& text : kInputs) {
+        const bool wildcard =
+            text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')) || text.contains(QChar(0));
+        for (GoodsFilter filter : {GoodsFilter::All, GoodsFilter::NotStopped, GoodsFilter::NotStoppedStock}) {
+            const QString where =
+                QStringLiteral("%1: \"%2\", filter %3").arg(QLatin1String(when), text).arg(int(filter));
+            const GoodsIdMatch want = byStatement(db, text, filter, 200);
+            const std::optional<GoodsIdMatch> page = index.match(text, filter, 200, true);
+            QVERIFY2(page.has_value() != wildcard, qPrintable(where));
+            const GoodsIdMatch got = page ? *page : tp::goods::matchGoods(db, text, filter, 200, true);
+            QVERIFY2(folded(got.ids) == want.ids, qPrintable(where));
+            QVERIFY2(got.total == want.total,
+                     qPrintable(where + QStringLiteral(" total %1 / %2").arg(got.total).arg(want.total)));
+
+            const GoodsIdMatch two = tp::goods::matchGoods(db, text, filter, 2, false);
+            QVERIFY2(folded(two.ids) == want.ids.mid(0, 2), qPrintable(where));
+        }
+    }
+}
+
+} // namespace
+
+void TestGoodsIndex::answersAsTheStatement()
+{
+    tp::test::TestProgramDir dir;
+    fillShop(dir.db());
+    GoodsIndex::of(dir.db()).buildNow();
+    QCOMPARE(GoodsIndex::of(dir.db()).size(), 3000);
+    compareAll(dir.db(), "built");
+}
+
+void TestGoodsIndex::followsTheProgramsWrites()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+
+    // An add, an edit, an id change and a delete, each told to the index.
+    db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,barcode,isstop,isingoods) "
+                           "values('ZZ1','新到牛奶','6900000042999',0,1)"));
+    index.changed(QStringLiteral("ZZ1"));
+    db.exec(QStringLiteral("update goodsinfo set goodsname='Coca Light', isstop=1 where goodsid='00001'"));
+    index.changed(QStringLiteral("00001"));
+    db.exec(QStringLiteral("update goodsinfo set goodsid='ab99999' where goodsid='AB00005'"));
+    index.changed(QStringLiteral("AB00005"));
+    index.changed(QStringLiteral("ab99999"));
+    db.exec(QStringLiteral("delete from goodsinfo where goodsid='00042'"));
+    index.changed(QStringLiteral("00042"));
+    compareAll(db, "after writes");
+    QCOMPARE(index.size(), 3000);
+
+    // A change told inside its transaction is read only once the transaction is over: a
+    // rollback leaves the goods as they were.
+    db.begin();
+    db.exec(QStringLiteral("update goodsinfo set goodsname='临时牛奶' where goodsid='00002'"));
+    index.changed(QStringLiteral("00002"));
+    QVERIFY(!index.match(QStringLiteral("临时"), GoodsFilter::All, 2, false).has_value());
+    db.rollback();
+    compareAll(db, "after a rollback");
+    QCOMPARE(index.match(QStringLiteral("临时"), GoodsFilter::All, 2, false)->total, 0);
+}
+
+// The goods editor's writes tell the index: an add, an edit with an id change, a delete and
+// a category stopped as a whole are answered from the index at once.
+void TestGoodsIndex::followsTheGoodsEditorsWrites()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    db.exec(
+        QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','饮料','0')"));
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    tp::Shop shop{db, {}, QStringLiteral("000")};
+
+    tp::goods::GoodsInput in;
+    in.categoryText = QStringLiteral("饮料");
+    in.gcid = QStringLiteral("01");
+    in.goodsid = QStringLiteral("N1");
+    in.goodsname = QStringLiteral("新品牛奶");
+    in.barcode = QStringLiteral("6911111111111");
+    in.saleprice = 5;
+    QVERIFY(tp::goods::addGoods(shop, in).ok);
+    compareAll(db, "after an add");
+    QCOMPARE(index.match(QStringLiteral("新品"), GoodsFilter::All, 2, false)->total, 1);
+
+    in.goodsname = QStringLiteral("改名酸奶");
+    QVERIFY(tp::goods::updateGoods(shop, in, {QStringLiteral("N1"), true, QStringLiteral("N2"), true}).ok);
+    compareAll(db, "after an edit with an id change");
+    QCOMPARE(folded(index.match(QStringLiteral("改名"), GoodsFilter::All, 2, false)->ids),
+             QStringList{tp::nocaseKey(QStringLiteral("N2"))});
+
+    QVERIFY(tp::goods::deleteGoods(shop, QStringLiteral("N2")).ok);
+    compareAll(db, "after a delete");
+
+    db.exec(QStringLiteral("update goodsinfo set gcid='01' where goodsid like '000%'"));
+    index.invalidate();
+    index.buildNow();
+    tp::goods::setCategoryGoodsFlag(shop, QStringLiteral("01"), tp::goods::CategoryFlag::Stopped);
+    QTRY_VERIFY(index.match(QStringLiteral("000"), GoodsFilter::NotStopped, 2, false).has_value());
+    compareAll(db, "after a category stopped");
+}
+
+void TestGoodsIndex::seesAnotherConnectionsWrites()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    QVERIFY(index.match(QStringLiteral("牛奶"), GoodsFilter::All, 2, false).has_value());
+
+    tp::Connection other;
+    other.open(dir.dbPath(), dir.dbKey());
+    other.exec(QStringLiteral(
+        "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('X1','外来牛奶',0,1)"));
+    other.exec(QStringLiteral("update goodsinfo set gjianma='QTXX' where goodsid='00003'"));
+    other.exec(QStringLiteral("delete from goodsinfo where goodsid='00007'"));
+
+    // The change is seen at once: the statement answers while the index builds again.
+    QVERIFY(!index.match(QStringLiteral("牛奶"), GoodsFilter::All, 2, false).has_value());
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("外来"), GoodsFilter::All, 2, false).ids,
+             QStringList{QStringLiteral("X1")});
+    QTRY_VERIFY(index.isReady());
+    compareAll(db, "after another connection's writes");
+    QCOMPARE(folded(index.match(QStringLiteral("外来"), GoodsFilter::All, 2, false)->ids),
+             QStringList{tp::nocaseKey(QStringLiteral("X1"))});
+}
+
+void TestGoodsIndex::servesByStatementUntilBuiltInSlices()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.startBuilding();
+    QVERIFY(!index.isReady());
+    // A write while the build runs is not lost, whichever slice read its row.
+    db.exec(QStringLiteral("update goodsinfo set goodsname='半途牛奶' where goodsid='02999'"));
+    index.changed(QStringLiteral("02999"));
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("半途"), GoodsFilter::All, 2, false).ids.size(), 1);
+    QTRY_VERIFY(index.isReady());
+    compareAll(db, "built in slices");
+
+    // A closed connection drops its index; the next one starts empty.
+    dir.stopDataModule();
+    dir.startDataModule();
+    QVERIFY(!GoodsIndex::of(dir.db()).isReady());
+}
+
+QTEST_MAIN(TestGoodsIndex)
+#include "test_goods_index.moc"
