@@ -10,6 +10,7 @@
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TStatisticalFrame.h"
 #include "VirtualKeys.h"
 #include "DesktopPrograms.h"
 #include "Lunar.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildPages();
     setPageFrame(ClientPage, new TClientMngFrame(m_pages));
     setPageFrame(GoodsPage, new TGoodsMngFrame());
+    setPageFrame(StatisticalPage, new TStatisticalFrame());
     buildMenus();
 
     const int widths[3] = {180, 300, 50};
@@ -314,18 +316,25 @@ void TForm1::buildMenus()
     addCommand(goods, QStringLiteral("库存盘点"), 317);
 
     QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
-    addCommand(stat, QStringLiteral("销售单查询"), 401);
-    addCommand(stat, QStringLiteral("商品销售统计"), 403);
-    addCommand(stat, QStringLiteral("商品销售明细"), 405);
+    // The report commands click the statistics page's buttons, which open the windows.
+    auto statButton = [this](const char* name) {
+        return [this, name] {
+            if (auto* b = StatisticalFrame1->findChild<QAbstractButton*>(QLatin1String(name)))
+                b->click();
+        };
+    };
+    addCommand(stat, QStringLiteral("销售单查询"), 401, statButton("fcImageBtn8"));
+    addCommand(stat, QStringLiteral("商品销售统计"), 403, statButton("fcImageBtn3"));
+    addCommand(stat, QStringLiteral("商品销售明细"), 405, statButton("fcImageBtn7"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("采购单查询"), 402);
-    addCommand(stat, QStringLiteral("商品采购统计"), 404);
-    addCommand(stat, QStringLiteral("商品采购明细"), 406);
+    addCommand(stat, QStringLiteral("采购单查询"), 402, statButton("fcImageBtn1"));
+    addCommand(stat, QStringLiteral("商品采购统计"), 404, statButton("fcImageBtn10"));
+    addCommand(stat, QStringLiteral("商品采购明细"), 406, statButton("fcImageBtn4"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("商品兑换查询"), 407);
+    addCommand(stat, QStringLiteral("商品兑换查询"), 407, statButton("fcImageBtn6"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("商品综合统计"), 409);
-    addCommand(stat, QStringLiteral("营业统计"), 408);
+    addCommand(stat, QStringLiteral("商品综合统计"), 409, statButton("fcImageBtn9"));
+    addCommand(stat, QStringLiteral("营业统计"), 408, statButton("fcImageBtn5"));
     stat->addSeparator();
     addCommand(stat, QStringLiteral("营业员销售统计"), 0);
     stat->addSeparator();

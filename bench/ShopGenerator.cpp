@@ -147,7 +147,7 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
     // History.
     const QString insDoc = QStringLiteral(
         "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,remark,"
-        "inoutflag) values(:c,:t,:d,:cs,'000',:tm,:fm,:ym,'',:io)");
+        "inoutflag) values(:c,:t,:d,:cs,:op,:tm,:fm,:ym,'',:io)");
     const QString insLine = QStringLiteral(
         "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
         "values(:c,:g,:gc,:gp,:rb,:rp,:n,:nm,0)");
@@ -156,6 +156,21 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
         "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) values(:m,:i,:c,:t,:d)");
     const QString insFill = QStringLiteral(
         "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values(:m,:t,:f,:a,'000')");
+    const QString insGift = QStringLiteral(
+        "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
+        "values(:c,:g,:gc,:gp,1,0,-1,0,1)");
+    const QString insDue = QStringLiteral(
+        "insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) values('应收款',:c,:m,:d,:a,:r,'000')");
+    const QString insCost = QStringLiteral(
+        "insert into costinfo(eventdate,inmoney,outmoney,operid,remark,inout) values(:d,:i,:o,'000',:r,:k)");
+    const QString insExchange = QStringLiteral(
+        "insert into changegoodslog(goodsid,memid,changedate,cgintegral,cgnum,operid) values(:g,:m,:d,:i,1,'000')");
+    // Several operators take the sales; purchases and the rest are the administrator's.
+    const QString operators[] = {QStringLiteral("000"), QStringLiteral("001"), QStringLiteral("002"),
+                                 QStringLiteral("003"), QStringLiteral("004")};
+    for (int o = 1; o < 5; ++o)
+        db.exec(QStringLiteral("insert into operinfo(operid,opername,isoper,psw,rights) values(:id,:n,1,'','')"),
+                {operators[o], QStringLiteral("营业员%1").arg(o)});
 
     const int salesPerDay = qMax(1, size.saleLines / 4 / size.days);
     // Popular goods sell more: a skewed pick over the catalogue.
@@ -183,7 +198,7 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
             }
             db.exec(insDoc, {code, QStringLiteral("采购入库"), d.toString(QStringLiteral("yyyy-MM-dd")) + " 08:0" +
                                                                   QString::number(p) + ":00",
-                             QStringLiteral("S001"), -roundMoney(total), 0.0, 0.0, 1});
+                             QStringLiteral("S001"), operators[0], -roundMoney(total), 0.0, 0.0, 1});
             ++st.documents;
         }
         // Sales through the day, 08:00 to 21:59.
@@ -211,13 +226,32 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
                 ++st.lines;
                 ++st.saleLines;
             }
+            // Every twentieth sale carries a gift line.
+            if (!isReturn && s % 20 == 7) {
+                const int g = pickGoods();
+                db.exec(insGift, {code, goodsId(g), goods[size_t(g)].cost, goods[size_t(g)].price});
+                ++st.lines;
+                ++st.saleLines;
+            }
             total = roundMoney(total);
             const double sign = isReturn ? -1 : 1;
-            db.exec(insDoc, {code, isReturn ? QStringLiteral("销售退货") : QStringLiteral("销售出库"),
-                             d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss")), csid,
-                             sign * total, sign * total, 0.0, isReturn ? 1 : -1});
+            // Every fifth member sale gets a discount of 2 %; every tenth is half on credit,
+            // settled three days later (the last days' credits are still open).
+            const double discount = (member && s % 5 == 0) ? roundMoney(total * 0.02) : 0.0;
+            const bool credit = member && !isReturn && s % 10 == 3;
+            const double due = credit ? roundMoney((total - discount) / 2) : 0.0;
+            const bool settled = credit && day > 3;
+            const double paid = roundMoney(total - discount - due);
+            const QString when = d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"));
+            db.exec(insDoc, {code, isReturn ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), when, csid,
+                             operators[s % 5], sign * total, sign * (settled ? paid + due : paid), sign * discount,
+                             isReturn ? 1 : -1});
             db.exec(insPay, {code, (member && m % 2 == 1) ? QStringLiteral("PM002") : QStringLiteral("PM001"),
-                             sign * total});
+                             sign * paid});
+            if (settled) {
+                db.exec(insDue, {code, csid, d.addDays(3).toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00", due, due});
+                ++st.settlements;
+            }
             ++st.payRows;
             ++st.documents;
             if (member && m % 2 == 0) {
@@ -233,6 +267,21 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
                               double(rint(1, 10) * 50), 0.0});
             ++st.recharges;
         }
+        // Other income and expense, and points exchanged for goods.
+        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:00:00", double(50 + day % 7 * 10), 0.0,
+                          QStringLiteral("废品回收"), QStringLiteral("收入")});
+        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:30:00", 0.0, double(80 + day % 5 * 20),
+                          QStringLiteral("水电"), QStringLiteral("支出")});
+        st.incomeExpense += 2;
+        for (int x = 0; x < 5; ++x) {
+            const QString m = memberId((day * 37 + x * 4001) % size.members);
+            const QString when = d.toString(QStringLiteral("yyyy-MM-dd")) + " 15:0" + QString::number(x) + ":00";
+            const int points = 100 + x * 50;
+            db.exec(insExchange, {QStringLiteral("DH%1").arg(x + 1, 2, 10, QLatin1Char('0')), m, when, points});
+            db.exec(insPoints, {m, -points, QString(), QStringLiteral("积分兑换"), when});
+            ++st.exchanges;
+            ++st.pointRows;
+        }
         // A stock-taking at each month's end.
         if (d.day() == d.daysInMonth()) {
             const QString code = QStringLiteral("PD%1%2").arg(ymd).arg(1, 4, 10, QLatin1Char('0'));
@@ -244,7 +293,7 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
                 ++st.lines;
             }
             db.exec(insDoc, {code, QStringLiteral("库存盘点"), d.toString(QStringLiteral("yyyy-MM-dd")) + " 22:00:00",
-                             QString(), 0.0, 0.0, 0.0, 1});
+                             QString(), operators[0], 0.0, 0.0, 0.0, 1});
             ++st.documents;
         }
     }

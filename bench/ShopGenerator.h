@@ -17,15 +17,16 @@ struct ShopSize
 struct ShopStats
 {
     qint64 goods = 0, members = 0, documents = 0, saleLines = 0, lines = 0, payRows = 0, pointRows = 0,
-           recharges = 0;
+           recharges = 0, settlements = 0, incomeExpense = 0, exchanges = 0;
     double seconds = 0;
 };
 
 // Fills the database of the program folder (made by the install code) with a shop of the
 // given size: a three-level category tree, goods with Chinese names, short codes and
 // barcodes, members of both card types with levels and schemes, promotions, and a history
-// of sales, returns, purchases, recharges, points rows and stock-takings. Deterministic for
-// a seed. Runs on the data module's connection.
+// of sales (by five operators, with discounts, gifts and credit sales settled later),
+// returns, purchases, recharges, points rows and exchanges, income and expense, and
+// stock-takings. Deterministic for a seed. Runs on the data module's connection.
 ShopStats generateShop(const ShopSize& size, const QDate& today);
 
 // Ids the benchmarks pick from.

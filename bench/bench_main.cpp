@@ -21,6 +21,7 @@
 #include "MemberSearch.h"
 #include "TextCodec.h"
 #include "Installer.h"
+#include "BillsBench.h"
 #include "ListBench.h"
 #include "QueryModel.h"
 #include "PosSession.h"
@@ -372,9 +373,15 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         const bench::ShopStats st = bench::generateShop(size, today);
         std::printf("goods %lld, members %lld, documents %lld, sale lines %lld, all lines %lld, pay rows %lld, "
-                    "points rows %lld, recharges %lld: %.1f s\n",
+                    "points rows %lld, recharges %lld, settlements %lld, income and expense %lld, exchanges %lld: "
+                    "%.1f s\n",
                     st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
-                    st.recharges, st.seconds);
+                    st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
+    }
+    if (args.contains("--bills")) {
+        bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
     }
     if (args.contains("--generate-only"))
         return 0;
@@ -1056,6 +1063,7 @@ int main(int argc, char** argv)
         std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
+    bench::benchBills(currentShop(), today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
