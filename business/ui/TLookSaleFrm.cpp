@@ -15,6 +15,7 @@
 #include "ReportPreview.h"
 #include "TButtonEdit.h"
 #include "TSelClientFrm.h"
+#include "TSelSupplierFrm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -287,8 +288,14 @@ ListedBill TLookSaleFrm::currentBill() const
 
 void TLookSaleFrm::ButtonEdit1Click()
 {
-    if (m_mode != BillMode::Sale)
-        return; // the supplier picker comes with the purchasing windows
+    if (m_mode != BillMode::Sale) {
+        TSelSupplierFrm picker(this);
+        if (picker.exec() != QDialog::Accepted)
+            return;
+        partyEdit->setText(picker.selectedSupplierName());
+        partyEdit->setToolTip(picker.selectedSupplierId());
+        return;
+    }
     TSelClientFrm picker(this);
     if (picker.exec() != QDialog::Accepted)
         return;

@@ -8,11 +8,13 @@
 #include "TForm1.h"
 #include "TLookSaleFrm.h"
 #include "TStatisticalFrame.h"
+#include "TSelSupplierFrm.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -192,6 +194,19 @@ void TestBillsWindows::purchaseDocumentPrints()
     tp::Report list;
     QVERIFY(f.prepareListReport(list));
     QVERIFY(pdfText(list, s.dir.file(QStringLiteral("list.pdf"))).contains(QStringLiteral("采购单统计")));
+
+    // In purchase mode the party button picks a supplier.
+    bool picked = false;
+    tp::test::whenModal([&](QWidget* dlg) {
+        auto* picker = qobject_cast<TSelSupplierFrm*>(dlg);
+        QVERIFY(picker);
+        QVERIFY(picker->DBGridEh1->rowCount() > 0);
+        QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+        picked = true;
+    });
+    f.ButtonEdit1Click();
+    QVERIFY(picked);
+    QCOMPARE(f.findChild<QLineEdit*>(QStringLiteral("ButtonEdit1"))->text(), QStringLiteral("宏达批发"));
 }
 
 void TestBillsWindows::businessStatisticsPrintsEachTabsDates()
