@@ -2,11 +2,8 @@
 
 #include "AppGlobals.h"
 #include "ApplyRights.h"
-#include "TForm1.h"
-#include "TLoginFrm.h"
 #include "GoodsIndex.h"
 #include "GuardedApplication.h"
-#include "Translations.h"
 #include "Lunar.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
@@ -14,15 +11,19 @@
 #include "SelectOnFocus.h"
 #include "SingleInstance.h"
 #include "TDM.h"
+#include "TForm1.h"
+#include "TLoginFrm.h"
 #include "TSysSetCls.h"
+#include "Translations.h"
 
-
-namespace tp {
+namespace tp
+{
 
 int runEntrySequence()
 {
     // Lunar birthdays at the cashier compare today's lunar month and day.
-    pos::setLunarToday([](const QDate& d) { return LunarMonthNumStr(d) + QLatin1Char('-') + LunarDayNumStr(d); });
+    pos::setLunarToday(
+        [](const QDate& d) { return LunarMonthNumStr(d) + QLatin1Char('-') + LunarDayNumStr(d); });
     // Every edit selects its text when the keyboard or the program gives it the focus.
     installSelectOnFocus();
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.

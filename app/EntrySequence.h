@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tp {
+namespace tp
+{
 
 // The program's start-up after the single-instance guard and the application object:
 // data module, settings, main window and login, message loop. Raises what escapes it;

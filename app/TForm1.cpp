@@ -4,42 +4,42 @@
 #include "ApplyRights.h"
 #include "CalendarDialog.h"
 #include "Clock.h"
+#include "DesktopPrograms.h"
 #include "DrawerPorts.h"
 #include "FileCopier.h"
-#include "TDM.h"
-#include "TExitHintFrm.h"
-#include "TGoodsAxtionMngFrm.h"
-#include "TGoodsMngFrame.h"
-#include "TStatisticalFrame.h"
-#include "VirtualKeys.h"
-#include "DesktopPrograms.h"
-#include "Lunar.h"
 #include "InputBox.h"
+#include "Lunar.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
 #include "SharedRoutines.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
+#include "TDM.h"
+#include "TExitHintFrm.h"
+#include "TGoodsAxtionMngFrm.h"
+#include "TGoodsMngFrame.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
+#include "TStatisticalFrame.h"
 #include "TSysSetCls.h"
+#include "VirtualKeys.h"
 
-#include <QApplication>
 #include "DataGrid.h"
 #include "TZemLabeledEdit.h"
+#include <QApplication>
 
 #include <QButtonGroup>
-#include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
-#include <QKeyEvent>
-#include <QTableView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QShowEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,11 +49,16 @@ TForm1* Form1 = nullptr;
 // The product's home page, opened from the help menu.
 static const char kHomePage[] = "https://tradepost.example.com/";
 
-namespace tp {
-QColor pageColour() { return TBaseFrame::frameColor(); }
+namespace tp
+{
+QColor pageColour()
+{
+    return TBaseFrame::frameColor();
+}
 } // namespace tp
 
-namespace {
+namespace
+{
 
 QWidget* placeholderPage(const QString& name, QWidget* parent)
 {
@@ -85,9 +90,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* banner = new QLabel(QStringLiteral("  VeltroTavelo 商业管理系统"), central);
     banner->setObjectName(QStringLiteral("pnlBanner"));
     banner->setFixedHeight(82);
-    banner->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 26px; font-weight: bold; "
-                                         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
-                                         "stop:1 #7fb2d9); }"));
+    banner->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 26px; font-weight: bold; "
+                       "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
+                       "stop:1 #7fb2d9); }"));
     outer->addWidget(banner);
 
     auto* body = new QHBoxLayout();
@@ -136,8 +142,7 @@ void TForm1::buildButtons(QWidget* bar)
     layout->setSpacing(2);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    struct B
-    {
+    struct B {
         const char* name;
         const char* caption;
         QToolButton** slot;
@@ -190,7 +195,8 @@ void TForm1::buildPages()
 
 void TForm1::setPageFrame(Page page, QWidget* frame)
 {
-    QWidget** frames[] = {&PosSaleFrame1, &DayToDayFrame1, &ClientMngFrame1, &GoodsMngFrame1, &StatisticalFrame1};
+    QWidget** frames[] = {&PosSaleFrame1, &DayToDayFrame1, &ClientMngFrame1, &GoodsMngFrame1,
+                          &StatisticalFrame1};
     QWidget* old = *frames[page];
     const bool wasCurrent = m_pages->currentWidget() == old;
     m_pages->insertWidget(page, frame);
@@ -208,11 +214,20 @@ void TForm1::showPage(Page page)
         m_pageButtons.at(page)->setChecked(true);
 }
 
-TPosSaleFrame* TForm1::posSaleFrame() const { return qobject_cast<TPosSaleFrame*>(PosSaleFrame1); }
+TPosSaleFrame* TForm1::posSaleFrame() const
+{
+    return qobject_cast<TPosSaleFrame*>(PosSaleFrame1);
+}
 
-TForm1::Page TForm1::currentPage() const { return Page(m_pages->currentIndex()); }
+TForm1::Page TForm1::currentPage() const
+{
+    return Page(m_pages->currentIndex());
+}
 
-QLabel* TForm1::statusPanel(int index) const { return m_status[index]; }
+QLabel* TForm1::statusPanel(int index) const
+{
+    return m_status[index];
+}
 
 QAction* TForm1::command(const QString& caption) const
 {
@@ -253,7 +268,9 @@ void TForm1::buildMenus()
     addCommand(sys, QStringLiteral("系统日志"), 508);
     sys->addSeparator();
     addCommand(sys, QStringLiteral("修改密码"), 0);
-    addCommand(sys, QStringLiteral("操作员交班"), 0, [this] { N25Click(); })->setObjectName(QStringLiteral("N25"));
+    addCommand(sys, QStringLiteral("操作员交班"), 0, [this] {
+        N25Click();
+    })->setObjectName(QStringLiteral("N25"));
     sys->addSeparator();
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
@@ -275,7 +292,8 @@ void TForm1::buildMenus()
     // The member commands click the matching button of the members page.
     auto memberButton = [this](const char* name) {
         return [this, name] {
-            if (auto* b = ClientMngFrame1 ? ClientMngFrame1->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr)
+            if (auto* b = ClientMngFrame1 ? ClientMngFrame1->findChild<QAbstractButton*>(QLatin1String(name))
+                                          : nullptr)
                 b->click();
         };
     };
@@ -360,7 +378,8 @@ void TForm1::buildMenus()
     sms->menuAction()->setVisible(false);
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    addCommand(help, QStringLiteral("系统帮助"), 0, [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
+    addCommand(help, QStringLiteral("系统帮助"), 0,
+               [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
     addCommand(help, QStringLiteral("软件主页"), 0, [] { tp::openWithDesktop(QLatin1String(kHomePage)); });
     help->addSeparator();
     addCommand(help, QStringLiteral("关于软件"), 0);
@@ -381,7 +400,8 @@ void TForm1::FormShow()
     LoadHotkeys();
     if (SysSet && SysSet->bUsedMoneyBox && SysSet->iPortTypeIdx == 1) {
         const bool ok = tp::SerialLink::com_init(SysSet->FiPortIdx + 1, 2400);
-        WriteSysLog(QStringLiteral("串口初始化"), ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
+        WriteSysLog(QStringLiteral("串口初始化"),
+                    ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
     }
     ApplyRights(this);
     Timer1Timer();
@@ -551,8 +571,8 @@ bool TForm1::backupOnExit(const QString& folder)
     const QString source =
         DM && !DM->databasePath().isEmpty() ? DM->databasePath() : AppPath + QStringLiteral("data/vtdb.mdb");
     const QString key = DM ? DM->databaseKey() : QString();
-    const QString target =
-        QDir(folder).filePath(tp::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".dbbak"));
+    const QString target = QDir(folder).filePath(tp::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                                 QStringLiteral(".dbbak"));
     QString why;
     if (!tp::backupDatabaseFile(this, source, key, target, &why))
         tp::MsgBox::error(this, QStringLiteral("数据备份失败：") + why);
@@ -561,12 +581,16 @@ bool TForm1::backupOnExit(const QString& folder)
 
 QString TForm1::clockText(const QDateTime& now)
 {
-    static const char* const weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
+    static const char* const weekdays[] = {"星期一", "星期二", "星期三", "星期四",
+                                           "星期五", "星期六", "星期天"};
     return tp::momentText(now) + QLatin1Char(' ') + QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) +
            QStringLiteral(" 农历：") + tp::LunarDateName(now.date());
 }
 
-void TForm1::Timer1Timer() { m_status[1]->setText(clockText(tp::Clock::now())); }
+void TForm1::Timer1Timer()
+{
+    m_status[1]->setText(clockText(tp::Clock::now()));
+}
 
 void TForm1::N25Click()
 {
@@ -587,15 +611,16 @@ void TForm1::N25Click()
 
 void TForm1::SqlConsoleClick()
 {
-    const auto typed = tp::InputBox::password(this, QStringLiteral("SQL命令执行"), QStringLiteral("请输入系统管理员密码"));
+    const auto typed =
+        tp::InputBox::password(this, QStringLiteral("SQL命令执行"), QStringLiteral("请输入系统管理员密码"));
     if (!typed)
         return;
     if (!tp::checkOperatorPassword(QStringLiteral("000"), *typed)) {
         tp::MsgBox::error(this, QStringLiteral("系统管理员密码不正确！"));
         return;
     }
-    if (!tp::MsgBox::question(this,
-                              QStringLiteral("在执行SQL命令前请做好数据库备份，防止误操作造成丢失数据，确定继续操作吗？"),
-                              tp::MsgBox::defaultCaption(), QMessageBox::No))
+    if (!tp::MsgBox::question(
+            this, QStringLiteral("在执行SQL命令前请做好数据库备份，防止误操作造成丢失数据，确定继续操作吗？"),
+            tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
 }

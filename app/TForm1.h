@@ -88,7 +88,8 @@ private:
 
 extern TForm1* Form1;
 
-namespace tp {
+namespace tp
+{
 // The colour of every page (15331304 as the classic BGR value).
 QColor pageColour();
 } // namespace tp

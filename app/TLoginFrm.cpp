@@ -7,14 +7,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QScreen>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
@@ -25,9 +25,10 @@ TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
     auto* banner = new QLabel(QStringLiteral("VeltroTavelo 商业管理系统"), this);
     banner->setAlignment(Qt::AlignCenter);
     banner->setFixedHeight(64);
-    banner->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 20px; font-weight: bold; "
-                                         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
-                                         "stop:1 #7fb2d9); }"));
+    banner->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 20px; font-weight: bold; "
+                       "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
+                       "stop:1 #7fb2d9); }"));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

@@ -1,3 +1,6 @@
 #include "EntrySequence.h"
 
-int main(int argc, char** argv) { return tp::runProgram(argc, argv); }
+int main(int argc, char** argv)
+{
+    return tp::runProgram(argc, argv);
+}

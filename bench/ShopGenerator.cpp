@@ -11,31 +11,42 @@
 #include <QElapsedTimer>
 #include <random>
 
-namespace tp::bench {
+namespace tp::bench
+{
 
-namespace {
+namespace
+{
 
-const char* const kBrands[] = {"康师傅", "统一", "农夫山泉", "娃哈哈", "蒙牛", "伊利", "旺旺", "雀巢", "立白", "蓝月亮",
-                               "中华", "高露洁", "舒肤佳", "海飞丝", "心相印", "维达", "金龙鱼", "鲁花", "海天", "老干妈"};
-const char* const kProducts[] = {"红烧牛肉面", "绿茶", "矿泉水", "纯牛奶", "酸奶", "饼干", "洗衣液", "牙膏", "香皂", "洗发水",
-                                 "抽纸", "食用油", "酱油", "辣椒酱", "火腿肠", "方便面", "橙汁", "可乐", "薯片", "巧克力",
-                                 "大米", "面粉", "鸡蛋", "毛巾", "牙刷", "电池", "雨伞", "拖鞋", "袜子", "口香糖"};
+const char* const kBrands[] = {"康师傅", "统一", "农夫山泉", "娃哈哈", "蒙牛",   "伊利",   "旺旺",
+                               "雀巢",   "立白", "蓝月亮",   "中华",   "高露洁", "舒肤佳", "海飞丝",
+                               "心相印", "维达", "金龙鱼",   "鲁花",   "海天",   "老干妈"};
+const char* const kProducts[] = {
+    "红烧牛肉面", "绿茶",   "矿泉水", "纯牛奶", "酸奶",   "饼干",   "洗衣液", "牙膏", "香皂", "洗发水",
+    "抽纸",       "食用油", "酱油",   "辣椒酱", "火腿肠", "方便面", "橙汁",   "可乐", "薯片", "巧克力",
+    "大米",       "面粉",   "鸡蛋",   "毛巾",   "牙刷",   "电池",   "雨伞",   "拖鞋", "袜子", "口香糖"};
 const char* const kSpecs[] = {"500ml", "1L", "250g", "100g", "5kg", "12只", "3包", "大号", "小号", "家庭装"};
 const char* const kUnits[] = {"瓶", "袋", "盒", "包", "桶", "个", "支", "条"};
-const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱", "胡"};
-const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛", "明"};
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵",
+                                 "吴", "周", "徐", "孙", "马", "朱", "胡"};
+const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",
+                              "军", "洋", "勇", "艳", "杰", "娟", "涛", "明"};
 
-template <typename T, size_t N>
-const char* pick(std::mt19937& rng, const T (&arr)[N])
+template <typename T, size_t N> const char* pick(std::mt19937& rng, const T (&arr)[N])
 {
     return arr[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
 }
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
-QString goodsId(int i) { return QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')); }
+QString goodsId(int i)
+{
+    return QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+}
 
 QString goodsBarcode(int i)
 {
@@ -46,7 +57,10 @@ QString goodsBarcode(int i)
     return body + QString::number((10 - sum % 10) % 10);
 }
 
-QString memberId(int i) { return QStringLiteral("8%1").arg(i + 1, 7, 10, QLatin1Char('0')); }
+QString memberId(int i)
+{
+    return QStringLiteral("8%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+}
 
 ShopStats generateShop(const ShopSize& size, const QDate& today)
 {
@@ -72,7 +86,8 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
 
     // Category tree: 10 x 10 x 10.
     QStringList leaves;
-    const QString insCat = QStringLiteral("insert into goodscategory(categoryid,category,parentid) values(:c,:n,:p)");
+    const QString insCat =
+        QStringLiteral("insert into goodscategory(categoryid,category,parentid) values(:c,:n,:p)");
     for (int a = 1; a <= 10; ++a) {
         const QString ca = QStringLiteral("G%1").arg(a, 2, 10, QLatin1Char('0'));
         db.exec(insCat, {ca, u(kProducts[a - 1]) + QStringLiteral("类"), QStringLiteral("0")});
@@ -88,33 +103,36 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
     }
 
     // Goods.
-    struct G
-    {
+    struct G {
         double price, cost;
     };
     std::vector<G> goods(size_t(size.goods));
     const QString insGoods = QStringLiteral(
-        "insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,inprice,saleprice,minnum,maxnum,"
+        "insert into "
+        "goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,inprice,saleprice,minnum,maxnum,"
         "isstop,istjgoods,integral,isingoods,gremark,costprice,saleprice3) "
         "values(:id,:nm,:jm,:bc,:gc,:un,:sp,:ip,:pr,:mi,:ma,0,:tj,:ig,:ii,'',:cp,0)");
     for (int i = 0; i < size.goods; ++i) {
-        const QString name = u(pick(rng, kBrands)) + u(pick(rng, kProducts)) + u(pick(rng, kSpecs)) +
-                             QString::number(i % 97);
+        const QString name =
+            u(pick(rng, kBrands)) + u(pick(rng, kProducts)) + u(pick(rng, kSpecs)) + QString::number(i % 97);
         const double price = roundMoney(std::round(uni(1, 200) * 10) / 10);
         const double cost = roundMoney(price * uni(0.6, 0.8));
         goods[size_t(i)] = {price, cost};
         const int r = rint(0, 99);
-        db.exec(insGoods, {goodsId(i), name, GetPinyinCode(name, 0, int(toGbk(name).size())), goodsBarcode(i),
-                           leaves.at(i % leaves.size()), u(pick(rng, kUnits)), u(pick(rng, kSpecs)), cost, price, 5,
-                           500, r < 5 ? 1 : 0, r < 10 ? -1 : (r < 15 ? 1 : 0), r < 97 ? 1 : 0, cost});
+        db.exec(insGoods,
+                {goodsId(i), name, GetPinyinCode(name, 0, int(toGbk(name).size())), goodsBarcode(i),
+                 leaves.at(i % leaves.size()), u(pick(rng, kUnits)), u(pick(rng, kSpecs)), cost, price, 5,
+                 500, r < 5 ? 1 : 0, r < 10 ? -1 : (r < 15 ? 1 : 0), r < 97 ? 1 : 0, cost});
         ++st.goods;
     }
 
     // Members: half discount cards, half stored-value cards.
     const QString insMember = QStringLiteral(
-        "insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,profession,tel,mobile,address,"
+        "insert into "
+        "memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,profession,tel,mobile,address,"
         "email,cardtype,cardid,myhid,state,integral,balance,indate,exprisedate,introducer,autoupdate,remark,"
-        "operatorid,birthdaytype,postcode,memrebate,isdef) values(:id,:mc,:ml,'',:nm,:jm,:sx,'汉族',:bd,'','',:mo,"
+        "operatorid,birthdaytype,postcode,memrebate,isdef) "
+        "values(:id,:mc,:ml,'',:nm,:jm,:sx,'汉族',:bd,'','',:mo,"
         "'','','身份证','',:yh,'正常',:pt,:ba,:ind,'','',1,'','000','公历','',1,0)");
     const char* const levels[] = {"MV01", "MV02", "MV03", "MV04"};
     for (int i = 0; i < size.members; ++i) {
@@ -122,13 +140,14 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
         const bool stored = i % 2 == 1;
         const int pts = rint(0, 6000);
         const int lv = pts >= 5000 ? 3 : pts >= 2000 ? 2 : pts >= 500 ? 1 : 0;
-        db.exec(insMember, {memberId(i), stored ? QStringLiteral("02") : QStringLiteral("01"), u(levels[lv]), name,
-                            GetPinyinCode(name, 0, 6), i % 3 ? QStringLiteral("男") : QStringLiteral("女"),
-                            QDate(1960 + i % 45, 1 + i % 12, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")),
-                            QStringLiteral("13%1").arg(i + 1, 9, 10, QLatin1Char('0')),
-                            stored ? QStringLiteral("YH0%1").arg(1 + i % 3) : QStringLiteral("YH01"), pts,
-                            stored ? roundMoney(uni(0, 2000)) : 0.0,
-                            today.addDays(-rint(30, size.days)).toString(QStringLiteral("yyyy-MM-dd"))});
+        db.exec(insMember,
+                {memberId(i), stored ? QStringLiteral("02") : QStringLiteral("01"), u(levels[lv]), name,
+                 GetPinyinCode(name, 0, 6), i % 3 ? QStringLiteral("男") : QStringLiteral("女"),
+                 QDate(1960 + i % 45, 1 + i % 12, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")),
+                 QStringLiteral("13%1").arg(i + 1, 9, 10, QLatin1Char('0')),
+                 stored ? QStringLiteral("YH0%1").arg(1 + i % 3) : QStringLiteral("YH01"), pts,
+                 stored ? roundMoney(uni(0, 2000)) : 0.0,
+                 today.addDays(-rint(30, size.days)).toString(QStringLiteral("yyyy-MM-dd"))});
         ++st.members;
     }
 
@@ -151,26 +170,31 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
     const QString insLine = QStringLiteral(
         "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
         "values(:c,:g,:gc,:gp,:rb,:rp,:n,:nm,0)");
-    const QString insPay = QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:c,:p,:m)");
-    const QString insPoints = QStringLiteral(
-        "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) values(:m,:i,:c,:t,:d)");
+    const QString insPay =
+        QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:c,:p,:m)");
+    const QString insPoints =
+        QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                       "values(:m,:i,:c,:t,:d)");
     const QString insFill = QStringLiteral(
         "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values(:m,:t,:f,:a,'000')");
     const QString insGift = QStringLiteral(
         "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
         "values(:c,:g,:gc,:gp,1,0,-1,0,1)");
-    const QString insDue = QStringLiteral(
-        "insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) values('应收款',:c,:m,:d,:a,:r,'000')");
+    const QString insDue =
+        QStringLiteral("insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) "
+                       "values('应收款',:c,:m,:d,:a,:r,'000')");
     const QString insCost = QStringLiteral(
         "insert into costinfo(eventdate,inmoney,outmoney,operid,remark,inout) values(:d,:i,:o,'000',:r,:k)");
-    const QString insExchange = QStringLiteral(
-        "insert into changegoodslog(goodsid,memid,changedate,cgintegral,cgnum,operid) values(:g,:m,:d,:i,1,'000')");
+    const QString insExchange =
+        QStringLiteral("insert into changegoodslog(goodsid,memid,changedate,cgintegral,cgnum,operid) "
+                       "values(:g,:m,:d,:i,1,'000')");
     // Several operators take the sales; purchases and the rest are the administrator's.
     const QString operators[] = {QStringLiteral("000"), QStringLiteral("001"), QStringLiteral("002"),
                                  QStringLiteral("003"), QStringLiteral("004")};
     for (int o = 1; o < 5; ++o)
-        db.exec(QStringLiteral("insert into operinfo(operid,opername,isoper,psw,rights) values(:id,:n,1,'','')"),
-                {operators[o], QStringLiteral("营业员%1").arg(o)});
+        db.exec(
+            QStringLiteral("insert into operinfo(operid,opername,isoper,psw,rights) values(:id,:n,1,'','')"),
+            {operators[o], QStringLiteral("营业员%1").arg(o)});
 
     const int salesPerDay = qMax(1, size.saleLines / 4 / size.days);
     // Popular goods sell more: a skewed pick over the catalogue.
@@ -193,11 +217,12 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
                 const double q = rint(10, 50);
                 const double amount = roundMoney(q * goods[size_t(g)].cost);
                 total += amount;
-                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, 0.0, 1.0, goods[size_t(g)].cost, q, -amount});
+                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, 0.0, 1.0, goods[size_t(g)].cost, q,
+                                  -amount});
                 ++st.lines;
             }
-            db.exec(insDoc, {code, QStringLiteral("采购入库"), d.toString(QStringLiteral("yyyy-MM-dd")) + " 08:0" +
-                                                                  QString::number(p) + ":00",
+            db.exec(insDoc, {code, QStringLiteral("采购入库"),
+                             d.toString(QStringLiteral("yyyy-MM-dd")) + " 08:0" + QString::number(p) + ":00",
                              QStringLiteral("S001"), operators[0], -roundMoney(total), 0.0, 0.0, 1});
             ++st.documents;
         }
@@ -205,9 +230,10 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
         for (int s = 0; s < salesPerDay; ++s) {
             const int minute = 8 * 60 + (s * 14 * 60) / salesPerDay;
             const QTime t(minute / 60, minute % 60, rint(0, 59));
-            const QString code = QStringLiteral("XS%1%2").arg(d.toString(QStringLiteral("yyMMdd")) +
-                                                               t.toString(QStringLiteral("HHmm")))
-                                     .arg(s % 100 + 1, 2, 10, QLatin1Char('0'));
+            const QString code =
+                QStringLiteral("XS%1%2")
+                    .arg(d.toString(QStringLiteral("yyMMdd")) + t.toString(QStringLiteral("HHmm")))
+                    .arg(s % 100 + 1, 2, 10, QLatin1Char('0'));
             const bool isReturn = rint(0, 99) == 0;
             const bool member = rint(0, 2) > 0;
             const int m = member ? rint(0, size.members - 1) : -1;
@@ -221,8 +247,8 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
                 const double reprice = roundMoney(goods[size_t(g)].price * rebate);
                 const double amount = roundMoney(reprice * q);
                 total += amount;
-                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, goods[size_t(g)].price, rebate, reprice,
-                                  isReturn ? q : -q, isReturn ? -amount : amount});
+                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, goods[size_t(g)].price, rebate,
+                                  reprice, isReturn ? q : -q, isReturn ? -amount : amount});
                 ++st.lines;
                 ++st.saleLines;
             }
@@ -242,21 +268,25 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
             const double due = credit ? roundMoney((total - discount) / 2) : 0.0;
             const bool settled = credit && day > 3;
             const double paid = roundMoney(total - discount - due);
-            const QString when = d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"));
-            db.exec(insDoc, {code, isReturn ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), when, csid,
-                             operators[s % 5], sign * total, sign * (settled ? paid + due : paid), sign * discount,
-                             isReturn ? 1 : -1});
+            const QString when =
+                d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"));
+            db.exec(insDoc, {code, isReturn ? QStringLiteral("销售退货") : QStringLiteral("销售出库"), when,
+                             csid, operators[s % 5], sign * total, sign * (settled ? paid + due : paid),
+                             sign * discount, isReturn ? 1 : -1});
             db.exec(insPay, {code, (member && m % 2 == 1) ? QStringLiteral("PM002") : QStringLiteral("PM001"),
                              sign * paid});
             if (settled) {
-                db.exec(insDue, {code, csid, d.addDays(3).toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00", due, due});
+                db.exec(insDue,
+                        {code, csid, d.addDays(3).toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00", due,
+                         due});
                 ++st.settlements;
             }
             ++st.payRows;
             ++st.documents;
             if (member && m % 2 == 0) {
-                db.exec(insPoints, {memberId(m), int(sign * total), code, QStringLiteral("消费积分"),
-                                    d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"))});
+                db.exec(insPoints,
+                        {memberId(m), int(sign * total), code, QStringLiteral("消费积分"),
+                         d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"))});
                 ++st.pointRows;
             }
         }
@@ -268,16 +298,18 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
             ++st.recharges;
         }
         // Other income and expense, and points exchanged for goods.
-        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:00:00", double(50 + day % 7 * 10), 0.0,
-                          QStringLiteral("废品回收"), QStringLiteral("收入")});
-        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:30:00", 0.0, double(80 + day % 5 * 20),
-                          QStringLiteral("水电"), QStringLiteral("支出")});
+        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:00:00", double(50 + day % 7 * 10),
+                          0.0, QStringLiteral("废品回收"), QStringLiteral("收入")});
+        db.exec(insCost, {d.toString(QStringLiteral("yyyy-MM-dd")) + " 18:30:00", 0.0,
+                          double(80 + day % 5 * 20), QStringLiteral("水电"), QStringLiteral("支出")});
         st.incomeExpense += 2;
         for (int x = 0; x < 5; ++x) {
             const QString m = memberId((day * 37 + x * 4001) % size.members);
-            const QString when = d.toString(QStringLiteral("yyyy-MM-dd")) + " 15:0" + QString::number(x) + ":00";
+            const QString when =
+                d.toString(QStringLiteral("yyyy-MM-dd")) + " 15:0" + QString::number(x) + ":00";
             const int points = 100 + x * 50;
-            db.exec(insExchange, {QStringLiteral("DH%1").arg(x + 1, 2, 10, QLatin1Char('0')), m, when, points});
+            db.exec(insExchange,
+                    {QStringLiteral("DH%1").arg(x + 1, 2, 10, QLatin1Char('0')), m, when, points});
             db.exec(insPoints, {m, -points, QString(), QStringLiteral("积分兑换"), when});
             ++st.exchanges;
             ++st.pointRows;
@@ -288,12 +320,13 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
             for (int l = 0; l < 100; ++l) {
                 const int g = pickGoods();
                 const double diff = rint(-3, 3);
-                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, 0.0, 1.0, goods[size_t(g)].cost, diff,
-                                  -roundMoney(std::fabs(diff) * goods[size_t(g)].cost)});
+                db.exec(insLine, {code, goodsId(g), goods[size_t(g)].cost, 0.0, 1.0, goods[size_t(g)].cost,
+                                  diff, -roundMoney(std::fabs(diff) * goods[size_t(g)].cost)});
                 ++st.lines;
             }
-            db.exec(insDoc, {code, QStringLiteral("库存盘点"), d.toString(QStringLiteral("yyyy-MM-dd")) + " 22:00:00",
-                             QString(), operators[0], 0.0, 0.0, 0.0, 1});
+            db.exec(insDoc,
+                    {code, QStringLiteral("库存盘点"), d.toString(QStringLiteral("yyyy-MM-dd")) + " 22:00:00",
+                     QString(), operators[0], 0.0, 0.0, 0.0, 1});
             ++st.documents;
         }
     }

@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QString>
 
-namespace tp::bench {
-
-struct ShopSize
+namespace tp::bench
 {
+
+struct ShopSize {
     int goods = 100000;
     int members = 20000;
     int days = 730;          // history length, ending the day before `today`
@@ -14,8 +14,7 @@ struct ShopSize
     quint32 seed = 20261217;
 };
 
-struct ShopStats
-{
+struct ShopStats {
     qint64 goods = 0, members = 0, documents = 0, saleLines = 0, lines = 0, payRows = 0, pointRows = 0,
            recharges = 0, settlements = 0, incomeExpense = 0, exchanges = 0;
     double seconds = 0;

@@ -11,28 +11,26 @@
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
+#include "BillsBench.h"
 #include "Clock.h"
-#include "GoodsIndex.h"
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
+#include "GoodsIndex.h"
 #include "GoodsSearch.h"
+#include "Installer.h"
+#include "ListBench.h"
 #include "MemberCards.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
-#include "TextCodec.h"
-#include "Installer.h"
-#include "BillsBench.h"
-#include "ListBench.h"
-#include "QueryModel.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
-#include "Shop.h"
 #include "StockDocument.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
+#include "TextCodec.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -52,7 +50,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 // Median of `runs` timings of `op`, in microseconds.
 double medianMicros(int runs, const std::function<void(int)>& op)
@@ -118,9 +117,9 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-struct Row
-{
-    Row(const QString& n, double o, double b, double t, double op99 = 0, double bp99 = 0, const QString& x = {})
+struct Row {
+    Row(const QString& n, double o, double b, double t, double op99 = 0, double bp99 = 0,
+        const QString& x = {})
         : name(n), ours(o), base(b), target(t), oursP99(op99), baseP99(bp99), note(x)
     {
     }
@@ -139,12 +138,15 @@ bool met(const Row& r)
 
 void print(const std::vector<Row>& rows)
 {
-    std::printf("\n%-52s %10s %10s %10s %10s %7s %7s\n", "case", "ours p50", "ours p99", "base p50", "base p99",
-                "ratio", "target");
+    std::printf("\n%-52s %10s %10s %10s %10s %7s %7s\n", "case", "ours p50", "ours p99", "base p50",
+                "base p99", "ratio", "target");
     for (const Row& r : rows) {
         const double ratio = r.base > 0 ? r.ours / r.base : 0;
-        std::printf("%-52s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %s %s\n", qPrintable(r.name), r.ours, r.oursP99,
-                    r.base, r.baseP99, ratio, r.target, r.target <= 0 ? "" : met(r) ? "ok" : "MISSED",
+        std::printf("%-52s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %s %s\n", qPrintable(r.name), r.ours,
+                    r.oursP99, r.base, r.baseP99, ratio, r.target,
+                    r.target <= 0 ? ""
+                    : met(r)      ? "ok"
+                                  : "MISSED",
                     qPrintable(r.note));
     }
 }
@@ -153,8 +155,8 @@ void print(const std::vector<Row>& rows)
 void addRow(std::vector<Row>& rows, const Row& r)
 {
     rows.push_back(r);
-    std::printf("done: %s  ours %.1f / %.1f  base %.1f / %.1f %s\n", qPrintable(r.name), r.ours, r.oursP99, r.base,
-                r.baseP99, qPrintable(r.note));
+    std::printf("done: %s  ours %.1f / %.1f  base %.1f / %.1f %s\n", qPrintable(r.name), r.ours, r.oursP99,
+                r.base, r.baseP99, qPrintable(r.note));
     std::fflush(stdout);
 }
 
@@ -216,11 +218,13 @@ public:
         QStringList out;
         size_t from = 0;
         while (out.size() < 2 && from < m_text.size()) {
-            const void* hit = memmem(m_text.data() + from, m_text.size() - from, n.constData(), size_t(n.size()));
+            const void* hit =
+                memmem(m_text.data() + from, m_text.size() - from, n.constData(), size_t(n.size()));
             if (!hit)
                 break;
             const size_t off = size_t(static_cast<const char*>(hit) - m_text.data());
-            const size_t row = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), off) - m_starts.begin()) - 1;
+            const size_t row =
+                size_t(std::upper_bound(m_starts.begin(), m_starts.end(), off) - m_starts.begin()) - 1;
             out << m_ids[row];
             from = m_starts[row + 1];
         }
@@ -250,15 +254,16 @@ qint64 residentKb()
 sqlite3* openWith(const QByteArray& path, const QByteArray& key, int pageSize)
 {
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(h);
         return nullptr;
     }
     if (!key.isEmpty())
         sqlite3_key(h, key.constData(), int(key.size()));
     if (pageSize)
-        sqlite3_exec(h, QByteArray("PRAGMA cipher_page_size=" + QByteArray::number(pageSize)).constData(), nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(h, QByteArray("PRAGMA cipher_page_size=" + QByteArray::number(pageSize)).constData(),
+                     nullptr, nullptr, nullptr);
     if (sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(h);
         return nullptr;
@@ -282,16 +287,18 @@ void pageSizeTrial(const QString& folder, const QByteArray& key)
             std::fprintf(stderr, "attach: %s\n", sqlite3_errmsg(h));
         sqlite3_finalize(st);
         char* err = nullptr;
-        if (sqlite3_exec(h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
-                         nullptr, nullptr, &err) != SQLITE_OK)
+        if (sqlite3_exec(
+                h, "PRAGMA big.cipher_page_size=4096; SELECT sqlcipher_export('big'); DETACH DATABASE big;",
+                nullptr, nullptr, &err) != SQLITE_OK)
             std::fprintf(stderr, "export: %s\n", err);
         sqlite3_free(err);
         sqlite3_close(h);
         if (!QFileInfo::exists(QString::fromUtf8(large)))
             return;
     }
-    const char* scan = "select count(*) from goodsinfo where goodsid like '%没有%' or goodsname like '%没有%' or "
-                       "gjianma like '%没有%' or barcode like '%没有%' or spec like '%没有%'";
+    const char* scan =
+        "select count(*) from goodsinfo where goodsid like '%没有%' or goodsname like '%没有%' or "
+        "gjianma like '%没有%' or barcode like '%没有%' or spec like '%没有%'";
     for (const auto& [path, size] : {std::pair{small, 1024}, std::pair{large, 4096}}) {
         std::vector<double> open, cold, warm;
         for (int i = 0; i < 5; ++i) {
@@ -312,10 +319,11 @@ void pageSizeTrial(const QString& folder, const QByteArray& key)
             warm.push_back(t.nsecsElapsed() / 1000.0);
             sqlite3_close(h);
         }
-        std::printf("pages of %d bytes: file %.1f MB; open and key check %.1f ms; lookup statement cold %.1f ms, "
-                    "warm %.1f ms\n",
-                    size, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, quantile(open, 0.5) / 1000.0,
-                    quantile(cold, 0.5) / 1000.0, quantile(warm, 0.5) / 1000.0);
+        std::printf(
+            "pages of %d bytes: file %.1f MB; open and key check %.1f ms; lookup statement cold %.1f ms, "
+            "warm %.1f ms\n",
+            size, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, quantile(open, 0.5) / 1000.0,
+            quantile(cold, 0.5) / 1000.0, quantile(warm, 0.5) / 1000.0);
     }
     // An older shop's file read as 4,096-byte pages fails the key check; trying the other
     // size costs a second key derivation.
@@ -372,11 +380,12 @@ int main(int argc, char** argv)
         std::printf("Generating a shop in %s ...\n", qPrintable(folder));
         std::fflush(stdout);
         const bench::ShopStats st = bench::generateShop(size, today);
-        std::printf("goods %lld, members %lld, documents %lld, sale lines %lld, all lines %lld, pay rows %lld, "
-                    "points rows %lld, recharges %lld, settlements %lld, income and expense %lld, exchanges %lld: "
-                    "%.1f s\n",
-                    st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
-                    st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
+        std::printf(
+            "goods %lld, members %lld, documents %lld, sale lines %lld, all lines %lld, pay rows %lld, "
+            "points rows %lld, recharges %lld, settlements %lld, income and expense %lld, exchanges %lld: "
+            "%.1f s\n",
+            st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
+            st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
@@ -397,7 +406,8 @@ int main(int argc, char** argv)
     }
     // A shop generated earlier keeps its own size.
     size.goods = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt();
-    size.members = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from memberinfo where isdef=0")).toInt();
+    size.members =
+        DM->ADOConnection1.scalar(QStringLiteral("select count(*) from memberinfo where isdef=0")).toInt();
     sqlite3* db = DM->ADOConnection1.handle();
     std::vector<Row> rows;
     std::mt19937 rng(7);
@@ -423,8 +433,9 @@ int main(int argc, char** argv)
 
     // The Part's statement as a competent engineer writes it for one answer: at most two ids,
     // no order (none is asked), then the one row, its promotion and its stock.
-    Raw sqlMatch(db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
-                     "or barcode like ?1 or spec like ?1) limit 2");
+    Raw sqlMatch(
+        db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
+            "or barcode like ?1 or spec like ?1) limit 2");
     Raw baseRow(db, "select * from goodsinfo where goodsid=?1");
     Raw basePromo(db, "select actionprice, isrebate from goodsactionlog where goodsid=?1 and actionbegin<=?2 "
                       "and actionend>=?2 order by id limit 1");
@@ -441,12 +452,12 @@ int main(int argc, char** argv)
 
     std::vector<QString> codes(size_t(size.goods));
     {
-        const Recordset rs = DM->ADOConnection1.query("select goodsid, gjianma from goodsinfo order by goodsid");
+        const Recordset rs =
+            DM->ADOConnection1.query("select goodsid, gjianma from goodsinfo order by goodsid");
         for (int i = 0; i < rs.rowCount() && i < size.goods; ++i)
             codes[size_t(i)] = rs.value(i, 1).toString();
     }
-    struct LineKind
-    {
+    struct LineKind {
         QString name;
         std::function<QString(int)> textOf;
         std::function<QString(int)> missOf;
@@ -455,7 +466,9 @@ int main(int argc, char** argv)
         {"goods code", [](int g) { return bench::goodsId(g); },
          [](int k) { return QStringLiteral("Z%1").arg(k, 6, 10, QLatin1Char('0')); }},
         {"barcode", [](int g) { return bench::goodsBarcode(g); },
-         [](int k) { return QStringLiteral("4%1").arg(k * 7919 % 1000000000000LL, 12, 10, QLatin1Char('0')); }},
+         [](int k) {
+             return QStringLiteral("4%1").arg(k * 7919 % 1000000000000LL, 12, 10, QLatin1Char('0'));
+         }},
         {"short code", [&](int g) { return codes[size_t(g)]; },
          [](int k) { return QStringLiteral("QZX") + QString::number(k); }},
     };
@@ -467,8 +480,8 @@ int main(int argc, char** argv)
         lineInputs.push_back(inputs);
         auto ours = timings(lookupRuns, [&](int i) {
             pos::SaleCart cart;
-            const pos::GoodsEntryResult res =
-                pos::enterGoods(shop.db, cart, inputs[size_t(i)], pos::GoodsMatch::Typed, rebates, rules, true);
+            const pos::GoodsEntryResult res = pos::enterGoods(shop.db, cart, inputs[size_t(i)],
+                                                              pos::GoodsMatch::Typed, rebates, rules, true);
             if (res.outcome == pos::GoodsEntryResult::Added)
                 pos::loadStock(shop.db, {cart.line(res.row).goodsid});
         });
@@ -480,13 +493,19 @@ int main(int argc, char** argv)
         auto scanOnly = timings(lookupRuns, [&](int i) { goodsMem.match(inputs[size_t(i)]); });
         // The statement scans the table: a sample of the inputs is enough for the reference.
         auto sql = timings(sqlRuns, [&](int i) {
-            const QStringList ids = sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
+            const QStringList ids =
+                sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
             if (ids.size() == 1)
                 readsAfterMatch(ids.first());
         });
-        Row r{QStringLiteral("line by %1, warm (base: memmem limit)").arg(kind.name), quantile(ours, 0.5), quantile(limit, 0.5),
-              3.0, quantile(ours, 0.99), quantile(limit, 0.99),
-              QStringLiteral("[memmem scan alone p50 %1 us; hand-written SQL p50 %2 / p99 %3 us over %4 inputs]")
+        Row r{QStringLiteral("line by %1, warm (base: memmem limit)").arg(kind.name),
+              quantile(ours, 0.5),
+              quantile(limit, 0.5),
+              3.0,
+              quantile(ours, 0.99),
+              quantile(limit, 0.99),
+              QStringLiteral(
+                  "[memmem scan alone p50 %1 us; hand-written SQL p50 %2 / p99 %3 us over %4 inputs]")
                   .arg(quantile(scanOnly, 0.5), 0, 'f', 1)
                   .arg(quantile(sql, 0.5), 0, 'f', 1)
                   .arg(quantile(sql, 0.99), 0, 'f', 1)
@@ -505,7 +524,9 @@ int main(int argc, char** argv)
         Raw m(db, "select T1.*, T2.mtypename, T3.levelname, T3.mrebate from memberinfo T1 "
                   "join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 on T1.mlid=T3.levelid "
                   "where T1.memid=?1");
-        Raw last(db, "select max(transdate) from transinfo where csid=?1 and transtype in ('销售出库','销售退货')");
+        Raw last(
+            db,
+            "select max(transdate) from transinfo where csid=?1 and transtype in ('销售出库','销售退货')");
         Raw spend(db, "select sum(transmoney-yhmoney) from transinfo where csid=?1 and transtype in "
                       "('销售出库','销售退货')");
         auto memberReads = [&](const QString& id) {
@@ -514,21 +535,29 @@ int main(int argc, char** argv)
             spend.text(1, id).run();
         };
         pos::PosSession session;
-        auto ours = timings(lookupRuns, [&](int i) { session.lookupMember(shop, inputs[size_t(i)], pos::MemberMatch::Typed); });
+        auto ours = timings(lookupRuns, [&](int i) {
+            session.lookupMember(shop, inputs[size_t(i)], pos::MemberMatch::Typed);
+        });
         auto limit = timings(lookupRuns, [&](int i) {
             const QStringList ids = memberMem.match(inputs[size_t(i)]);
             if (ids.size() == 1)
                 memberReads(ids.first());
         });
-        Raw sqlMatch(db, "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
-                         "mobile like ?1) limit 2");
+        Raw sqlMatch(
+            db, "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                "mobile like ?1) limit 2");
         auto sql = timings(lookupRuns, [&](int i) {
-            const QStringList ids = sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
+            const QStringList ids =
+                sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
             if (ids.size() == 1)
                 memberReads(ids.first());
         });
-        Row r{QStringLiteral("member lookup, warm (base: hand-written SQL)"), quantile(ours, 0.5), quantile(sql, 0.5),
-              2.0, quantile(ours, 0.99), quantile(sql, 0.99),
+        Row r{QStringLiteral("member lookup, warm (base: hand-written SQL)"),
+              quantile(ours, 0.5),
+              quantile(sql, 0.5),
+              2.0,
+              quantile(ours, 0.99),
+              quantile(sql, 0.99),
               QStringLiteral("[memmem limit p50 %1 / p99 %2 us]")
                   .arg(quantile(limit, 0.5), 0, 'f', 1)
                   .arg(quantile(limit, 0.99), 0, 'f', 1)};
@@ -540,10 +569,13 @@ int main(int argc, char** argv)
     {
         const int runs = huge ? 10 : 40;
         Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
-        Raw doc(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
-                    "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
-        Raw line(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,"
-                     "isfree) values(?1,?2,1,2,1,2,-1,2,0)");
+        Raw doc(
+            db,
+            "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,"
+            "remark,inoutflag) values(?1,'销售出库',?2,?3,'000',?4,?4,0,'',-1)");
+        Raw line(db,
+                 "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,"
+                 "isfree) values(?1,?2,1,2,1,2,-1,2,0)");
         Raw pay(db, "insert into trans_money_list(transcode,paymode,paymoney) values(?1,'PM001',?2)");
         Raw pts(db, "update memberinfo set integral=integral+?2 where memid=?1");
         Raw log(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
@@ -601,12 +633,17 @@ int main(int argc, char** argv)
         // The best hand-written SQL for the same result: the exact matches, one pass over the
         // narrow lookup index for the page's ids (in id order, stopping at the page), the
         // count only when the page is full, then the rows and the stock of the page.
-        Raw exact(db, "select * from goodsinfo where (goodsid=?1 or barcode=?1 or gjianma=?1 collate nocase or "
-                      "goodsname=?1) and isstop=0 order by goodsid limit 200");
-        Raw page(db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 or "
-                     "barcode like ?1 or spec like ?1) and isstop=0 order by goodsid limit 200");
-        Raw count(db, "select count(*) from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
-                      "or barcode like ?1 or spec like ?1) and isstop=0");
+        Raw exact(db,
+                  "select * from goodsinfo where (goodsid=?1 or barcode=?1 or gjianma=?1 collate nocase or "
+                  "goodsname=?1) and isstop=0 order by goodsid limit 200");
+        Raw page(
+            db,
+            "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 or "
+            "barcode like ?1 or spec like ?1) and isstop=0 order by goodsid limit 200");
+        Raw count(
+            db,
+            "select count(*) from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
+            "or barcode like ?1 or spec like ?1) and isstop=0");
         auto best = [&](const QString& text) {
             exact.text(1, text).run();
             const QStringList ids = page.text(1, QLatin1Char('%') + text + QLatin1Char('%')).texts();
@@ -614,13 +651,16 @@ int main(int argc, char** argv)
                 count.text(1, QLatin1Char('%') + text + QLatin1Char('%')).run();
             if (ids.isEmpty())
                 return;
-            const QString list = QStringLiteral("('") + ids.join(QStringLiteral("','")) + QStringLiteral("')");
-            sqlite3_exec(db, ("select * from goodsinfo where goodsid in " + list).toUtf8().constData(), nullptr,
-                         nullptr, nullptr);
-            sqlite3_exec(db, ("select d.goodsid, sum(d.num) from transdetail d join transinfo t on "
-                              "t.transcode=d.transcode where d.goodsid in " + list + " group by d.goodsid")
-                                 .toUtf8()
-                                 .constData(),
+            const QString list =
+                QStringLiteral("('") + ids.join(QStringLiteral("','")) + QStringLiteral("')");
+            sqlite3_exec(db, ("select * from goodsinfo where goodsid in " + list).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+            sqlite3_exec(db,
+                         ("select d.goodsid, sum(d.num) from transdetail d join transinfo t on "
+                          "t.transcode=d.transcode where d.goodsid in " +
+                          list + " group by d.goodsid")
+                             .toUtf8()
+                             .constData(),
                          nullptr, nullptr, nullptr);
         };
         for (const QString& text : texts) {
@@ -645,11 +685,13 @@ int main(int argc, char** argv)
             addRow(rows, r);
         }
         const QStringList memberTexts = {QStringLiteral("1300001"), QStringLiteral("王")};
-        Raw mpage(db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
-                      "left join memlevel T3 on T1.mlid=T3.levelid where (T1.memid like ?1 or T1.mname like ?1 or "
-                      "T1.jianma like ?1 or T1.tel like ?1 or T1.mobile like ?1) order by T1.memid limit 200");
-        Raw mcount(db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
-                       "tel like ?1 or mobile like ?1)");
+        Raw mpage(
+            db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
+                "left join memlevel T3 on T1.mlid=T3.levelid where (T1.memid like ?1 or T1.mname like ?1 or "
+                "T1.jianma like ?1 or T1.tel like ?1 or T1.mobile like ?1) order by T1.memid limit 200");
+        Raw mcount(
+            db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                "tel like ?1 or mobile like ?1)");
         for (const QString& text : memberTexts) {
             Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
             r.limit = 1000e3;
@@ -668,15 +710,19 @@ int main(int argc, char** argv)
         const int runs = small ? 40 : 15;
         Shop shop = currentShop();
         // The list: the count and balance of every match and its first page of rows.
-        const char* cols = "T1.memid,T1.mname,T1.sex,T1.birthday,T1.birthdaytype,T2.mtypename,T3.levelname,"
-                           "T1.memrebate,T1.state,T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,"
-                           "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark";
-        const QByteArray from = "from memberinfo T1 join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 "
-                                "on T1.mlid=T3.levelid ";
-        const QByteArray likeWhere = "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or "
-                                     "T1.cardid like ?1 or T1.tel like ?1 or T1.mobile like ?1 or T1.email like ?1)";
-        const QByteArray exactWhere = "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
-                                      "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
+        const char* cols =
+            "T1.memid,T1.mname,T1.sex,T1.birthday,T1.birthdaytype,T2.mtypename,T3.levelname,"
+            "T1.memrebate,T1.state,T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,"
+            "T1.mobile,T1.profession,T1.address,T1.email,T1.exprisedate,T1.remark";
+        const QByteArray from =
+            "from memberinfo T1 join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 "
+            "on T1.mlid=T3.levelid ";
+        const QByteArray likeWhere =
+            "where (T1.memid like ?1 or T1.mname like ?1 or T1.jianma like ?1 or "
+            "T1.cardid like ?1 or T1.tel like ?1 or T1.mobile like ?1 or T1.email like ?1)";
+        const QByteArray exactWhere =
+            "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
+            "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
         const QByteArray stateWhere = "where T1.state = ?1";
         auto listCase = [&](const QString& name, const members::MemberStatement& q, const QByteArray& where,
                             const QString& value) {
@@ -688,9 +734,15 @@ int main(int argc, char** argv)
                 model.setQuery(q.sql, q.params, QStringLiteral("memid"));
                 model.fieldValue(0, QStringLiteral("memid"));
             });
-            Raw page(db, QByteArray("select ").append(cols).append(' ').append(from).append(where)
-                             .append(" order by T1.memid limit 200").constData());
-            Raw totals(db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
+            Raw page(db, QByteArray("select ")
+                             .append(cols)
+                             .append(' ')
+                             .append(from)
+                             .append(where)
+                             .append(" order by T1.memid limit 200")
+                             .constData());
+            Raw totals(
+                db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
             r.base = medianMicros(runs, [&](int) {
                 page.text(1, value).run();
                 totals.text(1, value).run();
@@ -698,30 +750,34 @@ int main(int argc, char** argv)
             rows.push_back(r);
         };
         listCase("member list opened", members::memberListQuery(QString(), false), "where ?1=?1", "all");
-        listCase("member list LIKE search \"王\"", members::memberListQuery(QStringLiteral("王"), false), likeWhere,
-                 QStringLiteral("%王%"));
-        const QString mobile = DM->ADOConnection1.scalar("select mobile from memberinfo where memid=:m",
-                                                         {bench::memberId(4242)}).toString();
-        listCase("member list exact search (mobile)", members::memberListQuery(mobile, true), exactWhere, mobile);
+        listCase("member list LIKE search \"王\"", members::memberListQuery(QStringLiteral("王"), false),
+                 likeWhere, QStringLiteral("%王%"));
+        const QString mobile =
+            DM->ADOConnection1.scalar("select mobile from memberinfo where memid=:m", {bench::memberId(4242)})
+                .toString();
+        listCase("member list exact search (mobile)", members::memberListQuery(mobile, true), exactWhere,
+                 mobile);
         DM->ADOConnection1.exec("update memberinfo set state='挂失' where memid like '%7'");
-        listCase("member list state filter \"挂失\"", members::memberStateQuery(QStringLiteral("挂失")), stateWhere,
-                 QStringLiteral("挂失"));
+        listCase("member list state filter \"挂失\"", members::memberStateQuery(QStringLiteral("挂失")),
+                 stateWhere, QStringLiteral("挂失"));
         DM->ADOConnection1.exec("update memberinfo set state='正常' where memid like '%7'");
 
         Row m{"mobile text list (GBK)", 0, 0, 2.0};
-        m.ours = medianMicros(runs, [&](int) { members::memberTextList(shop, members::TextList::Mobile, today); });
+        m.ours =
+            medianMicros(runs, [&](int) { members::memberTextList(shop, members::TextList::Mobile, today); });
         m.base = medianMicros(runs, [&](int) {
             QByteArray out = toGbk(QStringLiteral("会员卡号  会员名称  移动电话")) + "\r\n";
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select memid,mname,mobile from memberinfo where isdef<>1 order by memid", -1,
-                               &st, nullptr);
+            sqlite3_prepare_v2(db, "select memid,mname,mobile from memberinfo where isdef<>1 order by memid",
+                               -1, &st, nullptr);
             char line[256];
             while (sqlite3_step(st) == SQLITE_ROW) {
                 auto col = [&](int c) {
-                    return toGbk(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                    return toGbk(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
                 };
-                std::snprintf(line, sizeof line, "%-10s%-10s%-30s\r\n", col(0).constData(), col(1).constData(),
-                              col(2).constData());
+                std::snprintf(line, sizeof line, "%-10s%-10s%-30s\r\n", col(0).constData(),
+                              col(1).constData(), col(2).constData());
                 out += line;
             }
             sqlite3_finalize(st);
@@ -734,7 +790,8 @@ int main(int argc, char** argv)
         Raw upd(db, "update memberinfo set balance=balance+?2,integral=integral+?3 where memid=?1");
         Raw pts(db, "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
                     "values(?1,?2,'','充值积分',?3)");
-        Raw fill(db, "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values(?1,?2,?3,?4,'000')");
+        Raw fill(
+            db, "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values(?1,?2,?3,?4,'000')");
         Raw mem(db, "select integral,autoupdate from memberinfo where memid=?1");
         Raw setLvl(db, "update memberinfo set mlid=?2 where memid=?1");
         std::vector<double> ours, base;
@@ -758,8 +815,10 @@ int main(int argc, char** argv)
             double points = 0;
             mem.text(1, bid).run(&points);
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select levelid from memlevel where updatepoint<=?1 order by updatepoint desc "
-                                   "limit 1", -1, &st, nullptr);
+            sqlite3_prepare_v2(db,
+                               "select levelid from memlevel where updatepoint<=?1 order by updatepoint desc "
+                               "limit 1",
+                               -1, &st, nullptr);
             sqlite3_bind_double(st, 1, points);
             QByteArray level;
             if (sqlite3_step(st) == SQLITE_ROW)
@@ -783,14 +842,17 @@ int main(int argc, char** argv)
         // page and count written by hand.
         const int runs = small ? 40 : 15;
         Shop shop = currentShop();
-        Raw page(db, "select T1.*, T2.category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
-                     "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
-                     "and T1.gcid like ?2 and T1.isstop=0 order by T1.goodsid limit 200");
-        Raw count(db, "select count(*) from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
-                      "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
-                      "and T1.gcid like ?2 and T1.isstop=0");
-        struct ListCase
-        {
+        Raw page(
+            db,
+            "select T1.*, T2.category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
+            "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
+            "and T1.gcid like ?2 and T1.isstop=0 order by T1.goodsid limit 200");
+        Raw count(
+            db,
+            "select count(*) from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid "
+            "where (T1.goodsid like ?1 or T1.goodsname like ?1 or T1.gjianma like ?1 or T1.barcode like ?1) "
+            "and T1.gcid like ?2 and T1.isstop=0");
+        struct ListCase {
             const char* name;
             QString text;
             QString pattern;
@@ -800,7 +862,8 @@ int main(int argc, char** argv)
         for (const ListCase& c : cases) {
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) {
-                const goods::GoodsStatement q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                const goods::GoodsStatement q =
+                    goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
                 QueryModel model(shop.db);
                 model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
                 model.fieldValue(0, QStringLiteral("goodsid"));
@@ -817,8 +880,9 @@ int main(int argc, char** argv)
         // and back: every id of its subtree and every gcid in it change, in one transaction.
         const int moves = 6;
         Row r{"move a top-level category with its subtree", 0, 0, 1.5};
-        const QString name = shop.db.scalar(QStringLiteral("select category from goodscategory where categoryid='G01'"))
-                                 .toString();
+        const QString name =
+            shop.db.scalar(QStringLiteral("select category from goodscategory where categoryid='G01'"))
+                .toString();
         Raw cats(db, "update goodscategory set categoryid=?2||substr(categoryid,length(?1)+1) "
                      "where categoryid like ?1||'%'");
         Raw parents(db, "update goodscategory set parentid=?2||substr(parentid,length(?1)+1) "
@@ -862,9 +926,10 @@ int main(int argc, char** argv)
     // --- purchase documents ---------------------------------------------------------------
     {
         // Goods entry in the purchase window: stock goods that are not stopped, at most two.
-        Raw baseEntry(db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where (goodsid like ?1 or "
-                          "barcode like ?1 or goodsname like ?1 or gjianma like ?1) and isingoods=1 and isstop=0 "
-                          "limit 2");
+        Raw baseEntry(
+            db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where (goodsid like ?1 or "
+                "barcode like ?1 or goodsname like ?1 or gjianma like ?1) and isingoods=1 and isstop=0 "
+                "limit 2");
         auto entryCase = [&](const QString& name, const std::function<QString(int)>& textOf) {
             std::vector<int> picks(static_cast<size_t>(lookupRuns));
             for (int& p : picks)
@@ -883,16 +948,21 @@ int main(int argc, char** argv)
 
         // Saving a 30-line document: per line the stock and cost price (summed over about a
         // million lines), the goods update and the line; one commit with synchronous=FULL.
-        Raw baseCost(db, "select g.costprice, (select ifnull(sum(d.num),0) from transdetail d join transinfo t "
-                         "on t.transcode=d.transcode where d.goodsid=g.goodsid) from goodsinfo g where g.goodsid=?1");
-        Raw baseHeader(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,"
-                           "yhmoney,remark,inoutflag) values(?1,'采购入库','2026-12-01 10:00:00','S1','001',0,0,0,'',1)");
+        Raw baseCost(
+            db, "select g.costprice, (select ifnull(sum(d.num),0) from transdetail d join transinfo t "
+                "on t.transcode=d.transcode where d.goodsid=g.goodsid) from goodsinfo g where g.goodsid=?1");
+        Raw baseHeader(
+            db,
+            "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,"
+            "yhmoney,remark,inoutflag) values(?1,'采购入库','2026-12-01 10:00:00','S1','001',0,0,0,'',1)");
         Raw baseUpdate(db, "update goodsinfo set inprice=?2, costprice=?3 where goodsid=?1");
-        Raw baseLine(db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
-                         "values(?1,?2,?3,0,1,?3,?4,?5)");
+        Raw baseLine(
+            db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
+                "values(?1,?2,?3,0,1,?3,?4,?5)");
         Shop shop = currentShop();
-        shop.db.exec("insert into Supplierinfo(Supplierid,Supplier) select 'BENCH','基准供应商' where not exists "
-                     "(select 1 from Supplierinfo where Supplierid='BENCH')");
+        shop.db.exec(
+            "insert into Supplierinfo(Supplierid,Supplier) select 'BENCH','基准供应商' where not exists "
+            "(select 1 from Supplierinfo where Supplierid='BENCH')");
         const int saveRuns = small ? 9 : 7;
         int serial = 0;
         for (const goods::StockMode mode : {goods::StockMode::Purchase, goods::StockMode::Return}) {
@@ -900,9 +970,10 @@ int main(int argc, char** argv)
             // A return takes one unit of goods that have stock.
             std::vector<QString> pool;
             if (ret) {
-                const Recordset rs = DM->ADOConnection1.query(
-                    "select d.goodsid as goodsid from transdetail d join transinfo t on t.transcode=d.transcode "
-                    "group by d.goodsid having sum(d.num)>=50 limit 2000");
+                const Recordset rs =
+                    DM->ADOConnection1.query("select d.goodsid as goodsid from transdetail d join transinfo "
+                                             "t on t.transcode=d.transcode "
+                                             "group by d.goodsid having sum(d.num)>=50 limit 2000");
                 for (int i = 0; i < rs.rowCount(); ++i)
                     pool.push_back(rs.value(i, 0).toString());
             }
@@ -986,10 +1057,12 @@ int main(int argc, char** argv)
         r.note = QStringLiteral("[base: a bare open and key check]");
         addRow(rows, r);
         // The two repairs alone, on the open connection.
-        Row repairs{"start-up repairs alone (expiry, cost price)", medianMicros(runs, [&](int) {
-                        DM->ExpireMemberCards();
-                        DM->FixCostPrice();
-                    }),
+        Row repairs{"start-up repairs alone (expiry, cost price)",
+                    medianMicros(runs,
+                                 [&](int) {
+                                     DM->ExpireMemberCards();
+                                     DM->FixCostPrice();
+                                 }),
                     0, 0};
         addRow(rows, repairs);
     }
@@ -1013,19 +1086,30 @@ int main(int argc, char** argv)
                 const QString text = lineInputs[k][size_t(s)];
                 t.restart();
                 pos::SaleCart cart;
-                const pos::GoodsEntryResult res = pos::enterGoods(DM->ADOConnection1, cart, text, pos::GoodsMatch::Typed, rebates, rules, true);
+                const pos::GoodsEntryResult res = pos::enterGoods(
+                    DM->ADOConnection1, cart, text, pos::GoodsMatch::Typed, rebates, rules, true);
                 if (res.outcome == pos::GoodsEntryResult::Added)
                     pos::loadStock(DM->ADOConnection1, {cart.line(res.row).goodsid});
                 first[k].push_back(t.nsecsElapsed() / 1000.0);
             }
         }
         for (size_t k = 0; k < kinds.size(); ++k) {
-            Row r{QStringLiteral("line by %1, first after a start").arg(kinds[k].name), quantile(first[k], 0.5), 0, 0,
-                  quantile(first[k], 0.99), 0, QStringLiteral("[%1 starts]").arg(starts)};
+            Row r{QStringLiteral("line by %1, first after a start").arg(kinds[k].name),
+                  quantile(first[k], 0.5),
+                  0,
+                  0,
+                  quantile(first[k], 0.99),
+                  0,
+                  QStringLiteral("[%1 starts]").arg(starts)};
             addRow(rows, r);
         }
-        Row b{QStringLiteral("goods index build at start (ms)"), quantile(builds, 0.5) / 1000.0, 0, 0,
-              quantile(builds, 0.99) / 1000.0, 0, QString()};
+        Row b{QStringLiteral("goods index build at start (ms)"),
+              quantile(builds, 0.5) / 1000.0,
+              0,
+              0,
+              quantile(builds, 0.99) / 1000.0,
+              0,
+              QString()};
         addRow(rows, b);
     }
 
@@ -1035,9 +1119,9 @@ int main(int argc, char** argv)
         const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
         const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
         // integrity_check takes minutes at a million goods.
-        const std::vector<const char*> pragmas = huge ? std::vector<const char*>{"PRAGMA quick_check"}
-                                                      : std::vector<const char*>{"PRAGMA quick_check",
-                                                                                 "PRAGMA integrity_check"};
+        const std::vector<const char*> pragmas =
+            huge ? std::vector<const char*>{"PRAGMA quick_check"}
+                 : std::vector<const char*>{"PRAGMA quick_check", "PRAGMA integrity_check"};
         for (const char* pragma : pragmas) {
             // A new connection each run, as at start: nothing of the file is decrypted yet.
             const double us = medianMicros(3, [&](int) {
@@ -1053,10 +1137,11 @@ int main(int argc, char** argv)
     }
 
     print(rows);
-    std::printf("\ngoods %d, members %d; goods index: built in %.0f ms, %.1f MB; resident memory with it built "
-                "%.1f MB (the memmem limit's own copy of the goods texts %.1f MB)\n",
-                size.goods, size.members, buildMs, indexBytes / 1048576.0, rssWithIndex / 1024.0,
-                goodsMemBytes / 1048576.0);
+    std::printf(
+        "\ngoods %d, members %d; goods index: built in %.0f ms, %.1f MB; resident memory with it built "
+        "%.1f MB (the memmem limit's own copy of the goods texts %.1f MB)\n",
+        size.goods, size.members, buildMs, indexBytes / 1048576.0, rssWithIndex / 1024.0,
+        goodsMemBytes / 1048576.0);
     std::printf("\ndamage check on a new connection (database %.0f MB):\n",
                 QFileInfo(AppPath + "data/vtdb.mdb").size() / 1048576.0);
     for (const auto& [pragma, us] : checks)

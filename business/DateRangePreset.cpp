@@ -1,11 +1,19 @@
 #include "DateRangePreset.h"
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
-QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
-QDate lastOfMonth(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
+QDate firstOfMonth(const QDate& d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+QDate lastOfMonth(const QDate& d)
+{
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
 
 } // namespace
 

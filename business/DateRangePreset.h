@@ -2,15 +2,15 @@
 
 #include <QDate>
 
-namespace tp {
+namespace tp
+{
 
 // The preset lists beside a pair of date pickers: the full list ("当天", "当月", "上月",
 // "当年", "上年", "所有") and the monthly list, the same without "当天".
 enum class PresetList { Full, Monthly };
 
 // What a preset puts into the pickers. A preset never queries: the form's query button does.
-struct DateRange
-{
+struct DateRange {
     QDate from;
     QDate to;
     bool enabled = true; // false for "所有": both pickers disabled

@@ -7,7 +7,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
-namespace tp {
+namespace tp
+{
 
 int tagOf(const QObject* o)
 {
@@ -15,7 +16,10 @@ int tagOf(const QObject* o)
     return v.isValid() ? v.toInt() : 0;
 }
 
-void setTag(QObject* o, int tag) { o->setProperty("tag", tag); }
+void setTag(QObject* o, int tag)
+{
+    o->setProperty("tag", tag);
+}
 
 } // namespace tp
 

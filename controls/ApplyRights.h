@@ -12,7 +12,8 @@ void ApplyRights(QObject* root);
 // for any other control.
 bool IsEditEmpty(QWidget* edit);
 
-namespace tp {
+namespace tp
+{
 // The "tag" property of a widget or action (0 when unset).
 int tagOf(const QObject* o);
 void setTag(QObject* o, int tag);

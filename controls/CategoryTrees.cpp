@@ -49,17 +49,23 @@ bool TreeCombo::selectId(const QString& id)
     return true;
 }
 
-void TreeCombo::clearTree() { m_model->clear(); }
+void TreeCombo::clearTree()
+{
+    m_model->clear();
+}
 
 void FillCategoryTree(const QString& parentId, QTreeWidgetItem* parent, QTreeWidget* tree)
 {
     QStringList seen;
-    tp::walkCategoryTree(parentId, parent, [tree](QTreeWidgetItem* p, const TCategoryRec& rec) {
-        auto* node = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(tree);
-        node->setText(0, rec.Name);
-        node->setData(0, CategoryIdRole, rec.Id);
-        return node;
-    }, seen);
+    tp::walkCategoryTree(
+        parentId, parent,
+        [tree](QTreeWidgetItem* p, const TCategoryRec& rec) {
+            auto* node = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(tree);
+            node->setText(0, rec.Name);
+            node->setData(0, CategoryIdRole, rec.Id);
+            return node;
+        },
+        seen);
 }
 
 void FillRightsTree(const QString& parentId, QTreeWidgetItem* parent, TCheckTree* tree)
@@ -71,11 +77,14 @@ void FillCategoryCombo(const QString& parentId, QStandardItem* parent, TreeCombo
 {
     QStringList seen;
     QStandardItem* root = parent ? parent : combo->treeModel()->invisibleRootItem();
-    tp::walkCategoryTree(parentId, root, [](QStandardItem* p, const TCategoryRec& rec) {
-        auto* node = new QStandardItem(rec.Name);
-        node->setData(rec.Id, CategoryIdRole);
-        node->setEditable(false);
-        p->appendRow(node);
-        return node;
-    }, seen);
+    tp::walkCategoryTree(
+        parentId, root,
+        [](QStandardItem* p, const TCategoryRec& rec) {
+            auto* node = new QStandardItem(rec.Name);
+            node->setData(rec.Id, CategoryIdRole);
+            node->setEditable(false);
+            p->appendRow(node);
+            return node;
+        },
+        seen);
 }

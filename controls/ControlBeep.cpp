@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 std::function<void()>& beepHook()
 {
     static std::function<void()> hook;
@@ -20,6 +22,9 @@ void controlBeep()
         QApplication::beep();
 }
 
-void setControlBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
+void setControlBeepHook(std::function<void()> hook)
+{
+    beepHook() = std::move(hook);
+}
 
 } // namespace tp

@@ -2,7 +2,8 @@
 
 #include <functional>
 
-namespace tp {
+namespace tp
+{
 
 // The beep of a refused keystroke or paste. Tests replace it to count beeps.
 void controlBeep();

@@ -1,6 +1,7 @@
 #include "CurrencyFormat.h"
 
-namespace tp {
+namespace tp
+{
 
 const CurrencyFormat& CurrencyFormat::system()
 {
@@ -22,10 +23,18 @@ QString CurrencyFormat::displayFormat(int decimalCount) const
     }
     QString r;
     switch (position) {
-    case 1: r = number + sym; break;
-    case 2: r = sym + u' ' + number; break;
-    case 3: r = number + u' ' + sym; break;
-    default: r = sym + number; break;
+    case 1:
+        r = number + sym;
+        break;
+    case 2:
+        r = sym + u' ' + number;
+        break;
+    case 3:
+        r = number + u' ' + sym;
+        break;
+    default:
+        r = sym + number;
+        break;
     }
     return r + QStringLiteral(";-") + r;
 }

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // The money format the edits paint with. It is one fixed setting of the program, so
 // that amounts look the same on every machine whatever its locale.
-struct CurrencyFormat
-{
+struct CurrencyFormat {
     QChar decimalSeparator = u'.';
     QChar thousandSeparator = u',';
     QString symbol = QStringLiteral("￥");

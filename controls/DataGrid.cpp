@@ -21,15 +21,18 @@
 
 #include <algorithm>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 int compareValues(const QVariant& a, const QVariant& b)
 {
     // Null sorts first; numbers by value; anything else as text.
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
-    if ((isNumericValue(a) || a.typeId() == QMetaType::Bool) && (isNumericValue(b) || b.typeId() == QMetaType::Bool)) {
+    if ((isNumericValue(a) || a.typeId() == QMetaType::Bool) &&
+        (isNumericValue(b) || b.typeId() == QMetaType::Bool)) {
         const double x = variantNumber(a), y = variantNumber(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -258,8 +261,8 @@ public:
     bool editable(int col) const
     {
         const int sc = sourceCols.value(col, -1);
-        return !readOnly && source && sc >= 0 && !columns.at(col).readOnly
-               && (source->flags(source->index(0, sc)) & Qt::ItemIsEditable);
+        return !readOnly && source && sc >= 0 && !columns.at(col).readOnly &&
+               (source->flags(source->index(0, sc)) & Qt::ItemIsEditable);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -339,8 +342,7 @@ private:
 class QueryGridDataset : public ReportDataset
 {
 public:
-    struct Column
-    {
+    struct Column {
         int sourceCol;
         QString format;
         bool checkBox;
@@ -405,12 +407,11 @@ public:
         viewport()->stackUnder(m_frozen);
         setHorizontalScrollMode(ScrollPerPixel);
         setVerticalScrollMode(ScrollPerPixel);
-        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this](int logical, int, int size) {
-                    if (logical < m_count)
-                        m_frozen->setColumnWidth(logical, size);
-                    placeFrozen();
-                });
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical < m_count)
+                m_frozen->setColumnWidth(logical, size);
+            placeFrozen();
+        });
         connect(verticalHeader(), &QHeaderView::sectionResized, this,
                 [this](int logical, int, int size) { m_frozen->setRowHeight(logical, size); });
         connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
@@ -489,9 +490,10 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex current = QTableView::moveCursor(action, modifiers);
-        if (action == MoveLeft && current.column() >= m_count
-            && visualRect(current).topLeft().x() < frozenWidth()) {
-            const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        if (action == MoveLeft && current.column() >= m_count &&
+            visualRect(current).topLeft().x() < frozenWidth()) {
+            const int newValue =
+                horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
             horizontalScrollBar()->setValue(newValue);
         }
         return current;
@@ -525,9 +527,10 @@ protected:
         p.fillRect(rect(), color);
         auto* view = static_cast<DataGridView*>(m_grid->view());
         QHeaderView* h = view->horizontalHeader();
-        const int left = view->frameWidth() + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
-        const int right = width() - view->frameWidth()
-                          - (view->verticalScrollBar()->isVisible() ? view->verticalScrollBar()->width() : 0);
+        const int left =
+            view->frameWidth() + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
+        const int right = width() - view->frameWidth() -
+                          (view->verticalScrollBar()->isVisible() ? view->verticalScrollBar()->width() : 0);
         p.setPen(palette().color(QPalette::Mid));
         auto cell = [&](int col, int x) {
             const int w = h->sectionSize(col);
@@ -585,18 +588,20 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_footer);
 
     auto repaintFooter = [this] { m_footer->update(); };
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (logical < m_model->columns.size() && !m_view->isColumnHidden(logical))
-            m_model->columns[logical].width = size;
-        m_footer->update();
-    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (logical < m_model->columns.size() && !m_view->isColumnHidden(logical))
+                    m_model->columns[logical].width = size;
+                m_footer->update();
+            });
     connect(m_view->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QAbstractSlider::rangeChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, repaintFooter);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
-    connect(m_view->frozenView()->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(m_view->frozenView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &DataGrid::titleClicked);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int, int oldVisual, int newVisual) {
                 // The grid keeps visual and model order the same; a dragged title moves the column.
@@ -606,7 +611,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
                 h->blockSignals(false);
                 moveColumn(oldVisual, newVisual);
             });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::viewCurrentChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &DataGrid::viewCurrentChanged);
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { emit rowDoubleClicked(sourceRow(i.row())); });
     connect(m_view->frozenView(), &QAbstractItemView::doubleClicked, this,
@@ -619,8 +625,14 @@ DataGrid::~DataGrid()
         disconnect(c);
 }
 
-QTableView* DataGrid::view() const { return m_view; }
-QAbstractItemModel* DataGrid::sourceModel() const { return m_model->source; }
+QTableView* DataGrid::view() const
+{
+    return m_view;
+}
+QAbstractItemModel* DataGrid::sourceModel() const
+{
+    return m_model->source;
+}
 
 void DataGrid::setSourceModel(QAbstractItemModel* model)
 {
@@ -633,24 +645,27 @@ void DataGrid::setSourceModel(QAbstractItemModel* model)
     if (model) {
         auto rebuild = [this] {
             const int keep = currentSourceRow();
-            m_model->reset(m_model->property("autoColumns").toBool() && m_model->columns.size() != m_model->source->columnCount());
+            m_model->reset(m_model->property("autoColumns").toBool() &&
+                           m_model->columns.size() != m_model->source->columnCount());
             applyColumns();
             restoreCurrent(keep);
         };
-        m_sourceLinks << connect(model, &QAbstractItemModel::dataChanged, this,
-                                 [this](const QModelIndex& a, const QModelIndex& b) { m_model->sourceDataChanged(a, b); });
+        m_sourceLinks << connect(
+            model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& a, const QModelIndex& b) { m_model->sourceDataChanged(a, b); });
         m_sourceLinks << connect(model, &QAbstractItemModel::modelReset, this, [this] {
             m_model->reset(m_model->property("autoColumns").toBool());
             applyColumns();
             restoreCurrent(-1);
         });
         m_sourceLinks << connect(model, &QAbstractItemModel::rowsInserted, this, rebuild);
-        m_sourceLinks << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
-            const int was = currentSourceRow();
-            m_model->reset();
-            applyColumns();
-            restoreCurrent(was > first ? was - 1 : was);
-        });
+        m_sourceLinks << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                 [this](const QModelIndex&, int first, int) {
+                                     const int was = currentSourceRow();
+                                     m_model->reset();
+                                     applyColumns();
+                                     restoreCurrent(was > first ? was - 1 : was);
+                                 });
         m_sourceLinks << connect(model, &QAbstractItemModel::layoutChanged, this, rebuild);
         if (auto* mt = qobject_cast<MemTable*>(model))
             m_sourceLinks << connect(mt, &MemTable::currentRowChanged, this, &DataGrid::syncFromSource);
@@ -686,8 +701,14 @@ DataGridColumn& DataGrid::addColumn(const QString& field, const QString& title, 
     return m_model->columns.last();
 }
 
-int DataGrid::columnCount() const { return int(m_model->columns.size()); }
-const DataGridColumn& DataGrid::column(int col) const { return m_model->columns.at(col); }
+int DataGrid::columnCount() const
+{
+    return int(m_model->columns.size());
+}
+const DataGridColumn& DataGrid::column(int col) const
+{
+    return m_model->columns.at(col);
+}
 
 int DataGrid::columnIndex(const QString& field) const
 {
@@ -778,8 +799,8 @@ void DataGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     m_model->readOnly = readOnly;
     m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                           | QAbstractItemView::AnyKeyPressed);
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed);
     m_view->refreshFrozen();
 }
 
@@ -797,10 +818,19 @@ void DataGrid::setRowNumbersVisible(bool visible)
     m_footer->update();
 }
 
-bool DataGrid::rowNumbersVisible() const { return !m_view->verticalHeader()->isHidden(); }
+bool DataGrid::rowNumbersVisible() const
+{
+    return !m_view->verticalHeader()->isHidden();
+}
 
-void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
-bool DataGrid::footerVisible() const { return !m_footer->isHidden(); }
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+bool DataGrid::footerVisible() const
+{
+    return !m_footer->isHidden();
+}
 
 void DataGrid::setFooterColor(const QColor& color)
 {
@@ -816,7 +846,8 @@ void DataGrid::setFooterFont(const QFont& font)
 
 void DataGrid::setRowHeight(int pixels)
 {
-    m_view->verticalHeader()->setMinimumSectionSize(qMin(pixels, m_view->verticalHeader()->minimumSectionSize()));
+    m_view->verticalHeader()->setMinimumSectionSize(
+        qMin(pixels, m_view->verticalHeader()->minimumSectionSize()));
     m_view->verticalHeader()->setDefaultSectionSize(pixels);
     m_view->refreshFrozen();
 }
@@ -865,13 +896,31 @@ void DataGrid::sortByColumn(int col, Qt::SortOrder order)
     restoreCurrent(keep);
 }
 
-void DataGrid::clearSort() { sortByColumn(-1, Qt::AscendingOrder); }
-int DataGrid::sortColumn() const { return m_model->sortCol; }
-Qt::SortOrder DataGrid::sortOrder() const { return m_model->sortOrder; }
+void DataGrid::clearSort()
+{
+    sortByColumn(-1, Qt::AscendingOrder);
+}
+int DataGrid::sortColumn() const
+{
+    return m_model->sortCol;
+}
+Qt::SortOrder DataGrid::sortOrder() const
+{
+    return m_model->sortOrder;
+}
 
-int DataGrid::rowCount() const { return m_model->rowCount(); }
-int DataGrid::sourceRow(int viewRow) const { return m_model->toSource(viewRow); }
-int DataGrid::viewRow(int sourceRow) const { return m_model->toView(sourceRow); }
+int DataGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+int DataGrid::sourceRow(int viewRow) const
+{
+    return m_model->toSource(viewRow);
+}
+int DataGrid::viewRow(int sourceRow) const
+{
+    return m_model->toView(sourceRow);
+}
 
 int DataGrid::currentSourceRow() const
 {
@@ -948,7 +997,10 @@ QVariant DataGrid::currentValue(const QString& field) const
     return i.isValid() ? value(i.row(), field) : QVariant();
 }
 
-QString DataGrid::displayText(int viewRow, int col) const { return m_model->text(viewRow, col); }
+QString DataGrid::displayText(int viewRow, int col) const
+{
+    return m_model->text(viewRow, col);
+}
 
 double DataGrid::columnSum(const QString& field) const
 {
@@ -1005,7 +1057,8 @@ void DataGrid::restoreLayout(const IniFile& ini, const QString& section, int par
                                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (fields.isEmpty())
         return;
-    const QStringList widths = ini.readString(section, QStringLiteral("Widths"), QString()).split(QLatin1Char(','));
+    const QStringList widths =
+        ini.readString(section, QStringLiteral("Widths"), QString()).split(QLatin1Char(','));
     const int keep = currentSourceRow();
     const QString sortField = m_model->sortCol >= 0 ? m_model->columns.at(m_model->sortCol).field : QString();
     QVector<DataGridColumn>& cols = m_model->columns;
@@ -1102,7 +1155,10 @@ GridRows DataGrid::exportRows() const
     return out;
 }
 
-Report DataGrid::printReport(const QString& title) const { return printReport(title, nullptr); }
+Report DataGrid::printReport(const QString& title) const
+{
+    return printReport(title, nullptr);
+}
 
 Report DataGrid::printReport(const QString& title, std::shared_ptr<QueryGridDataset>* dataset) const
 {
@@ -1124,7 +1180,8 @@ Report DataGrid::printReport(const QString& title, std::shared_ptr<QueryGridData
         if (m_model->columns.at(c).visible) {
             QString t = m_model->columns.at(c).title;
             titles << t.replace(QLatin1Char('|'), QLatin1Char(' '));
-            columns.append({m_model->sourceCols.value(c, -1), m_model->displayFormat(c), m_model->isCheckBox(c)});
+            columns.append(
+                {m_model->sourceCols.value(c, -1), m_model->displayFormat(c), m_model->isCheckBox(c)});
         }
     auto rows = std::make_shared<QueryGridDataset>(*q, columns);
     // Numbers right-aligned: a column is numeric when its first rows hold numbers.

@@ -14,7 +14,8 @@
 class QAbstractItemModel;
 class QTableView;
 
-namespace tp {
+namespace tp
+{
 
 class IniFile;
 class DataGridModel;
@@ -29,8 +30,7 @@ enum class FooterKind {
     Sum,   // the column's sum in the pattern footerText, else in the column's display format
 };
 
-struct DataGridColumn
-{
+struct DataGridColumn {
     QString field;         // source field, found without regard to case
     QString title;         // a "|" splits a group title (top line) from the column title
     int width = 0;         // 0: a width from the title
@@ -44,8 +44,7 @@ struct DataGridColumn
 };
 
 // Colours and font of one cell, handed to the cell hook with the grid's defaults filled in.
-struct CellParams
-{
+struct CellParams {
     QColor background;
     QColor foreground;
     QFont font;

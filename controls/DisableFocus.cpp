@@ -2,9 +2,11 @@
 
 #include <QEvent>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 // Swallows the mouse of the edit it watches.
 class MouseBlocker : public QObject

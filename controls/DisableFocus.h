@@ -2,7 +2,8 @@
 
 #include <QLineEdit>
 
-namespace tp {
+namespace tp
+{
 
 // A display-only edit: it takes no focus, shows the arrow cursor and ignores the mouse (no
 // selecting, no pop-up menu to paste from); switching back restores the focus policy it had.

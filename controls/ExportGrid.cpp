@@ -6,8 +6,10 @@
 
 #include <QFileDialog>
 
-namespace tp {
-namespace {
+namespace tp
+{
+namespace
+{
 ExportDialogHook& dialogHook()
 {
     static ExportDialogHook hook;
@@ -33,7 +35,10 @@ bool askFile(QWidget* parent, QString& fileName, int& filterIndex)
 }
 } // namespace
 
-void setExportDialogHook(ExportDialogHook hook) { dialogHook() = std::move(hook); }
+void setExportDialogHook(ExportDialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
 } // namespace tp
 
 QString ExportGrid(tp::DataGrid* grid)

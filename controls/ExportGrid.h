@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 
 // Answers the save dialog of ExportGrid in place of the real one (tests): fills the file

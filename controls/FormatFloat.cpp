@@ -5,13 +5,14 @@
 #include <charconv>
 #include <cmath>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 // value = (negative ? -1 : 1) * digits * 10^exponent; digits without leading zeros
-struct Dec
-{
+struct Dec {
     bool negative = false;
     QString digits;
     int exponent = 0;
@@ -105,8 +106,7 @@ void splitDigits(const Dec& d, int decimals, QString& intPart, QString& fracPart
     intPart = intPart.mid(lead);
 }
 
-struct Section
-{
+struct Section {
     QString prefix;
     QString suffix;
     int minInt = 0;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // Number formatting on the decimal text of a value (its shortest round-trip text), so
 // that 1.005 is taken as exactly 1.005. Rounding is half away from zero.

@@ -53,12 +53,17 @@ void PickerFrm::showMatches(const tp::Recordset& rows, int total, const QString&
     ADOQuery1->setRecordset(rows);
     DBGridEh1->setColumnFooter(footerField, tp::FooterKind::Text, tp::formatNumber(footerPattern, total));
     const bool truncated = total > rows.rowCount();
-    lblMore->setText(truncated ? QStringLiteral("只列出前%1个%2，请输入更多内容缩小查找范围").arg(rows.rowCount()).arg(noun)
-                               : QString());
+    lblMore->setText(
+        truncated
+            ? QStringLiteral("只列出前%1个%2，请输入更多内容缩小查找范围").arg(rows.rowCount()).arg(noun)
+            : QString());
     lblMore->setVisible(truncated);
 }
 
-bool PickerFrm::gridHasRows() const { return DBGridEh1->rowCount() > 0; }
+bool PickerFrm::gridHasRows() const
+{
+    return DBGridEh1->rowCount() > 0;
+}
 
 bool PickerFrm::gridHasFocus() const
 {
@@ -66,7 +71,10 @@ bool PickerFrm::gridHasFocus() const
     return focus && DBGridEh1->isAncestorOf(focus);
 }
 
-void PickerFrm::focusGrid() { DBGridEh1->view()->setFocus(); }
+void PickerFrm::focusGrid()
+{
+    DBGridEh1->view()->setFocus();
+}
 
 void PickerFrm::BitBtn1Click()
 {

@@ -8,7 +8,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class RecordsetModel;
 } // namespace tp
@@ -39,8 +40,8 @@ public slots:
 protected:
     // Shows a search result: its rows, the count of every match in the footer text pattern
     // of `footerField`, and the note naming the kind of row ("商品", "会员").
-    void showMatches(const tp::Recordset& rows, int total, const QString& footerField, const QString& footerPattern,
-                     const QString& noun);
+    void showMatches(const tp::Recordset& rows, int total, const QString& footerField,
+                     const QString& footerPattern, const QString& noun);
     // The note and the two buttons, for the bottom of the form.
     QHBoxLayout* buttonRow();
     void FormKeyDown(QKeyEvent* event) override;

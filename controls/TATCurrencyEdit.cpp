@@ -18,12 +18,15 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
-
-const tp::CurrencyFormat& fmt() { return tp::CurrencyFormat::system(); }
-
-struct EditError
+namespace
 {
+
+const tp::CurrencyFormat& fmt()
+{
+    return tp::CurrencyFormat::system();
+}
+
+struct EditError {
     QString message;
 };
 
@@ -39,9 +42,15 @@ TATCurrencyEdit::TATCurrencyEdit(QWidget* parent) : QLineEdit(parent)
     resize(width(), 21);
 }
 
-QString TATCurrencyEdit::BaseDisplayFormat() const { return fmt().displayFormat(fmt().decimals); }
+QString TATCurrencyEdit::BaseDisplayFormat() const
+{
+    return fmt().displayFormat(fmt().decimals);
+}
 
-QString TATCurrencyEdit::DecimalsDisplayFormat() const { return fmt().displayFormat(m_decimalPlaces); }
+QString TATCurrencyEdit::DecimalsDisplayFormat() const
+{
+    return fmt().displayFormat(m_decimalPlaces);
+}
 
 QString TATCurrencyEdit::normalised(QString t) const
 {
@@ -100,7 +109,10 @@ double TATCurrencyEdit::applyRange(double x) const
     return x;
 }
 
-bool TATCurrencyEdit::outOfRange(double x) const { return applyRange(x) != x; }
+bool TATCurrencyEdit::outOfRange(double x) const
+{
+    return applyRange(x) != x;
+}
 
 void TATCurrencyEdit::reReadValue()
 {

@@ -2,10 +2,14 @@
 
 #include "SelectOnFocus.h"
 
-namespace {
+namespace
+{
 
 // A Windows colour value is 0x00BBGGRR.
-QColor fromBgr(quint32 bgr) { return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff)); }
+QColor fromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
 
 void paintWith(QWidget* w, const QColor& c)
 {
@@ -17,7 +21,10 @@ void paintWith(QWidget* w, const QColor& c)
 
 } // namespace
 
-QColor TBaseFrame::frameColor() { return fromBgr(15331304); }
+QColor TBaseFrame::frameColor()
+{
+    return fromBgr(15331304);
+}
 
 TBaseFrame::TBaseFrame(QWidget* parent) : QFrame(parent)
 {

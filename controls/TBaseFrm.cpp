@@ -17,7 +17,8 @@
 #include <QScreen>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 int tagOf(const QObject* o)
 {
@@ -44,7 +45,10 @@ bool wantsEnter(const QWidget* w)
              qobject_cast<const QPlainTextEdit*>(w->parentWidget())));
 }
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -59,7 +63,10 @@ TBaseFrm::TBaseFrm(QWidget* parent) : QDialog(parent)
     tp::installSelectOnFocus();
 }
 
-TBaseFrm::~TBaseFrm() { qApp->removeEventFilter(this); }
+TBaseFrm::~TBaseFrm()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TBaseFrm::setVisible(bool visible)
 {

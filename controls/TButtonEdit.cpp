@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // The glyph of each kind, drawn the first time the kind is used and shared after that.
 QPixmap kindGlyph(TButtonEdit::TButtonKind kind)
@@ -96,7 +97,10 @@ TButtonEdit::TButtonEdit(QWidget* parent) : QLineEdit(parent)
     layoutButton();
 }
 
-void TButtonEdit::ButtonClick() { emit buttonClick(); }
+void TButtonEdit::ButtonClick()
+{
+    emit buttonClick();
+}
 
 void TButtonEdit::setButtonKind(TButtonKind kind)
 {
@@ -114,11 +118,26 @@ void TButtonEdit::setButtonPic(const QPixmap& pic)
     m_button->setIcon(QIcon(pic));
 }
 
-bool TButtonEdit::buttonFlat() const { return m_button->autoRaise(); }
-void TButtonEdit::setButtonFlat(bool flat) { m_button->setAutoRaise(flat); }
-QString TButtonEdit::buttonHint() const { return m_button->toolTip(); }
-void TButtonEdit::setButtonHint(const QString& hint) { m_button->setToolTip(hint); }
-int TButtonEdit::buttonWidth() const { return m_button->width(); }
+bool TButtonEdit::buttonFlat() const
+{
+    return m_button->autoRaise();
+}
+void TButtonEdit::setButtonFlat(bool flat)
+{
+    m_button->setAutoRaise(flat);
+}
+QString TButtonEdit::buttonHint() const
+{
+    return m_button->toolTip();
+}
+void TButtonEdit::setButtonHint(const QString& hint)
+{
+    m_button->setToolTip(hint);
+}
+int TButtonEdit::buttonWidth() const
+{
+    return m_button->width();
+}
 
 void TButtonEdit::setButtonWidth(int width)
 {

@@ -18,7 +18,17 @@ class TButtonEdit : public QLineEdit
     Q_PROPERTY(int ButtonWidth READ buttonWidth WRITE setButtonWidth)
 
 public:
-    enum TButtonKind { bkCustom, bkLookup, bkDropDown, bkCalendar, bkAccept, bkReject, bkFolder, bkFind, bkSearch };
+    enum TButtonKind {
+        bkCustom,
+        bkLookup,
+        bkDropDown,
+        bkCalendar,
+        bkAccept,
+        bkReject,
+        bkFolder,
+        bkFind,
+        bkSearch
+    };
     Q_ENUM(TButtonKind)
 
     explicit TButtonEdit(QWidget* parent = nullptr);

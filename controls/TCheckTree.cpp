@@ -8,21 +8,24 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
-namespace {
+namespace
+{
 
 constexpr int StateRole = Qt::UserRole + 77;
 
-struct OptionDelegate : QStyledItemDelegate
-{
+struct OptionDelegate : QStyledItemDelegate {
     using QStyledItemDelegate::initStyleOption;
 };
 
 Qt::CheckState toQt(TCheckTree::TCheckCheckState s)
 {
     switch (s) {
-    case TCheckTree::csChecked: return Qt::Checked;
-    case TCheckTree::csPartiallyChecked: return Qt::PartiallyChecked;
-    default: return Qt::Unchecked;
+    case TCheckTree::csChecked:
+        return Qt::Checked;
+    case TCheckTree::csPartiallyChecked:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
     }
 }
 
@@ -82,7 +85,10 @@ int TCheckTree::indexOfNode(const QTreeWidgetItem* item) const
     return -1;
 }
 
-TCheckTree::TCheckCheckState TCheckTree::GetItemState(int index) const { return itemState(itemAtIndex(index)); }
+TCheckTree::TCheckCheckState TCheckTree::GetItemState(int index) const
+{
+    return itemState(itemAtIndex(index));
+}
 
 void TCheckTree::SetItemState(int index, TCheckCheckState state)
 {
@@ -122,7 +128,10 @@ bool TCheckTree::StateChanging(QTreeWidgetItem* node, TCheckCheckState newState)
     return allow;
 }
 
-void TCheckTree::StateChange(QTreeWidgetItem* node, TCheckCheckState newState) { emit stateChange(node, newState); }
+void TCheckTree::StateChange(QTreeWidgetItem* node, TCheckCheckState newState)
+{
+    emit stateChange(node, newState);
+}
 
 void TCheckTree::setThroughEvents(QTreeWidgetItem* node, TCheckCheckState state)
 {
@@ -161,10 +170,17 @@ void TCheckTree::CascadeToAncestors(QTreeWidgetItem* node)
         bool anyPartial = false, anyChecked = false, anyUnchecked = false;
         for (int i = 0; i < p->childCount(); ++i) {
             switch (itemState(p->child(i))) {
-            case csPartiallyChecked: anyPartial = true; break;
-            case csChecked: anyChecked = true; break;
-            case csUnchecked: anyUnchecked = true; break;
-            default: break;
+            case csPartiallyChecked:
+                anyPartial = true;
+                break;
+            case csChecked:
+                anyChecked = true;
+                break;
+            case csUnchecked:
+                anyUnchecked = true;
+                break;
+            default:
+                break;
             }
         }
         TCheckCheckState s = csChecked;

@@ -5,7 +5,8 @@
 #include <QLayout>
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 bool inLayout(const QLayout* layout, const QWidget* w)
 {
@@ -35,7 +36,10 @@ TZemLabeledEdit::~TZemLabeledEdit()
         delete m_label;
 }
 
-QString TZemLabeledEdit::caption() const { return m_label ? m_label->text() : QString(); }
+QString TZemLabeledEdit::caption() const
+{
+    return m_label ? m_label->text() : QString();
+}
 
 void TZemLabeledEdit::setCaption(const QString& caption)
 {
@@ -89,4 +93,3 @@ bool TZemLabeledEdit::event(QEvent* event)
     }
     return r;
 }
-

@@ -9,11 +9,18 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-qint64 roundHalfEven(double x) { return qint64(std::nearbyint(x)); }
+qint64 roundHalfEven(double x)
+{
+    return qint64(std::nearbyint(x));
+}
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
@@ -41,7 +48,8 @@ double TZemNumEdit::value() const
         return ok ? double(v) : 0.0;
     }
     case vtFloat: {
-        static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+        static const QRegularExpression number(
+            QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
         if (!number.match(t).hasMatch())
             return 0.0;
         const double v = t.trimmed().toDouble(&ok);
@@ -79,7 +87,10 @@ void TZemNumEdit::setValue(double x)
     }
 }
 
-qint64 TZemNumEdit::TruncValue() const { return qint64(std::trunc(value())); }
+qint64 TZemNumEdit::TruncValue() const
+{
+    return qint64(std::trunc(value()));
+}
 
 double TZemNumEdit::applyRange(double x)
 {
@@ -141,7 +152,10 @@ void TZemNumEdit::setReadOnly(bool on)
     updateEditWindow();
 }
 
-void TZemNumEdit::updateEditWindow() { QLineEdit::setReadOnly(m_readOnly || !m_editorEnabled); }
+void TZemNumEdit::updateEditWindow()
+{
+    QLineEdit::setReadOnly(m_readOnly || !m_editorEnabled);
+}
 
 void TZemNumEdit::setDisableFocus(bool on)
 {
@@ -237,8 +251,8 @@ void TZemNumEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!m_editorEnabled && (key == Qt::Key_Delete || event->matches(QKeySequence::Undo) ||
-                             event->matches(QKeySequence::Redo))) {
+    if (!m_editorEnabled &&
+        (key == Qt::Key_Delete || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
         event->accept();
         return;
     }

@@ -18,7 +18,8 @@ QString weekdayColumn(int qtDayOfWeek)
     return QStringLiteral("week_%1").arg(qtDayOfWeek);
 }
 
-namespace tp {
+namespace tp
+{
 
 void setAppPath(const QString& folder)
 {

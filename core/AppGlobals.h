@@ -16,8 +16,7 @@ extern QStringList RightsList;
 // Cashier hotkey map loaded from hotkey.dat ("value=action" lines).
 extern QStringList HotkeyList;
 
-struct TCategoryRec
-{
+struct TCategoryRec {
     QString Id;       // at most 50 characters
     QString Name;     // at most 50 characters
     QString ParentId; // at most 50 characters
@@ -29,7 +28,8 @@ extern int CategoryCount;
 // remind column of a weekday, indexed by Qt's day of week (1 = Monday ... 7 = Sunday).
 QString weekdayColumn(int qtDayOfWeek);
 
-namespace tp {
+namespace tp
+{
 // Sets AppPath from a folder (adds the trailing "/").
 void setAppPath(const QString& folder);
 // Folder of the running executable.

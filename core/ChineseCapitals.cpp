@@ -6,7 +6,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 const QString kUnits = QStringLiteral("整厘分角元拾佰仟万拾佰仟亿拾佰仟兆拾");
@@ -16,8 +17,7 @@ constexpr qint64 kMaxThousandths = 99999999999999999LL;
 
 // Parses a plain decimal text (optional sign, digits, optional point and digits,
 // optional exponent) into its sign, its digits and the power of ten of the last digit.
-struct Decimal
-{
+struct Decimal {
     bool negative = false;
     QString digits;   // without leading zeros; empty for zero
     int exponent = 0; // value = digits * 10^exponent
@@ -182,8 +182,7 @@ QString capitals(qint64 thousandths)
     return out;
 }
 
-template <typename F>
-QString shortestText(F value)
+template <typename F> QString shortestText(F value)
 {
     char buf[128];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
@@ -192,7 +191,8 @@ QString shortestText(F value)
 
 } // namespace
 
-namespace tp {
+namespace tp
+{
 
 QString moneyTextToChineseCapitals(const QString& decimalText, const QString& defaultText)
 {

@@ -12,13 +12,13 @@
 QString MoneyToChineseCapitals(double amount, const QString& defaultText = QString());
 QString MoneyToChineseCapitals(long double amount, const QString& defaultText = QString());
 
-template <std::integral T>
-QString MoneyToChineseCapitals(T amount, const QString& defaultText = QString())
+template <std::integral T> QString MoneyToChineseCapitals(T amount, const QString& defaultText = QString())
 {
     return MoneyToChineseCapitals(static_cast<long double>(amount), defaultText);
 }
 
-namespace tp {
+namespace tp
+{
 
 // The same for an amount given as decimal text ("12345.678", "1e3"); a text that is
 // no number gives defaultText.

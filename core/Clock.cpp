@@ -1,8 +1,10 @@
 #include "Clock.h"
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 QDateTime g_fixed;
 }
 
@@ -13,10 +15,19 @@ QDateTime Clock::now()
     return QDateTime::currentDateTime();
 }
 
-QString Clock::todayText() { return dayText(today()); }
-QString Clock::nowText() { return momentText(now()); }
+QString Clock::todayText()
+{
+    return dayText(today());
+}
+QString Clock::nowText()
+{
+    return momentText(now());
+}
 
-void Clock::setFixed(const QDateTime& when) { g_fixed = when; }
+void Clock::setFixed(const QDateTime& when)
+{
+    g_fixed = when;
+}
 
 void Clock::advance(qint64 msecs)
 {
@@ -24,10 +35,22 @@ void Clock::advance(qint64 msecs)
         g_fixed = g_fixed.addMSecs(msecs);
 }
 
-void Clock::reset() { g_fixed = QDateTime(); }
-bool Clock::isFixed() { return g_fixed.isValid(); }
+void Clock::reset()
+{
+    g_fixed = QDateTime();
+}
+bool Clock::isFixed()
+{
+    return g_fixed.isValid();
+}
 
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString momentText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString momentText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 } // namespace tp

@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace tp {
+namespace tp
+{
 
 // The one source of "now" for the whole program. Tests pin it with setFixed().
 class Clock

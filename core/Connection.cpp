@@ -9,7 +9,8 @@
 #include <charconv>
 #include <cmath>
 
-namespace tp {
+namespace tp
+{
 
 QString sqliteErrorSentence(int code)
 {
@@ -41,7 +42,8 @@ QString sqliteErrorText(int code, const QString& sqliteText)
     return QStringLiteral("%1（%2）").arg(sentence, sqliteText);
 }
 
-namespace {
+namespace
+{
 const int kBusyTimeoutMs = 5000;
 
 // The error of the connection's last failure, with SQLite's text and extended code.
@@ -60,7 +62,10 @@ DbError lastError(sqlite3* db, int rc, const QString& context = QString())
 }
 } // namespace
 
-Connection::~Connection() { close(); }
+Connection::~Connection()
+{
+    close();
+}
 
 [[noreturn]] void Connection::fail(int rc, const QString& context) const
 {
@@ -76,7 +81,8 @@ static void keyDatabase(sqlite3* db, const QString& key)
     const QByteArray k = key.toUtf8();
     const int rc = sqlite3_key(db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK) {
-        const QString msg = QStringLiteral("Cannot set the database key: ") + QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            QStringLiteral("Cannot set the database key: ") + QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DbError(msg, rc);
     }
@@ -86,8 +92,9 @@ void Connection::open(const QString& path, const QString& key)
 {
     close();
     if (!QFileInfo::exists(path))
-        throw DbError(sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path)),
-                      SQLITE_CANTOPEN);
+        throw DbError(
+            sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path)),
+            SQLITE_CANTOPEN);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -114,8 +121,8 @@ void Connection::create(const QString& path, const QString& key)
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Database file already exists: %1").arg(path), SQLITE_CANTOPEN);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
         raise(db, rc);
@@ -370,15 +377,31 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     return rs.value(0, 0);
 }
 
-bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool Connection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
-void Connection::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
-void Connection::commit() { execScript(QStringLiteral("COMMIT")); }
-void Connection::rollback() { execScript(QStringLiteral("ROLLBACK")); }
+void Connection::begin()
+{
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+void Connection::commit()
+{
+    execScript(QStringLiteral("COMMIT"));
+}
+void Connection::rollback()
+{
+    execScript(QStringLiteral("ROLLBACK"));
+}
 
-qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-namespace {
+namespace
+{
 
 // The digits of a decimal text "d.ddde±XX" (the point may be missing) and its exponent.
 void splitDecimal(const QByteArray& s, QByteArray& mant, int& exp)
@@ -438,7 +461,13 @@ QString nocaseKey(const QString& id)
     return k;
 }
 
-double roundMoney(double x) { return roundDecimal(x, 4); }
-bool isZeroMoney(double x) { return roundMoney(x) == 0.0; }
+double roundMoney(double x)
+{
+    return roundDecimal(x, 4);
+}
+bool isZeroMoney(double x)
+{
+    return roundMoney(x) == 0.0;
+}
 
 } // namespace tp

@@ -13,7 +13,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tp {
+namespace tp
+{
 
 // One SQLite/SQLCipher connection. Statements take ":name" markers; the i-th value of
 // the parameter list is bound to the i-th marker, and the number of values must match
@@ -58,8 +59,7 @@ public:
     // An object that lives with this open connection, such as a cache over its data: made
     // (from the connection) on first use, dropped when the connection closes or opens
     // again, so it never outlives the database it describes.
-    template <typename T>
-    std::shared_ptr<T> attached()
+    template <typename T> std::shared_ptr<T> attached()
     {
         std::shared_ptr<void>& p = m_attached[std::type_index(typeid(T))];
         if (!p)

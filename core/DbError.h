@@ -3,7 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 // Raised by the database layer; carries SQLite's own message, led by a Chinese sentence
 // for the failures a shop can meet (see sqliteErrorText).

@@ -3,7 +3,8 @@
 
 #include <QDateTime>
 
-namespace tp {
+namespace tp
+{
 
 QString nextDocumentNumber(Connection& db, DocKind kind, const QDateTime& when)
 {

@@ -3,15 +3,16 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // Document kinds and their numbering: prefix, date text and a running number.
 enum class DocKind {
-    Sale,          // "XS" + YYMMDDHHMM + 2 digits, in transinfo (sales and sale returns)
-    HungBill,      // "GD" + YYMMDDHHMM + 2 digits, in tmptransinfo
-    Purchase,      // "CG" + YYYYMMDD + 4 digits, in transinfo
-    PurchaseReturn,// "CT" + YYYYMMDD + 4 digits, in transinfo
-    StockTaking,   // "PD" + YYYYMMDD + 4 digits, in transinfo
+    Sale,           // "XS" + YYMMDDHHMM + 2 digits, in transinfo (sales and sale returns)
+    HungBill,       // "GD" + YYMMDDHHMM + 2 digits, in tmptransinfo
+    Purchase,       // "CG" + YYYYMMDD + 4 digits, in transinfo
+    PurchaseReturn, // "CT" + YYYYMMDD + 4 digits, in transinfo
+    StockTaking,    // "PD" + YYYYMMDD + 4 digits, in transinfo
 };
 
 // Takes the next free number of a kind: one above the

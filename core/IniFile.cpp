@@ -5,7 +5,8 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
 
@@ -245,6 +246,9 @@ void IniFile::replaceSection(const QString& section, const QList<QPair<QString, 
     save(lines);
 }
 
-QString formatFloat(double v) { return QString::number(v, 'g', 15); }
+QString formatFloat(double v)
+{
+    return QString::number(v, 'g', 15);
+}
 
 } // namespace tp

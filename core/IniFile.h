@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tp {
+namespace tp
+{
 
 // A small INI reader/writer in the manner of the classic profile API: sections and keys
 // are found without regard to case, every other key, section and line of the file is

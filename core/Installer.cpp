@@ -10,7 +10,8 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 QString newDatabasePassword()
 {
@@ -18,8 +19,8 @@ QString newDatabasePassword()
         throw std::runtime_error("libsodium could not be initialised");
     unsigned char bytes[24];
     randombytes_buf(bytes, sizeof bytes);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 bool installShop(const QString& programFolder)

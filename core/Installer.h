@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // Creates a new shop in a program folder: data/vtdb.mdb at the current schema version
 // with its seed rows, and setup.ini holding a fresh random database password (mode 0600).

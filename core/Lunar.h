@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // Chinese lunar calendar for solar dates from 1901-01-01 to 2050-12-31.
 //

@@ -4,12 +4,14 @@
 #include "QueryRoutines.h"
 #include "SharedRoutines.h"
 
-namespace tp {
+namespace tp
+{
 
 QList<LoginEntry> loadLoginOperators()
 {
     QList<LoginEntry> out;
-    const Recordset rs = OpenQuery(QStringLiteral("select * from operinfo where isoper=:iso order by operid"), {1});
+    const Recordset rs =
+        OpenQuery(QStringLiteral("select * from operinfo where isoper=:iso order by operid"), {1});
     if (!rs)
         return out;
     for (rs.first(); !rs.eof(); rs.next())
@@ -17,7 +19,8 @@ QList<LoginEntry> loadLoginOperators()
     return out;
 }
 
-namespace {
+namespace
+{
 
 // `select` reads the stored password of one row; `update` replaces it. Both are fixed texts.
 bool checkStored(const QString& select, const QString& update, const QString& id, const QString& typed)

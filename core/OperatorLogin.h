@@ -3,10 +3,10 @@
 #include <QList>
 #include <QString>
 
-namespace tp {
-
-struct LoginEntry
+namespace tp
 {
+
+struct LoginEntry {
     QString operId;
     QString operName;
 };

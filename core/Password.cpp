@@ -3,7 +3,8 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace tp::Password {
+namespace tp::Password
+{
 
 static void ensureSodium()
 {
@@ -23,7 +24,10 @@ QString hash(const QString& plain)
     return QString::fromLatin1(out);
 }
 
-bool isHashed(const QString& stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
+bool isHashed(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
 
 bool verify(const QString& stored, const QString& typed)
 {

@@ -2,9 +2,11 @@
 
 #include "TextCodec.h"
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 #include "PinyinTable.inc"
 
@@ -22,8 +24,11 @@ char upper(unsigned char c)
 // Returns false for a trail byte with no place in the row table.
 bool numberedSymbol(unsigned char trail, QByteArray& text)
 {
-    struct Range { unsigned char first, last; };
-    static const Range ranges[] = {{0xA1, 0xAA}, {0xB1, 0xC4}, {0xC5, 0xD8}, {0xD9, 0xE2}, {0xE5, 0xEE}, {0xF1, 0xFC}};
+    struct Range {
+        unsigned char first, last;
+    };
+    static const Range ranges[] = {{0xA1, 0xAA}, {0xB1, 0xC4}, {0xC5, 0xD8},
+                                   {0xD9, 0xE2}, {0xE5, 0xEE}, {0xF1, 0xFC}};
     if (trail < 0xA1 || trail > 0xFE)
         return false;
     text.clear();
@@ -36,8 +41,8 @@ bool numberedSymbol(unsigned char trail, QByteArray& text)
     return true;
 }
 
-const char* const kGreek[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l", "m",
-                                "n", "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o"};
+const char* const kGreek[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i",  "k",  "l",  "m",
+                                "n", "x", "o", "p", "r", "s", "t", "u",  "ph", "kh", "ps", "o"};
 
 void appendUpper(QByteArray& out, const char* text, int maxLetters)
 {

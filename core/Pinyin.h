@@ -3,13 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // Flags of GetPinyinCode.
 enum PinyinFlag {
-    PinyinFullSyllables = 0x1,  // whole syllables (up to 6 letters) instead of initials
-    PinyinMarkUnknown = 0x2,    // a Chinese character without a reading gives "?"
-    PinyinKeepOthers = 0x4,     // keep characters other than ASCII letters and digits
+    PinyinFullSyllables = 0x1, // whole syllables (up to 6 letters) instead of initials
+    PinyinMarkUnknown = 0x2,   // a Chinese character without a reading gives "?"
+    PinyinKeepOthers = 0x4,    // keep characters other than ASCII letters and digits
 };
 
 // Pinyin short code of a GBK text (read up to its end or its first zero byte): the

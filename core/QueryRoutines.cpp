@@ -30,7 +30,8 @@ int tp::execQuery(Connection& db, const QString& sql, const QVariantList& params
     return db.exec(sql, params);
 }
 
-void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec, tp::Recordset& RS)
+void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec,
+                         tp::Recordset& RS)
 {
     RS = tp::Recordset();
     Ok = false;
@@ -55,7 +56,10 @@ int ExecQuery(const QString& sql, const QVariantList& params)
     return tp::execQuery(connection(), sql, params);
 }
 
-bool DBInTransaction() { return DM && DM->ADOConnection1.inTransaction(); }
+bool DBInTransaction()
+{
+    return DM && DM->ADOConnection1.inTransaction();
+}
 
 void DBBeginTrans()
 {
@@ -65,8 +69,14 @@ void DBBeginTrans()
     db.begin();
 }
 
-void DBCommitTrans() { connection().commit(); }
-void DBRollbackTrans() { connection().rollback(); }
+void DBCommitTrans()
+{
+    connection().commit();
+}
+void DBRollbackTrans()
+{
+    connection().rollback();
+}
 
 void VariantToStream(const QVariant& V, QBuffer& stream)
 {

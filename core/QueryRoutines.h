@@ -27,11 +27,12 @@ int execQuery(Connection& db, const QString& sql, const QVariantList& params = {
 
 // Runs (IsExec) or opens one statement; the i-th value is bound to the i-th ":name" marker.
 // RS receives the result set only when it has at least one row. Errors are raised as tp::DbError.
-void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec, tp::Recordset& RS);
+void OpenQueryWithParams(bool& Ok, const QString& SQL, const QVariantList& Params, bool IsExec,
+                         tp::Recordset& RS);
 
 // Shorter forms of the same routine for new code.
 tp::Recordset OpenQuery(const QString& sql, const QVariantList& params = {}); // null when no rows
-int ExecQuery(const QString& sql, const QVariantList& params = {});          // rows changed
+int ExecQuery(const QString& sql, const QVariantList& params = {});           // rows changed
 
 bool DBInTransaction();
 // Commits an open transaction first, then begins a new one (there is no nesting).
@@ -39,11 +40,11 @@ void DBBeginTrans();
 void DBCommitTrans();
 void DBRollbackTrans();
 
-namespace tp {
+namespace tp
+{
 // Runs `work` in one transaction on the data module's connection: commit on return,
 // rollback and rethrow on an exception.
-template <typename F>
-void inTransaction(F&& work)
+template <typename F> void inTransaction(F&& work)
 {
     DBBeginTrans();
     try {

@@ -4,10 +4,10 @@
 
 #include <QSet>
 
-namespace tp {
+namespace tp
+{
 
-Recordset::Recordset(const QStringList& fields, QVector<QVariantList> rows)
-    : d(std::make_shared<Data>())
+Recordset::Recordset(const QStringList& fields, QVector<QVariantList> rows) : d(std::make_shared<Data>())
 {
     d->fields = fields;
     d->rows = std::move(rows);
@@ -47,8 +47,14 @@ void Recordset::last() const
         d->pos = int(d->rows.size()) - 1;
 }
 
-bool Recordset::eof() const { return !d || d->pos >= d->rows.size() || d->rows.isEmpty(); }
-bool Recordset::bof() const { return !d || d->pos < 0 || d->rows.isEmpty(); }
+bool Recordset::eof() const
+{
+    return !d || d->pos >= d->rows.size() || d->rows.isEmpty();
+}
+bool Recordset::bof() const
+{
+    return !d || d->pos < 0 || d->rows.isEmpty();
+}
 
 void Recordset::setRecNo(int row) const
 {
@@ -68,14 +74,33 @@ const QVariant& Recordset::cell(const QString& field) const
     return d->rows.at(d->pos).at(col);
 }
 
-QVariant Recordset::value(const QString& field) const { return cell(field); }
-QString Recordset::str(const QString& field) const { return variantText(cell(field)); }
-double Recordset::num(const QString& field) const { return variantNumber(cell(field)); }
-qint64 Recordset::integer(const QString& field) const { return qint64(variantNumber(cell(field))); }
-bool Recordset::flag(const QString& field) const { return variantFlag(cell(field)); }
-bool Recordset::isNullField(const QString& field) const { return cell(field).isNull(); }
+QVariant Recordset::value(const QString& field) const
+{
+    return cell(field);
+}
+QString Recordset::str(const QString& field) const
+{
+    return variantText(cell(field));
+}
+double Recordset::num(const QString& field) const
+{
+    return variantNumber(cell(field));
+}
+qint64 Recordset::integer(const QString& field) const
+{
+    return qint64(variantNumber(cell(field)));
+}
+bool Recordset::flag(const QString& field) const
+{
+    return variantFlag(cell(field));
+}
+bool Recordset::isNullField(const QString& field) const
+{
+    return cell(field).isNull();
+}
 
-QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField, int limit)
+QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField,
+                                    int limit)
 {
     QVector<QVariantList> rows;
     QSet<QString> taken;

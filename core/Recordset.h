@@ -5,7 +5,8 @@
 #include <QVector>
 #include <memory>
 
-namespace tp {
+namespace tp
+{
 
 // A materialised result set: all rows are read when the query runs. Copies share the
 // rows and the cursor, so a recordset handed out stays valid after the query is gone.
@@ -47,8 +48,7 @@ public:
     const QVariantList& row(int r) const { return d->rows.at(r); }
 
 private:
-    struct Data
-    {
+    struct Data {
         QStringList fields;
         QVector<QVariantList> rows;
         int pos = 0;
@@ -59,7 +59,8 @@ private:
 
 // The rows of `first` then those of `then`, each id (compared as the database compares
 // ids) once, at most `limit` rows: a list that puts exact matches before the others.
-QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField, int limit);
+QVector<QVariantList> mergeRowsById(const Recordset& first, const Recordset& then, const QString& idField,
+                                    int limit);
 
 // Conversions used wherever a stored value is read.
 QString variantText(const QVariant& v);

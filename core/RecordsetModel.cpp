@@ -1,6 +1,7 @@
 #include "RecordsetModel.h"
 
-namespace tp {
+namespace tp
+{
 
 RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -5,7 +5,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
-namespace tp {
+namespace tp
+{
 
 // A read-only table model over a recordset, for grids. Column titles default to the field
 // names; setTitle() gives a field a caption.

@@ -10,14 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
-QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+namespace
+{
+QString errorText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const QString& path, int mode)
-    : m_path(path)
+SafeFileWriter::SafeFileWriter(const QString& path, int mode) : m_path(path)
 {
     QByteArray pattern = QFile::encodeName(path) + ".tmp-XXXXXX";
     m_fd = ::mkstemp(pattern.data());
@@ -40,7 +44,10 @@ SafeFileWriter::SafeFileWriter(const QString& path, int mode)
         fail(QStringLiteral("无法设置文件权限"), errno);
 }
 
-SafeFileWriter::~SafeFileWriter() { discard(); }
+SafeFileWriter::~SafeFileWriter()
+{
+    discard();
+}
 
 void SafeFileWriter::discard()
 {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 // Raised when a file cannot be written in full; the text says which file and why
 // (the system's error text, e.g. "No space left on device").

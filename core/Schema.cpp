@@ -2,20 +2,20 @@
 #include "Clock.h"
 #include "Connection.h"
 
-namespace tp::Schema {
+namespace tp::Schema
+{
 
-namespace {
+namespace
+{
 
 // A column exists from `since` on; earlier versions lack it.
-struct Col
-{
+struct Col {
     const char* name;
     const char* decl;
     int since = 1;
 };
 
-struct Table
-{
+struct Table {
     const char* name;
     std::initializer_list<Col> cols;
     int since = 1;
@@ -33,81 +33,195 @@ const std::initializer_list<Table>& tables()
     static const std::initializer_list<Table> t = {
         {"dbver", {{"ver", "INTEGER"}}},
         {"memtypeinfo", {{"mtypeid", KEY}, {"mtypename", TXT}}},
-        {"memlevel", {{"levelid", KEY}, {"levelname", TXT}, {"mrebate", "REAL DEFAULT 1"}, {"updatepoint", REAL0}}},
+        {"memlevel",
+         {{"levelid", KEY}, {"levelname", TXT}, {"mrebate", "REAL DEFAULT 1"}, {"updatepoint", REAL0}}},
         {"memyh",
-         {{"yhid", KEY}, {"yhname", TXT}, {"category", TXT}, {"yhremark", TXT}, {"summoney", REAL0},
-          {"addmoney", REAL0}, {"factmoney", REAL0}, {"iflag", INT0}}},
-        {"memberinfo",
-         {{"memid", KEY},         {"mcid", ID},          {"mlid", ID},          {"psw", TXT},
-          {"mname", TXT},         {"jianma", TXT},       {"sex", TXT},          {"nation", TXT},
-          {"birthday", TXT},      {"profession", TXT},   {"tel", TXT},          {"mobile", TXT},
-          {"address", TXT},       {"email", TXT},        {"cardtype", TXT},     {"cardid", TXT},
-          {"myhid", ID},          {"state", TXT},        {"integral", REAL0},   {"balance", REAL0},
-          {"indate", TXT},        {"exprisedate", "TEXT DEFAULT ''"},           {"introducer", ID},
-          {"photopath", "BLOB"},  {"autoupdate", INT0},  {"remark", TXT},       {"operatorid", ID},
-          {"birthdaytype", TXT},  {"postcode", TXT},     {"memrebate", "REAL DEFAULT 1", 2},
-          {"isdef", INT0}}},
+         {{"yhid", KEY},
+          {"yhname", TXT},
+          {"category", TXT},
+          {"yhremark", TXT},
+          {"summoney", REAL0},
+          {"addmoney", REAL0},
+          {"factmoney", REAL0},
+          {"iflag", INT0}}},
+        {"memberinfo", {{"memid", KEY},       {"mcid", ID},
+                        {"mlid", ID},         {"psw", TXT},
+                        {"mname", TXT},       {"jianma", TXT},
+                        {"sex", TXT},         {"nation", TXT},
+                        {"birthday", TXT},    {"profession", TXT},
+                        {"tel", TXT},         {"mobile", TXT},
+                        {"address", TXT},     {"email", TXT},
+                        {"cardtype", TXT},    {"cardid", TXT},
+                        {"myhid", ID},        {"state", TXT},
+                        {"integral", REAL0},  {"balance", REAL0},
+                        {"indate", TXT},      {"exprisedate", "TEXT DEFAULT ''"},
+                        {"introducer", ID},   {"photopath", "BLOB"},
+                        {"autoupdate", INT0}, {"remark", TXT},
+                        {"operatorid", ID},   {"birthdaytype", TXT},
+                        {"postcode", TXT},    {"memrebate", "REAL DEFAULT 1", 2},
+                        {"isdef", INT0}}},
         {"memfilllog",
          {{"memid", ID}, {"filltime", TXT}, {"fillmoney", REAL0}, {"addmoney", REAL0}, {"operid", ID}}},
         {"integralchangelog",
-         {{"id", COUNTER}, {"memid", ID}, {"cintegral", INT0}, {"transcode", "TEXT COLLATE NOCASE DEFAULT ''"},
-          {"changetype", "TEXT DEFAULT ''"}, {"changedate", "TEXT DEFAULT ''"}},
+         {{"id", COUNTER},
+          {"memid", ID},
+          {"cintegral", INT0},
+          {"transcode", "TEXT COLLATE NOCASE DEFAULT ''"},
+          {"changetype", "TEXT DEFAULT ''"},
+          {"changedate", "TEXT DEFAULT ''"}},
          8},
         {"goodsinfo",
-         {{"goodsid", KEY},      {"goodsname", TXT},    {"gjianma", TXT},       {"barcode", ID},
-          {"gcid", ID},          {"unit", TXT},         {"spec", TXT},          {"inprice", REAL0},
-          {"saleprice", REAL0},  {"minnum", REAL0},     {"maxnum", REAL0},      {"isstop", INT0},
-          {"istjgoods", INT0},   {"integral", REAL0},   {"isingoods", INT0},    {"gremark", TXT},
-          {"costprice", REAL0, 3}, {"saleprice3", REAL0}}},
+         {{"goodsid", KEY},
+          {"goodsname", TXT},
+          {"gjianma", TXT},
+          {"barcode", ID},
+          {"gcid", ID},
+          {"unit", TXT},
+          {"spec", TXT},
+          {"inprice", REAL0},
+          {"saleprice", REAL0},
+          {"minnum", REAL0},
+          {"maxnum", REAL0},
+          {"isstop", INT0},
+          {"istjgoods", INT0},
+          {"integral", REAL0},
+          {"isingoods", INT0},
+          {"gremark", TXT},
+          {"costprice", REAL0, 3},
+          {"saleprice3", REAL0}}},
         {"goodscategory",
-         {{"id", COUNTER}, {"categoryid", "TEXT COLLATE NOCASE NOT NULL UNIQUE"}, {"category", TXT},
+         {{"id", COUNTER},
+          {"categoryid", "TEXT COLLATE NOCASE NOT NULL UNIQUE"},
+          {"category", TXT},
           {"parentid", ID}}},
         {"goodsactionlog",
-         {{"id", COUNTER}, {"goodsid", ID}, {"actionbegin", "TEXT DEFAULT ''"}, {"actionend", "TEXT DEFAULT ''"},
-          {"actionprice", REAL0}, {"isrebate", INT0}, {"operid", "TEXT COLLATE NOCASE DEFAULT ''"}},
+         {{"id", COUNTER},
+          {"goodsid", ID},
+          {"actionbegin", "TEXT DEFAULT ''"},
+          {"actionend", "TEXT DEFAULT ''"},
+          {"actionprice", REAL0},
+          {"isrebate", INT0},
+          {"operid", "TEXT COLLATE NOCASE DEFAULT ''"}},
          6},
         {"changegoodsinfo",
-         {{"goodsid", KEY}, {"goodsname", TXT}, {"gjianma", TXT}, {"barcode", ID}, {"unit", TXT},
-          {"spec", TXT}, {"inprice", REAL0}, {"curnum", REAL0}, {"cintegral", REAL0}, {"gremark", TXT}}},
+         {{"goodsid", KEY},
+          {"goodsname", TXT},
+          {"gjianma", TXT},
+          {"barcode", ID},
+          {"unit", TXT},
+          {"spec", TXT},
+          {"inprice", REAL0},
+          {"curnum", REAL0},
+          {"cintegral", REAL0},
+          {"gremark", TXT}}},
         {"changegoodslog",
-         {{"goodsid", ID}, {"memid", ID}, {"changedate", TXT}, {"cgintegral", REAL0}, {"cgnum", REAL0},
+         {{"goodsid", ID},
+          {"memid", ID},
+          {"changedate", TXT},
+          {"cgintegral", REAL0},
+          {"cgnum", REAL0},
           {"operid", ID}}},
         {"Supplierinfo",
-         {{"Supplierid", KEY}, {"Supplier", TXT}, {"jianma", TXT}, {"linker", TXT}, {"tel", TXT},
-          {"mobile", TXT}, {"fax", TXT}, {"address", TXT}, {"postcode", TXT}, {"area", TXT},
-          {"indate", TXT}, {"email", TXT}, {"homepage", TXT}, {"bankname", TXT}, {"bankcode", TXT},
-          {"taxcode", TXT}, {"remark", TXT}}},
+         {{"Supplierid", KEY},
+          {"Supplier", TXT},
+          {"jianma", TXT},
+          {"linker", TXT},
+          {"tel", TXT},
+          {"mobile", TXT},
+          {"fax", TXT},
+          {"address", TXT},
+          {"postcode", TXT},
+          {"area", TXT},
+          {"indate", TXT},
+          {"email", TXT},
+          {"homepage", TXT},
+          {"bankname", TXT},
+          {"bankcode", TXT},
+          {"taxcode", TXT},
+          {"remark", TXT}}},
         {"transinfo",
-         {{"transcode", KEY}, {"transtype", TXT}, {"transdate", TXT}, {"csid", ID}, {"operid", ID},
-          {"transmoney", REAL0}, {"factmoney", REAL0}, {"yhmoney", REAL0}, {"remark", TXT},
+         {{"transcode", KEY},
+          {"transtype", TXT},
+          {"transdate", TXT},
+          {"csid", ID},
+          {"operid", ID},
+          {"transmoney", REAL0},
+          {"factmoney", REAL0},
+          {"yhmoney", REAL0},
+          {"remark", TXT},
           {"inoutflag", INT0}}},
         {"transdetail",
-         {{"transcode", ID}, {"goodsid", ID}, {"goodscost", REAL0}, {"goodsprice", REAL0},
-          {"rebate", "REAL DEFAULT 1"}, {"reprice", REAL0}, {"num", REAL0}, {"nmoney", REAL0},
+         {{"transcode", ID},
+          {"goodsid", ID},
+          {"goodscost", REAL0},
+          {"goodsprice", REAL0},
+          {"rebate", "REAL DEFAULT 1"},
+          {"reprice", REAL0},
+          {"num", REAL0},
+          {"nmoney", REAL0},
           {"isfree", INT0}}},
         {"trans_money_list", {{"transcode", ID}, {"paymode", ID}, {"paymoney", REAL0}}},
         {"tmptransinfo", {{"transcode", KEY}, {"transdate", TXT}, {"csid", ID}}},
         {"tmptransdetail",
-         {{"transcode", ID}, {"goodsid", ID}, {"goodsname", TXT}, {"unit", TXT}, {"spec", TXT},
-          {"inprice", REAL0}, {"saleprice", REAL0}, {"rebate", "REAL DEFAULT 1"}, {"amount", REAL0},
-          {"totalmoney", REAL0}, {"isingoods", INT0}, {"reprice", REAL0}, {"isfree", INT0}}},
+         {{"transcode", ID},
+          {"goodsid", ID},
+          {"goodsname", TXT},
+          {"unit", TXT},
+          {"spec", TXT},
+          {"inprice", REAL0},
+          {"saleprice", REAL0},
+          {"rebate", "REAL DEFAULT 1"},
+          {"amount", REAL0},
+          {"totalmoney", REAL0},
+          {"isingoods", INT0},
+          {"reprice", REAL0},
+          {"isfree", INT0}}},
         {"paymodeinfo", {{"pmid", KEY}, {"paymode", TXT}, {"remark", TXT}, {"issys", INT0}}},
         {"operinfo",
-         {{"operid", KEY}, {"opername", TXT}, {"tel", TXT}, {"mobile", TXT}, {"remark", TXT},
-          {"isoper", INT0}, {"psw", TXT}, {"rights", TXT}, {"usedweb", INT0, 4}}},
+         {{"operid", KEY},
+          {"opername", TXT},
+          {"tel", TXT},
+          {"mobile", TXT},
+          {"remark", TXT},
+          {"isoper", INT0},
+          {"psw", TXT},
+          {"rights", TXT},
+          {"usedweb", INT0, 4}}},
         {"rightsinfo", {{"rightid", KEY}, {"rightname", TXT}, {"parentid", ID}}},
         {"syslog", {{"eventdate", TXT}, {"eventtype", TXT}, {"eventcontent", TXT}, {"operid", ID}}},
         {"remind",
-         {{"id", COUNTER}, {"result", TXT}, {"content", TXT}, {"category", TXT}, {"rdate", TXT},
-          {"year_month", REAL0}, {"year_day", REAL0}, {"month_day", REAL0}, {"week_1", INT0},
-          {"week_2", INT0}, {"week_3", INT0}, {"week_4", INT0}, {"week_5", INT0}, {"week_6", INT0},
-          {"week_7", INT0}, {"operid", ID}}},
+         {{"id", COUNTER},
+          {"result", TXT},
+          {"content", TXT},
+          {"category", TXT},
+          {"rdate", TXT},
+          {"year_month", REAL0},
+          {"year_day", REAL0},
+          {"month_day", REAL0},
+          {"week_1", INT0},
+          {"week_2", INT0},
+          {"week_3", INT0},
+          {"week_4", INT0},
+          {"week_5", INT0},
+          {"week_6", INT0},
+          {"week_7", INT0},
+          {"operid", ID}}},
         {"costinfo",
-         {{"id", COUNTER}, {"eventdate", TXT}, {"inmoney", REAL0}, {"outmoney", REAL0}, {"operid", ID},
-          {"remark", TXT}, {"inout", TXT}}},
+         {{"id", COUNTER},
+          {"eventdate", TXT},
+          {"inmoney", REAL0},
+          {"outmoney", REAL0},
+          {"operid", ID},
+          {"remark", TXT},
+          {"inout", TXT}}},
         {"dueinfo",
-         {{"duetype", TXT}, {"transcode", ID}, {"csid", ID}, {"duedate", TXT}, {"arrear", REAL0},
-          {"repay", REAL0}, {"operid", ID}}},
+         {{"duetype", TXT},
+          {"transcode", ID},
+          {"csid", ID},
+          {"duedate", TXT},
+          {"arrear", REAL0},
+          {"repay", REAL0},
+          {"operid", ID}}},
     };
     return t;
 }
@@ -129,8 +243,7 @@ const Table& table(const char* name)
     Q_UNREACHABLE();
 }
 
-struct Right
-{
+struct Right {
     const char* id;
     const char* name;
     const char* parent;
@@ -223,8 +336,14 @@ QStringList rightIds(int version)
     return ids;
 }
 
-QString goodsActionLogDdl() { return tableDdl(table("goodsactionlog"), CurrentVersion); }
-QString integralChangeLogDdl() { return tableDdl(table("integralchangelog"), CurrentVersion); }
+QString goodsActionLogDdl()
+{
+    return tableDdl(table("goodsactionlog"), CurrentVersion);
+}
+QString integralChangeLogDdl()
+{
+    return tableDdl(table("integralchangelog"), CurrentVersion);
+}
 
 void createIndexes(Connection& db)
 {
@@ -250,7 +369,8 @@ void createIndexes(Connection& db)
         // scans this narrow index in id order instead of the goods rows, and the in-memory
         // goods index is read from it.
         "DROP INDEX IF EXISTS ix_goods_search",
-        "CREATE INDEX IF NOT EXISTS ix_goods_lookup ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec, isstop, "
+        "CREATE INDEX IF NOT EXISTS ix_goods_lookup ON goodsinfo(goodsid, goodsname, gjianma, barcode, spec, "
+        "isstop, "
         "isingoods)",
         "CREATE INDEX IF NOT EXISTS ix_member_search ON memberinfo(memid, mname, jianma, mobile, mcid, mlid)",
         "CREATE INDEX IF NOT EXISTS ix_member_mobile ON memberinfo(mobile)",
@@ -265,24 +385,29 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_costinfo_date ON costinfo(eventdate)",
         // The start-up repairs read only the rows they repair: cards not marked expired yet
         // by expiry date, and goods whose cost price is 0 but whose purchase price is not.
-        "CREATE INDEX IF NOT EXISTS ix_member_expiry ON memberinfo(exprisedate) WHERE ifnull(state,'')<>'失效'",
+        "CREATE INDEX IF NOT EXISTS ix_member_expiry ON memberinfo(exprisedate) WHERE "
+        "ifnull(state,'')<>'失效'",
     };
     for (const char* sql : indexes)
         db.execScript(QString::fromUtf8(sql));
     // The cost price came with version 3.
     const Recordset columns = db.query(QStringLiteral("PRAGMA table_info(goodsinfo)"));
     for (int r = 0; r < columns.rowCount(); ++r)
-        if (columns.value(r, columns.fieldIndex(QStringLiteral("name"))).toString() == QLatin1String("costprice"))
-            db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
-                                         "WHERE costprice=0 and ifnull(inprice,1)<>0"));
+        if (columns.value(r, columns.fieldIndex(QStringLiteral("name"))).toString() ==
+            QLatin1String("costprice"))
+            db.execScript(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
+                               "WHERE costprice=0 and ifnull(inprice,1)<>0"));
 }
 
 static void createLaterIndexes(Connection& db, int version)
 {
     if (version >= 6)
-        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_action_goods ON goodsactionlog(goodsid, actionbegin)"));
+        db.execScript(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ix_action_goods ON goodsactionlog(goodsid, actionbegin)"));
     if (version >= 8)
-        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_points_member ON integralchangelog(memid, changedate)"));
+        db.execScript(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ix_points_member ON integralchangelog(memid, changedate)"));
 }
 
 void create(Connection& db, int version)
@@ -298,17 +423,20 @@ void create(Connection& db, int version)
         db.exec(QStringLiteral("INSERT INTO dbver(ver) VALUES(:ver)"), {version});
         for (const Right& r : rights())
             if (r.since <= version)
-                db.exec(QStringLiteral("INSERT INTO rightsinfo(rightid,rightname,parentid) VALUES(:rid,:rn,:pid)"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO rightsinfo(rightid,rightname,parentid) VALUES(:rid,:rn,:pid)"),
                         {QString::fromUtf8(r.id), QString::fromUtf8(r.name), QString::fromUtf8(r.parent)});
         const QString allRights = rightIds(version).join(QStringLiteral("\r\n"));
         if (version >= 4)
-            db.exec(QStringLiteral("INSERT INTO operinfo(operid,opername,tel,mobile,remark,isoper,psw,rights,usedweb) "
-                                   "VALUES('000','系统管理员','','','',1,'',:rights,1)"),
+            db.exec(QStringLiteral(
+                        "INSERT INTO operinfo(operid,opername,tel,mobile,remark,isoper,psw,rights,usedweb) "
+                        "VALUES('000','系统管理员','','','',1,'',:rights,1)"),
                     {allRights});
         else
-            db.exec(QStringLiteral("INSERT INTO operinfo(operid,opername,tel,mobile,remark,isoper,psw,rights) "
-                                   "VALUES('000','系统管理员','','','',1,'',:rights)"),
-                    {allRights});
+            db.exec(
+                QStringLiteral("INSERT INTO operinfo(operid,opername,tel,mobile,remark,isoper,psw,rights) "
+                               "VALUES('000','系统管理员','','','',1,'',:rights)"),
+                {allRights});
 
         db.execScript(QStringLiteral(
             "INSERT INTO memtypeinfo(mtypeid,mtypename) VALUES('01','折扣卡');"
@@ -321,13 +449,14 @@ void create(Connection& db, int version)
             "INSERT INTO paymodeinfo(pmid,paymode,remark,issys) VALUES('PM003','银行卡','',0);"));
         const QString memberCols = version >= 2 ? QStringLiteral(",memrebate") : QString();
         const QString memberVals = version >= 2 ? QStringLiteral(",1") : QString();
-        db.exec(QStringLiteral("INSERT INTO memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,"
-                               "profession,tel,mobile,address,email,cardtype,cardid,myhid,state,integral,balance,"
-                               "indate,exprisedate,introducer,autoupdate,remark,operatorid,birthdaytype,postcode,"
-                               "isdef%1) VALUES('000','01','MV01','','散客','SK','男','汉族','','','','','','',"
-                               "'身份证','','YH01','正常',0,0,:indate,'','',0,'','000','公历','',1%2)")
-                    .arg(memberCols, memberVals),
-                {Clock::todayText()});
+        db.exec(
+            QStringLiteral("INSERT INTO memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,"
+                           "profession,tel,mobile,address,email,cardtype,cardid,myhid,state,integral,balance,"
+                           "indate,exprisedate,introducer,autoupdate,remark,operatorid,birthdaytype,postcode,"
+                           "isdef%1) VALUES('000','01','MV01','','散客','SK','男','汉族','','','','','','',"
+                           "'身份证','','YH01','正常',0,0,:indate,'','',0,'','000','公历','',1%2)")
+                .arg(memberCols, memberVals),
+            {Clock::todayText()});
         db.commit();
     } catch (...) {
         if (db.inTransaction())

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace tp {
+namespace tp
+{
 
 class Connection;
 
 // The shop database: tables, indexes and the rows a new shop starts with.
-namespace Schema {
+namespace Schema
+{
 
 constexpr int CurrentVersion = 10;
 

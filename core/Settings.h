@@ -2,13 +2,13 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // The shop's settings as plain values: one field per key of section "setup" of
 // setup.ini. Logic takes a copy of them in its shop context and never reads the
 // process-wide settings object.
-struct Settings
-{
+struct Settings {
     // Goods may be sold when their stock does not cover the sale.
     bool bzerosale = false;
     // Stored-value card members get their level's discount too.

@@ -30,24 +30,30 @@ static void loadCategoryTable(const QString& sql, const char* id, const char* na
         return;
     CategoryArray.reserve(rs.rowCount());
     for (rs.first(); !rs.eof(); rs.next())
-        CategoryArray.push_back(TCategoryRec{rs.str(QLatin1String(id)).left(50), rs.str(QLatin1String(name)).left(50),
+        CategoryArray.push_back(TCategoryRec{rs.str(QLatin1String(id)).left(50),
+                                             rs.str(QLatin1String(name)).left(50),
                                              rs.str(QLatin1String(parent)).left(50)});
     CategoryCount = int(CategoryArray.size());
 }
 
 void LoadGoodsCategories()
 {
-    loadCategoryTable(QStringLiteral("select categoryid,category,parentid from goodscategory order by categoryid,parentid"),
-                      "categoryid", "category", "parentid");
+    loadCategoryTable(
+        QStringLiteral("select categoryid,category,parentid from goodscategory order by categoryid,parentid"),
+        "categoryid", "category", "parentid");
 }
 
 void LoadRightsInfo()
 {
-    loadCategoryTable(QStringLiteral("select rightid,rightname,parentid from rightsinfo order by rightid,parentid"),
-                      "rightid", "rightname", "parentid");
+    loadCategoryTable(
+        QStringLiteral("select rightid,rightname,parentid from rightsinfo order by rightid,parentid"),
+        "rightid", "rightname", "parentid");
 }
 
-QString TodayWeekKey() { return weekdayColumn(tp::Clock::today().dayOfWeek()); }
+QString TodayWeekKey()
+{
+    return weekdayColumn(tp::Clock::today().dayOfWeek());
+}
 
 void OpenTodayReminders(tp::Recordset& rs)
 {
@@ -73,7 +79,8 @@ void LoadHotkeys()
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()).toStdString());
     QStringList lines;
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QString line = QString::fromLatin1(raw).trimmed();
@@ -90,5 +97,6 @@ QVariant VarIIf(bool condition, const QVariant& ifTrue, const QVariant& ifFalse)
 
 bool TransCodeExists(const QString& transCode)
 {
-    return !OpenQuery(QStringLiteral("select transcode from transinfo where transcode=:tc"), {transCode}).isNull();
+    return !OpenQuery(QStringLiteral("select transcode from transinfo where transcode=:tc"), {transCode})
+                .isNull();
 }

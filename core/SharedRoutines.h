@@ -36,7 +36,8 @@ void LoadHotkeys();
 QVariant VarIIf(bool condition, const QVariant& ifTrue, const QVariant& ifFalse);
 bool TransCodeExists(const QString& transCode);
 
-namespace tp {
+namespace tp
+{
 // Children of a parent id in CategoryArray order; a walk that meets an id again
 // (a cycle in the table) stops there instead of recursing without end.
 template <typename AddNode, typename Node>

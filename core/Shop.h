@@ -6,14 +6,14 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // What logic works on: the shop's connection, a snapshot of its settings, the operator
 // who acts and the clock (tp::Clock, pinned by tests). Logic takes a Shop (or the part it
 // needs) as an argument and never reads the process-wide DM, SysSet or CurOperId; forms
 // build one with currentShop().
-struct Shop
-{
+struct Shop {
     Connection& db;
     Settings settings;
     QString operatorId;
@@ -21,8 +21,7 @@ struct Shop
 
 // Runs `work` in one transaction on `db`: commit on return, rollback and rethrow on an
 // exception. There is no nesting: a transaction already open is an error of the caller.
-template <typename F>
-void inTransaction(Connection& db, F&& work)
+template <typename F> void inTransaction(Connection& db, F&& work)
 {
     db.begin();
     try {

@@ -6,7 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace tp {
+namespace tp
+{
 
 SingleInstance::SingleInstance(const QString& name)
 {
@@ -17,7 +18,10 @@ SingleInstance::SingleInstance(const QString& name)
     m_path = dir + QLatin1Char('/') + name;
 }
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance()
+{
+    release();
+}
 
 bool SingleInstance::acquire()
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // The single-instance guard: an exclusive lock on a file named after the guard in the
 // user's runtime folder. The operating system releases it when the process ends.

@@ -1,8 +1,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "TDM.h"
 #include "AppGlobals.h"
-#include "DatabaseCheck.h"
 #include "Clock.h"
+#include "DatabaseCheck.h"
 #include "DbError.h"
 #include "IniFile.h"
 #include "Schema.h"
@@ -26,7 +26,8 @@ void TDM::buildConnectionSettings()
     m_dbPath = AppPath + QStringLiteral("data/vtdb.mdb");
     const tp::IniFile ini(AppPath + QStringLiteral("setup.ini"));
     m_key = ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString());
-    m_backupFolder = ini.readString(QStringLiteral("setup"), QStringLiteral("sBackPath"), AppPath + QStringLiteral("backup"));
+    m_backupFolder = ini.readString(QStringLiteral("setup"), QStringLiteral("sBackPath"),
+                                    AppPath + QStringLiteral("backup"));
 }
 
 void TDM::DataModuleCreate()
@@ -41,7 +42,8 @@ void TDM::DataModuleCreate()
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
             m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, e.message());
         else if (QFileInfo::exists(m_dbPath))
-            m_startupProblem = QStringLiteral("无法打开数据库文件 %1。\n详细信息：%2").arg(m_dbPath, e.message());
+            m_startupProblem =
+                QStringLiteral("无法打开数据库文件 %1。\n详细信息：%2").arg(m_dbPath, e.message());
         // A missing file: the first query of the login raises the error again and the
         // start-up guard reports it.
         return;
@@ -76,10 +78,12 @@ QString TDM::usabilityProblem()
     try {
         const int ver = ADOConnection1.scalar(QStringLiteral("select ver from dbver")).toInt();
         if (ver != tp::Schema::CurrentVersion) {
-            QString text = ver < tp::Schema::CurrentVersion
-                               ? QStringLiteral("数据库升级没有完成（现在是第 %1 版，程序需要第 %2 版），程序不能使用它。\n"
-                                                "请检查磁盘空间和程序目录的写入权限，然后重新启动程序，程序会再次升级。")
-                               : QStringLiteral("数据库是第 %1 版，本程序只能使用第 %2 版的数据库。");
+            QString text =
+                ver < tp::Schema::CurrentVersion
+                    ? QStringLiteral(
+                          "数据库升级没有完成（现在是第 %1 版，程序需要第 %2 版），程序不能使用它。\n"
+                          "请检查磁盘空间和程序目录的写入权限，然后重新启动程序，程序会再次升级。")
+                    : QStringLiteral("数据库是第 %1 版，本程序只能使用第 %2 版的数据库。");
             text = text.arg(ver).arg(tp::Schema::CurrentVersion);
             if (!m_upgradeError.isEmpty())
                 text += QStringLiteral("\n详细信息：") + m_upgradeError;
@@ -175,7 +179,8 @@ void TDM::applyStep(int from)
         break;
     case 5:
         db.execScript(tp::Schema::goodsActionLogDdl());
-        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_action_goods ON goodsactionlog(goodsid, actionbegin)"));
+        db.execScript(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ix_action_goods ON goodsactionlog(goodsid, actionbegin)"));
         db.exec(addRight, {QStringLiteral("111"), QStringLiteral("商品促销活动管理"), QStringLiteral("100")});
         db.exec(appendRights, {QStringLiteral("\r\n111"), QStringLiteral("000")});
         break;
@@ -186,14 +191,15 @@ void TDM::applyStep(int from)
         break;
     case 7:
         db.execScript(tp::Schema::integralChangeLogDdl());
-        db.execScript(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_points_member ON integralchangelog(memid, changedate)"));
+        db.execScript(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ix_points_member ON integralchangelog(memid, changedate)"));
         break;
     case 8:
-        db.exec(QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
-                               "select memid,integral,'','原始积分',:cd from memberinfo "
-                               "where round(ifnull(integral,0),4)<>0 and ifnull(isdef,0)=0"),
-                {tp::Clock::nowText()});
+        db.exec(
+            QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                           "select memid,integral,'','原始积分',:cd from memberinfo "
+                           "where round(ifnull(integral,0),4)<>0 and ifnull(isdef,0)=0"),
+            {tp::Clock::nowText()});
         break;
     case 9:
         db.exec(addRight, {QStringLiteral("213"), QStringLiteral("积分清零"), QStringLiteral("200")});
@@ -219,7 +225,8 @@ QString TDM::expireCardsStatement()
 
 QString TDM::fixCostStatement()
 {
-    return QStringLiteral("update goodsinfo set costprice = inprice where costprice=0 and ifnull(inprice,1)<>0");
+    return QStringLiteral(
+        "update goodsinfo set costprice = inprice where costprice=0 and ifnull(inprice,1)<>0");
 }
 
 void TDM::ExpireMemberCards()

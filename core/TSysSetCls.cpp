@@ -14,38 +14,54 @@ TSysSetCls::TSysSetCls()
     sBackPath = AppPath + QStringLiteral("backup");
 }
 
-void TSysSetCls::reopen() { m_ini = std::make_unique<tp::IniFile>(AppPath + QStringLiteral("setup.ini")); }
-
-QString TSysSetCls::defaultFooter() { return QStringLiteral("谢谢惠顾！请当面点清钱物并保留此单作为退换货依据。"); }
-
-namespace {
-
-struct Loader
+void TSysSetCls::reopen()
 {
+    m_ini = std::make_unique<tp::IniFile>(AppPath + QStringLiteral("setup.ini"));
+}
+
+QString TSysSetCls::defaultFooter()
+{
+    return QStringLiteral("谢谢惠顾！请当面点清钱物并保留此单作为退换货依据。");
+}
+
+namespace
+{
+
+struct Loader {
     tp::IniFile& ini;
-    void operator()(const char* key, bool& f, bool def) { f = ini.readBool(Section, QLatin1String(key), def); }
-    void operator()(const char* key, int& f, int def) { f = ini.readInteger(Section, QLatin1String(key), def); }
-    void operator()(const char* key, double& f, double def) { f = ini.readFloat(Section, QLatin1String(key), def); }
+    void operator()(const char* key, bool& f, bool def)
+    {
+        f = ini.readBool(Section, QLatin1String(key), def);
+    }
+    void operator()(const char* key, int& f, int def)
+    {
+        f = ini.readInteger(Section, QLatin1String(key), def);
+    }
+    void operator()(const char* key, double& f, double def)
+    {
+        f = ini.readFloat(Section, QLatin1String(key), def);
+    }
     void operator()(const char* key, QString& f, const QString& def)
     {
         f = ini.readString(Section, QLatin1String(key), def);
     }
 };
 
-struct Saver
-{
+struct Saver {
     tp::IniFile& ini;
     void operator()(const char* key, bool& f, bool) { ini.writeBool(Section, QLatin1String(key), f); }
     void operator()(const char* key, int& f, int) { ini.writeInteger(Section, QLatin1String(key), f); }
     void operator()(const char* key, double& f, double) { ini.writeFloat(Section, QLatin1String(key), f); }
-    void operator()(const char* key, QString& f, const QString&) { ini.writeString(Section, QLatin1String(key), f); }
+    void operator()(const char* key, QString& f, const QString&)
+    {
+        ini.writeString(Section, QLatin1String(key), f);
+    }
 };
 
 } // namespace
 
 // Every key in the order the file is read and written, with its default.
-template <typename Visit>
-void TSysSetCls::visit(Visit&& v)
+template <typename Visit> void TSysSetCls::visit(Visit&& v)
 {
     v("bzerosale", bzerosale, false);
     v("bCZMemRebate", bCZMemRebate, false);
@@ -91,5 +107,11 @@ void TSysSetCls::visit(Visit&& v)
     v("SelGoodsLoad", SelGoodsLoad, false);
 }
 
-void TSysSetCls::LoadSettings() { visit(Loader{*m_ini}); }
-void TSysSetCls::SaveSettings() { visit(Saver{*m_ini}); }
+void TSysSetCls::LoadSettings()
+{
+    visit(Loader{*m_ini});
+}
+void TSysSetCls::SaveSettings()
+{
+    visit(Saver{*m_ini});
+}

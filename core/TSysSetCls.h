@@ -26,8 +26,7 @@ public:
     static QString defaultFooter();
 
 private:
-    template <typename Visit>
-    void visit(Visit&& v);
+    template <typename Visit> void visit(Visit&& v);
     std::unique_ptr<tp::IniFile> m_ini;
 };
 

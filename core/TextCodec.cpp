@@ -2,16 +2,19 @@
 
 #include <QList>
 #include <QStringDecoder>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 // Converts with iconv; an unconvertible input unit is replaced by `replacement` and skipped.
-QByteArray convert(const char* to, const char* from, const QByteArray& in, int unit, const QByteArray& replacement)
+QByteArray convert(const char* to, const char* from, const QByteArray& in, int unit,
+                   const QByteArray& replacement)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))

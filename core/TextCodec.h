@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // GBK (code page 936) through glibc iconv. Characters GBK cannot hold become "?".
 QByteArray toGbk(const QString& text);

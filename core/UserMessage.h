@@ -3,15 +3,15 @@
 #include <QList>
 #include <QString>
 
-namespace tp {
+namespace tp
+{
 
 // The kind of a message for the user; it picks the icon the message is shown with.
 enum class MsgIcon { Information, Warning, Error, Question };
 
 // A message the logic wants shown. The logic never shows anything itself: the forms show
 // these in order through tp::MsgBox (caption "系统提示").
-struct UserMessage
-{
+struct UserMessage {
     QString text;
     MsgIcon icon = MsgIcon::Error;
 

@@ -6,7 +6,8 @@
 // hotkey.dat keeps its keys as Windows virtual-key values: the key code in the low byte
 // plus 8192 for Shift, 16384 for Ctrl and 32768 for Alt. These map Qt keys to those
 // numbers and back.
-namespace tp {
+namespace tp
+{
 
 enum HotkeyModifier { HotkeyShift = 8192, HotkeyCtrl = 16384, HotkeyAlt = 32768 };
 

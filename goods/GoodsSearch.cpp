@@ -8,14 +8,14 @@
 #include <QSet>
 #include <functional>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
-namespace {
-
+namespace
+{
 
 // The part of a search after "where", with its values.
-struct Filter
-{
+struct Filter {
     QString where;
     QVariantList params;
 };
@@ -28,7 +28,8 @@ QString restrictions(const GoodsSearchOptions& options)
 Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
     const QString pattern = withSubcategories ? categoryId + QLatin1Char('%') : categoryId;
-    return {QStringLiteral("T1.gcid like :cid and ifnull(T1.isstop,0)=:st") + restrictions(options), {pattern, false}};
+    return {QStringLiteral("T1.gcid like :cid and ifnull(T1.isstop,0)=:st") + restrictions(options),
+            {pattern, false}};
 }
 
 GoodsStatement pageQuery(const Filter& f, int limit)
@@ -56,14 +57,14 @@ tp::Recordset goodsRows(tp::Connection& db, const QStringList& ids)
         markers << QStringLiteral(":g%1").arg(i);
         params << ids.at(i);
     }
-    return tp::openQuery(db, QStringLiteral("select T1.* from goodsinfo T1 where T1.goodsid in (") +
-                         markers.join(QLatin1Char(',')) + QStringLiteral(") order by T1.goodsid"),
-                     params);
+    return tp::openQuery(db,
+                         QStringLiteral("select T1.* from goodsinfo T1 where T1.goodsid in (") +
+                             markers.join(QLatin1Char(',')) + QStringLiteral(") order by T1.goodsid"),
+                         params);
 }
 
 // A page of the matches in id order and the count of all, for `want` rows.
-struct Page
-{
+struct Page {
     tp::Recordset rows;
     int total = 0;
 };
@@ -84,9 +85,8 @@ PageSource filterPages(tp::Connection& db, const Filter& filter)
 PageSource textPages(tp::Connection& db, const QString& text, const GoodsSearchOptions& options)
 {
     return [&db, text, options](int want) {
-        const GoodsIdMatch m =
-            matchGoods(db, text,
-                       options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped, want, true);
+        const GoodsIdMatch m = matchGoods(
+            db, text, options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped, want, true);
         return Page{goodsRows(db, m.ids), m.total};
     };
 }
@@ -144,12 +144,13 @@ GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& op
 {
     // Each term reads through an index: the key, the barcode, the short code and the name.
     return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
-                           "T1.gjianma=:jm collate nocase or T1.goodsname=:gn) and ifnull(T1.isstop,0)=:st")
-                + restrictions(options) + QStringLiteral(" order by T1.goodsid limit :lim"),
+                           "T1.gjianma=:jm collate nocase or T1.goodsname=:gn) and ifnull(T1.isstop,0)=:st") +
+                restrictions(options) + QStringLiteral(" order by T1.goodsid limit :lim"),
             {text, text, text, text, false, qMax(1, options.limit)}};
 }
 
-GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
+GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories,
+                             const GoodsSearchOptions& options)
 {
     return pageQuery(categoryFilter(categoryId, withSubcategories, options), qMax(1, options.limit));
 }
@@ -164,8 +165,8 @@ GoodsStatement stockQuery(const QStringList& goodsIds)
     }
     // Only lines whose document exists count.
     return {QStringLiteral("select T2.goodsid as goodsid, sum(T2.num) as sumnum from transdetail T2 "
-                           "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (")
-                + markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
+                           "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (") +
+                markers.join(QLatin1Char(',')) + QStringLiteral(") group by T2.goodsid"),
             params};
 }
 

@@ -8,21 +8,20 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace tp::goods {
+namespace tp::goods
+{
 
 // The goods picker shows at most this many rows of a search; the count of every match is
 // shown beside them, so the clerk types more of the text to narrow a long list down.
 constexpr int kPickerRows = 200;
 
-struct GoodsSearchOptions
-{
+struct GoodsSearchOptions {
     bool stockOnly = false; // stock goods (isingoods = 1) only
     bool withStock = true;  // add the stock quantity `sumnum` to each row
     int limit = kPickerRows;
 };
 
-struct GoodsSearchResult
-{
+struct GoodsSearchResult {
     // Every column of goodsinfo, plus sumnum with withStock; null when nothing matched.
     // Goods whose id, barcode, short code or name equals the text come first, then the
     // other matches by id.

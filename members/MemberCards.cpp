@@ -5,11 +5,16 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace tp::members {
+namespace tp::members
+{
 
-namespace {
+namespace
+{
 // Whole points, halves to the even neighbour, on the decimal value.
-double roundHalfEven(double x) { return std::nearbyint(roundDecimal(x, 9)); }
+double roundHalfEven(double x)
+{
+    return std::nearbyint(roundDecimal(x, 9));
+}
 } // namespace
 
 void updateMemberLevel(Connection& db, const QString& memid)
@@ -18,9 +23,10 @@ void updateMemberLevel(Connection& db, const QString& memid)
         db.query(QStringLiteral("select mlid,integral,autoupdate from memberinfo where memid=:cid"), {memid});
     if (m.rowCount() == 0 || !m.flag(QStringLiteral("autoupdate")))
         return;
-    const Recordset lv = db.query(QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
-                                                 "order by updatepoint desc, levelid limit 1"),
-                                  {m.num(QStringLiteral("integral"))});
+    const Recordset lv =
+        db.query(QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
+                                "order by updatepoint desc, levelid limit 1"),
+                 {m.num(QStringLiteral("integral"))});
     if (lv.rowCount() == 0)
         return;
     db.exec(QStringLiteral("update memberinfo set mlid=:lid where memid=:cid"),
@@ -31,8 +37,9 @@ RechargeMember lookupRechargeMember(const Shop& shop, const QString& id)
 {
     RechargeMember r;
     const Recordset rs = shop.db.query(
-        QStringLiteral("select Memid,mname,balance,yhname,yhremark,mtypename,factmoney from memberinfo T1,memyh T2,"
-                       "memtypeinfo T3 where T1.myhid=T2.yhid and T1.mcid=T3.mtypeid and memid=:mid"),
+        QStringLiteral(
+            "select Memid,mname,balance,yhname,yhremark,mtypename,factmoney from memberinfo T1,memyh T2,"
+            "memtypeinfo T3 where T1.myhid=T2.yhid and T1.mcid=T3.mtypeid and memid=:mid"),
         {id.trimmed()});
     if (rs.rowCount() == 0) {
         r.outcome = Outcome::fail(QStringLiteral("没有此会员记录！"), QStringLiteral("edtFind"));
@@ -68,7 +75,8 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
 {
     RechargeResult r;
     const QString memid = member.memid.trimmed();
-    if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {memid}).rowCount() == 0) {
+    if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {memid}).rowCount() ==
+        0) {
         r.outcome = Outcome::fail(QStringLiteral("无此会员信息！"), QStringLiteral("edtFind"));
         return r;
     }
@@ -88,12 +96,15 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
     const QString now = Clock::nowText();
     try {
         inTransaction(shop.db, [&] {
-            shop.db.exec(QStringLiteral("update memberinfo set balance=balance+:bc,integral=integral+:ig where memid=:mid"),
-                         {credit, *points, memid});
+            shop.db.exec(
+                QStringLiteral(
+                    "update memberinfo set balance=balance+:bc,integral=integral+:ig where memid=:mid"),
+                {credit, *points, memid});
             if (*points != 0)
-                shop.db.exec(QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,"
-                                            "changedate) values(:p1,:p2,:p3,:p4,:p5)"),
-                             {memid, *points, QString(), QStringLiteral("充值积分"), now});
+                shop.db.exec(
+                    QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,"
+                                   "changedate) values(:p1,:p2,:p3,:p4,:p5)"),
+                    {memid, *points, QString(), QStringLiteral("充值积分"), now});
             shop.db.exec(QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
                                         "values(:mid,:ft,:fm,:adm,:opid)"),
                          {memid, now, amount, bonus, shop.operatorId});
@@ -118,8 +129,8 @@ QStringList cardStates()
 CardStateMember lookupCardState(const Shop& shop, const QString& id)
 {
     CardStateMember r;
-    const Recordset rs =
-        shop.db.query(QStringLiteral("select Memid,mname,state from memberinfo where memid=:mid"), {id.trimmed()});
+    const Recordset rs = shop.db.query(
+        QStringLiteral("select Memid,mname,state from memberinfo where memid=:mid"), {id.trimmed()});
     if (rs.rowCount() == 0) {
         r.outcome = Outcome::fail(QStringLiteral("没有此会员记录！"), QStringLiteral("edtfind"));
         return r;
@@ -134,8 +145,9 @@ Outcome setCardState(const Shop& shop, const QString& memid, const QString& stat
 {
     if (!cardStates().contains(state))
         return Outcome::fail(QStringLiteral("请选择会员状态！"), QStringLiteral("cmbState"));
-    if (memid.trimmed().isEmpty()
-        || shop.db.exec(QStringLiteral("update memberinfo set state=:st where memid=:id"), {state, memid.trimmed()}) == 0)
+    if (memid.trimmed().isEmpty() ||
+        shop.db.exec(QStringLiteral("update memberinfo set state=:st where memid=:id"),
+                     {state, memid.trimmed()}) == 0)
         return Outcome::fail(QStringLiteral("请先查找会员！"), QStringLiteral("edtfind"));
     return Outcome::success();
 }

@@ -2,15 +2,15 @@
 
 #include "MemberEditor.h"
 
-namespace tp::members {
+namespace tp::members
+{
 
 // Moves a member with the automatic-level flag to the highest level its points reach; a
 // member below every threshold keeps its level.
 void updateMemberLevel(Connection& db, const QString& memid);
 
 // The member a recharge is for, as the look-up found it.
-struct RechargeMember
-{
+struct RechargeMember {
     Outcome outcome;
     QString memid, mname, yhname, yhremark, cardTypeName;
     double balance = 0; // read at the look-up
@@ -18,8 +18,7 @@ struct RechargeMember
 };
 RechargeMember lookupRechargeMember(const Shop& shop, const QString& id);
 
-struct RechargeResult
-{
+struct RechargeResult {
     Outcome outcome;
     double points = 0;
     double credited = 0;   // amount x factor
@@ -34,8 +33,7 @@ std::optional<double> rechargePoints(const Settings& settings, double amount);
 
 // Card states.
 QStringList cardStates();
-struct CardStateMember
-{
+struct CardStateMember {
     Outcome outcome;
     QString memid, mname, state;
 };

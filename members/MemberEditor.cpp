@@ -12,18 +12,27 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace tp::members {
+namespace tp::members
+{
 
-namespace {
+namespace
+{
 
-const QString kInsertPoints = QStringLiteral(
-    "insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) values(:p1,:p2,:p3,:p4,:p5)");
+const QString kInsertPoints =
+    QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
+                   "values(:p1,:p2,:p3,:p4,:p5)");
 
-QString nullToEmpty(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString nullToEmpty(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 } // namespace
 
-bool isDroppedCardChar(QChar c) { return QStringLiteral("%+-;=?").contains(c); }
+bool isDroppedCardChar(QChar c)
+{
+    return QStringLiteral("%+-;=?").contains(c);
+}
 
 QString dropCardChars(const QString& text)
 {
@@ -47,7 +56,8 @@ Outcome checkMemberInput(const MemberInput& in)
     if (in.mname.trimmed().isEmpty())
         return Outcome::fail(QStringLiteral("请填写会员姓名！"), QStringLiteral("edtmname"));
     if (in.password != in.passwordAgain)
-        return Outcome::fail(QStringLiteral("密码不一致！"), QStringLiteral("edtMPsw"), QStringLiteral("系统提示 "));
+        return Outcome::fail(QStringLiteral("密码不一致！"), QStringLiteral("edtMPsw"),
+                             QStringLiteral("系统提示 "));
     if (!in.birthday.trimmed().isEmpty() && in.birthdaytype.isEmpty())
         return Outcome::fail(QStringLiteral("请选择生日类型！"), QStringLiteral("cmbBirthdaytype"),
                              QStringLiteral("系统提示 "));
@@ -68,15 +78,16 @@ Outcome checkMemberInput(const MemberInput& in)
 IntroducerLookup lookupIntroducer(const Shop& shop, const QString& id)
 {
     IntroducerLookup r;
-    const Recordset rs = shop.db.query(QStringLiteral("select memid,mname,state from memberinfo where memid=:memid"),
-                                       {id.trimmed()});
+    const Recordset rs = shop.db.query(
+        QStringLiteral("select memid,mname,state from memberinfo where memid=:memid"), {id.trimmed()});
     if (rs.rowCount() == 0) {
         r.outcome = Outcome::fail(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro"));
         return r;
     }
     if (rs.str(QStringLiteral("state")) != normalState()) {
-        r.outcome = Outcome::fail(QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
-                                  QStringLiteral("btneIntro"));
+        r.outcome =
+            Outcome::fail(QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
+                          QStringLiteral("btneIntro"));
         return r;
     }
     r.memid = rs.str(QStringLiteral("memid"));
@@ -86,15 +97,16 @@ IntroducerLookup lookupIntroducer(const Shop& shop, const QString& id)
 
 Recordset findIntroducers(const Shop& shop, const QString& text, bool exact, int limit)
 {
-    const QString base = QStringLiteral(
-        "select memid,mname,state from memberinfo T1,memtypeinfo T2,memlevel T3 "
-        "where (T1.mcid=T2.mtypeid and T1.mlid=T3.Levelid)");
+    const QString base =
+        QStringLiteral("select memid,mname,state from memberinfo T1,memtypeinfo T2,memlevel T3 "
+                       "where (T1.mcid=T2.mtypeid and T1.mlid=T3.Levelid)");
     const QString t = text.trimmed();
     if (exact)
         return shop.db.query(base + QStringLiteral(" and (memid = :memid) limit :lim"), {t, limit});
     const QString like = QStringLiteral("%") + t + QStringLiteral("%");
-    return shop.db.query(base + QStringLiteral(" and (memid like :memid or mname like :nm or jianma like :jm ) "
-                                               "order by memid limit :lim"),
+    return shop.db.query(base +
+                             QStringLiteral(" and (memid like :memid or mname like :nm or jianma like :jm ) "
+                                            "order by memid limit :lim"),
                          {like, like, like, limit});
 }
 
@@ -102,7 +114,8 @@ Outcome addMember(const Shop& shop, MemberRecord rec, const QString& password)
 {
     rec.memid = rec.memid.trimmed();
     rec.introducer = rec.introducer.trimmed();
-    if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {rec.memid}).rowCount() > 0)
+    if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {rec.memid})
+            .rowCount() > 0)
         return Outcome::fail(QStringLiteral("此会员编号已存在！"), QStringLiteral("edtmemid"));
     if (!rec.introducer.isEmpty()) {
         if (nocaseKey(rec.introducer) == nocaseKey(rec.memid))
@@ -118,30 +131,57 @@ Outcome addMember(const Shop& shop, MemberRecord rec, const QString& password)
     const QString now = Clock::nowText();
     try {
         inTransaction(shop.db, [&] {
-            shop.db.exec(
-                QStringLiteral(
-                    "insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,profession,tel,"
-                    "mobile,address,email,cardtype,cardid,myhid,state,integral,balance,indate,exprisedate,introducer,"
-                    "photopath,autoupdate,remark,operatorid,birthdaytype,postcode,memrebate) values(:mid,:mcid,:mlid,"
-                    ":psw,:mname,:jm,:sex,:nat,:brt,:prf,:tel,:mb,:addr,:em,:cdt,:cid,:yhid,:st,:itg,:bl,:ind,:epd,"
-                    ":intd,:ph,:au,:rm,:opid,:bird,:pc,:mrb)"),
-                {rec.memid, rec.mcid, rec.mlid, Password::hash(password), rec.mname.trimmed(), shortCode(rec.mname),
-                 rec.sex, rec.nation, rec.birthday, rec.profession.trimmed(), rec.tel.trimmed(), rec.mobile.trimmed(),
-                 rec.address.trimmed(), rec.email.trimmed(), rec.cardtype, rec.cardid.trimmed(), rec.myhid, rec.state,
-                 rec.integral, opening, rec.indate.trimmed(), rec.exprisedate.trimmed(), rec.introducer, rec.photo,
-                 rec.autoupdate ? 1 : 0, rec.remark, shop.operatorId,
-                 rec.birthdaytype.isEmpty() ? QVariant() : QVariant(rec.birthdaytype), rec.postcode.trimmed(),
-                 rec.memrebate});
+            shop.db.exec(QStringLiteral(
+                             "insert into "
+                             "memberinfo(memid,mcid,mlid,psw,mname,jianma,sex,nation,birthday,profession,tel,"
+                             "mobile,address,email,cardtype,cardid,myhid,state,integral,balance,indate,"
+                             "exprisedate,introducer,"
+                             "photopath,autoupdate,remark,operatorid,birthdaytype,postcode,memrebate) "
+                             "values(:mid,:mcid,:mlid,"
+                             ":psw,:mname,:jm,:sex,:nat,:brt,:prf,:tel,:mb,:addr,:em,:cdt,:cid,:yhid,:st,:"
+                             "itg,:bl,:ind,:epd,"
+                             ":intd,:ph,:au,:rm,:opid,:bird,:pc,:mrb)"),
+                         {rec.memid,
+                          rec.mcid,
+                          rec.mlid,
+                          Password::hash(password),
+                          rec.mname.trimmed(),
+                          shortCode(rec.mname),
+                          rec.sex,
+                          rec.nation,
+                          rec.birthday,
+                          rec.profession.trimmed(),
+                          rec.tel.trimmed(),
+                          rec.mobile.trimmed(),
+                          rec.address.trimmed(),
+                          rec.email.trimmed(),
+                          rec.cardtype,
+                          rec.cardid.trimmed(),
+                          rec.myhid,
+                          rec.state,
+                          rec.integral,
+                          opening,
+                          rec.indate.trimmed(),
+                          rec.exprisedate.trimmed(),
+                          rec.introducer,
+                          rec.photo,
+                          rec.autoupdate ? 1 : 0,
+                          rec.remark,
+                          shop.operatorId,
+                          rec.birthdaytype.isEmpty() ? QVariant() : QVariant(rec.birthdaytype),
+                          rec.postcode.trimmed(),
+                          rec.memrebate});
             if (shop.settings.bIntroMem && !rec.introducer.isEmpty()) {
                 shop.db.exec(QStringLiteral("update memberinfo set integral=integral+:ig where memid=:mid"),
                              {shop.settings.iIntro, rec.introducer});
-                shop.db.exec(kInsertPoints,
-                             {rec.introducer, shop.settings.iIntro, QString(), QStringLiteral("介绍奖励"), now});
+                shop.db.exec(kInsertPoints, {rec.introducer, shop.settings.iIntro, QString(),
+                                             QStringLiteral("介绍奖励"), now});
             }
             if (storedValue && opening > 0)
-                shop.db.exec(QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
-                                            "values(:mid,:ft,:fm,:adm,:opid)"),
-                             {rec.memid, now, opening, 0.0, shop.operatorId});
+                shop.db.exec(
+                    QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+                                   "values(:mid,:ft,:fm,:adm,:opid)"),
+                    {rec.memid, now, opening, 0.0, shop.operatorId});
         });
     } catch (const DbError& e) {
         return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
@@ -164,11 +204,12 @@ Outcome updateMember(const Shop& shop, MemberRecord rec, const std::optional<QSt
            << rec.memrebate << rec.memid.trimmed();
     // The points are left alone: the settlement and the recharges change them meanwhile.
     const QString sql =
-        QStringLiteral("update memberinfo set mcid=:mcid,mlid=:mlid,%1mname=:mname,jianma=:jm,sex=:sex,nation=:nat,"
-                       "birthday=:brt,profession=:prf,tel=:tel,mobile=:mb,address=:addr,email=:em,cardtype=:cdt,"
-                       "cardid=:cid,myhid=:yhid,state=:st,indate=:ind,exprisedate=:epd,introducer=:intd,"
-                       "photopath=:ph,autoupdate=:au,remark=:rm,birthdaytype=:bird,postcode=:pc,memrebate=:mrb "
-                       "where memid=:mid")
+        QStringLiteral(
+            "update memberinfo set mcid=:mcid,mlid=:mlid,%1mname=:mname,jianma=:jm,sex=:sex,nation=:nat,"
+            "birthday=:brt,profession=:prf,tel=:tel,mobile=:mb,address=:addr,email=:em,cardtype=:cdt,"
+            "cardid=:cid,myhid=:yhid,state=:st,indate=:ind,exprisedate=:epd,introducer=:intd,"
+            "photopath=:ph,autoupdate=:au,remark=:rm,birthdaytype=:bird,postcode=:pc,memrebate=:mrb "
+            "where memid=:mid")
             .arg(newPassword ? QStringLiteral("psw=:psw,") : QString());
     try {
         if (shop.db.exec(sql, values) == 0)

@@ -8,17 +8,26 @@
 #include <QVariant>
 #include <optional>
 
-namespace tp::members {
+namespace tp::members
+{
 
 // Card type names the rules depend on.
-inline QString discountCardName() { return QStringLiteral("折扣卡"); }
-inline QString storedValueCardName() { return QStringLiteral("储值卡"); }
-inline QString normalState() { return QStringLiteral("正常"); }
+inline QString discountCardName()
+{
+    return QStringLiteral("折扣卡");
+}
+inline QString storedValueCardName()
+{
+    return QStringLiteral("储值卡");
+}
+inline QString normalState()
+{
+    return QStringLiteral("正常");
+}
 
 // The answer of a check or a write: ok, or the message to show and the control
 // (its object name) that takes the focus.
-struct Outcome
-{
+struct Outcome {
     bool ok = true;
     QString message;
     QString caption = QStringLiteral("系统提示");
@@ -33,16 +42,15 @@ struct Outcome
 };
 
 // One member's record as the editor carries it (memberinfo's columns).
-struct MemberRecord
-{
+struct MemberRecord {
     QString memid, mname, mcid, mlid, myhid, state = QStringLiteral("正常"), exprisedate, sex, birthday,
-        birthdaytype, cardtype, cardid, tel, mobile, profession, email, address, postcode, indate, nation,
-        introducer, remark;
+                                             birthdaytype, cardtype, cardid, tel, mobile, profession, email,
+                                             address, postcode, indate, nation, introducer, remark;
     double balance = 0;
     double integral = 0;
     double memrebate = 1;
     bool autoupdate = true;
-    QVariant photo; // bitmap bytes, or null
+    QVariant photo;       // bitmap bytes, or null
     QString cardTypeName; // mtypename of mcid, decides the opening amount
 };
 
@@ -51,8 +59,7 @@ bool isDroppedCardChar(QChar c);
 QString dropCardChars(const QString& text);
 
 // The input checks of a save, in their order, before anything is read from the shop.
-struct MemberInput
-{
+struct MemberInput {
     QString memid, mname, password, passwordAgain, birthday, birthdaytype;
     int schemeCount = 0;
     int levelCount = 0;
@@ -73,8 +80,7 @@ Outcome updateMember(const Shop& shop, MemberRecord rec, const std::optional<QSt
 std::optional<MemberRecord> loadMember(const Shop& shop, const QString& memid);
 
 // Introducer look-up by exact id: the row's memid and mname, or the refusal.
-struct IntroducerLookup
-{
+struct IntroducerLookup {
     Outcome outcome;
     QString memid, mname;
 };
@@ -85,8 +91,7 @@ Recordset findIntroducers(const Shop& shop, const QString& text, bool exact, int
 
 // Typing in a date field: whether the key is taken, and whether a "-" is appended to the
 // text first (the caret then stands at the end).
-struct DateKey
-{
+struct DateKey {
     bool accept = true;
     bool appendDash = false;
 };
@@ -98,8 +103,7 @@ std::optional<QString> checkDateText(const QString& text, bool lunarBirthday);
 
 // A picture file for the photo: "文件太大！" from 101 KiB on, "文件错误！" for an empty or
 // undecodable file; a bitmap or a JPEG becomes the photo, other bytes an empty photo.
-struct PhotoLoad
-{
+struct PhotoLoad {
     Outcome outcome;
     QImage image;
 };

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace tp::members {
+namespace tp::members
+{
 
-namespace {
+namespace
+{
 
 QString nextId(Connection& db, const QString& prefix, const QString& table, const QString& key)
 {
@@ -18,13 +20,22 @@ QString nextId(Connection& db, const QString& prefix, const QString& table, cons
     return candidate();
 }
 
-bool validNumber(double x, double lo, double hi) { return std::isfinite(x) && x >= lo && x <= hi; }
+bool validNumber(double x, double lo, double hi)
+{
+    return std::isfinite(x) && x >= lo && x <= hi;
+}
 
 } // namespace
 
-QString nextLevelId(Connection& db) { return nextId(db, QStringLiteral("MV"), QStringLiteral("memlevel"), QStringLiteral("levelid")); }
+QString nextLevelId(Connection& db)
+{
+    return nextId(db, QStringLiteral("MV"), QStringLiteral("memlevel"), QStringLiteral("levelid"));
+}
 
-QString nextSchemeId(Connection& db) { return nextId(db, QStringLiteral("YH"), QStringLiteral("memyh"), QStringLiteral("yhid")); }
+QString nextSchemeId(Connection& db)
+{
+    return nextId(db, QStringLiteral("YH"), QStringLiteral("memyh"), QStringLiteral("yhid"));
+}
 
 Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
 {
@@ -43,8 +54,10 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
                                         "values(:lid,:lv,:rb,:tg)"),
                          {id, name, in.rebate, std::round(in.points)});
         } else {
-            shop.db.exec(QStringLiteral("update memlevel set levelname=:lv,mrebate=:rb,updatepoint=:tg where levelid=:lid"),
-                         {name, in.rebate, std::round(in.points), id});
+            shop.db.exec(
+                QStringLiteral(
+                    "update memlevel set levelname=:lv,mrebate=:rb,updatepoint=:tg where levelid=:lid"),
+                {name, in.rebate, std::round(in.points), id});
         }
         if (writtenId)
             *writtenId = id;
@@ -56,7 +69,8 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
 
 Outcome checkDeleteLevel(const Shop& shop, const QString& levelid)
 {
-    if (shop.db.query(QStringLiteral("select memid from memberinfo where mlid=:lid limit 1"), {levelid}).rowCount() > 0)
+    if (shop.db.query(QStringLiteral("select memid from memberinfo where mlid=:lid limit 1"), {levelid})
+            .rowCount() > 0)
         return Outcome::fail(QStringLiteral("此级别已使用，不能删除！"));
     return Outcome::success();
 }
@@ -66,7 +80,10 @@ void deleteLevel(const Shop& shop, const QString& levelid)
     shop.db.exec(QStringLiteral("delete from memlevel where levelid=:lid"), {levelid});
 }
 
-QStringList schemeKinds() { return {QStringLiteral("充值优惠"), QStringLiteral("消费金额转现金")}; }
+QStringList schemeKinds()
+{
+    return {QStringLiteral("充值优惠"), QStringLiteral("消费金额转现金")};
+}
 
 QString schemeRemark(int kind, double factor, double spend, double credit)
 {
@@ -87,17 +104,20 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
     if (!validNumber(in.credit, 0, 1e10))
         return Outcome::fail(QStringLiteral("转现金金额无效！"), QStringLiteral("ATCurrencyEdit2"));
     try {
-        const Recordset same = shop.db.query(QStringLiteral("select yhid from memyh where yhname=:yh"), {name});
+        const Recordset same =
+            shop.db.query(QStringLiteral("select yhid from memyh where yhname=:yh"), {name});
         for (int i = 0; i < same.rowCount(); ++i)
             if (in.yhid.isEmpty() || nocaseKey(same.value(i, 0).toString()) != nocaseKey(in.yhid))
-                return Outcome::fail(QStringLiteral("此名称已经存在，请更换！"), QStringLiteral("ZemLabeledEdit1"));
+                return Outcome::fail(QStringLiteral("此名称已经存在，请更换！"),
+                                     QStringLiteral("ZemLabeledEdit1"));
         if (in.yhid.isEmpty()) {
             const int kind = in.kind == 1 ? 1 : 0;
             const QString id = nextSchemeId(shop.db);
-            shop.db.exec(QStringLiteral("insert into memyh(yhid,yhname,category,yhremark,summoney,addmoney,factmoney,"
-                                        "iflag) values(:yhid,:yn,:cg,:yhm,:sm,:am,:fm,:fg)"),
-                         {id, name, schemeKinds().at(kind), schemeRemark(kind, in.factor, in.spend, in.credit),
-                          roundMoney(in.spend), roundMoney(in.credit), in.factor, kind + 1});
+            shop.db.exec(
+                QStringLiteral("insert into memyh(yhid,yhname,category,yhremark,summoney,addmoney,factmoney,"
+                               "iflag) values(:yhid,:yn,:cg,:yhm,:sm,:am,:fm,:fg)"),
+                {id, name, schemeKinds().at(kind), schemeRemark(kind, in.factor, in.spend, in.credit),
+                 roundMoney(in.spend), roundMoney(in.credit), in.factor, kind + 1});
             if (writtenId)
                 *writtenId = id;
         } else {
@@ -121,7 +141,8 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
 
 Outcome checkDeleteScheme(const Shop& shop, const QString& yhid)
 {
-    if (shop.db.query(QStringLiteral("select memid from memberinfo where myhid=:mid limit 1"), {yhid}).rowCount() > 0)
+    if (shop.db.query(QStringLiteral("select memid from memberinfo where myhid=:mid limit 1"), {yhid})
+            .rowCount() > 0)
         return Outcome::fail(QStringLiteral("该优惠方式已经使用，不能删除！"));
     return Outcome::success();
 }

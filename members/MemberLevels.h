@@ -2,15 +2,15 @@
 
 #include "MemberEditor.h"
 
-namespace tp::members {
+namespace tp::members
+{
 
 // Level ids are "MV" and scheme ids "YH" followed by a running number of at least two
 // digits: the row count + 1, moved on while that id is taken. A failing query raises DbError.
 QString nextLevelId(Connection& db);
 QString nextSchemeId(Connection& db);
 
-struct LevelInput
-{
+struct LevelInput {
     QString levelid; // edit mode: the level to change
     QString name;
     double rebate = 1;
@@ -26,8 +26,7 @@ void deleteLevel(const Shop& shop, const QString& levelid);
 QStringList schemeKinds(); // "充值优惠", "消费金额转现金"
 QString schemeRemark(int kind, double factor, double spend, double credit);
 
-struct SchemeInput
-{
+struct SchemeInput {
     QString yhid; // edit mode: the scheme to change
     int kind = 0; // add mode only: the kind of an existing scheme never changes
     QString name;

@@ -4,10 +4,15 @@
 #include "Lunar.h"
 #include "TextCodec.h"
 
-namespace tp::members {
+namespace tp::members
+{
 
-namespace {
-QString dayPattern(const QString& month, const QString& day) { return QStringLiteral("%-") + month + QLatin1Char('-') + day; }
+namespace
+{
+QString dayPattern(const QString& month, const QString& day)
+{
+    return QStringLiteral("%-") + month + QLatin1Char('-') + day;
+}
 } // namespace
 
 QString memberListBase()
@@ -16,7 +21,8 @@ QString memberListBase()
         "select T1.memid as memid,T1.mname as mname,T1.sex as sex,T1.birthday as birthday,"
         "T1.birthdaytype as birthdaytype,T2.mtypename as mtypename,T3.levelname as levelname,"
         "T1.memrebate as memrebate,T1.state as state,T1.indate as indate,T1.balance as balance,"
-        "T1.integral as integral,T1.cardtype as cardtype,T1.cardid as cardid,T1.tel as tel,T1.mobile as mobile,"
+        "T1.integral as integral,T1.cardtype as cardtype,T1.cardid as cardid,T1.tel as tel,T1.mobile as "
+        "mobile,"
         "T1.profession as profession,T1.address as address,T1.email as email,T1.exprisedate as exprisedate,"
         "T1.remark as remark "
         "from memberinfo T1,memtypeinfo T2,memlevel T3 where T1.mcid=T2.mtypeid and T1.mlid=T3.levelid");
@@ -26,18 +32,20 @@ MemberStatement memberListQuery(const QString& filter, bool exact)
 {
     MemberStatement q;
     if (exact) {
-        q.sql = memberListBase()
-                + QStringLiteral(" and (T1.memid = :mid or T1.mname = :mn or T1.jianma =:jm or T1.cardid = :cd or "
-                                 "T1.tel = :tel or T1.mobile = :mb or T1.email = :em)");
+        q.sql =
+            memberListBase() +
+            QStringLiteral(" and (T1.memid = :mid or T1.mname = :mn or T1.jianma =:jm or T1.cardid = :cd or "
+                           "T1.tel = :tel or T1.mobile = :mb or T1.email = :em)");
         for (int i = 0; i < 7; ++i)
             q.params << filter;
     } else if (filter.isEmpty()) {
         // "%%" matches every member: each has an id.
         q.sql = memberListBase();
     } else {
-        q.sql = memberListBase()
-                + QStringLiteral(" and (T1.memid like :mid or T1.mname like :mn or T1.jianma like :jm or "
-                                 "T1.cardid like :cd or T1.tel like :tel or T1.mobile like :mb or T1.email like :em)");
+        q.sql = memberListBase() +
+                QStringLiteral(
+                    " and (T1.memid like :mid or T1.mname like :mn or T1.jianma like :jm or "
+                    "T1.cardid like :cd or T1.tel like :tel or T1.mobile like :mb or T1.email like :em)");
         for (int i = 0; i < 7; ++i)
             q.params << QStringLiteral("%") + filter + QStringLiteral("%");
     }
@@ -63,15 +71,16 @@ Outcome checkEditMember(const QString& memid)
 
 Outcome checkDeleteMember(const Shop& shop, const QString& memid)
 {
-    const Recordset m = shop.db.query(QStringLiteral("select isdef from memberinfo where memid=:mid"), {memid});
+    const Recordset m =
+        shop.db.query(QStringLiteral("select isdef from memberinfo where memid=:mid"), {memid});
     if (m.rowCount() == 0)
         return Outcome::fail(QStringLiteral("没有此会员信息！"));
     if (m.integer(QStringLiteral("isdef")) != 0)
         return Outcome::fail(QStringLiteral("系统默认会员，不能删除！"));
-    if (shop.db.scalar(QStringLiteral("select count(*) from transinfo where csid=:memid and transtype like :tt"),
-                       {memid, QStringLiteral("销售%")})
-            .toLongLong()
-        > 0)
+    if (shop.db
+            .scalar(QStringLiteral("select count(*) from transinfo where csid=:memid and transtype like :tt"),
+                    {memid, QStringLiteral("销售%")})
+            .toLongLong() > 0)
         return Outcome::fail(QStringLiteral("此会员已存在消费消费记录，不能删除！"));
     return Outcome::success();
 }
@@ -95,9 +104,9 @@ Outcome deleteMember(const Shop& shop, const QString& memid)
 
 QString levelCountText(const Shop& shop)
 {
-    const Recordset rs = shop.db.query(
-        QStringLiteral("select count(*) as cnt,levelname from memberinfo T1,memlevel T3 where T1.mlid=T3.levelid "
-                       "group by levelname order by levelname"));
+    const Recordset rs = shop.db.query(QStringLiteral(
+        "select count(*) as cnt,levelname from memberinfo T1,memlevel T3 where T1.mlid=T3.levelid "
+        "group by levelname order by levelname"));
     if (rs.rowCount() == 0)
         return QString();
     QString text = QStringLiteral("会员级别统计：");
@@ -106,9 +115,13 @@ QString levelCountText(const Shop& shop)
     return text;
 }
 
-void resetPoints(const Shop& shop) { shop.db.exec(QStringLiteral("update memberinfo set integral=0")); }
+void resetPoints(const Shop& shop)
+{
+    shop.db.exec(QStringLiteral("update memberinfo set integral=0"));
+}
 
-namespace {
+namespace
+{
 
 // Bytes of a text in GBK: ASCII takes one, a common Chinese character two; anything else is
 // measured by converting it.
@@ -152,7 +165,8 @@ QByteArray textListLine(const QString& a, const QString& b, const QString& c)
 TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& today)
 {
     TextListResult r;
-    const QString solar = dayPattern(today.toString(QStringLiteral("MM")), today.toString(QStringLiteral("dd")));
+    const QString solar =
+        dayPattern(today.toString(QStringLiteral("MM")), today.toString(QStringLiteral("dd")));
     const QString lunar = dayPattern(LunarMonthNumStr(today), LunarDayNumStr(today));
     const QString gl = QStringLiteral("公历"), nl = QStringLiteral("农历");
     QString sql;
@@ -168,13 +182,15 @@ TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& toda
         break;
     case TextList::SolarBirthday:
     case TextList::LunarBirthday:
-        sql = QStringLiteral("select memid,mname,mobile from memberinfo where isdef<>1 and (birthday like :bd and "
-                             "birthdaytype=:bt)");
+        sql = QStringLiteral(
+            "select memid,mname,mobile from memberinfo where isdef<>1 and (birthday like :bd and "
+            "birthdaytype=:bt)");
         params = kind == TextList::SolarBirthday ? QVariantList{solar, gl} : QVariantList{lunar, nl};
         break;
     case TextList::AllBirthdays:
-        sql = QStringLiteral("select memid,mname,mobile from memberinfo where isdef<>1 and ((birthday like :bd and "
-                             "birthdaytype=:bt) or (birthday like :bd2 and birthdaytype=:bt2))");
+        sql = QStringLiteral(
+            "select memid,mname,mobile from memberinfo where isdef<>1 and ((birthday like :bd and "
+            "birthdaytype=:bt) or (birthday like :bd2 and birthdaytype=:bt2))");
         params = {solar, gl, lunar, nl};
         break;
     }
@@ -184,10 +200,12 @@ TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& toda
         return r;
     }
     // Converted to GBK at once: one conversion instead of three a line.
-    QString text = textListText(QStringLiteral("会员卡号"), QStringLiteral("会员名称"), third) + QStringLiteral("\r\n");
+    QString text =
+        textListText(QStringLiteral("会员卡号"), QStringLiteral("会员名称"), third) + QStringLiteral("\r\n");
     for (int i = 0; i < rs.rowCount(); ++i)
-        text += textListText(variantText(rs.value(i, 0)), variantText(rs.value(i, 1)), variantText(rs.value(i, 2)))
-                + QStringLiteral("\r\n");
+        text += textListText(variantText(rs.value(i, 0)), variantText(rs.value(i, 1)),
+                             variantText(rs.value(i, 2))) +
+                QStringLiteral("\r\n");
     r.bytes = toGbk(text);
     r.rows = rs.rowCount();
     return r;

@@ -5,7 +5,8 @@
 
 #include <QDate>
 
-namespace tp::members {
+namespace tp::members
+{
 
 // The member list's columns (those of the grid: never the password or the photo), joined to
 // the card type and the level.
@@ -33,8 +34,7 @@ void resetPoints(const Shop& shop);
 
 // The text lists of the export menu, by the menu item's tag.
 enum class TextList { Email = 1, Mobile = 2, LunarBirthday = 10, SolarBirthday = 11, AllBirthdays = 12 };
-struct TextListResult
-{
+struct TextListResult {
     Outcome outcome;
     QByteArray bytes; // GBK, CR LF line ends
     int rows = 0;

@@ -5,10 +5,11 @@
 
 #include <QSet>
 
-namespace tp::members {
+namespace tp::members
+{
 
-namespace {
-
+namespace
+{
 
 // The photo stays out: a search runs at every keystroke and no caller reads it here.
 const QString kSelect = QStringLiteral(
@@ -38,9 +39,8 @@ MemberStatement memberMatchQuery(const QString& text, int limit)
 MemberStatement memberExactQuery(const QString& text, int limit)
 {
     // Each term reads through an index: the key, the mobile number, the short code and the name.
-    return {kSelect +
-                QStringLiteral("(T1.memid=:memid or T1.mobile=:mb or T1.jianma=:jm collate nocase or "
-                               "T1.mname=:nm) order by T1.memid limit :lim"),
+    return {kSelect + QStringLiteral("(T1.memid=:memid or T1.mobile=:mb or T1.jianma=:jm collate nocase or "
+                                     "T1.mname=:nm) order by T1.memid limit :lim"),
             {text, text, text, text, qMax(1, limit)}};
 }
 

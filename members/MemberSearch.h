@@ -6,14 +6,14 @@
 #include <QString>
 #include <QVariantList>
 
-namespace tp::members {
+namespace tp::members
+{
 
 // The member picker shows at most this many rows of a search; the count of every match is
 // shown beside them, so the clerk types more of the text to narrow a long list down.
 constexpr int kPickerRows = 200;
 
-struct MemberSearchResult
-{
+struct MemberSearchResult {
     // memid, mname, sex, mtypename, levelname, state, integral, balance, birthday,
     // birthdaytype, mrebate, isdef, autoupdate; null when nothing matched. Members whose id,
     // mobile number, short code or name equals the text come first, then the others by id.

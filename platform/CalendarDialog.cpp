@@ -12,9 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 constexpr int kWeeks = 6;
 
@@ -30,15 +32,18 @@ QToolButton* navButton(const QString& text, const QString& name, const QString& 
 
 } // namespace
 
-CalendarDialog::CalendarDialog(QWidget* parent)
-    : QDialog(parent)
+CalendarDialog::CalendarDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("万年历"));
 
-    auto* prevYear = navButton(QStringLiteral("<<"), QStringLiteral("btnPrevYear"), QStringLiteral("上一年"), this);
-    auto* prevMonth = navButton(QStringLiteral("<"), QStringLiteral("btnPrevMonth"), QStringLiteral("上一月"), this);
-    auto* nextMonth = navButton(QStringLiteral(">"), QStringLiteral("btnNextMonth"), QStringLiteral("下一月"), this);
-    auto* nextYear = navButton(QStringLiteral(">>"), QStringLiteral("btnNextYear"), QStringLiteral("下一年"), this);
+    auto* prevYear =
+        navButton(QStringLiteral("<<"), QStringLiteral("btnPrevYear"), QStringLiteral("上一年"), this);
+    auto* prevMonth =
+        navButton(QStringLiteral("<"), QStringLiteral("btnPrevMonth"), QStringLiteral("上一月"), this);
+    auto* nextMonth =
+        navButton(QStringLiteral(">"), QStringLiteral("btnNextMonth"), QStringLiteral("下一月"), this);
+    auto* nextYear =
+        navButton(QStringLiteral(">>"), QStringLiteral("btnNextYear"), QStringLiteral("下一年"), this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lblMonth"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -153,7 +158,8 @@ void CalendarDialog::fill()
         cell->setObjectName(QStringLiteral("day_") + d.toString(QStringLiteral("yyyyMMdd")));
         // Outside the lunar table only the solar day is shown.
         const QString lunar = LunarDayName(d);
-        cell->setText(lunar.isEmpty() ? QString::number(d.day()) : QString::number(d.day()) + QLatin1Char('\n') + lunar);
+        cell->setText(lunar.isEmpty() ? QString::number(d.day())
+                                      : QString::number(d.day()) + QLatin1Char('\n') + lunar);
         QString style;
         if (!inMonth)
             style = QStringLiteral("color: #a0a0a0;");
@@ -170,8 +176,8 @@ void CalendarDialog::fill()
 void CalendarDialog::updateInfo()
 {
     const QString lunar = LunarDateName(m_selected);
-    QString text = m_selected.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                   + QLocale(QLocale::Chinese, QLocale::China).dayName(m_selected.dayOfWeek());
+    QString text = m_selected.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                   QLocale(QLocale::Chinese, QLocale::China).dayName(m_selected.dayOfWeek());
     if (!lunar.isEmpty())
         text += QStringLiteral("  农历：") + lunar;
     m_info->setText(text);

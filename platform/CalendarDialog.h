@@ -7,7 +7,8 @@
 class QLabel;
 class QToolButton;
 
-namespace tp {
+namespace tp
+{
 
 // Perpetual calendar: one month as a grid of weeks (Sunday first), each day with its
 // lunar day name, and buttons to step by month and by year. Opens on today's month.

@@ -2,20 +2,22 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 QHash<QString, qint64> g_started; // kind -> pid of the program started last
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
@@ -31,7 +33,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 QList<quint32> property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
 {
     QList<quint32> out;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, type, 0, 4096), nullptr);
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, type, 0, 4096), nullptr);
     if (r && r->format == 32) {
         const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
         const int n = xcb_get_property_value_length(r) / 4;
@@ -92,15 +95,21 @@ void bringProcessWindowsForward(qint64 pid)
 
 QStringList calculatorPrograms()
 {
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-            QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),         QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"),        QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
 }
 
 QStringList editorPrograms()
 {
-    return {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("mousepad"),
-            QStringLiteral("kate"), QStringLiteral("kwrite"), QStringLiteral("xed"), QStringLiteral("pluma"),
-            QStringLiteral("leafpad"), QStringLiteral("xedit")};
+    return {QStringLiteral("gnome-text-editor"),
+            QStringLiteral("gedit"),
+            QStringLiteral("mousepad"),
+            QStringLiteral("kate"),
+            QStringLiteral("kwrite"),
+            QStringLiteral("xed"),
+            QStringLiteral("pluma"),
+            QStringLiteral("leafpad"),
+            QStringLiteral("xedit")};
 }
 
 bool startDesktopProgram(const QString& kind, const QStringList& candidates)

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tp {
+namespace tp
+{
 
 // Starts the first of the named programs found on the PATH, detached and without a shell.
 // A program this process already started and that still runs is not started again.

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 bool isPatternChar(QChar c)
 {
     return c == u'0' || c == u'#' || c == u',' || c == u'.';

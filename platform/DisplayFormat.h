@@ -3,7 +3,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace tp {
+namespace tp
+{
 
 // Number display patterns in the manner of the classic FormatFloat: one numeric part made
 // of "0" (a digit always shown), "#" (a digit shown when needed), "," (thousands) and "."

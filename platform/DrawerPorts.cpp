@@ -7,13 +7,16 @@
 #include <cups/cups.h>
 #include <memory>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 QString deviceSetting(const QString& key, const QString& def)
 {
-    const QString v = IniFile(AppPath + QStringLiteral("setup.ini")).readString(QStringLiteral("devices"), key, QString());
+    const QString v =
+        IniFile(AppPath + QStringLiteral("setup.ini")).readString(QStringLiteral("devices"), key, QString());
     return v.isEmpty() ? def : v;
 }
 
@@ -23,17 +26,23 @@ std::unique_ptr<QSerialPort> g_port;
 
 QString serialDevice(int portNumber)
 {
-    return deviceSetting(QStringLiteral("COM%1").arg(portNumber), QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
+    return deviceSetting(QStringLiteral("COM%1").arg(portNumber),
+                         QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
 }
 
 QString parallelDevice(int portNumber)
 {
-    return deviceSetting(QStringLiteral("LPT%1").arg(portNumber), QStringLiteral("/dev/lp%1").arg(portNumber - 1));
+    return deviceSetting(QStringLiteral("LPT%1").arg(portNumber),
+                         QStringLiteral("/dev/lp%1").arg(portNumber - 1));
 }
 
-QByteArray drawerKickBytes() { return QByteArray("\x1B\x70\x00\x3C\xFF", 5); }
+QByteArray drawerKickBytes()
+{
+    return QByteArray("\x1B\x70\x00\x3C\xFF", 5);
+}
 
-namespace SerialLink {
+namespace SerialLink
+{
 
 bool com_init(int portNumber, int baudRate)
 {
@@ -100,7 +109,8 @@ QStringList printerNames()
     return names;
 }
 
-bool sendRawPrintJob(const QString& printerName, const QString& jobTitle, const QByteArray& data, QString* error)
+bool sendRawPrintJob(const QString& printerName, const QString& jobTitle, const QByteArray& data,
+                     QString* error)
 {
     const QByteArray name = printerName.toUtf8();
     cups_dest_t* dests = nullptr;

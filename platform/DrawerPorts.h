@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tp {
+namespace tp
+{
 
 // The ports a cash drawer can hang off. COMn and LPTn map to device files, set in
 // setup.ini section [devices] (COM1=/dev/ttyS0 ... LPT1=/dev/lp0 ...); the defaults are
@@ -16,7 +17,8 @@ QString parallelDevice(int portNumber);
 QByteArray drawerKickBytes();
 
 // The serial link the drawer uses: opened when the main window shows, then written to.
-namespace SerialLink {
+namespace SerialLink
+{
 // Opens COM<port> at the given baud rate, closing a port it already holds first.
 bool com_init(int portNumber, int baudRate);
 // Sends the bytes over the open port; false when no port is open or the write fails.

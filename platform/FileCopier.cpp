@@ -9,7 +9,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace tp {
+namespace tp
+{
 
 bool PluginFormShow(QWidget* owner, const QString& message, const QString& source, const QString& destination,
                     int mode, QString* error, const CopyCheck& check)
@@ -83,7 +84,8 @@ bool backupDatabaseFile(QWidget* owner, const QString& source, const QString& ke
         const QString why = checkDatabaseFile(copy, key);
         return why.isEmpty() ? why : QStringLiteral("备份文件检查没有通过：%1").arg(why);
     };
-    return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error, copyIsGood);
+    return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error,
+                          copyIsGood);
 }
 
 } // namespace tp

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tp {
+namespace tp
+{
 
 // Answers empty when the copy at `path` is good, else why it is not.
 using CopyCheck = std::function<QString(const QString& path)>;

@@ -23,7 +23,8 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
-namespace tp {
+namespace tp
+{
 
 QString exportExtension(ExportFormat format)
 {
@@ -47,7 +48,8 @@ QString exportFileName(const QString& chosen, ExportFormat format)
     return chosen + QLatin1Char('.') + ext;
 }
 
-namespace {
+namespace
+{
 
 constexpr int MaxRecordData = 8224; // BIFF8 record body limit
 constexpr int MaxRows = 65536;
@@ -139,7 +141,7 @@ QByteArray fontRecord()
     b.u16(0);
     b.u8(0);
     b.u8(0);
-    b.u8(134);     // GB2312 character set
+    b.u8(134); // GB2312 character set
     b.u8(0);
     b.raw(shortUnicode(QStringLiteral("宋体")));
     return b.data();
@@ -240,23 +242,26 @@ QString cellText(const GridCell& c, int row, const QString& column)
 {
     const QString s = c.value.typeId() == QMetaType::QString ? c.value.toString() : c.text;
     if (s.size() > MaxCellChars)
-        throw ExportError(QStringLiteral("导出失败：第%1行“%2”列的文字有%3个字符，超过Excel单元格的上限%4个字符。"
-                                         "请导出为文本文件或网页。")
-                              .arg(QString::number(row), column, QString::number(s.size()),
-                                   QString::number(MaxCellChars)));
+        throw ExportError(
+            QStringLiteral("导出失败：第%1行“%2”列的文字有%3个字符，超过Excel单元格的上限%4个字符。"
+                           "请导出为文本文件或网页。")
+                .arg(QString::number(row), column, QString::number(s.size()), QString::number(MaxCellChars)));
     return s;
 }
 
 } // namespace
 
-namespace {
+namespace
+{
 
 void checkXlsSize(qint64 rows, qint64 cols)
 {
     if (rows > MaxRows)
-        throw ExportError(QStringLiteral("导出失败：数据共%1行，超过Excel工作表的上限%2行。").arg(rows).arg(MaxRows));
+        throw ExportError(
+            QStringLiteral("导出失败：数据共%1行，超过Excel工作表的上限%2行。").arg(rows).arg(MaxRows));
     if (cols > MaxColumns)
-        throw ExportError(QStringLiteral("导出失败：数据共%1列，超过Excel工作表的上限%2列。").arg(cols).arg(MaxColumns));
+        throw ExportError(
+            QStringLiteral("导出失败：数据共%1列，超过Excel工作表的上限%2列。").arg(cols).arg(MaxColumns));
 }
 
 // Builds the workbook stream from rows handed over one at a time. The string table must
@@ -287,7 +292,7 @@ public:
                 b.u16(quint16(c));
                 b.u16(CellXf);
                 b.f64(cell.value.typeId() == QMetaType::Bool ? (cell.value.toBool() ? 1.0 : 0.0)
-                                                              : cell.value.toDouble());
+                                                             : cell.value.toDouble());
                 record(m_cells, 0x0203, b.data());
             } else {
                 const QString s = cellText(cell, r, m_titles.value(c));
@@ -375,12 +380,14 @@ public:
         out(g);
         if (m_scratch) {
             if (!m_scratch->seek(0))
-                throw ExportError(QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
+                throw ExportError(
+                    QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
             QByteArray buf;
             while (!(buf = m_scratch->read(1 << 20)).isEmpty())
                 out(buf);
             if (m_scratch->error() != QFileDevice::NoError)
-                throw ExportError(QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
+                throw ExportError(
+                    QStringLiteral("导出失败：临时文件无法读取（%1）").arg(m_scratch->errorString()));
         }
         QByteArray tail = m_cells;
         record(tail, 0x000A, QByteArray());
@@ -417,10 +424,12 @@ private:
         if (!m_scratch) {
             m_scratch = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tp-xls-XXXXXX"));
             if (!m_scratch->open())
-                throw ExportError(QStringLiteral("导出失败：无法创建临时文件（%1）").arg(m_scratch->errorString()));
+                throw ExportError(
+                    QStringLiteral("导出失败：无法创建临时文件（%1）").arg(m_scratch->errorString()));
         }
         if (m_scratch->write(m_cells) != m_cells.size())
-            throw ExportError(QStringLiteral("导出失败：临时文件写入失败（%1）").arg(m_scratch->errorString()));
+            throw ExportError(
+                QStringLiteral("导出失败：临时文件写入失败（%1）").arg(m_scratch->errorString()));
         m_cells.clear();
     }
 
@@ -449,9 +458,11 @@ GridRows gridRows(const GridTable& table)
     return rows;
 }
 
-namespace {
+namespace
+{
 // Hands every row to `add`, counting on `progress`; false when the progress cancelled.
-bool eachRow(const GridRows& rows, Progress* progress, const std::function<void(const QVector<GridCell>&)>& add)
+bool eachRow(const GridRows& rows, Progress* progress,
+             const std::function<void(const QVector<GridCell>&)>& add)
 {
     qint64 done = 0;
     bool cancelled = false;
@@ -522,7 +533,8 @@ bool writeXls(const QString& fileName, const GridRows& rows, Progress* progress,
     bool ok = wb != nullptr;
     try {
         builder.finish(sheetName, [&](const QByteArray& piece) {
-            ok = ok && gsf_output_write(wb, gsize(piece.size()), reinterpret_cast<const guint8*>(piece.constData()));
+            ok = ok && gsf_output_write(wb, gsize(piece.size()),
+                                        reinterpret_cast<const guint8*>(piece.constData()));
         });
     } catch (...) {
         ok = false;
@@ -562,7 +574,8 @@ bool writeXls(const QString& fileName, const GridRows& rows, Progress* progress,
     return true;
 }
 
-namespace {
+namespace
+{
 // Text written through the safe writer in pieces of a few hundred kilobytes.
 class ChunkedFile
 {
@@ -624,8 +637,14 @@ QString txtCell(QString s)
 }
 } // namespace
 
-void writeTxt(const QString& fileName, const GridTable& table) { writeTxt(fileName, gridRows(table)); }
-void writeHtm(const QString& fileName, const GridTable& table) { writeHtm(fileName, gridRows(table)); }
+void writeTxt(const QString& fileName, const GridTable& table)
+{
+    writeTxt(fileName, gridRows(table));
+}
+void writeHtm(const QString& fileName, const GridTable& table)
+{
+    writeHtm(fileName, gridRows(table));
+}
 
 bool writeTxt(const QString& fileName, const GridRows& rows, Progress* progress)
 {
@@ -648,8 +667,9 @@ bool writeHtm(const QString& fileName, const GridRows& rows, Progress* progress)
 {
     return writeText(fileName, [&](ChunkedFile& f) {
         QString h;
-        h += QLatin1String("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
-                           "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
+        h += QLatin1String(
+            "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
         for (const QString& t : rows.titles)
             h += QLatin1String("<th>") + htmlEscape(t) + QLatin1String("</th>");
         h += QLatin1String("</tr>\r\n");

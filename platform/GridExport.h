@@ -6,21 +6,20 @@
 #include <functional>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 class Progress;
 
 // One exported cell: the stored value (numbers go to a workbook as numbers) and the text
 // the grid shows (what the text and HTML files hold).
-struct GridCell
-{
+struct GridCell {
     QVariant value;
     QString text;
 };
 
 // What a grid hands to an export: the column titles and every row, in the order shown.
-struct GridTable
-{
+struct GridTable {
     QStringList titles;
     QVector<QVector<GridCell>> rows;
 };
@@ -28,8 +27,7 @@ struct GridTable
 // Rows handed to a writer one at a time, for lists too long to hold at once: the titles, the
 // number of rows (known before they are read, for a format's limit and the progress) and a
 // function that hands every row in order to `row`, stopping when it answers false.
-struct GridRows
-{
+struct GridRows {
     QStringList titles;
     qint64 rowCount = 0;
     std::function<void(const std::function<bool(const QVector<GridCell>& cells)>& row)> forEach;
@@ -73,7 +71,8 @@ QString exportFileName(const QString& chosen, ExportFormat format);
 //        separated by a tab, lines ended by CR LF.
 //  .htm: an HTML page holding one table: a header row of titles and one row per grid row,
 //        cell text escaped.
-void writeXls(const QString& fileName, const GridTable& table, const QString& sheetName = QStringLiteral("Sheet1"));
+void writeXls(const QString& fileName, const GridTable& table,
+              const QString& sheetName = QStringLiteral("Sheet1"));
 void writeTxt(const QString& fileName, const GridTable& table);
 void writeHtm(const QString& fileName, const GridTable& table);
 void writeExport(const QString& fileName, ExportFormat format, const GridTable& table);
@@ -81,7 +80,8 @@ bool writeXls(const QString& fileName, const GridRows& rows, Progress* progress 
               const QString& sheetName = QStringLiteral("Sheet1"));
 bool writeTxt(const QString& fileName, const GridRows& rows, Progress* progress = nullptr);
 bool writeHtm(const QString& fileName, const GridRows& rows, Progress* progress = nullptr);
-bool writeExport(const QString& fileName, ExportFormat format, const GridRows& rows, Progress* progress = nullptr);
+bool writeExport(const QString& fileName, ExportFormat format, const GridRows& rows,
+                 Progress* progress = nullptr);
 
 // The BIFF8 workbook stream that writeXls puts into the compound file (for tests).
 QByteArray buildBiff8Workbook(const GridTable& table, const QString& sheetName);

@@ -2,7 +2,8 @@
 #include "DbError.h"
 #include "MsgBox.h"
 
-namespace tp {
+namespace tp
+{
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

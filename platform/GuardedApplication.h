@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-namespace tp {
+namespace tp
+{
 
 // No exception crosses the event loop: one escaping an event handler or slot is shown
 // with its text and the error icon, and the program goes on.

@@ -7,13 +7,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 InputBox::Hook g_hook;
 }
 
-void InputBox::setHook(Hook hook) { g_hook = std::move(hook); }
+void InputBox::setHook(Hook hook)
+{
+    g_hook = std::move(hook);
+}
 
 std::optional<QString> InputBox::password(QWidget* parent, const QString& caption, const QString& prompt)
 {

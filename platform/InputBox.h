@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace tp {
+namespace tp
+{
 
 // A small modal input box: caption, word-wrapped prompt, one edit (at most 255
 // characters), "确定" and "取消". Answers the text, or nothing when cancelled.

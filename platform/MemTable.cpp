@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 MemTable::MemTable(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -143,8 +144,8 @@ void MemTable::deleteRow(int row)
 
 QVariant MemTable::coerce(int col, const QVariant& v) const
 {
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()
-                       && m_fields.at(col).type != FieldType::Text))
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty() &&
+                       m_fields.at(col).type != FieldType::Text))
         return QVariant();
     switch (m_fields.at(col).type) {
     case FieldType::Text:
@@ -189,10 +190,22 @@ QVariant MemTable::value(int row, const QString& field) const
     return m_rows.at(row).at(column(field));
 }
 
-QString MemTable::str(const QString& field) const { return variantText(value(field)); }
-double MemTable::num(const QString& field) const { return variantNumber(value(field)); }
-qint64 MemTable::integer(const QString& field) const { return qint64(variantNumber(value(field))); }
-bool MemTable::flag(const QString& field) const { return variantFlag(value(field)); }
+QString MemTable::str(const QString& field) const
+{
+    return variantText(value(field));
+}
+double MemTable::num(const QString& field) const
+{
+    return variantNumber(value(field));
+}
+qint64 MemTable::integer(const QString& field) const
+{
+    return qint64(variantNumber(value(field)));
+}
+bool MemTable::flag(const QString& field) const
+{
+    return variantFlag(value(field));
+}
 
 double MemTable::sum(const QString& field) const
 {
@@ -203,8 +216,14 @@ double MemTable::sum(const QString& field) const
     return m_fields.at(c).type == FieldType::Currency ? roundMoney(s) : s;
 }
 
-int MemTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int MemTable::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+int MemTable::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+int MemTable::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
 
 QVariant MemTable::data(const QModelIndex& index, int role) const
 {

@@ -5,7 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
-namespace tp {
+namespace tp
+{
 
 // Field types of an in-memory table.
 enum class FieldType {
@@ -17,8 +18,7 @@ enum class FieldType {
     DateTime, // QString in the stored form "YYYY-MM-DD HH:MM:SS"
 };
 
-struct FieldDef
-{
+struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
     int size = 0;

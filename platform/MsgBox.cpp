@@ -3,16 +3,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 MsgBox::Hook g_hook;
 }
 
-void MsgBox::setHook(Hook hook) { g_hook = std::move(hook); }
+void MsgBox::setHook(Hook hook)
+{
+    g_hook = std::move(hook);
+}
 
-QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
-                                         QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, const QString& caption,
+                                         MsgIcon icon, QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton)
 {
     if (g_hook)
@@ -37,9 +42,10 @@ QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, c
     box.setStandardButtons(buttons);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Ok, "确定"},
-        {QMessageBox::Cancel, "取消"}};
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Yes, "是(&Y)"},
+                                                                            {QMessageBox::No, "否(&N)"},
+                                                                            {QMessageBox::Ok, "确定"},
+                                                                            {QMessageBox::Cancel, "取消"}};
     for (const auto& [b, text] : captions)
         if (QAbstractButton* button = box.button(b))
             button->setText(QString::fromUtf8(text));
@@ -64,8 +70,8 @@ void MsgBox::information(QWidget* parent, const QString& text, const QString& ca
 bool MsgBox::question(QWidget* parent, const QString& text, const QString& caption,
                       QMessageBox::StandardButton defaultButton)
 {
-    return show(parent, text, caption, MsgIcon::Question, QMessageBox::Yes | QMessageBox::No, defaultButton) ==
-           QMessageBox::Yes;
+    return show(parent, text, caption, MsgIcon::Question, QMessageBox::Yes | QMessageBox::No,
+                defaultButton) == QMessageBox::Yes;
 }
 
 void showMessages(QWidget* parent, const UserMessages& messages)

@@ -8,10 +8,10 @@
 
 class QWidget;
 
-namespace tp {
-
-struct MsgBoxCall
+namespace tp
 {
+
+struct MsgBoxCall {
     QString text;
     QString caption;
     MsgIcon icon;
@@ -32,9 +32,10 @@ public:
     // Yes/No with the question icon; true for Yes.
     static bool question(QWidget* parent, const QString& text, const QString& caption = defaultCaption(),
                          QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
-    static QMessageBox::StandardButton show(QWidget* parent, const QString& text, const QString& caption,
-                                            MsgIcon icon, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    show(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+         QMessageBox::StandardButtons buttons,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     using Hook = std::function<QMessageBox::StandardButton(const MsgBoxCall&)>;
     // Replaces the real dialog; an empty hook restores it.

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 QDoubleSpinBox* millimetres(const char* name, double max, QWidget* parent)
 {
@@ -32,8 +34,7 @@ double keptValue(const QDoubleSpinBox* s, double original)
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent)
-    : QDialog(parent), m_page(page)
+PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDialog(parent), m_page(page)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
     setWindowTitle(QStringLiteral("页面设置"));

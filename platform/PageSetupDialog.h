@@ -7,7 +7,8 @@
 class QComboBox;
 class QDoubleSpinBox;
 
-namespace tp {
+namespace tp
+{
 
 // Page setup of a report: the paper (A4, a 58 or 80 mm receipt roll, or a size of the
 // operator's), the orientation and the margins. It opens on the report's own page and

@@ -542,8 +542,9 @@ void ReportDesigner::removeSelected()
         return;
     const int band = m_band;
     if (m_text < 0 && !m_template.bands.at(band).texts.isEmpty() &&
-        !MsgBox::question(this, QStringLiteral("删除该区域及其中的%1个文本对象吗？")
-                                    .arg(m_template.bands.at(band).texts.size())))
+        !MsgBox::question(
+            this,
+            QStringLiteral("删除该区域及其中的%1个文本对象吗？").arg(m_template.bands.at(band).texts.size())))
         return;
     if (m_text >= 0)
         m_template.bands[band].texts.removeAt(m_text);
@@ -570,10 +571,9 @@ bool ReportDesigner::save()
 void ReportDesigner::done(int r)
 {
     if (m_modified) {
-        const auto answer =
-            MsgBox::show(this, QStringLiteral("报表模板已修改，是否保存？"), MsgBox::defaultCaption(),
-                         MsgIcon::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                         QMessageBox::Save);
+        const auto answer = MsgBox::show(
+            this, QStringLiteral("报表模板已修改，是否保存？"), MsgBox::defaultCaption(), MsgIcon::Question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
             return; // back to editing
         if (answer == QMessageBox::Save && !save())

@@ -59,8 +59,8 @@ struct ReportBand {
     Type type = Header;
     QString name;
     double height = 5;
-    QString dataset;   // master data: the dataset's user name
-    QString condition; // group header: the expression whose value starts a new group
+    QString dataset;              // master data: the dataset's user name
+    QString condition;            // group header: the expression whose value starts a new group
     bool printOnFirstPage = true; // page header: false leaves it off the first page
     QList<ReportText> texts;
 

@@ -1,9 +1,11 @@
 #include "TableReport.h"
 #include "ReportDataset.h"
 
-namespace tp {
+namespace tp
+{
 
-namespace {
+namespace
+{
 
 // The grid's rows as shown, one field per column ("c0", "c1", ...).
 class TableDataset : public ReportDataset
@@ -54,11 +56,13 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
                   (table.rows.at(r).at(i).text.isEmpty() || isNumberText(table.rows.at(r).at(i).text));
         numeric << num;
     }
-    return makeTableReport(title, table.titles, std::make_shared<TableDataset>(table), numeric, footers, widths);
+    return makeTableReport(title, table.titles, std::make_shared<TableDataset>(table), numeric, footers,
+                           widths);
 }
 
-Report makeTableReport(const QString& title, const QStringList& titles, std::shared_ptr<const ReportDataset> rows,
-                       const QList<bool>& numeric, const QStringList& footers, const QList<int>& widths)
+Report makeTableReport(const QString& title, const QStringList& titles,
+                       std::shared_ptr<const ReportDataset> rows, const QList<bool>& numeric,
+                       const QStringList& footers, const QList<int>& widths)
 {
     const int n = int(titles.size());
     QList<double> w;

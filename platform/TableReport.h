@@ -5,7 +5,8 @@
 
 #include <memory>
 
-namespace tp {
+namespace tp
+{
 
 // A list report of a grid's rows: the title, then the column titles, then the rows as shown,
 // the footer texts under them, the page number at the bottom; the column titles again at
@@ -16,7 +17,8 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
 
 // The same over rows read as the report is laid out: `rows` answers the text of column i as
 // field "c<i>" (from 0); `numeric` marks the columns set right-aligned.
-Report makeTableReport(const QString& title, const QStringList& titles, std::shared_ptr<const ReportDataset> rows,
-                       const QList<bool>& numeric, const QStringList& footers = {}, const QList<int>& widths = {});
+Report makeTableReport(const QString& title, const QStringList& titles,
+                       std::shared_ptr<const ReportDataset> rows, const QList<bool>& numeric,
+                       const QStringList& footers = {}, const QList<int>& widths = {});
 
 } // namespace tp

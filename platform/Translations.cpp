@@ -5,7 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace tp {
+namespace tp
+{
 
 QStringList installChineseTranslations()
 {

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace tp {
+namespace tp
+{
 
 // Loads the Chinese translations of Qt's own texts (standard buttons, file, print and
 // page dialogs, the edit menu of text fields) into the running application, so the

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-
-namespace tp {
+namespace tp
+{
 
 QString WorkbookCell::text() const
 {
@@ -71,7 +71,8 @@ void WorkbookTable::requireColumns(const QStringList& wanted) const
         if (column(t) < 0)
             missing << QStringLiteral("“%1”").arg(t);
     if (!missing.isEmpty())
-        throw WorkbookError(QStringLiteral("工作表“%1”中没有%2列。").arg(sheetName, missing.join(QStringLiteral("、"))));
+        throw WorkbookError(
+            QStringLiteral("工作表“%1”中没有%2列。").arg(sheetName, missing.join(QStringLiteral("、"))));
 }
 
 WorkbookReader::WorkbookReader(const QString& fileName) : m_fileName(fileName)
@@ -101,7 +102,8 @@ WorkbookReader::~WorkbookReader() = default;
 
 void WorkbookReader::fail(const QString& reason) const
 {
-    throw WorkbookError(QStringLiteral("无法读取Excel文件“%1”：%2。").arg(QFileInfo(m_fileName).fileName(), reason));
+    throw WorkbookError(
+        QStringLiteral("无法读取Excel文件“%1”：%2。").arg(QFileInfo(m_fileName).fileName(), reason));
 }
 
 WorkbookTable WorkbookReader::readFirstSheet() const

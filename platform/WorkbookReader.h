@@ -6,7 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tp {
+namespace tp
+{
 
 // Raised when a workbook cannot be read. message() is for the operator: what went wrong in
 // plain words, then the reason.
@@ -24,8 +25,7 @@ private:
 };
 
 // One cell of a worksheet.
-struct WorkbookCell
-{
+struct WorkbookCell {
     enum Type { Empty, Text, Integer, Real, Date };
     Type type = Empty;
     QVariant value; // QString for Text and Date ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS"),
@@ -57,7 +57,8 @@ public:
     void requireColumns(const QStringList& titles) const;
 };
 
-namespace biff8 {
+namespace biff8
+{
 class Book;
 }
 

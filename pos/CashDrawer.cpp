@@ -6,10 +6,15 @@
 #include <QProcess>
 #include <stdexcept>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
-PosMessages failed() { return {PosMessage::error(QStringLiteral("打开钱箱失败！"))}; }
+namespace
+{
+PosMessages failed()
+{
+    return {PosMessage::error(QStringLiteral("打开钱箱失败！"))};
+}
 } // namespace
 
 DrawerSettings DrawerSettings::fromSettings(const tp::Settings& settings)

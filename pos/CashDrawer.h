@@ -7,17 +7,17 @@
 #include <QString>
 #include <memory>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // Where the cash drawer hangs off, as the settings give it.
-struct DrawerSettings
-{
+struct DrawerSettings {
     enum Kind { Parallel = 0, Serial = 1, Program = 2, ReceiptPrinter = 3 };
     bool bUsedMoneyBox = false;
     int iPortTypeIdx = Parallel;
-    int FiPortIdx = 0;     // port number FiPortIdx + 1 of its kind
-    QString sProgramPath;  // the drawer maker's program
-    int iSmallIdx = 0;     // the receipt printer: entry of the system's printer list
+    int FiPortIdx = 0;    // port number FiPortIdx + 1 of its kind
+    QString sProgramPath; // the drawer maker's program
+    int iSmallIdx = 0;    // the receipt printer: entry of the system's printer list
 
     static DrawerSettings fromSettings(const tp::Settings& settings);
 };

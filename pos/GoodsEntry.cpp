@@ -10,7 +10,8 @@
 
 #include <QSet>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 QList<GoodsForSale> findGoods(tp::Connection& db, const QString& text, GoodsMatch kind)
 {
@@ -189,9 +190,9 @@ StockCheckResult CheckCartStock(tp::Connection& db, const SaleCart& cart, bool z
             r.ok = false;
             r.row = i;
             r.stock = qty;
-            r.messages << PosMessage::error(QStringLiteral("【") + l.goodsname + QStringLiteral("，当前库存")
-                                            + QString::number(tp::roundDecimal(qty, 2), 'f', 2)
-                                            + QStringLiteral("】库存不足，停止销售！"));
+            r.messages << PosMessage::error(
+                QStringLiteral("【") + l.goodsname + QStringLiteral("，当前库存") +
+                QString::number(tp::roundDecimal(qty, 2), 'f', 2) + QStringLiteral("】库存不足，停止销售！"));
             return r;
         }
     }

@@ -9,7 +9,8 @@
 #include <QList>
 #include <QString>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 enum class GoodsMatch {
     Typed,        // id, name, short code, barcode or spec field containing the text
@@ -19,8 +20,7 @@ enum class GoodsMatch {
 // At most two goods rows with today's first promotion: enough to tell none, one, several.
 QList<GoodsForSale> findGoods(tp::Connection& db, const QString& text, GoodsMatch kind);
 
-struct GoodsEntryResult
-{
+struct GoodsEntryResult {
     enum Outcome {
         Added,        // a new line at `row`
         Merged,       // the line at `row` got one more unit
@@ -45,8 +45,7 @@ GoodsEntryResult enterGoods(tp::Connection& db, SaleCart& cart, const QString& f
 // number act on the current line. They are always swallowed; `applied` says whether the
 // line changed (the form then clears the goods field).
 bool isLineHotKey(QChar key);
-struct HotKeyResult
-{
+struct HotKeyResult {
     bool applied = false;
 };
 HotKeyResult applyLineHotKey(const tp::Shop& shop, SaleCart& cart, int currentRow, QChar key,
@@ -57,8 +56,7 @@ bool IsSpecialPriceGoods(tp::Connection& db, const QString& goodsid);
 
 // Stock check of the cart before a sale. Each stock line is checked alone against the whole
 // stock; the first line that fails gives `row` and the message.
-struct StockCheckResult
-{
+struct StockCheckResult {
     bool ok = true;
     int row = -1;
     double stock = 0;

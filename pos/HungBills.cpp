@@ -7,9 +7,11 @@
 #include "QueryRoutines.h"
 #include "Shop.h"
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
+namespace
+{
 
 QString errorText(const std::exception& e)
 {
@@ -29,8 +31,7 @@ void refuseMember(const tp::Shop& shop, PosSession& session, HangResult& r)
 }
 
 // Raised inside the recall's transaction when the hung bill is no longer there.
-struct HungBillGone
-{
+struct HungBillGone {
 };
 
 const char* const kLineColumns = "T1.goodsid as goodsid, T1.goodsname as goodsname, T1.unit as unit, "

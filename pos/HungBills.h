@@ -4,14 +4,14 @@
 
 #include <QString>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // Hanging the cart: the bill waits in tmptransinfo/tmptransdetail under a "GD" number
 // until it is recalled.
-struct HangResult
-{
-    bool hung = false;   // written and the cart emptied
-    QString transcode;   // the number it was hung under
+struct HangResult {
+    bool hung = false; // written and the cart emptied
+    QString transcode; // the number it was hung under
     PosMessages messages;
     bool memberLookedUp = false; // `lookup` ran: apply its field text and panel
     MemberLookupResult lookup;
@@ -27,8 +27,7 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
 
 // Recalling: `pickedKey` is a hung bill's number, or a member id when every hung bill of
 // that member is taken at once (`allOfMember`).
-struct RecallResult
-{
+struct RecallResult {
     bool recalled = false;
     int lines = 0;
     QString memberId; // the member the bill was hung for

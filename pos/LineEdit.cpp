@@ -6,14 +6,19 @@
 
 #include <cmath>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
-bool same(double a, double b) { return std::fabs(a - b) < 1e-9; }
+namespace
+{
+bool same(double a, double b)
+{
+    return std::fabs(a - b) < 1e-9;
+}
 } // namespace
 
-LineEditValues LineEditValues::open(const SaleLine& line, bool bModRebate, bool bModSalePrice, bool specialPrice,
-                                    const PricingRules& rules)
+LineEditValues LineEditValues::open(const SaleLine& line, bool bModRebate, bool bModSalePrice,
+                                    bool specialPrice, const PricingRules& rules)
 {
     LineEditValues v;
     v.m_rules = rules;
@@ -34,9 +39,15 @@ void LineEditValues::setPrice(double v, Focus focus)
     priceChanged(focus);
 }
 
-void LineEditValues::setRebate(double v, Focus focus) { assignRebate(v, focus); }
+void LineEditValues::setRebate(double v, Focus focus)
+{
+    assignRebate(v, focus);
+}
 
-void LineEditValues::setReprice(double v, Focus focus) { assignReprice(v, focus); }
+void LineEditValues::setReprice(double v, Focus focus)
+{
+    assignReprice(v, focus);
+}
 
 void LineEditValues::assignRebate(double v, Focus focus)
 {

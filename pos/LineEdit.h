@@ -6,7 +6,8 @@
 
 #include <optional>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // The four figures of the line-edit dialog and how they keep in step. Which box has the
 // focus decides what a change does, so every change names it:

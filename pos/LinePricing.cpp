@@ -9,7 +9,8 @@
 #include <QSet>
 #include <cmath>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 PricingRules PricingRules::fromSettings(const tp::Settings& settings)
 {
@@ -20,10 +21,13 @@ PricingRules PricingRules::fromSettings(const tp::Settings& settings)
     return r;
 }
 
-double PricingRules::round(double value) const { return tp::roundMoney(RoundFloat(iXSW, value)); }
+double PricingRules::round(double value) const
+{
+    return tp::roundMoney(RoundFloat(iXSW, value));
+}
 
-double lineRebate(const PricingRules& rules, bool special, double saleprice, bool hasPromotion, bool promoIsRebate,
-                  const MemberRebates& member)
+double lineRebate(const PricingRules& rules, bool special, double saleprice, bool hasPromotion,
+                  bool promoIsRebate, const MemberRebates& member)
 {
     if (special)
         return 1.0;
@@ -46,7 +50,8 @@ SaleLine priceNewLine(const GoodsForSale& goods, const MemberRebates& member, co
     line.isFree = false;
     line.integral = goods.integral;
     line.saleprice = tp::roundMoney(goods.hasPromotion ? goods.actionprice : goods.saleprice);
-    line.rebate = lineRebate(rules, goods.istjgoods, line.saleprice, goods.hasPromotion, goods.isrebate, member);
+    line.rebate =
+        lineRebate(rules, goods.istjgoods, line.saleprice, goods.hasPromotion, goods.isrebate, member);
     line.reprice = rules.round(line.saleprice * line.rebate);
     if (!goods.hasPromotion) {
         line.lowestprice = tp::roundMoney(goods.saleprice3);
@@ -61,7 +66,8 @@ SaleLine priceNewLine(const GoodsForSale& goods, const MemberRebates& member, co
     return line;
 }
 
-void repriceLine(SaleLine& line, const RepriceInfo& info, const MemberRebates& member, const PricingRules& rules)
+void repriceLine(SaleLine& line, const RepriceInfo& info, const MemberRebates& member,
+                 const PricingRules& rules)
 {
     line.rebate = lineRebate(rules, info.istjgoods, line.saleprice, info.hasPromotion, info.isrebate, member);
     line.reprice = rules.round(line.saleprice * line.rebate);

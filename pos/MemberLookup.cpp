@@ -8,9 +8,11 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
+namespace
+{
 
 LunarTodayFn& lunarToday()
 {
@@ -30,7 +32,8 @@ QString memberSelect()
         "T1.state as state, ifnull(T1.integral,0) as integral, ifnull(T1.balance,0) as balance, "
         "T1.birthday as birthday, T1.birthdaytype as birthdaytype, ifnull(T3.mrebate,1) as mrebate, "
         "T1.isdef as isdef, T1.autoupdate as autoupdate, ifnull(T1.memrebate,1) as memrebate, "
-        "(select X.transdate from transinfo X where X.csid=T1.memid and X.transtype in ('销售出库','销售退货') "
+        "(select X.transdate from transinfo X where X.csid=T1.memid and X.transtype in "
+        "('销售出库','销售退货') "
         "order by X.transdate desc limit 1) as lastdate, "
         "case when T1.isdef=1 then 0 else (select sum(Y.transmoney-Y.yhmoney) from transinfo Y "
         "where Y.csid=T1.memid and Y.transtype in ('销售出库','销售退货')) end as consume "
@@ -151,7 +154,10 @@ QString formatBalanceShort(double value)
     return s;
 }
 
-void setLunarToday(LunarTodayFn fn) { lunarToday() = std::move(fn); }
+void setLunarToday(LunarTodayFn fn)
+{
+    lunarToday() = std::move(fn);
+}
 
 PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row)
 {

@@ -8,15 +8,18 @@
 #include <QString>
 #include <functional>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // The walk-in member every sale starts with.
-inline QString walkInMemberId() { return QStringLiteral("000"); }
+inline QString walkInMemberId()
+{
+    return QStringLiteral("000");
+}
 
 // The member the cashier is selling to: what pricing and settlement read. Set only by a
 // completed lookup; `valid` is false when no member could be loaded at all.
-struct SaleMember
-{
+struct SaleMember {
     bool valid = false;
     QString memid; // the member looked up; checkout, settlement and hanging act on it
     QString mname;
@@ -32,8 +35,7 @@ struct SaleMember
 };
 
 // The texts of the member boxes of the cashier page.
-struct MemberPanel
-{
+struct MemberPanel {
     QString edtFindMem;
     QString edtName;
     QString edtLevel;
@@ -44,15 +46,14 @@ struct MemberPanel
 };
 
 // One row of the member lookup.
-struct MemberRow
-{
+struct MemberRow {
     QString memid, mname, mtypename, levelname, state;
     double integral = 0, balance = 0, mrebate = 1, memrebate = 1;
     bool birthdayNull = true, birthdaytypeNull = true;
     QString birthday, birthdaytype;
     bool isdef = false, autoupdate = false;
-    QString lastdate;      // newest sale or return document, "YYYY-MM-DD", empty for none
-    double consume = 0;    // sum of (transmoney - yhmoney) of the member's sales and returns
+    QString lastdate;   // newest sale or return document, "YYYY-MM-DD", empty for none
+    double consume = 0; // sum of (transmoney - yhmoney) of the member's sales and returns
 };
 
 enum class MemberMatch {
@@ -81,7 +82,7 @@ bool MemberExistsActive(tp::Connection& db, const QString& memid);
 double GetMemberIntegral(tp::Connection& db, const QString& memid);
 
 // Texts in the cashier's formats.
-QString formatYuan(double value);        // "￥0.00"
+QString formatYuan(double value);         // "￥0.00"
 QString formatBalanceShort(double value); // "#0.0#"
 
 // Today's lunar month and day as "MM-DD" (leap months give their month's digits). The

@@ -2,7 +2,8 @@
 
 #include "UserMessage.h"
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // The cashier's messages are the program's user messages.
 using PosMessage = tp::UserMessage;

@@ -4,7 +4,8 @@
 #include "DocNumber.h"
 #include "TypedNumber.h"
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 PosSession::NewSaleResult PosSession::newSale(const tp::Shop& shop)
 {

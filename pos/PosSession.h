@@ -10,12 +10,12 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // The outcome of a member lookup, for the form to show: the messages in order, the new
 // text of the member field and the member boxes, and where the focus goes.
-struct MemberLookupResult
-{
+struct MemberLookupResult {
     enum Outcome {
         Found,      // the member is shown and priced; focus the goods field
         OpenPicker, // several members match: open the member picker with `pickerText`
@@ -24,8 +24,8 @@ struct MemberLookupResult
     };
     Outcome outcome = Failed;
     PosMessages messages;
-    QString fieldText;   // new text of edtFindMem (unchanged for OpenPicker)
-    MemberPanel panel;   // new member boxes, when panelChanged
+    QString fieldText; // new text of edtFindMem (unchanged for OpenPicker)
+    MemberPanel panel; // new member boxes, when panelChanged
     bool panelChanged = false;
     QString pickerText;
     bool cartRepriced = false;
@@ -33,8 +33,7 @@ struct MemberLookupResult
 };
 
 // The outcome of the checkout checks.
-struct CheckoutResult
-{
+struct CheckoutResult {
     bool openSettlement = false; // all checks passed: open the settlement for `billMoney`
     double billMoney = 0;
     PosMessages messages;        // every message, lookup messages included, in order
@@ -44,8 +43,7 @@ struct CheckoutResult
     int stockRow = -1; // the line that failed the stock check
 };
 
-struct LastBill
-{
+struct LastBill {
     double atceSBillMoney = 0;
     double atceSPay = 0;
     double atceSYH = 0;
@@ -69,8 +67,7 @@ public:
     const LastBill& lastBill() const { return m_lastBill; }
 
     // A new sale: the walk-in member, the next bill number, an empty cart.
-    struct NewSaleResult
-    {
+    struct NewSaleResult {
         QString billNo;
         MemberLookupResult lookup;
     };
@@ -87,8 +84,7 @@ public:
     // Before an operation that acts on the member: answers whether `fieldText` names the
     // member looked up, looking it up again first when it does not. `lookup` then holds
     // what the form shows.
-    struct MemberCheck
-    {
+    struct MemberCheck {
         bool ok = false;
         bool lookedUp = false;
         MemberLookupResult lookup;

@@ -5,10 +5,15 @@
 #include "QueryRoutines.h"
 #include "TypedNumber.h"
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
-PosMessage negativeDiscount() { return PosMessage::error(QStringLiteral("优惠金额不能小于0！")); }
+namespace
+{
+PosMessage negativeDiscount()
+{
+    return PosMessage::error(QStringLiteral("优惠金额不能小于0！"));
+}
 const QString kDiscountCard = discountCardName();
 const QString kCash = cashPayModeName();
 const QString kCard = cardPayModeName();
@@ -109,9 +114,9 @@ PosMessages Reckoning::enter(const PayMode& mode)
             if (r.paymode == kCard)
                 k = r.paymoney;
         if (tp::roundMoney(m_member.balance - k - m_amount) < 0)
-            return {PosMessage::error(QStringLiteral("会员卡内共有余额：") + formatYuan(m_member.balance)
-                                      + QStringLiteral("，已付：") + formatYuan(k)
-                                      + QStringLiteral("，余额不足，余款请使用现金！"))};
+            return {PosMessage::error(QStringLiteral("会员卡内共有余额：") + formatYuan(m_member.balance) +
+                                      QStringLiteral("，已付：") + formatYuan(k) +
+                                      QStringLiteral("，余额不足，余款请使用现金！"))};
     }
     m_tenders << Tender{mode, m_amount};
     take(mode, m_amount);

@@ -6,17 +6,16 @@
 #include <QList>
 #include <QString>
 
-namespace tp::pos {
-
-struct PayMode
+namespace tp::pos
 {
+
+struct PayMode {
     QString pmid;
     QString paymode; // name; "现金" and "会员卡" are recognised by name
 };
 
 // One row of the pay list: the part of the payments in that mode that settles the bill.
-struct PayRow
-{
+struct PayRow {
     QString paymode;
     double paymoney = 0;
     QString pmid;
@@ -79,8 +78,7 @@ public:
     // Settling steps before the write: a pending amount is entered with the selected mode
     // (its refusals are shown and settling goes on), then the bill must be covered unless it
     // is a credit sale. `ok` false stops with the messages.
-    struct Confirm
-    {
+    struct Confirm {
         bool ok = false;
         PosMessages messages;
     };
@@ -95,8 +93,7 @@ public:
 
 private:
     // An amount as entered with its pay mode.
-    struct Tender
-    {
+    struct Tender {
         PayMode mode;
         double amount = 0;
     };

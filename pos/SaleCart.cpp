@@ -2,7 +2,8 @@
 
 #include "Connection.h"
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 int SaleCart::append(const SaleLine& line)
 {

@@ -3,11 +3,11 @@
 #include <QString>
 #include <QVector>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // One line of the cashier's cart. Money fields hold Currency values (4 decimals).
-struct SaleLine
-{
+struct SaleLine {
     QString goodsid;
     QString goodsname;
     QString unit;

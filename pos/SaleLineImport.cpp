@@ -9,13 +9,14 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
+namespace
+{
 
 // A row that cannot become a line; the text is what the cashier reads.
-struct RowError
-{
+struct RowError {
     QString text;
 };
 

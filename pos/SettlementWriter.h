@@ -8,14 +8,14 @@
 
 #include <QString>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // What a settled document hands to the receipt and to the last-bill boxes. B, R, D and C
 // are the dialog's figures (positive also for a return; C is negative on a credit sale).
-struct SettlementResult
-{
+struct SettlementResult {
     bool committed = false;
-    PosMessages messages; // the refusal or the error text when nothing was written
+    PosMessages messages;       // the refusal or the error text when nothing was written
     bool memberChanged = false; // the member had to be looked up again: close and check out anew
 
     QString billNo; // the number the document was written under
@@ -30,8 +30,7 @@ struct SettlementResult
     double memberIntegral = 0; // the member's points after this document
 };
 
-struct SettlementRequest
-{
+struct SettlementRequest {
     QString billNo; // the number shown for the sale; taken again when another document holds it
     const SaleCart* cart = nullptr;
     const SaleMember* member = nullptr; // the member looked up: M is its memid

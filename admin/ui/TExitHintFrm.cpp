@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 std::function<QString(QWidget*, const QString&)> TExitHintFrm::selectFolder = [](QWidget* parent,
-                                                                                   const QString& start) {
+                                                                                 const QString& start) {
     return QFileDialog::getExistingDirectory(parent, QStringLiteral("选择备份存放目录"), start);
 };
 

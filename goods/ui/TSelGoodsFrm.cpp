@@ -19,18 +19,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString kSetupSection = QStringLiteral("setup");
 const QString kSelGoodsKey = QStringLiteral("SelGoods");
 
-QString setupIniPath() { return AppPath + QStringLiteral("setup.ini"); }
+QString setupIniPath()
+{
+    return AppPath + QStringLiteral("setup.ini");
+}
 
 } // namespace
 
@@ -170,7 +174,8 @@ void TSelGoodsFrm::Edit1Change()
     // for a pause in the typing: a scanner's keys come a few milliseconds apart (they queue
     // while a search runs), so a barcode typed into the field costs one search, not one per
     // digit.
-    const qint64 waited = m_keyClock.isValid() ? m_keyClock.nsecsElapsed() : std::numeric_limits<qint64>::max();
+    const qint64 waited =
+        m_keyClock.isValid() ? m_keyClock.nsecsElapsed() : std::numeric_limits<qint64>::max();
     if (m_searchCost < waited)
         SearchText(Edit1->text().trimmed());
     else

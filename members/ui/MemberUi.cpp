@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
-namespace tp::members {
+namespace tp::members
+{
 
 void showOutcome(QWidget* form, const Outcome& outcome)
 {
@@ -68,7 +69,8 @@ bool guarded(QWidget* parent, const std::function<void()>& work)
     return false;
 }
 
-namespace {
+namespace
+{
 
 // The system camera: a preview and "拍照"; no camera answers nothing at once.
 class SystemCamera : public PhotoCamera
@@ -115,7 +117,10 @@ TextFileHook g_textHook;
 
 } // namespace
 
-void setPhotoCamera(PhotoCamera* camera) { g_camera = camera; }
+void setPhotoCamera(PhotoCamera* camera)
+{
+    g_camera = camera;
+}
 
 PhotoCamera& photoCamera()
 {
@@ -123,17 +128,24 @@ PhotoCamera& photoCamera()
     return g_camera ? *g_camera : system;
 }
 
-void setPhotoFileHook(PhotoFileHook hook) { g_photoHook = std::move(hook); }
+void setPhotoFileHook(PhotoFileHook hook)
+{
+    g_photoHook = std::move(hook);
+}
 
 QString askPhotoFile(QWidget* parent)
 {
     if (g_photoHook)
         return g_photoHook(parent);
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("JPEG 图片 (*.jpg);;JPEG图片 (*.jpeg);;Bitmaps图片 (*.bmp)"));
+    return QFileDialog::getOpenFileName(
+        parent, QString(), QString(),
+        QStringLiteral("JPEG 图片 (*.jpg);;JPEG图片 (*.jpeg);;Bitmaps图片 (*.bmp)"));
 }
 
-void setTextFileHook(TextFileHook hook) { g_textHook = std::move(hook); }
+void setTextFileHook(TextFileHook hook)
+{
+    g_textHook = std::move(hook);
+}
 
 QString askTextFile(QWidget* parent)
 {

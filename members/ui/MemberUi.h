@@ -10,7 +10,8 @@
 class QLineEdit;
 class QWidget;
 
-namespace tp::members {
+namespace tp::members
+{
 
 // Shows a refusal with the error icon and focuses the control it names (a child of form).
 void showOutcome(QWidget* form, const Outcome& outcome);

@@ -30,8 +30,7 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
     picture->setGeometry(240, 150, 200, 150);
     picture->setStyleSheet(QStringLiteral("QLabel { font-size: 24px; font-weight: bold; color: #2b5d8a; }"));
 
-    struct B
-    {
+    struct B {
         const char* name;
         const char* caption;
         int tag;
@@ -55,8 +54,9 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         btn->setText(QString::fromUtf8(b.caption));
         btn->setCursor(Qt::PointingHandCursor);
         btn->setGeometry(b.column == 0 ? 20 : 480, 20 + b.row * 105, 180, 90);
-        btn->setStyleSheet(QStringLiteral("QToolButton { font-size: 15px; font-weight: bold; color: palette(dark); }"
-                                          "QToolButton:hover { color: yellow; }"));
+        btn->setStyleSheet(
+            QStringLiteral("QToolButton { font-size: 15px; font-weight: bold; color: palette(dark); }"
+                           "QToolButton:hover { color: yellow; }"));
         tp::setTag(btn, b.tag);
         if (b.click)
             connect(btn, &QToolButton::clicked, this, b.click);
@@ -83,14 +83,32 @@ void TClientMngFrame::FrameResize()
     Panel2->move((width() - Panel2->width()) / 2, (height() - Panel2->height()) / 2);
 }
 
-void TClientMngFrame::fcImageBtn8Click() { TMemberEditFrm::ShowMemberEdit(0, window()); }
+void TClientMngFrame::fcImageBtn8Click()
+{
+    TMemberEditFrm::ShowMemberEdit(0, window());
+}
 
-void TClientMngFrame::fcImageBtn1Click() { TMemFillMoneyFrm::ShowMemFillMoney(window()); }
+void TClientMngFrame::fcImageBtn1Click()
+{
+    TMemFillMoneyFrm::ShowMemFillMoney(window());
+}
 
-void TClientMngFrame::fcImageBtn2Click() { TMemCardGSFrm::ShowMemCardGS(window()); }
+void TClientMngFrame::fcImageBtn2Click()
+{
+    TMemCardGSFrm::ShowMemCardGS(window());
+}
 
-void TClientMngFrame::fcImageBtn5Click() { TMemLevelSetFrm::ShowMemLevelSet(window()); }
+void TClientMngFrame::fcImageBtn5Click()
+{
+    TMemLevelSetFrm::ShowMemLevelSet(window());
+}
 
-void TClientMngFrame::fcImageBtn6Click() { TMemYHFSFrm::ShowMemYHFS(window()); }
+void TClientMngFrame::fcImageBtn6Click()
+{
+    TMemYHFSFrm::ShowMemYHFS(window());
+}
 
-void TClientMngFrame::fcImageBtn9Click() { TMemMngFrm::ShowMemMng(window()); }
+void TClientMngFrame::fcImageBtn9Click()
+{
+    TMemMngFrm::ShowMemMng(window());
+}

@@ -18,7 +18,8 @@
 
 using namespace tp::members;
 
-namespace {
+namespace
+{
 TZemLabeledEdit* labelled(QWidget* parent, const char* name, const QString& caption)
 {
     auto* e = new TZemLabeledEdit(parent);

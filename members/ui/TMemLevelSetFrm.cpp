@@ -19,7 +19,8 @@
 
 using namespace tp::members;
 
-namespace {
+namespace
+{
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text)
 {
     auto* b = new QToolButton(bar);
@@ -47,7 +48,8 @@ TMemLevelSetFrm::TMemLevelSetFrm(QWidget* parent) : TBaseFrm(parent)
     levelGrid->addColumn(QStringLiteral("mrebate"), QStringLiteral("折扣"), 80);
     levelGrid->addColumn(QStringLiteral("updatepoint"), QStringLiteral("升级积分"), 80);
     levelGrid->addColumn(QStringLiteral("levelid"), QStringLiteral("ID号"), 60).visible = false;
-    levelGrid->setColumnFooter(QStringLiteral("levelname"), tp::FooterKind::Count, QStringLiteral("共有记录：0条"));
+    levelGrid->setColumnFooter(QStringLiteral("levelname"), tp::FooterKind::Count,
+                               QStringLiteral("共有记录：0条"));
     levelGrid->setSourceModel(levels);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
@@ -78,7 +80,9 @@ void TMemLevelSetFrm::showEvent(QShowEvent* event)
 
 void TMemLevelSetFrm::RefreshLevelList()
 {
-    guarded(this, [&] { levels->setRecordset(tp::currentShop().db.query(QStringLiteral("select * from memlevel"))); });
+    guarded(this, [&] {
+        levels->setRecordset(tp::currentShop().db.query(QStringLiteral("select * from memlevel")));
+    });
 }
 
 void TMemLevelSetFrm::EditLevel(int mode)
@@ -150,8 +154,8 @@ void TEditLevelFrm::showEvent(QShowEvent* event)
     if (event->spontaneous() || tp::tagOf(this) != 1)
         return;
     guarded(this, [&] {
-        const tp::Recordset rs =
-            tp::currentShop().db.query(QStringLiteral("Select * from memlevel where levelid=:lid"), {LevelId});
+        const tp::Recordset rs = tp::currentShop().db.query(
+            QStringLiteral("Select * from memlevel where levelid=:lid"), {LevelId});
         if (rs.rowCount() == 0)
             return;
         nameEdit->setText(rs.str(QStringLiteral("levelname")));

@@ -5,7 +5,8 @@
 class QToolButton;
 class TZemNumEdit;
 class QLineEdit;
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class RecordsetModel;
 } // namespace tp

@@ -32,25 +32,25 @@
 
 using namespace tp::members;
 
-namespace {
+namespace
+{
 
 const QString kLayoutSection = QStringLiteral("MemMngDBGridEh1");
 
-struct Col
-{
+struct Col {
     const char* field;
     const char* title;
     int width;
 };
 
 const Col kColumns[] = {
-    {"memid", "会员编号", 100},     {"mname", "会员姓名", 80},     {"sex", "性别", 40},
-    {"birthday", "出生日期", 65},   {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
-    {"levelname", "会员级别", 65},  {"memrebate", "指定折扣", 60}, {"state", "状态", 40},
-    {"indate", "加入日期", 65},     {"balance", "卡内余额", 70},   {"integral", "当前积分", 60},
-    {"cardtype", "证件类型", 60},   {"cardid", "证件号码", 100},   {"tel", "电话", 100},
-    {"mobile", "移动电话", 100},    {"profession", "职业", 70},    {"address", "联系地址", 150},
-    {"email", "电子邮箱", 100},     {"exprisedate", "失效日期", 65}, {"remark", "备注信息", 150},
+    {"memid", "会员编号", 100},    {"mname", "会员姓名", 80},        {"sex", "性别", 40},
+    {"birthday", "出生日期", 65},  {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
+    {"levelname", "会员级别", 65}, {"memrebate", "指定折扣", 60},    {"state", "状态", 40},
+    {"indate", "加入日期", 65},    {"balance", "卡内余额", 70},      {"integral", "当前积分", 60},
+    {"cardtype", "证件类型", 60},  {"cardid", "证件号码", 100},      {"tel", "电话", 100},
+    {"mobile", "移动电话", 100},   {"profession", "职业", 70},       {"address", "联系地址", 150},
+    {"email", "电子邮箱", 100},    {"exprisedate", "失效日期", 65},  {"remark", "备注信息", 150},
 };
 
 void setupColumns(tp::DataGrid* grid)
@@ -60,8 +60,7 @@ void setupColumns(tp::DataGrid* grid)
     grid->setColumnDisplayFormat(QStringLiteral("balance"), QStringLiteral("￥0.00"));
 }
 
-struct WaitCursor
-{
+struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
@@ -139,11 +138,13 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     setupColumns(memberGrid);
     memberGrid->setFrozenColumns(2);
     memberGrid->setFooterColor(Qt::yellow);
-    memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Count, QStringLiteral("共：0个记录"));
+    memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Count,
+                                QStringLiteral("共：0个记录"));
     memberGrid->setColumnFooter(QStringLiteral("balance"), tp::FooterKind::Sum, QStringLiteral("￥0.00"));
     memberGrid->setSourceModel(members);
     memberGrid->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
-        const bool normal = tp::variantText(members->fieldValue(row, QStringLiteral("state"))) == normalState();
+        const bool normal =
+            tp::variantText(members->fieldValue(row, QStringLiteral("state"))) == normalState();
         p.background = normal ? QColor(Qt::white) : QColor(250, 163, 237);
     });
     statusBar = new QStatusBar(this);
@@ -161,10 +162,11 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     const QString lang = AppPath + QStringLiteral("lang.dat");
     if (QFile::exists(lang)) {
         const QHash<QString, QString> names = loadNameValues(lang);
-        const QPair<QString, QString> renamed[] = {{QStringLiteral("tel"), QStringLiteral("tel")},
-                                                   {QStringLiteral("profession"), QStringLiteral("profession")},
-                                                   {QStringLiteral("postCode"), QStringLiteral("PostCode")},
-                                                   {QStringLiteral("email"), QStringLiteral("email")}};
+        const QPair<QString, QString> renamed[] = {
+            {QStringLiteral("tel"), QStringLiteral("tel")},
+            {QStringLiteral("profession"), QStringLiteral("profession")},
+            {QStringLiteral("postCode"), QStringLiteral("PostCode")},
+            {QStringLiteral("email"), QStringLiteral("email")}};
         for (const auto& [field, key] : renamed)
             for (int c = 0; c < memberGrid->columnCount(); ++c)
                 if (memberGrid->column(c).field == field)
@@ -231,7 +233,10 @@ void TMemMngFrm::showEvent(QShowEvent* event)
                               tp::DataGrid::LayoutOrder);
 }
 
-QString TMemMngFrm::statusText() const { return statusBar->currentMessage(); }
+QString TMemMngFrm::statusText() const
+{
+    return statusBar->currentMessage();
+}
 
 void TMemMngFrm::showQuery(const MemberStatement& q)
 {
@@ -258,7 +263,10 @@ void TMemMngFrm::RefreshMemberList(const QString& filter)
     }
 }
 
-void TMemMngFrm::BitBtn1Click() { RefreshMemberList(findEdit->text().trimmed()); }
+void TMemMngFrm::BitBtn1Click()
+{
+    RefreshMemberList(findEdit->text().trimmed());
+}
 
 void TMemMngFrm::stateFilter(const QString& state)
 {

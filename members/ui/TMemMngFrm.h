@@ -10,7 +10,8 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolButton;
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class QueryModel;
 } // namespace tp
@@ -32,7 +33,7 @@ public:
 
 public slots:
     void RefreshMemberList(const QString& filter);
-    void BitBtn1Click();            // search
+    void BitBtn1Click();                    // search
     void stateFilter(const QString& state); // "所有" or a state
     void addClick();
     void editClick();

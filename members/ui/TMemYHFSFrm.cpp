@@ -23,7 +23,8 @@
 
 using namespace tp::members;
 
-namespace {
+namespace
+{
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text)
 {
     auto* b = new QToolButton(bar);
@@ -50,7 +51,8 @@ TMemYHFSFrm::TMemYHFSFrm(QWidget* parent) : TBaseFrm(parent)
     schemeGrid->addColumn(QStringLiteral("yhname"), QStringLiteral("优惠方式名称"), 150);
     schemeGrid->addColumn(QStringLiteral("category"), QStringLiteral("优惠方式"), 110);
     schemeGrid->addColumn(QStringLiteral("yhremark"), QStringLiteral("说明"), 220);
-    schemeGrid->setColumnFooter(QStringLiteral("yhname"), tp::FooterKind::Count, QStringLiteral("共有记录：0条"));
+    schemeGrid->setColumnFooter(QStringLiteral("yhname"), tp::FooterKind::Count,
+                                QStringLiteral("共有记录：0条"));
     schemeGrid->setSourceModel(schemes);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
@@ -113,8 +115,8 @@ void TMemYHFSFrm::ToolButton3Click()
             showOutcome(this, o);
             return;
         }
-        if (!tp::MsgBox::question(this, QStringLiteral("确定删除此优惠方式吗？"), tp::MsgBox::defaultCaption(),
-                                  QMessageBox::No))
+        if (!tp::MsgBox::question(this, QStringLiteral("确定删除此优惠方式吗？"),
+                                  tp::MsgBox::defaultCaption(), QMessageBox::No))
             return;
         deleteScheme(tp::currentShop(), id);
         RefreshSchemeList();
@@ -196,8 +198,8 @@ void TYHEditFrm::showEvent(QShowEvent* event)
     const bool edit = tp::tagOf(this) == 1;
     if (edit)
         guarded(this, [&] {
-            const tp::Recordset rs =
-                tp::currentShop().db.query(QStringLiteral("select * from memyh where yhid=:yhid"), {SchemeId});
+            const tp::Recordset rs = tp::currentShop().db.query(
+                QStringLiteral("select * from memyh where yhid=:yhid"), {SchemeId});
             if (rs.rowCount() == 0)
                 return;
             kindCombo->setCurrentIndex(kindCombo->findText(rs.str(QStringLiteral("category"))));

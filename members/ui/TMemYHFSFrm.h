@@ -7,7 +7,8 @@ class QGroupBox;
 class TATCurrencyEdit;
 class TZemLabeledEdit;
 class TZemNumEdit;
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class RecordsetModel;
 } // namespace tp

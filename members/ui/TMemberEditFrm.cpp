@@ -2,8 +2,8 @@
 
 #include "AppGlobals.h"
 #include "ApplyRights.h"
-#include "MemberCards.h"
 #include "Clock.h"
+#include "MemberCards.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
@@ -14,8 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,7 +29,8 @@
 
 using namespace tp::members;
 
-namespace {
+namespace
+{
 
 TZemLabeledEdit* labelled(QWidget* parent, const char* name, const QString& caption)
 {
@@ -55,7 +56,10 @@ void addRow(QGridLayout* grid, int row, int col, QWidget* label, QWidget* field)
     grid->addWidget(field, row, col * 2 + 1);
 }
 
-QString comboData(const QComboBox* c) { return c->currentIndex() < 0 ? QString() : c->currentData().toString(); }
+QString comboData(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? QString() : c->currentData().toString();
+}
 
 void selectByData(QComboBox* c, const QString& id)
 {
@@ -207,12 +211,12 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
         tools->addWidget(b);
         return b;
     };
-    connect(tool("btnBrowse", QStringLiteral(" 浏 览 "), QStringLiteral("打开照片文件")), &QToolButton::clicked, this,
-            &TMemberEditFrm::browsePhoto);
-    connect(tool("btnCamera", QStringLiteral(" 拍 照 "), QStringLiteral("从摄像头捕获照片")), &QToolButton::clicked, this,
-            &TMemberEditFrm::takePhoto);
-    connect(tool("btnClear", QStringLiteral(" 清 除 "), QStringLiteral("清除当前照片")), &QToolButton::clicked, this,
-            &TMemberEditFrm::clearPhoto);
+    connect(tool("btnBrowse", QStringLiteral(" 浏 览 "), QStringLiteral("打开照片文件")),
+            &QToolButton::clicked, this, &TMemberEditFrm::browsePhoto);
+    connect(tool("btnCamera", QStringLiteral(" 拍 照 "), QStringLiteral("从摄像头捕获照片")),
+            &QToolButton::clicked, this, &TMemberEditFrm::takePhoto);
+    connect(tool("btnClear", QStringLiteral(" 清 除 "), QStringLiteral("清除当前照片")),
+            &QToolButton::clicked, this, &TMemberEditFrm::clearPhoto);
     pl->addLayout(tools);
     dg->addWidget(photoBox, 0, 4, 7, 1);
 
@@ -249,10 +253,12 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
     schemeCombo->setEnabled(false);
     schemeLabel->setEnabled(false);
 
-    setEnterKeyNext({idEdit, nameEdit, cardTypeCombo, passwordEdit, passwordAgainEdit, balanceEdit, schemeCombo,
-                     levelCombo, stateCombo, expiryEdit, pointsEdit, rebateEdit, sexCombo, birthdayEdit,
-                     birthdayTypeCombo, documentTypeCombo, documentIdEdit, telEdit, mobileEdit, professionEdit,
-                     emailEdit, addressEdit, postCodeEdit, joinDateEdit, nationCombo});
+    setEnterKeyNext(
+        {idEdit,      nameEdit,       cardTypeCombo,     passwordEdit,      passwordAgainEdit, balanceEdit,
+         schemeCombo, levelCombo,     stateCombo,        expiryEdit,        pointsEdit,        rebateEdit,
+         sexCombo,    birthdayEdit,   birthdayTypeCombo, documentTypeCombo, documentIdEdit,    telEdit,
+         mobileEdit,  professionEdit, emailEdit,         addressEdit,       postCodeEdit,      joinDateEdit,
+         nationCombo});
     filterCardNumber(idEdit);
     filterCardNumber(introducerEdit);
     // The date fields and the introducer field get their keys through eventFilter: the dialog
@@ -278,7 +284,10 @@ int TMemberEditFrm::ShowMemberEdit(int mode, QWidget* parent)
     return frm.exec();
 }
 
-bool TMemberEditFrm::editMode() const { return tp::tagOf(this) == 1; }
+bool TMemberEditFrm::editMode() const
+{
+    return tp::tagOf(this) == 1;
+}
 
 void TMemberEditFrm::showEvent(QShowEvent* event)
 {
@@ -316,7 +325,8 @@ void TMemberEditFrm::fillLists()
         cardTypeCombo->clear();
         for (int i = 0; i < types.rowCount(); ++i) {
             types.setRecNo(i);
-            cardTypeCombo->addItem(types.str(QStringLiteral("mtypename")), types.str(QStringLiteral("mtypeid")));
+            cardTypeCombo->addItem(types.str(QStringLiteral("mtypename")),
+                                   types.str(QStringLiteral("mtypeid")));
         }
     }
     levelCombo->setCurrentIndex(levelCombo->count() ? 0 : -1);
@@ -408,7 +418,8 @@ bool TMemberEditFrm::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut && dateEdit && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QMetaObject::invokeMethod(this, [this, edit] { checkDateField(edit); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, edit] { checkDateField(edit); }, Qt::QueuedConnection);
     }
     return TBaseFrm::eventFilter(watched, event);
 }
@@ -439,8 +450,11 @@ void TMemberEditFrm::introducerLookup(bool exact)
             showOutcome(this, Outcome::fail(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro")));
         } else if (rs.rowCount() == 1) {
             if (rs.str(QStringLiteral("state")) != normalState()) {
-                showOutcome(this, Outcome::fail(QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
-                                                QStringLiteral("btneIntro")));
+                showOutcome(
+                    this,
+                    Outcome::fail(
+                        QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
+                        QStringLiteral("btneIntro")));
                 return;
             }
             introducerEdit->setText(rs.str(QStringLiteral("memid")));
@@ -483,7 +497,10 @@ void TMemberEditFrm::takePhoto()
             setPhoto(img->convertToFormat(QImage::Format_RGB32));
 }
 
-void TMemberEditFrm::clearPhoto() { setPhoto(QImage()); }
+void TMemberEditFrm::clearPhoto()
+{
+    setPhoto(QImage());
+}
 
 void TMemberEditFrm::setPhoto(const QImage& img)
 {

@@ -83,4 +83,3 @@ void TSelClientFrm::Edit1Change()
     if (isVisible())
         Search(Edit1->text().trimmed());
 }
-

@@ -5,7 +5,8 @@
 
 #include <QLineEdit>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 std::optional<QString> runGoodsPicker(QWidget* parent, const QString& text)
 {

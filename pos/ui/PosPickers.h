@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // The goods picker (all goods, not only stock goods) opened with a search text: the chosen
 // goods id, nothing on Cancel.

@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QtMath>
 
-namespace tp::pos {
+namespace tp::pos
+{
 
-namespace {
+namespace
+{
 
 ReceiptSink& receiptSink()
 {
@@ -46,11 +48,11 @@ public:
     int rowCount() const override { return int(m_lines.size()); }
     QStringList fieldNames() const override
     {
-        return {QStringLiteral("goodsid"),  QStringLiteral("goodsname"), QStringLiteral("unit"),
-                QStringLiteral("spec"),     QStringLiteral("saleprice"), QStringLiteral("rebate"),
-                QStringLiteral("amount"),   QStringLiteral("totalmoney"), QStringLiteral("inprice"),
-                QStringLiteral("isIngoods"), QStringLiteral("isFree"),   QStringLiteral("reprice"),
-                QStringLiteral("integral"), QStringLiteral("lowestprice")};
+        return {QStringLiteral("goodsid"),   QStringLiteral("goodsname"),  QStringLiteral("unit"),
+                QStringLiteral("spec"),      QStringLiteral("saleprice"),  QStringLiteral("rebate"),
+                QStringLiteral("amount"),    QStringLiteral("totalmoney"), QStringLiteral("inprice"),
+                QStringLiteral("isIngoods"), QStringLiteral("isFree"),     QStringLiteral("reprice"),
+                QStringLiteral("integral"),  QStringLiteral("lowestprice")};
     }
     QVariant value(int row, const QString& field) const override
     {
@@ -195,7 +197,10 @@ bool printReceipt(QWidget* parent, const ReceiptData& data)
     }
 }
 
-void setReceiptSink(ReceiptSink sink) { receiptSink() = std::move(sink); }
+void setReceiptSink(ReceiptSink sink)
+{
+    receiptSink() = std::move(sink);
+}
 
 ReceiptData sampleReceipt()
 {

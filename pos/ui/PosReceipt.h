@@ -10,16 +10,17 @@
 
 class QWidget;
 
-namespace tp {
+namespace tp
+{
 class Report;
 }
 
-namespace tp::pos {
+namespace tp::pos
+{
 
 // What a receipt shows: the settled lines, the pay list and the settlement's figures
 // (B, D, R and C positive also for a return; C negative on a credit sale).
-struct ReceiptData
-{
+struct ReceiptData {
     QVector<SaleLine> lines;
     QList<PayRow> payList;
     QString memberId;

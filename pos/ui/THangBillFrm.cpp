@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 THangBillFrm::THangBillFrm(tp::pos::PosSession& session, QWidget* parent)
-    : TBaseFrm(parent), m_session(session), m_ini(std::make_unique<tp::IniFile>(AppPath + QStringLiteral("setup.ini")))
+    : TBaseFrm(parent), m_session(session),
+      m_ini(std::make_unique<tp::IniFile>(AppPath + QStringLiteral("setup.ini")))
 {
     setObjectName(QStringLiteral("HangBillFrm"));
     setWindowTitle(QStringLiteral("挂单列表"));
@@ -29,7 +30,8 @@ THangBillFrm::THangBillFrm(tp::pos::PosSession& session, QWidget* parent)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->addColumn(QStringLiteral("transdate"), QStringLiteral("挂单时间"), 160);
-    DBGridEh1->setColumnFooter(QStringLiteral("transdate"), tp::FooterKind::Count, QStringLiteral("合计：0条记录"));
+    DBGridEh1->setColumnFooter(QStringLiteral("transdate"), tp::FooterKind::Count,
+                               QStringLiteral("合计：0条记录"));
     DBGridEh1->addColumn(QStringLiteral("mname"), QStringLiteral("会员名称"), 160);
     DBGridEh1->addColumn(QStringLiteral("transcode"), QStringLiteral("单号"));
     DBGridEh1->setColumnVisible(QStringLiteral("transcode"), false);
@@ -64,7 +66,10 @@ THangBillFrm::THangBillFrm(tp::pos::PosSession& session, QWidget* parent)
 
 THangBillFrm::~THangBillFrm() = default;
 
-bool THangBillFrm::allOfMember() const { return CheckBox1->isChecked(); }
+bool THangBillFrm::allOfMember() const
+{
+    return CheckBox1->isChecked();
+}
 
 void THangBillFrm::showEvent(QShowEvent* event)
 {
@@ -96,8 +101,9 @@ void THangBillFrm::BitBtn1Click()
     int row = DBGridEh1->currentSourceRow();
     if (row < 0)
         row = 0;
-    PickedKey = ADOQuery1->fieldValue(row, allOfMember() ? QStringLiteral("csid") : QStringLiteral("transcode"))
-                    .toString();
+    PickedKey =
+        ADOQuery1->fieldValue(row, allOfMember() ? QStringLiteral("csid") : QStringLiteral("transcode"))
+            .toString();
     accept();
 }
 

@@ -9,7 +9,8 @@ class QCheckBox;
 class QPushButton;
 class TZemLabeledEdit;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 class IniFile;
 class RecordsetModel;
@@ -55,4 +56,5 @@ private:
 
 // "取单": shows the list modally and recalls the chosen bill into the session. `chosen`
 // is false when the list was cancelled (nothing changed then).
-tp::pos::RecallResult chooseAndRecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen = nullptr);
+tp::pos::RecallResult chooseAndRecallHungBill(QWidget* parent, tp::pos::PosSession& session,
+                                              bool* chosen = nullptr);

@@ -44,9 +44,9 @@ TModGoodsInfoFrm::TModGoodsInfoFrm(const LineEditValues& values, QWidget* parent
 
     auto* grid = new QGridLayout();
     const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("数    量："), Cne_Num},
-                                                {QStringLiteral("折    扣："), Cne_rabate},
-                                                {QStringLiteral("价    格："), ATC_price},
-                                                {QStringLiteral("折后单价："), ATC_price2}};
+                                               {QStringLiteral("折    扣："), Cne_rabate},
+                                               {QStringLiteral("价    格："), ATC_price},
+                                               {QStringLiteral("折后单价："), ATC_price2}};
     for (int i = 0; i < rows.size(); ++i) {
         grid->addWidget(new QLabel(rows.at(i).first, this), i, 0);
         grid->addWidget(rows.at(i).second, i, 1);

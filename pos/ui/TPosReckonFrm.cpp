@@ -17,8 +17,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -38,9 +38,15 @@ void PosPayListModel::setRows(const QList<PayRow>& rows)
     endResetModel();
 }
 
-int PosPayListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int PosPayListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int PosPayListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int PosPayListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
 
 QVariant PosPayListModel::data(const QModelIndex& index, int role) const
 {
@@ -48,10 +54,14 @@ QVariant PosPayListModel::data(const QModelIndex& index, int role) const
         return {};
     const PayRow& r = m_rows.at(index.row());
     switch (index.column()) {
-    case 0: return r.paymode;
-    case 1: return r.paymoney;
-    case 2: return r.pmid;
-    default: return {};
+    case 0:
+        return r.paymode;
+    case 1:
+        return r.paymoney;
+    case 2:
+        return r.pmid;
+    default:
+        return {};
     }
 }
 
@@ -66,7 +76,8 @@ QVariant PosPayListModel::headerData(int section, Qt::Orientation orientation, i
 // ---------------------------------------------------------------------------------------
 // Dialog
 
-namespace {
+namespace
+{
 
 const QString kDiscountCard = discountCardName();
 
@@ -88,9 +99,15 @@ TATCurrencyEdit* moneyBox(QWidget* parent, const char* name, bool readOnly)
     return e;
 }
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
-bool within(const QWidget* w, const QWidget* area) { return w && (w == area || area->isAncestorOf(w)); }
+bool within(const QWidget* w, const QWidget* area)
+{
+    return w && (w == area || area->isAncestorOf(w));
+}
 
 } // namespace
 
@@ -141,7 +158,8 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     ATCurrencyEdit1->setStyleSheet(QStringLiteral("TATCurrencyEdit { color: #0000c0; }"));
     addRow(QStringLiteral("收款金额："), ATCurrencyEdit1);
     ATCurrencyEdit2 = moneyBox(this, "ATCurrencyEdit2", true);
-    ATCurrencyEdit2->setStyleSheet(QStringLiteral("TATCurrencyEdit { background: #f0f0e0; color: #c00000; }"));
+    ATCurrencyEdit2->setStyleSheet(
+        QStringLiteral("TATCurrencyEdit { background: #f0f0e0; color: #c00000; }"));
     addRow(QStringLiteral("找    零："), ATCurrencyEdit2);
     LabeledEdit1 = new TZemLabeledEdit(this);
     LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
@@ -187,7 +205,8 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     for (QPushButton* b : {BitBtn1, BitBtn2})
         b->setMinimumSize(90, 32);
 
-    auto* hint1 = new QLabel(QStringLiteral("提示：如有单据有优惠金额，请帖先填写优惠金额，然后再填写收款金额"), this);
+    auto* hint1 =
+        new QLabel(QStringLiteral("提示：如有单据有优惠金额，请帖先填写优惠金额，然后再填写收款金额"), this);
     auto* hint2 = new QLabel(QStringLiteral("相关设置可以在系统设置里面进行设置"), this);
     for (QLabel* l : {hint1, hint2})
         l->setStyleSheet(QStringLiteral("QLabel { color: gray; }"));
@@ -425,7 +444,8 @@ void TPosReckonFrm::FormKeyDown(QKeyEvent* event)
         const int n = ComboBox1->count();
         if (n > 0) {
             const int i = ComboBox1->currentIndex();
-            ComboBox1->setCurrentIndex(key == Qt::Key_Up ? (i <= 0 ? n - 1 : i - 1) : (i >= n - 1 ? 0 : i + 1));
+            ComboBox1->setCurrentIndex(key == Qt::Key_Up ? (i <= 0 ? n - 1 : i - 1)
+                                                         : (i >= n - 1 ? 0 : i + 1));
         }
         event->accept();
         return;

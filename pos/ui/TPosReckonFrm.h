@@ -15,7 +15,8 @@ class TATCurrencyEdit;
 class TPosSaleFrame;
 class TZemLabeledEdit;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 }
 

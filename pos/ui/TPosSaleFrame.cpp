@@ -19,10 +19,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -34,21 +34,25 @@ using namespace tp::pos;
 // ---------------------------------------------------------------------------------------
 // Cart model
 
-PosCartModel::PosCartModel(const SaleCart& cart, QObject* parent) : QAbstractTableModel(parent), m_cart(cart) {}
+PosCartModel::PosCartModel(const SaleCart& cart, QObject* parent) : QAbstractTableModel(parent), m_cart(cart)
+{
+}
 
 const QStringList& PosCartModel::fieldNames()
 {
-    static const QStringList names{QStringLiteral("goodsid"),   QStringLiteral("goodsname"),
-                                   QStringLiteral("unit"),      QStringLiteral("spec"),
-                                   QStringLiteral("saleprice"), QStringLiteral("rebate"),
-                                   QStringLiteral("amount"),    QStringLiteral("totalmoney"),
-                                   QStringLiteral("inprice"),   QStringLiteral("isIngoods"),
-                                   QStringLiteral("isFree"),    QStringLiteral("reprice"),
-                                   QStringLiteral("integral"),  QStringLiteral("lowestprice")};
+    static const QStringList names{
+        QStringLiteral("goodsid"),   QStringLiteral("goodsname"),  QStringLiteral("unit"),
+        QStringLiteral("spec"),      QStringLiteral("saleprice"),  QStringLiteral("rebate"),
+        QStringLiteral("amount"),    QStringLiteral("totalmoney"), QStringLiteral("inprice"),
+        QStringLiteral("isIngoods"), QStringLiteral("isFree"),     QStringLiteral("reprice"),
+        QStringLiteral("integral"),  QStringLiteral("lowestprice")};
     return names;
 }
 
-int PosCartModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cart.count(); }
+int PosCartModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cart.count();
+}
 
 int PosCartModel::columnCount(const QModelIndex& parent) const
 {
@@ -57,31 +61,48 @@ int PosCartModel::columnCount(const QModelIndex& parent) const
 
 QVariant PosCartModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_cart.count() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= m_cart.count() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const SaleLine& l = m_cart.at(index.row());
     switch (index.column()) {
-    case 0: return l.goodsid;
-    case 1: return l.goodsname;
-    case 2: return l.unit;
-    case 3: return l.spec;
-    case 4: return l.saleprice;
-    case 5: return l.rebate;
-    case 6: return l.amount;
-    case 7: return l.totalmoney;
-    case 8: return l.inprice;
-    case 9: return l.isIngoods;
-    case 10: return l.isFree;
-    case 11: return l.reprice;
-    case 12: return l.integral;
-    case 13: return l.lowestprice;
-    default: return {};
+    case 0:
+        return l.goodsid;
+    case 1:
+        return l.goodsname;
+    case 2:
+        return l.unit;
+    case 3:
+        return l.spec;
+    case 4:
+        return l.saleprice;
+    case 5:
+        return l.rebate;
+    case 6:
+        return l.amount;
+    case 7:
+        return l.totalmoney;
+    case 8:
+        return l.inprice;
+    case 9:
+        return l.isIngoods;
+    case 10:
+        return l.isFree;
+    case 11:
+        return l.reprice;
+    case 12:
+        return l.integral;
+    case 13:
+        return l.lowestprice;
+    default:
+        return {};
     }
 }
 
 QVariant PosCartModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fieldNames().size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < fieldNames().size())
         return fieldNames().at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -101,7 +122,8 @@ void PosCartModel::refreshRow(int row)
 // ---------------------------------------------------------------------------------------
 // Frame
 
-namespace {
+namespace
+{
 
 TZemLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption, bool display)
 {
@@ -140,7 +162,10 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption,
     return b;
 }
 
-void addSeparator(QToolBar* bar, const char* name) { bar->addSeparator()->setObjectName(QLatin1String(name)); }
+void addSeparator(QToolBar* bar, const char* name)
+{
+    bar->addSeparator()->setObjectName(QLatin1String(name));
+}
 
 // Characters a card number never holds: they are dropped as they are typed.
 bool droppedFromCardNumber(const QString& text)
@@ -149,11 +174,13 @@ bool droppedFromCardNumber(const QString& text)
     return text.size() == 1 && dropped.contains(text.at(0));
 }
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 // The hourglass while a long step runs, restored however the step ends.
-struct WaitCursor
-{
+struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -212,15 +239,17 @@ QGroupBox* TPosSaleFrame::buildMemberArea()
 
     auto* form = new QFormLayout();
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    struct Box
-    {
+    struct Box {
         TZemLabeledEdit** edit;
         const char* name;
         const char* caption;
     };
-    const Box boxes[] = {{&edtName, "edtName", "会员姓名："},       {&edtLevel, "edtLevel", "会员级别："},
-                         {&edtType, "edtType", "会员类型："},       {&edtIntegral, "edtIntegral", "会员积分："},
-                         {&edtsumconsume, "edtsumconsume", "累计消费："}, {&edtLastDate, "edtLastDate", "最后消费日期："}};
+    const Box boxes[] = {{&edtName, "edtName", "会员姓名："},
+                         {&edtLevel, "edtLevel", "会员级别："},
+                         {&edtType, "edtType", "会员类型："},
+                         {&edtIntegral, "edtIntegral", "会员积分："},
+                         {&edtsumconsume, "edtsumconsume", "累计消费："},
+                         {&edtLastDate, "edtLastDate", "最后消费日期："}};
     for (const Box& b : boxes) {
         *b.edit = labeledEdit(box, b.name, QString::fromUtf8(b.caption), true);
         form->addRow((*b.edit)->EditLabel(), *b.edit);
@@ -238,8 +267,7 @@ QGroupBox* TPosSaleFrame::buildLastBillArea()
     QFont big = font();
     big.setPixelSize(16);
     big.setBold(true);
-    struct Box
-    {
+    struct Box {
         TATCurrencyEdit** edit;
         const char* name;
         const char* caption;
@@ -288,17 +316,20 @@ QGroupBox* TPosSaleFrame::buildCartArea()
     DBGridEh1->setSourceModel(CartModel);
     DBGridEh1->setTitleSorting(false);
     DBGridEh1->setReadOnly(true);
-    struct Col
-    {
+    struct Col {
         const char* field;
         const char* title;
         int width;
         const char* format;
     };
-    const Col cols[] = {{"goodsid", "商品编号", 110, ""},     {"goodsname", "商品名称", 180, ""},
-                        {"unit", "单位", 45, ""},              {"spec", "规格", 70, ""},
-                        {"saleprice", "售价", 70, "0.00"},     {"rebate", "折扣", 50, "0.00"},
-                        {"reprice", "折后单价", 75, "0.00"},   {"amount", "数量", 60, "0.##"},
+    const Col cols[] = {{"goodsid", "商品编号", 110, ""},
+                        {"goodsname", "商品名称", 180, ""},
+                        {"unit", "单位", 45, ""},
+                        {"spec", "规格", 70, ""},
+                        {"saleprice", "售价", 70, "0.00"},
+                        {"rebate", "折扣", 50, "0.00"},
+                        {"reprice", "折后单价", 75, "0.00"},
+                        {"amount", "数量", 60, "0.##"},
                         {"totalmoney", "小计", 90, "￥0.00"}};
     QVector<tp::DataGridColumn> columns;
     for (const Col& c : cols) {
@@ -325,9 +356,11 @@ QGroupBox* TPosSaleFrame::buildCartArea()
     QHeaderView* header = DBGridEh1->view()->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (const char* field : {"goodsid", "unit", "spec", "rebate"})
-        header->setSectionResizeMode(DBGridEh1->columnIndex(QLatin1String(field)), QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(DBGridEh1->columnIndex(QLatin1String(field)),
+                                     QHeaderView::ResizeToContents);
     // Money columns keep room for the footer's large sums.
-    const std::pair<const char*, int> fixed[] = {{"saleprice", 80}, {"reprice", 80}, {"amount", 70}, {"totalmoney", 120}};
+    const std::pair<const char*, int> fixed[] = {
+        {"saleprice", 80}, {"reprice", 80}, {"amount", 70}, {"totalmoney", 120}};
     for (const auto& [field, width] : fixed) {
         const int col = DBGridEh1->columnIndex(QLatin1String(field));
         header->setSectionResizeMode(col, QHeaderView::Fixed);
@@ -356,7 +389,8 @@ QGroupBox* TPosSaleFrame::buildGoodsArea()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(20, 20));
     addSeparator(ToolBar1, "ToolButton7");
-    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStringLiteral("结帐收款"), QStyle::SP_DialogApplyButton);
+    ToolButton1 =
+        toolButton(ToolBar1, "ToolButton1", QStringLiteral("结帐收款"), QStyle::SP_DialogApplyButton);
     ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStringLiteral("退货结帐"), QStyle::SP_ArrowBack);
     ToolButton3 = toolButton(ToolBar1, "ToolButton3", QStringLiteral("挂单"), QStyle::SP_DialogSaveButton);
     ToolButton4 = toolButton(ToolBar1, "ToolButton4", QStringLiteral("取单"), QStyle::SP_DialogOpenButton);
@@ -398,9 +432,15 @@ QGroupBox* TPosSaleFrame::buildGoodsArea()
     return box;
 }
 
-QString TPosSaleFrame::billNo() const { return pnlBillNo->text(); }
+QString TPosSaleFrame::billNo() const
+{
+    return pnlBillNo->text();
+}
 
-int TPosSaleFrame::currentLine() const { return Session.cart().isEmpty() ? -1 : DBGridEh1->currentSourceRow(); }
+int TPosSaleFrame::currentLine() const
+{
+    return Session.cart().isEmpty() ? -1 : DBGridEh1->currentSourceRow();
+}
 
 void TPosSaleFrame::setCurrentLine(int row)
 {

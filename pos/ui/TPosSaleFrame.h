@@ -14,7 +14,8 @@ class QToolButton;
 class TATCurrencyEdit;
 class TZemLabeledEdit;
 
-namespace tp {
+namespace tp
+{
 class DataGrid;
 }
 

@@ -4,8 +4,8 @@
 // reading; symbols, kana and the like stay 0. A few characters take the reading the
 // program has always given them (see kFixed).
 //
-//   g++ -O2 -std=c++20 gen_pinyin_table.cpp -o /tmp/gen_pinyin_table $(pkg-config --cflags --libs icu-i18n icu-uc)
-//   /tmp/gen_pinyin_table > ../../core/PinyinTable.inc
+//   g++ -O2 -std=c++20 gen_pinyin_table.cpp -o /tmp/gen_pinyin_table $(pkg-config --cflags --libs icu-i18n
+//   icu-uc) /tmp/gen_pinyin_table > ../../core/PinyinTable.inc
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -21,9 +21,13 @@
 
 using namespace icu;
 
-namespace {
+namespace
+{
 
-struct Fixed { unsigned code; const char* syllable; };
+struct Fixed {
+    unsigned code;
+    const char* syllable;
+};
 const Fixed kFixed[] = {{0xD0D0, "hang"}, {0x8140, "yu"}};
 
 // Entries kept in the syllable list even where no character uses them.
@@ -94,7 +98,7 @@ int main()
         if (!r.empty())
             used.insert(r);
     std::vector<std::string> syllables(used.begin(), used.end()); // "a" first
-    syllables.push_back(std::string());                            // the empty entry
+    syllables.push_back(std::string());                           // the empty entry
     std::map<std::string, int> number;
     for (size_t i = 0; i < syllables.size(); ++i)
         number[syllables[i]] = int(i) + 1;

@@ -6,14 +6,13 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tp;
-
 
 class TestLogin : public QObject
 {
@@ -28,8 +27,9 @@ private slots:
 void TestLogin::loginListAndMessages()
 {
     test::TestProgramDir dir;
-    dir.db().execScript("insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'abc','101');"
-                        "insert into operinfo(operid,opername,isoper,psw,rights) values('002','李四',0,'','');");
+    dir.db().execScript(
+        "insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'abc','101');"
+        "insert into operinfo(operid,opername,isoper,psw,rights) values('002','李四',0,'','');");
     test::MsgBoxRecorder boxes;
     TLoginFrm frm;
     frm.show();
@@ -113,7 +113,8 @@ void TestLogin::lockScreenCoversTheMainWindow()
 void TestLogin::shiftChange()
 {
     test::TestProgramDir dir;
-    dir.db().execScript("insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'','101');");
+    dir.db().execScript(
+        "insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'','101');");
     CurOperId = "000";
     CurOperName = "系统管理员";
     RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");

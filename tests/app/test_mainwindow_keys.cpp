@@ -25,8 +25,8 @@
 using namespace tp;
 using namespace tp::test::pos;
 
-namespace {
-
+namespace
+{
 
 void writeHotkeys(const test::TestProgramDir& dir, const QByteArray& lines)
 {
@@ -46,7 +46,8 @@ struct TestShop {
     {
         CurOperId = "000";
         CurOperName = "系统管理员";
-        RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
+        RightsList =
+            dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
         addGoods(dir.db(), goods("6901", "可乐", 3.5, 2));
         addGoods(dir.db(), goods("6902", "面包", 12, 8));
         SysSet->bRunRemind = false;
@@ -74,7 +75,11 @@ struct TestShop {
         pos()->edtFindGoods->setText(code);
         QTest::keyClick(pos()->edtFindGoods, Qt::Key_Return);
     }
-    QWidget* goodsField() { return pos()->edtFindGoods->findChild<QLineEdit*>() ? pos()->edtFindGoods->findChild<QLineEdit*>() : pos()->edtFindGoods; }
+    QWidget* goodsField()
+    {
+        return pos()->edtFindGoods->findChild<QLineEdit*>() ? pos()->edtFindGoods->findChild<QLineEdit*>()
+                                                            : pos()->edtFindGoods;
+    }
 };
 
 } // namespace
@@ -235,8 +240,10 @@ void TestMainWindowKeys::backupOnExitThatFailsSaysWhy()
     QVERIFY(s.w->close());
     QCOMPARE(s.boxes.calls().size(), 1);
     QVERIFY2(s.boxes.lastText().startsWith(QStringLiteral("数据备份失败：")), qPrintable(s.boxes.lastText()));
-    QVERIFY2(s.boxes.lastText().contains(QStringLiteral("No space left on device")), qPrintable(s.boxes.lastText()));
-    QCOMPARE(QDir(fs.path() + "backup").entryList(QDir::Files | QDir::Hidden), QStringList()); // no part of a copy
+    QVERIFY2(s.boxes.lastText().contains(QStringLiteral("No space left on device")),
+             qPrintable(s.boxes.lastText()));
+    QCOMPARE(QDir(fs.path() + "backup").entryList(QDir::Files | QDir::Hidden),
+             QStringList()); // no part of a copy
 }
 
 QTEST_MAIN(TestMainWindowKeys)

@@ -58,7 +58,10 @@ void TestStartup::missingDatabaseShowsStartupMessage()
     delete DM;
 }
 
-void TestStartup::shortDateFormat() { QCOMPARE(dayText(QDate(2024, 3, 5)), QStringLiteral("2024-03-05")); }
+void TestStartup::shortDateFormat()
+{
+    QCOMPARE(dayText(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
+}
 
 QTEST_MAIN(TestStartup)
 #include "test_startup.moc"

@@ -7,8 +7,8 @@
 #include "TDayReportFrm.h"
 #include "TForm1.h"
 #include "TLookSaleFrm.h"
-#include "TStatisticalFrame.h"
 #include "TSelSupplierFrm.h"
+#include "TStatisticalFrame.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 

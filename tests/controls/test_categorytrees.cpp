@@ -18,10 +18,11 @@ private slots:
 void TestCategoryTrees::treesFollowTheTable()
 {
     tp::test::TestProgramDir dir;
-    dir.db().execScript("insert into goodscategory(categoryid,category,parentid) values('G01','食品','0');"
-                        "insert into goodscategory(categoryid,category,parentid) values('G0101','饮料','G01');"
-                        "insert into goodscategory(categoryid,category,parentid) values('G02','日用','0');"
-                        "insert into goodscategory(categoryid,category,parentid) values('X9','无主','NONE');");
+    dir.db().execScript(
+        "insert into goodscategory(categoryid,category,parentid) values('G01','食品','0');"
+        "insert into goodscategory(categoryid,category,parentid) values('G0101','饮料','G01');"
+        "insert into goodscategory(categoryid,category,parentid) values('G02','日用','0');"
+        "insert into goodscategory(categoryid,category,parentid) values('X9','无主','NONE');");
     LoadGoodsCategories();
     QTreeWidget tree;
     FillCategoryTree("0", nullptr, &tree);

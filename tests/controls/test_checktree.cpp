@@ -5,8 +5,7 @@
 using CS = TCheckTree::TCheckCheckState;
 
 // group (0) with a, b, c (1..3); other (4) with d (5)
-struct Tree
-{
+struct Tree {
     TCheckTree tree;
     QTreeWidgetItem* group;
     QList<QTreeWidgetItem*> kids;
@@ -23,7 +22,8 @@ struct Tree
             kids << new QTreeWidgetItem(group, {QString::fromLatin1(n)});
         other = new QTreeWidgetItem(&tree, {QStringLiteral("other")});
         d = new QTreeWidgetItem(other, {QStringLiteral("d")});
-        QObject::connect(&tree, &TCheckTree::stateChanging, [this](QTreeWidgetItem*, CS, bool*) { ++changing; });
+        QObject::connect(&tree, &TCheckTree::stateChanging,
+                         [this](QTreeWidgetItem*, CS, bool*) { ++changing; });
         QObject::connect(&tree, &TCheckTree::stateChange, [this](QTreeWidgetItem*, CS) { ++changed; });
         QObject::connect(&tree, &TCheckTree::updateChildren, [this] { ++childrenUpdates; });
         tree.resize(300, 300);
@@ -76,8 +76,9 @@ void TestCheckTree::checkingAGroupCascades()
 {
     Tree t;
     t.clickBox(t.group);
-    QCOMPARE(t.states(), (QList<CS>{TCheckTree::csChecked, TCheckTree::csChecked, TCheckTree::csChecked,
-                                    TCheckTree::csChecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked}));
+    QCOMPARE(t.states(),
+             (QList<CS>{TCheckTree::csChecked, TCheckTree::csChecked, TCheckTree::csChecked,
+                        TCheckTree::csChecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked}));
     QCOMPARE(t.group->checkState(0), Qt::Checked);
     QCOMPARE(t.childrenUpdates, 1);
 
@@ -103,8 +104,9 @@ void TestCheckTree::cascadeOff()
     Tree t;
     t.tree.setCascadeChecks(false);
     t.clickBox(t.group);
-    QCOMPARE(t.states(), (QList<CS>{TCheckTree::csChecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked,
-                                    TCheckTree::csUnchecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked}));
+    QCOMPARE(t.states(),
+             (QList<CS>{TCheckTree::csChecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked,
+                        TCheckTree::csUnchecked, TCheckTree::csUnchecked, TCheckTree::csUnchecked}));
     t.clickBox(t.kids[1]);
     QCOMPARE(t.tree.itemState(t.kids[1]), TCheckTree::csChecked);
     QCOMPARE(t.tree.itemState(t.group), TCheckTree::csChecked);

@@ -8,8 +8,7 @@
 #include <QtTest>
 
 // A window holding the edit and a second control to move the focus to.
-struct Host
-{
+struct Host {
     QWidget window;
     TATCurrencyEdit* edit;
     QLineEdit* other;
@@ -66,16 +65,26 @@ void TestCurrencyEdit::typing_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("third decimal refused") << 2 << 0.0 << 0.0 << "12.345" << "12.34" << 1;
-    QTest::newRow("minus without a range") << 2 << 0.0 << 0.0 << "-5" << "-5" << 0;
-    QTest::newRow("minus in a non-negative range") << 2 << 0.0 << 100.0 << "-5" << "5" << 1;
-    QTest::newRow("letters refused") << 2 << 0.0 << 0.0 << "1a2" << "12" << 1;
-    QTest::newRow("second separator refused") << 2 << 0.0 << 0.0 << "1..2" << "1.2" << 1;
-    QTest::newRow("no decimals at all") << 0 << 0.0 << 0.0 << "1.5" << "1." << 1;
-    QTest::newRow("one decimal") << 1 << 0.0 << 0.0 << "0.55" << "0.5" << 1;
-    QTest::newRow("sign after a digit refused") << 2 << 0.0 << 0.0 << "5-" << "5" << 1;
-    QTest::newRow("exponent cannot be started") << 2 << 0.0 << 0.0 << "1e5" << "15" << 1;
-    QTest::newRow("no amount of 1e11 or more") << 2 << 0.0 << 0.0 << "999999999999" << "99999999999" << 1;
+    QTest::newRow("third decimal refused") << 2 << 0.0 << 0.0 << "12.345"
+                                           << "12.34" << 1;
+    QTest::newRow("minus without a range") << 2 << 0.0 << 0.0 << "-5"
+                                           << "-5" << 0;
+    QTest::newRow("minus in a non-negative range") << 2 << 0.0 << 100.0 << "-5"
+                                                   << "5" << 1;
+    QTest::newRow("letters refused") << 2 << 0.0 << 0.0 << "1a2"
+                                     << "12" << 1;
+    QTest::newRow("second separator refused") << 2 << 0.0 << 0.0 << "1..2"
+                                              << "1.2" << 1;
+    QTest::newRow("no decimals at all") << 0 << 0.0 << 0.0 << "1.5"
+                                        << "1." << 1;
+    QTest::newRow("one decimal") << 1 << 0.0 << 0.0 << "0.55"
+                                 << "0.5" << 1;
+    QTest::newRow("sign after a digit refused") << 2 << 0.0 << 0.0 << "5-"
+                                                << "5" << 1;
+    QTest::newRow("exponent cannot be started") << 2 << 0.0 << 0.0 << "1e5"
+                                                << "15" << 1;
+    QTest::newRow("no amount of 1e11 or more") << 2 << 0.0 << 0.0 << "999999999999"
+                                               << "99999999999" << 1;
 }
 
 void TestCurrencyEdit::typing()

@@ -7,15 +7,16 @@
 #include "WorkbookReader.h"
 
 #include <QHeaderView>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QProcess>
 #include <QtTest>
 
 using namespace tp;
 
-namespace {
+namespace
+{
 void cartFields(MemTable& t)
 {
     t.setFields({{"goodsid", FieldType::Text, 30},
@@ -70,10 +71,9 @@ DataGridColumn col(const QString& field, const QString& title, int width, const 
 
 Recordset members()
 {
-    return Recordset({"memid", "mname", "balance", "integral"},
-                     {{"M10", "张三", 1234.5, 10.0},
-                      {"M9", "李四", -20.0, 9.0},
-                      {"M100", "王五", 0.125, 100.0}});
+    return Recordset(
+        {"memid", "mname", "balance", "integral"},
+        {{"M10", "张三", 1234.5, 10.0}, {"M9", "李四", -20.0, 9.0}, {"M100", "王五", 0.125, 100.0}});
 }
 } // namespace
 
@@ -189,7 +189,8 @@ void TestDataGrid::recordsetFormatsSortsAndMovesTheCursor()
     QCOMPARE(g.footerText(2), QStringLiteral("￥1214.63")); // 1214.625 rounds half away from zero
     QCOMPARE(g.footerText(3), QStringLiteral("119.0"));
     QCOMPARE(g.displayText(1, 2), QStringLiteral("-￥20.00"));
-    QCOMPARE(g.view()->model()->data(g.view()->model()->index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+    QCOMPARE(g.view()->model()->data(g.view()->model()->index(0, 2), Qt::TextAlignmentRole).toInt() &
+                 Qt::AlignRight,
              int(Qt::AlignRight));
 
     // Numbers sort by value, text without regard to case.
@@ -223,7 +224,7 @@ void TestDataGrid::layoutSurvivesSaveAndReload()
         DataGrid g;
         cartColumns(g);
         g.setSourceModel(&cart);
-        g.moveColumn(3, 0); // totalmoney first
+        g.moveColumn(3, 0);                                  // totalmoney first
         g.view()->horizontalHeader()->resizeSection(1, 155); // goodsid
         QCOMPARE(g.column(1).field, QStringLiteral("goodsid"));
         g.saveLayout(ini, "MemMngDBGridEh1");
@@ -424,7 +425,8 @@ void TestDataGrid::printsRowsAndFootersOnPages()
     QVERIFY(text.contains(QStringLiteral("120种商品")));
     QVERIFY(text.contains(QStringLiteral("￥300.00")));
     QVERIFY(text.contains(QStringLiteral("共3页")) || text.contains(QStringLiteral("共4页")));
-    QCOMPARE(text.count(QStringLiteral("商品编号")), text.count(QStringLiteral("第"))); // titles on every page
+    QCOMPARE(text.count(QStringLiteral("商品编号")),
+             text.count(QStringLiteral("第"))); // titles on every page
     // Page 1 reads the title before the column titles; page 2 starts with the column titles.
     const QString first = text.section(QLatin1Char('\f'), 0, 0);
     QVERIFY(first.indexOf(QStringLiteral("商品基础资料")) >= 0);

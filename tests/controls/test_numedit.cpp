@@ -4,8 +4,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-struct Host
-{
+struct Host {
     QWidget window;
     TZemNumEdit* edit;
     QLineEdit* other;
@@ -60,19 +59,32 @@ void TestNumEdit::keystrokes_data()
     QTest::addColumn<int>("caretAfter");
     QTest::addColumn<int>("beeps");
     const int I = TZemNumEdit::vtInteger, F = TZemNumEdit::vtFloat, H = TZemNumEdit::vtHex;
-    QTest::newRow("integer -5") << I << 2 << "" << 0 << "-5" << "-5" << 2 << 0;
-    QTest::newRow("integer refuses point") << I << 2 << "1" << 1 << "." << "1" << 1 << 1;
-    QTest::newRow("integer refuses letters") << I << 2 << "1" << 1 << "ae" << "1" << 1 << 2;
-    QTest::newRow("float: point while none") << F << 2 << "1" << 1 << ".5" << "1.5" << 3 << 0;
-    QTest::newRow("float: second point refused") << F << 2 << "1.5" << 3 << "." << "1.5" << 3 << 1;
-    QTest::newRow("float: decimal past the last dropped") << F << 1 << "2.5" << 3 << "7" << "2.5" << 3 << 0;
-    QTest::newRow("float: decimal overwritten") << F << 1 << "2.5" << 2 << "7" << "2.7" << 3 << 0;
-    QTest::newRow("float: two decimals overwritten") << F << 2 << "2.50" << 2 << "34" << "2.34" << 4 << 0;
-    QTest::newRow("float: integer digit still typed") << F << 2 << "1.25" << 1 << "3" << "13.25" << 2 << 0;
-    QTest::newRow("float: point jumps past separator") << F << 2 << "1.25" << 0 << "." << "1.25" << 2 << 0;
-    QTest::newRow("float: exponent once") << F << 2 << "1.5" << 3 << "ee" << "1.5e" << 4 << 1;
-    QTest::newRow("hex digits") << H << 2 << "" << 0 << "1fA" << "1fA" << 3 << 0;
-    QTest::newRow("hex refuses g") << H << 2 << "1" << 1 << "g" << "1" << 1 << 1;
+    QTest::newRow("integer -5") << I << 2 << "" << 0 << "-5"
+                                << "-5" << 2 << 0;
+    QTest::newRow("integer refuses point") << I << 2 << "1" << 1 << "."
+                                           << "1" << 1 << 1;
+    QTest::newRow("integer refuses letters") << I << 2 << "1" << 1 << "ae"
+                                             << "1" << 1 << 2;
+    QTest::newRow("float: point while none") << F << 2 << "1" << 1 << ".5"
+                                             << "1.5" << 3 << 0;
+    QTest::newRow("float: second point refused") << F << 2 << "1.5" << 3 << "."
+                                                 << "1.5" << 3 << 1;
+    QTest::newRow("float: decimal past the last dropped") << F << 1 << "2.5" << 3 << "7"
+                                                          << "2.5" << 3 << 0;
+    QTest::newRow("float: decimal overwritten") << F << 1 << "2.5" << 2 << "7"
+                                                << "2.7" << 3 << 0;
+    QTest::newRow("float: two decimals overwritten") << F << 2 << "2.50" << 2 << "34"
+                                                     << "2.34" << 4 << 0;
+    QTest::newRow("float: integer digit still typed") << F << 2 << "1.25" << 1 << "3"
+                                                      << "13.25" << 2 << 0;
+    QTest::newRow("float: point jumps past separator") << F << 2 << "1.25" << 0 << "."
+                                                       << "1.25" << 2 << 0;
+    QTest::newRow("float: exponent once") << F << 2 << "1.5" << 3 << "ee"
+                                          << "1.5e" << 4 << 1;
+    QTest::newRow("hex digits") << H << 2 << "" << 0 << "1fA"
+                                << "1fA" << 3 << 0;
+    QTest::newRow("hex refuses g") << H << 2 << "1" << 1 << "g"
+                                   << "1" << 1 << 1;
 }
 
 void TestNumEdit::keystrokes()
@@ -160,12 +172,18 @@ void TestNumEdit::floatFormattingOnExit_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("three decimals rounded") << "1.234" << "1.23";
-    QTest::newRow("half rounds away from zero") << "1.235" << "1.24";
-    QTest::newRow("negative") << "-1.235" << "-1.24";
-    QTest::newRow("one decimal stays") << "1.2" << "1.2";
-    QTest::newRow("two digits stay") << "12" << "12";
-    QTest::newRow("three digits counted") << "123" << "123.00";
+    QTest::newRow("three decimals rounded") << "1.234"
+                                            << "1.23";
+    QTest::newRow("half rounds away from zero") << "1.235"
+                                                << "1.24";
+    QTest::newRow("negative") << "-1.235"
+                              << "-1.24";
+    QTest::newRow("one decimal stays") << "1.2"
+                                       << "1.2";
+    QTest::newRow("two digits stay") << "12"
+                                     << "12";
+    QTest::newRow("three digits counted") << "123"
+                                          << "123.00";
 }
 
 void TestNumEdit::floatFormattingOnExit()

@@ -8,10 +8,9 @@
 #include <QtTest>
 
 // Shows the caret rectangle the edit keeps visible.
-struct ProbeEdit : TButtonEdit
-{
-    using TButtonEdit::TButtonEdit;
+struct ProbeEdit : TButtonEdit {
     using QLineEdit::cursorRect;
+    using TButtonEdit::TButtonEdit;
 };
 
 class TestSmallControls : public QObject

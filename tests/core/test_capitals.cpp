@@ -19,7 +19,10 @@ void TestCapitals::table_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
-    const struct { double amount; const char* text; } rows[] = {
+    const struct {
+        double amount;
+        const char* text;
+    } rows[] = {
         {0, "零元整"},
         {0.5, "零元伍角"},
         {0.01, "零元零壹分"},
@@ -46,7 +49,8 @@ void TestCapitals::table_data()
         {20.07, "贰拾元零柒分"},
     };
     for (const auto& r : rows)
-        QTest::newRow(QByteArray::number(r.amount, 'f', 3).constData()) << r.amount << QString::fromUtf8(r.text);
+        QTest::newRow(QByteArray::number(r.amount, 'f', 3).constData())
+            << r.amount << QString::fromUtf8(r.text);
 }
 
 void TestCapitals::table()
@@ -58,7 +62,8 @@ void TestCapitals::table()
 
 void TestCapitals::largestAmounts()
 {
-    const QString nines = QStringLiteral("玖拾玖兆玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分玖厘");
+    const QString nines =
+        QStringLiteral("玖拾玖兆玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分玖厘");
     QCOMPARE(MoneyToChineseCapitals(99999999999999.999L, QString()), nines);
     QCOMPARE(tp::moneyTextToChineseCapitals(QStringLiteral("99999999999999.999")), nines);
     // Just above the top: not rounded down into range.

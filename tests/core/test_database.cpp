@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <sqlcipher/sqlite3.h>
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
 
 using namespace tp;
 
@@ -36,8 +36,8 @@ void TestDatabase::newShopIsEncryptedAndKeyed()
     QFile f(dir.dbPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(!f.read(16).startsWith("SQLite format 3"));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                        QFileDevice::WriteOther;
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QCOMPARE(QFile::permissions(dir.file("setup.ini")) & others, QFileDevice::Permissions());
     QCOMPARE(dir.db().scalar("select ver from dbver").toInt(), 10);
 }
@@ -130,8 +130,8 @@ void TestDatabase::recordsetOutlivesQueryAndReadsCaseInsensitively()
     Recordset rs;
     {
         bool ok = false;
-        OpenQueryWithParams(ok, "select operid, opername from operinfo where operid=:id", {QStringLiteral("000")},
-                            false, rs);
+        OpenQueryWithParams(ok, "select operid, opername from operinfo where operid=:id",
+                            {QStringLiteral("000")}, false, rs);
         QVERIFY(ok);
     }
     QVERIFY(rs);
@@ -160,7 +160,8 @@ void TestDatabase::beginCommitsOpenTransaction()
     DBBeginTrans(); // commits the first
     ExecQuery("insert into syslog(eventdate,eventtype,eventcontent,operid) values('a','b','second','000')");
     DBRollbackTrans();
-    QCOMPARE(dir.db().scalar("select group_concat(eventcontent) from syslog").toString(), QStringLiteral("first"));
+    QCOMPARE(dir.db().scalar("select group_concat(eventcontent) from syslog").toString(),
+             QStringLiteral("first"));
     QVERIFY(!DBInTransaction());
     QVERIFY_THROWS_EXCEPTION(DbError, DBCommitTrans());
 }

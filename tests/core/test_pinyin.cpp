@@ -29,7 +29,8 @@ void TestPinyin::names_data()
     QTest::newRow("empty text") << "" << 0 << 10 << "";
     QTest::newRow("negative flags") << "中国" << -1 << 10 << "";
     QTest::newRow("zero maximum length") << "中国" << 0 << 0 << "";
-    QTest::newRow("chosen readings") << "啊国中重长行乐一丂龘" << 1 << 100 << "AGUOZHONGZHONGZHANGHANGLEYIYUDA";
+    QTest::newRow("chosen readings") << "啊国中重长行乐一丂龘" << 1 << 100
+                                     << "AGUOZHONGZHONGZHANGHANGLEYIYUDA";
     QTest::newRow("full-width letter kept as it is") << "ａＢ１" << 0 << 10 << "aB1";
     QTest::newRow("full-width punctuation dropped") << "Ａ！" << 0 << 10 << "A";
     QTest::newRow("full-width punctuation kept") << "Ａ！" << 4 << 10 << "A!";
@@ -60,10 +61,14 @@ void TestPinyin::rawBytes_data()
     QTest::addColumn<QByteArray>("code");
     QTest::newRow("lead byte at the end") << QByteArray("A\xB0") << 0 << QByteArray("A");
     QTest::newRow("lead byte at the end kept") << QByteArray("A\xB0") << 4 << QByteArray("A\xB0");
-    QTest::newRow("lead byte before ASCII") << QByteArray("\xB0" "1") << 0 << QByteArray("1");
+    QTest::newRow("lead byte before ASCII") << QByteArray("\xB0"
+                                                          "1")
+                                            << 0 << QByteArray("1");
     QTest::newRow("trail byte FF") << QByteArray("\xB0\xFF") << 2 << QByteArray("?");
     QTest::newRow("lead byte FF") << QByteArray("\xFF\xA1") << 2 << QByteArray("?");
-    QTest::newRow("lead byte FF unmarked") << QByteArray("\xFF\xFF" "A") << 0 << QByteArray("A");
+    QTest::newRow("lead byte FF unmarked") << QByteArray("\xFF\xFF"
+                                                         "A")
+                                           << 0 << QByteArray("A");
     QTest::newRow("row A2, trail FF") << QByteArray("\xA2\xFF") << 2 << QByteArray("?");
     QTest::newRow("row A2, low trail") << QByteArray("\xA2\x40") << 2 << QByteArray("?");
     QTest::newRow("row A2, empty place") << QByteArray("\xA2\xAB") << 2 << QByteArray("");

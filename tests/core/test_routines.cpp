@@ -10,13 +10,15 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 // A document with one line of `num` for goods G1.
 void addLine(Connection& db, const QString& code, double num, bool withHeader = true)
 {
     if (withHeader)
-        db.exec("insert into transinfo(transcode,transtype,transdate,csid,operid) values(:c,'采购入库','2024-01-01','','000')",
+        db.exec("insert into transinfo(transcode,transtype,transdate,csid,operid) "
+                "values(:c,'采购入库','2024-01-01','','000')",
                 {code});
     db.exec("insert into transdetail(transcode,goodsid,num) values(:c,'G1',:n)", {code, num});
 }
@@ -154,11 +156,14 @@ void TestRoutines::memberLevelFollowsPoints()
 {
     test::TestProgramDir dir;
     Connection& db = dir.db();
-    db.execScript("update memlevel set updatepoint=0 where levelid='MV01';"
-                  "insert into memlevel(levelid,levelname,mrebate,updatepoint) values('MV02','银卡',0.95,500);"
-                  "insert into memlevel(levelid,levelname,mrebate,updatepoint) values('MV03','金卡',0.9,1000);"
-                  "insert into memberinfo(memid,mcid,mlid,state,integral,autoupdate,isdef) values('A','01','MV01','正常',950,1,0);"
-                  "insert into memberinfo(memid,mcid,mlid,state,integral,autoupdate,isdef) values('F','01','MV01','正常',950,0,0);");
+    db.execScript(
+        "update memlevel set updatepoint=0 where levelid='MV01';"
+        "insert into memlevel(levelid,levelname,mrebate,updatepoint) values('MV02','银卡',0.95,500);"
+        "insert into memlevel(levelid,levelname,mrebate,updatepoint) values('MV03','金卡',0.9,1000);"
+        "insert into memberinfo(memid,mcid,mlid,state,integral,autoupdate,isdef) "
+        "values('A','01','MV01','正常',950,1,0);"
+        "insert into memberinfo(memid,mcid,mlid,state,integral,autoupdate,isdef) "
+        "values('F','01','MV01','正常',950,0,0);");
     UpdateMemberLevel("A");
     UpdateMemberLevel("F");
     UpdateMemberLevel("NOBODY");
@@ -188,7 +193,8 @@ void TestRoutines::documentNumbers()
     QCOMPARE(nextDocumentNumber(DocKind::HungBill, t), QStringLiteral("GD240305140702"));
     // More than 99 in a minute: the number grows a digit.
     for (int i = 3; i <= 99; ++i)
-        db.exec("insert into transinfo(transcode) values(:c)", {QStringLiteral("XS2403051407%1").arg(i, 2, 10, QLatin1Char('0'))});
+        db.exec("insert into transinfo(transcode) values(:c)",
+                {QStringLiteral("XS2403051407%1").arg(i, 2, 10, QLatin1Char('0'))});
     QCOMPARE(nextDocumentNumber(DocKind::Sale, t), QStringLiteral("XS2403051407100"));
 }
 

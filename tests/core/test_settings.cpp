@@ -9,7 +9,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -54,7 +55,8 @@ void TestSettings::defaultsWithoutFile()
 void TestSettings::valueForms()
 {
     test::TestProgramDir dir(test::TestProgramDir::Empty);
-    writeAll(dir.file("setup.ini"), "[setup]\nbzerosale=yes\nbQKSale=2\niXSW=abc\ndMoneyDZ=2.5\nbRunRemind=0\n");
+    writeAll(dir.file("setup.ini"),
+             "[setup]\nbzerosale=yes\nbQKSale=2\niXSW=abc\ndMoneyDZ=2.5\nbRunRemind=0\n");
     TSysSetCls s;
     s.LoadSettings();
     QVERIFY(!s.bzerosale); // not an integer: the default
@@ -67,8 +69,9 @@ void TestSettings::valueForms()
 void TestSettings::roundTripKeepsOtherKeysAndLines()
 {
     test::TestProgramDir dir(test::TestProgramDir::Empty);
-    writeAll(dir.file("setup.ini"),
-             "; shop settings\r\n[setup]\r\ndbpsw=secret\r\nSelGoods=1\r\ngetallhung=1\r\n\r\n[other]\r\nx=1\r\n");
+    writeAll(
+        dir.file("setup.ini"),
+        "; shop settings\r\n[setup]\r\ndbpsw=secret\r\nSelGoods=1\r\ngetallhung=1\r\n\r\n[other]\r\nx=1\r\n");
     TSysSetCls s;
     s.LoadSettings();
     s.dMoneyDZ = 2.5;
@@ -111,7 +114,8 @@ void TestSettings::writeToReadOnlyFolderRaises()
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     TSysSetCls s;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.SaveSettings());
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_MAIN(TestSettings)

@@ -54,17 +54,26 @@ void TestSharedRoutines::categoryTableIsClearedAndTreeWalkStopsOnCycles()
 
     LoadGoodsCategories();
     QStringList seen, order;
-    walkCategoryTree(QStringLiteral("0"), QString(), [&](const QString& parent, const TCategoryRec& r) {
-        order << parent + ">" + r.Id;
-        return r.Id;
-    }, seen);
+    walkCategoryTree(
+        QStringLiteral("0"), QString(),
+        [&](const QString& parent, const TCategoryRec& r) {
+            order << parent + ">" + r.Id;
+            return r.Id;
+        },
+        seen);
     QCOMPARE(order.join(","), QStringLiteral(">G01,G01>G0101,>G02")); // the orphan is never added
 
     // A cycle (A under B under A) ends instead of recursing forever.
     CategoryArray = {{"A", "a", "0"}, {"B", "b", "A"}, {"A", "a again", "B"}};
     seen.clear();
     int added = 0;
-    walkCategoryTree(QStringLiteral("0"), 0, [&](int depth, const TCategoryRec&) { ++added; return depth + 1; }, seen);
+    walkCategoryTree(
+        QStringLiteral("0"), 0,
+        [&](int depth, const TCategoryRec&) {
+            ++added;
+            return depth + 1;
+        },
+        seen);
     QCOMPARE(added, 2);
 }
 
@@ -92,10 +101,12 @@ void TestSharedRoutines::goodsActionsIncludeBothEnds()
 {
     test::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
     test::TestProgramDir dir;
-    dir.db().execScript(
-        "insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) values('G1','2024-03-01','2024-03-10',8);"
-        "insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) values('G1','2024-03-01','2024-03-09',7);"
-        "insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) values('G1','2024-03-10','2024-03-20',6);");
+    dir.db().execScript("insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) "
+                        "values('G1','2024-03-01','2024-03-10',8);"
+                        "insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) "
+                        "values('G1','2024-03-01','2024-03-09',7);"
+                        "insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice) "
+                        "values('G1','2024-03-10','2024-03-20',6);");
     Recordset rs;
     OpenGoodsActions("G1", rs);
     QCOMPARE(rs.rowCount(), 2);
@@ -122,9 +133,10 @@ void TestSharedRoutines::loginListAndPasswordRule()
     test::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
     test::TestProgramDir dir;
     Connection& db = dir.db();
-    db.execScript("insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'abc','101\r\n501');"
-                  "insert into operinfo(operid,opername,isoper,psw,rights) values('002','李四',0,'x','');"
-                  "update operinfo set psw=NULL where operid='000';");
+    db.execScript(
+        "insert into operinfo(operid,opername,isoper,psw,rights) values('001','张三',1,'abc','101\r\n501');"
+        "insert into operinfo(operid,opername,isoper,psw,rights) values('002','李四',0,'x','');"
+        "update operinfo set psw=NULL where operid='000';");
     const auto list = loadLoginOperators();
     QCOMPARE(list.size(), 2); // the disabled operator is not listed
     QCOMPARE(list.at(0).operName, QStringLiteral("系统管理员"));

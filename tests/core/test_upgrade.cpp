@@ -8,7 +8,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 void addMember(Connection& db, const QString& id, double points, const QString& expires = QString())
 {
@@ -51,13 +52,17 @@ void TestUpgrade::versionOneReachesTen()
     Connection& db = dir.db();
     QCOMPARE(db.scalar("select ver from dbver").toInt(), 10);
     for (const char* r : {"111", "317", "414", "213"})
-        QVERIFY2(db.scalar("select count(*) from rightsinfo where rightid=:r", {QString::fromLatin1(r)}).toInt() == 1, r);
+        QVERIFY2(
+            db.scalar("select count(*) from rightsinfo where rightid=:r", {QString::fromLatin1(r)}).toInt() ==
+                1,
+            r);
     const QStringList rights = rightsOf000(db).split("\r\n");
     for (const char* r : {"111", "317", "414", "213", "101", "508"})
         QVERIFY2(rights.contains(QString::fromLatin1(r)), r);
     QCOMPARE(rights.size(), Schema::rightIds(10).size());
 
-    const Recordset pts = db.query("select memid,cintegral,transcode,changetype,changedate from integralchangelog");
+    const Recordset pts =
+        db.query("select memid,cintegral,transcode,changetype,changedate from integralchangelog");
     QCOMPARE(pts.rowCount(), 1);
     QCOMPARE(pts.str("memid"), QStringLiteral("M1"));
     QCOMPARE(pts.integer("cintegral"), 120);
@@ -68,8 +73,9 @@ void TestUpgrade::versionOneReachesTen()
     QCOMPARE(db.scalar("select memrebate from memberinfo where memid='M1'").toDouble(), 1.0);
     QCOMPARE(db.scalar("select costprice from goodsinfo where goodsid='G1'").toDouble(), 3.5);
     QCOMPARE(db.scalar("select usedweb from operinfo where operid='000'").toInt(), 1);
-    QVERIFY(OpenQuery("select id,goodsid,actionbegin,actionend,actionprice,isrebate,operid from goodsactionlog")
-                .isNull());
+    QVERIFY(
+        OpenQuery("select id,goodsid,actionbegin,actionend,actionprice,isrebate,operid from goodsactionlog")
+            .isNull());
 
     // A second start changes nothing more.
     dir.startDataModule();
@@ -156,7 +162,8 @@ void TestUpgrade::expiryAndCostRepairRunAtEveryStart()
         {TDM::expireCardsStatement(), QStringLiteral("ix_member_expiry")},
         {TDM::fixCostStatement(), QStringLiteral("ix_goods_costzero")}};
     for (const auto& [sql, index] : repairs) {
-        const QVariantList params = sql.contains(':') ? QVariantList{"失效", "", "2024-03-05"} : QVariantList{};
+        const QVariantList params =
+            sql.contains(':') ? QVariantList{"失效", "", "2024-03-05"} : QVariantList{};
         const Recordset plan = db2.query("EXPLAIN QUERY PLAN " + sql, params);
         QStringList lines;
         for (plan.first(); !plan.eof(); plan.next())

@@ -71,7 +71,7 @@ void TestVirtualKeys::hotkeyValues()
 void TestVirtualKeys::lookup()
 {
     // The file the hotkey dialog writes from its keys, then a hotkey saved with Ctrl.
-    const QStringList list{"122=8", "114=9", "121=0", "109=3", "107=1", "116=5",
+    const QStringList list{"122=8", "114=9", "121=0", "109=3", "107=1",  "116=5",
                            "117=6", "119=4", "123=7", "118=2", "16500=4"};
     QCOMPARE(tp::hotkeyAction(list, Qt::Key_F11), 8);
     QCOMPARE(tp::hotkeyAction(list, Qt::Key_F3), 9);

@@ -120,7 +120,8 @@ private slots:
     void editorAsksOnADuplicateNameAndNumbersGoodsWhenAsked()
     {
         Fixture f;
-        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values('A1','可乐','G01')"));
+        f.db().exec(
+            QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values('A1','可乐','G01')"));
         SysSet->bCheckGoodsName = true;
         SysSet->bAutoGno = true;
         TGoodsEditFrm dlg;
@@ -137,7 +138,8 @@ private slots:
         QCOMPARE(f.boxes.lastText(), QStringLiteral("此商品名称已存在，是否继续？"));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(), 1);
         child<QPushButton>(&dlg, "BitBtn1")->click(); // Yes goes on
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsname='可乐'")).toInt(), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsname='可乐'")).toInt(),
+                 2);
         id->text().toUInt(&number);
         QVERIFY(number); // a fresh number for the next one
         SysSet->bCheckGoodsName = false;

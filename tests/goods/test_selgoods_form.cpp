@@ -16,23 +16,25 @@
 #include <QtTest>
 #include <functional>
 
-namespace {
-
-void addGoods(tp::Connection& db, const QString& id, const QString& name, const QString& jianma, const QString& gcid,
-              bool stockGoods, bool stopped = false)
+namespace
 {
-    db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,isstop,"
-                           "isingoods) values(:a,:b,:c,'',:d,'个','',10,:e,:f)"),
+
+void addGoods(tp::Connection& db, const QString& id, const QString& name, const QString& jianma,
+              const QString& gcid, bool stockGoods, bool stopped = false)
+{
+    db.exec(QStringLiteral(
+                "insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,isstop,"
+                "isingoods) values(:a,:b,:c,'',:d,'个','',10,:e,:f)"),
             {id, name, jianma, gcid, stopped ? 1 : 0, stockGoods ? 1 : 0});
 }
 
 // Categories 01 (with 0101) and 02; five goods that are not stopped, one that is.
 void addShop(tp::Connection& db)
 {
-    db.execScript(QStringLiteral(
-        "insert into goodscategory(categoryid,category,parentid) values('01','饮料','0');"
-        "insert into goodscategory(categoryid,category,parentid) values('0101','可乐','01');"
-        "insert into goodscategory(categoryid,category,parentid) values('02','日用','0');"));
+    db.execScript(
+        QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','饮料','0');"
+                       "insert into goodscategory(categoryid,category,parentid) values('0101','可乐','01');"
+                       "insert into goodscategory(categoryid,category,parentid) values('02','日用','0');"));
     addGoods(db, "1234", "可口可乐", "KKKL", "0101", true);
     addGoods(db, "2001", "百事可乐", "BSKL", "0101", false);
     addGoods(db, "2002", "雪碧", "XB", "01", true);
@@ -41,7 +43,10 @@ void addShop(tp::Connection& db)
     addGoods(db, "3003", "牙刷", "YS", "02", false);
 }
 
-tp::IniFile setupIni() { return tp::IniFile(AppPath + QStringLiteral("setup.ini")); }
+tp::IniFile setupIni()
+{
+    return tp::IniFile(AppPath + QStringLiteral("setup.ini"));
+}
 
 void showActive(QDialog& dlg)
 {
@@ -67,7 +72,10 @@ void doubleClick(QTableView* view, int row)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
-void typeKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+void typeKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 QTreeWidgetItem* node(const TSelGoodsFrm& dlg, const QString& caption)
 {

@@ -7,10 +7,10 @@
 
 using namespace tp::goods;
 
-namespace {
-
-struct Goods
+namespace
 {
+
+struct Goods {
     QString id, name, jianma, barcode, gcid, spec;
     bool stockGoods = true;
     bool stopped = false;
@@ -18,8 +18,9 @@ struct Goods
 
 void addGoods(tp::Connection& db, const Goods& g)
 {
-    db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,isstop,"
-                           "isingoods) values(:a,:b,:c,:d,:e,'个',:f,10,:g,:h)"),
+    db.exec(QStringLiteral(
+                "insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,isstop,"
+                "isingoods) values(:a,:b,:c,:d,:e,'个',:f,10,:g,:h)"),
             {g.id, g.name, g.jianma, g.barcode, g.gcid, g.spec, g.stopped ? 1 : 0, g.stockGoods ? 1 : 0});
 }
 
@@ -173,13 +174,14 @@ void TestSelGoodsSearch::stockColumn()
     tp::test::TestProgramDir dir;
     auto& db = dir.db();
     addSmallShop(db);
-    db.execScript(QStringLiteral(
-        "insert into transinfo(transcode,transtype,transdate,csid) values('JH01','进货入库','2024-05-01','S1');"
-        "insert into transinfo(transcode,transtype,transdate,csid) values('XS01','销售出库','2024-05-02','000');"
-        "insert into transdetail(transcode,goodsid,num) values('JH01','1234',10);"
-        "insert into transdetail(transcode,goodsid,num) values('xs01','1234',-3.3);"
-        "insert into transdetail(transcode,goodsid,num) values('LOST','1234',100);"
-        "insert into transdetail(transcode,goodsid,num) values('JH01','2001',5);"));
+    db.execScript(QStringLiteral("insert into transinfo(transcode,transtype,transdate,csid) "
+                                 "values('JH01','进货入库','2024-05-01','S1');"
+                                 "insert into transinfo(transcode,transtype,transdate,csid) "
+                                 "values('XS01','销售出库','2024-05-02','000');"
+                                 "insert into transdetail(transcode,goodsid,num) values('JH01','1234',10);"
+                                 "insert into transdetail(transcode,goodsid,num) values('xs01','1234',-3.3);"
+                                 "insert into transdetail(transcode,goodsid,num) values('LOST','1234',100);"
+                                 "insert into transdetail(transcode,goodsid,num) values('JH01','2001',5);"));
 
     const GoodsSearchResult r = searchGoodsByText(tp::dataModuleConnection(), QString());
     QCOMPARE(r.rows.fieldIndex(QStringLiteral("sumnum")), r.rows.fieldCount() - 1);
@@ -205,23 +207,32 @@ void TestSelGoodsSearch::missingStopFlagIsNotStopped()
     // picker lists them.
     tp::test::TestProgramDir dir;
     addCategory(dir.db(), QStringLiteral("01"), QStringLiteral("0"));
-    dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
-                                 "isstop,isingoods) values('5001','旧货','JH','7100','01','个','',10,NULL,1)"));
+    dir.db().exec(
+        QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
+                       "isstop,isingoods) values('5001','旧货','JH','7100','01','个','',10,NULL,1)"));
     GoodsSearchOptions o;
-    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("旧"), o).rows), QStringList{"5001"});
-    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("7100"), o).rows), QStringList{"5001"});
-    QCOMPARE(ids(searchGoodsByCategory(tp::dataModuleConnection(), QStringLiteral("01"), true, o).rows), QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("旧"), o).rows),
+             QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("7100"), o).rows),
+             QStringList{"5001"});
+    QCOMPARE(ids(searchGoodsByCategory(tp::dataModuleConnection(), QStringLiteral("01"), true, o).rows),
+             QStringList{"5001"});
 }
 
 void TestSelGoodsSearch::exactMatchesLeadALongList_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first");
-    QTest::newRow("name") << "茶杯" << "Z";
-    QTest::newRow("short code, any case") << "cbz" << "Z";
-    QTest::newRow("barcode") << "88" << "Z";
-    QTest::newRow("id, any case") << "z" << "Z";
-    QTest::newRow("no exact match") << "杯" << "G001";
+    QTest::newRow("name") << "茶杯"
+                          << "Z";
+    QTest::newRow("short code, any case") << "cbz"
+                                          << "Z";
+    QTest::newRow("barcode") << "88"
+                             << "Z";
+    QTest::newRow("id, any case") << "z"
+                                  << "Z";
+    QTest::newRow("no exact match") << "杯"
+                                    << "G001";
 }
 
 void TestSelGoodsSearch::exactMatchesLeadALongList()
@@ -287,8 +298,9 @@ void TestSelGoodsSearch::largeCatalogue()
                                "values('JH01','进货入库','2024-05-01','S1')"));
         for (int i = 0; i < kGoods; ++i) {
             const QString n = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
-            db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
-                                   "isstop,isingoods) values(:a,:b,:c,:d,:e,'个','',10,:f,1)"),
+            db.exec(QStringLiteral(
+                        "insert into goodsinfo(goodsid,goodsname,gjianma,barcode,gcid,unit,spec,saleprice,"
+                        "isstop,isingoods) values(:a,:b,:c,:d,:e,'个','',10,:f,1)"),
                     {QStringLiteral("G") + n, QStringLiteral("商品") + n, QStringLiteral("SP") + n,
                      QStringLiteral("690") + n, i % 2 ? QStringLiteral("0101") : QStringLiteral("02"),
                      i % 100 == 99 ? 1 : 0});
@@ -320,7 +332,8 @@ void TestSelGoodsSearch::largeCatalogue()
     const qint64 partMs = t.restart();
     int expected = 0;
     for (int i = 0; i < kGoods; ++i)
-        if (i % 100 != 99 && (QStringLiteral("690%1").arg(i, 6, 10, QLatin1Char('0')).contains(QLatin1String("543"))))
+        if (i % 100 != 99 &&
+            (QStringLiteral("690%1").arg(i, 6, 10, QLatin1Char('0')).contains(QLatin1String("543"))))
             ++expected;
     QCOMPARE(part.total, expected);
     QCOMPARE(part.rows.rowCount(), kPickerRows);
@@ -332,8 +345,8 @@ void TestSelGoodsSearch::largeCatalogue()
     QCOMPARE(category.total, kGoods / 2 - kGoods / 100); // the stopped goods are odd
 
     // How long they take is measured by tradepost-bench (picker searches), not here.
-    qInfo() << "all" << allMs << "ms, barcode" << oneMs << "ms, part" << partMs << "ms, category" << categoryMs
-            << "ms";
+    qInfo() << "all" << allMs << "ms, barcode" << oneMs << "ms, part" << partMs << "ms, category"
+            << categoryMs << "ms";
 }
 
 QTEST_MAIN(TestSelGoodsSearch)

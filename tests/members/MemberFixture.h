@@ -9,12 +9,12 @@
 #include <QString>
 #include <QVariant>
 
-namespace tp::test::members {
+namespace tp::test::members
+{
 
 inline const QDateTime kNow(QDate(2024, 3, 15), QTime(10, 20, 30));
 
-struct MemberShop
-{
+struct MemberShop {
     TestProgramDir dir;
     FixedClock clock{kNow};
     Settings settings;
@@ -29,10 +29,11 @@ struct MemberShop
                 double balance = 0, const QString& state = QStringLiteral("正常"), double integral = 0,
                 const QString& scheme = QStringLiteral("YH01"))
     {
-        db().exec(QStringLiteral("insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,state,integral,balance,"
-                                 "myhid,indate,exprisedate,autoupdate,memrebate,isdef) "
-                                 "values(:a,:b,'MV01','',:c,'',:d,:e,:f,:g,'2024-01-01','',1,1,0)"),
-                  {id, type, name, state, integral, balance, scheme});
+        db().exec(
+            QStringLiteral("insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,state,integral,balance,"
+                           "myhid,indate,exprisedate,autoupdate,memrebate,isdef) "
+                           "values(:a,:b,'MV01','',:c,'',:d,:e,:f,:g,'2024-01-01','',1,1,0)"),
+            {id, type, name, state, integral, balance, scheme});
     }
     void set(const QString& memid, const QString& column, const QVariant& value)
     {

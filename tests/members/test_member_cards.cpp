@@ -6,12 +6,12 @@
 using namespace tp::members;
 using namespace tp::test::members;
 
-namespace {
+namespace
+{
 
 // A stored-value member C1 (balance 50) on scheme YH02 with the factor 1.1, and the levels
 // MV01 (0 points) and MV02 (10 points).
-struct RechargeShop : MemberShop
-{
+struct RechargeShop : MemberShop {
     RechargeShop()
     {
         db().exec("insert into memyh(yhid,yhname,category,yhremark,summoney,addmoney,factmoney,iflag) "
@@ -128,7 +128,8 @@ void TestMemberCards::failedRechargeRollsBack()
     QVERIFY(!r.outcome.ok);
     QVERIFY(r.outcome.message.startsWith(QStringLiteral("充值失败")));
     s.settings.dCZJFMoney = 10;
-    s.db().execScript("create trigger nofill before insert on memfilllog begin select raise(abort,'disk full'); end");
+    s.db().execScript(
+        "create trigger nofill before insert on memfilllog begin select raise(abort,'disk full'); end");
     r = recharge(s.shop(), s.look(), 100);
     QVERIFY(r.outcome.message.contains(QStringLiteral("disk full")));
     QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 50.0);

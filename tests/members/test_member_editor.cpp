@@ -12,7 +12,8 @@ using namespace tp::test::members;
 
 Q_DECLARE_METATYPE(MemberInput)
 
-namespace {
+namespace
+{
 
 MemberRecord newMember(const QString& id, const QString& name)
 {
@@ -129,7 +130,8 @@ void TestMemberEditor::introducerBonus()
     r.introducer = QStringLiteral(" 1001 ");
     QVERIFY(addMember(s.shop(), r, QString()).ok);
     QCOMPARE(s.scalar("select integral from memberinfo where memid='1001'").toDouble(), 10.0);
-    QCOMPARE(s.scalar("select introducer from memberinfo where memid='2001'").toString(), QStringLiteral("1001"));
+    QCOMPARE(s.scalar("select introducer from memberinfo where memid='2001'").toString(),
+             QStringLiteral("1001"));
     const tp::Recordset log = s.db().query(QStringLiteral("select * from integralchangelog"));
     QCOMPARE(log.rowCount(), 1);
     QCOMPARE(log.str("memid"), QStringLiteral("1001"));
@@ -151,10 +153,14 @@ void TestMemberEditor::introducerIsChecked_data()
 {
     QTest::addColumn<QString>("introducer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown") << "9999" << "没有此会员信息！";
-    QTest::newRow("lost card") << "1002" << "此会员状态为挂失，不能继续！";
-    QTest::newRow("the new member") << "3001" << "介绍人不能是会员本人！";
-    QTest::newRow("partial id") << "100" << "没有此会员信息！";
+    QTest::newRow("unknown") << "9999"
+                             << "没有此会员信息！";
+    QTest::newRow("lost card") << "1002"
+                               << "此会员状态为挂失，不能继续！";
+    QTest::newRow("the new member") << "3001"
+                                    << "介绍人不能是会员本人！";
+    QTest::newRow("partial id") << "100"
+                                << "没有此会员信息！";
 }
 
 void TestMemberEditor::introducerIsChecked()
@@ -243,23 +249,51 @@ void TestMemberEditor::checkOrder_data()
         return in;
     };
     // Each row breaks every later rule too, so the order shows.
-    QTest::newRow("id") << with([](MemberInput& i) { i.memid = " "; i.mname = ""; i.password = "a"; })
-                        << "请填写会员卡号！" << "系统提示" << "edtmemid";
-    QTest::newRow("name") << with([](MemberInput& i) { i.mname = " "; i.password = "a"; }) << "请填写会员姓名！"
-                          << "系统提示" << "edtmname";
-    QTest::newRow("password") << with([](MemberInput& i) { i.password = "a"; i.passwordAgain = "a "; i.birthday = "1980"; })
-                              << "密码不一致！" << "系统提示 " << "edtMPsw";
-    QTest::newRow("birthday type") << with([](MemberInput& i) { i.birthday = "1980-01-01"; i.schemeCount = 0; })
-                                   << "请选择生日类型！" << "系统提示 " << "cmbBirthdaytype";
-    QTest::newRow("schemes") << with([](MemberInput& i) { i.schemeCount = 0; i.levelCount = 0; })
-                             << "请先添加优惠方式！" << "系统提示" << "cmbYh";
-    QTest::newRow("levels") << with([](MemberInput& i) { i.levelCount = 0; }) << "请先添加会员级别！" << "系统提示"
+    QTest::newRow("id") << with([](MemberInput& i) {
+        i.memid = " ";
+        i.mname = "";
+        i.password = "a";
+    }) << "请填写会员卡号！"
+                        << "系统提示"
+                        << "edtmemid";
+    QTest::newRow("name") << with([](MemberInput& i) {
+        i.mname = " ";
+        i.password = "a";
+    }) << "请填写会员姓名！"
+                          << "系统提示"
+                          << "edtmname";
+    QTest::newRow("password") << with([](MemberInput& i) {
+        i.password = "a";
+        i.passwordAgain = "a ";
+        i.birthday = "1980";
+    }) << "密码不一致！"
+                              << "系统提示 "
+                              << "edtMPsw";
+    QTest::newRow("birthday type") << with([](MemberInput& i) {
+        i.birthday = "1980-01-01";
+        i.schemeCount = 0;
+    }) << "请选择生日类型！"
+                                   << "系统提示 "
+                                   << "cmbBirthdaytype";
+    QTest::newRow("schemes") << with([](MemberInput& i) {
+        i.schemeCount = 0;
+        i.levelCount = 0;
+    }) << "请先添加优惠方式！"
+                             << "系统提示"
+                             << "cmbYh";
+    QTest::newRow("levels") << with([](MemberInput& i) { i.levelCount = 0; }) << "请先添加会员级别！"
+                            << "系统提示"
                             << "cmbLevel";
-    QTest::newRow("rebate above 1") << with([](MemberInput& i) { i.memrebate = 1.5; }) << "指定折扣应在0到1之间！"
-                                    << "系统提示" << "cneMemRebate";
+    QTest::newRow("rebate above 1") << with([](MemberInput& i) { i.memrebate = 1.5; })
+                                    << "指定折扣应在0到1之间！"
+                                    << "系统提示"
+                                    << "cneMemRebate";
     QTest::newRow("negative opening") << with([](MemberInput& i) { i.balance = -5; }) << "开户金额无效！"
-                                      << "系统提示" << "cuyBlance";
-    QTest::newRow("all well") << ok << "" << "系统提示" << "";
+                                      << "系统提示"
+                                      << "cuyBlance";
+    QTest::newRow("all well") << ok << ""
+                              << "系统提示"
+                              << "";
 }
 
 void TestMemberEditor::checkOrder()
@@ -281,22 +315,38 @@ void TestMemberEditor::dateKeys_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("dash");
-    QTest::newRow("year, then a digit") << "2020" << "1" << true << true;
-    QTest::newRow("month tens 2 refused") << "2020-" << "2" << false << false;
-    QTest::newRow("month tens 1") << "2020-" << "1" << true << false;
-    QTest::newRow("month units not tested") << "2020-1" << "5" << true << false;
-    QTest::newRow("after the month") << "2020-01" << "3" << true << true;
-    QTest::newRow("day tens 4 refused") << "2020-01-" << "4" << false << false;
-    QTest::newRow("day 35 refused") << "2020-01-3" << "5" << false << false;
-    QTest::newRow("day 30") << "2020-01-3" << "0" << true << false;
-    QTest::newRow("day 31") << "2020-01-3" << "1" << true << false;
-    QTest::newRow("day 29") << "2020-01-2" << "9" << true << false;
-    QTest::newRow("letter") << "20" << "a" << false << false;
-    QTest::newRow("backspace") << "2020" << "\b" << true << false;
-    QTest::newRow("dash without one") << "20" << "-" << false << false;
-    QTest::newRow("dash after year dash") << "2020-1" << "-" << false << false;
-    QTest::newRow("enter") << "2020-01-01" << "\r" << true << false;
-    QTest::newRow("full-width digit") << "20" << "１" << false << false;
+    QTest::newRow("year, then a digit") << "2020"
+                                        << "1" << true << true;
+    QTest::newRow("month tens 2 refused") << "2020-"
+                                          << "2" << false << false;
+    QTest::newRow("month tens 1") << "2020-"
+                                  << "1" << true << false;
+    QTest::newRow("month units not tested") << "2020-1"
+                                            << "5" << true << false;
+    QTest::newRow("after the month") << "2020-01"
+                                     << "3" << true << true;
+    QTest::newRow("day tens 4 refused") << "2020-01-"
+                                        << "4" << false << false;
+    QTest::newRow("day 35 refused") << "2020-01-3"
+                                    << "5" << false << false;
+    QTest::newRow("day 30") << "2020-01-3"
+                            << "0" << true << false;
+    QTest::newRow("day 31") << "2020-01-3"
+                            << "1" << true << false;
+    QTest::newRow("day 29") << "2020-01-2"
+                            << "9" << true << false;
+    QTest::newRow("letter") << "20"
+                            << "a" << false << false;
+    QTest::newRow("backspace") << "2020"
+                               << "\b" << true << false;
+    QTest::newRow("dash without one") << "20"
+                                      << "-" << false << false;
+    QTest::newRow("dash after year dash") << "2020-1"
+                                          << "-" << false << false;
+    QTest::newRow("enter") << "2020-01-01"
+                           << "\r" << true << false;
+    QTest::newRow("full-width digit") << "20"
+                                      << "１" << false << false;
 }
 
 void TestMemberEditor::dateKeys()
@@ -358,7 +408,8 @@ void TestMemberEditor::photoRules()
     QVERIFY(p.outcome.ok);
     QVERIFY(p.image.isNull());
     QCOMPARE(loadPhotoBytes(QByteArray()).outcome.message, QStringLiteral("文件错误！"));
-    QCOMPARE(loadPhotoBytes(QByteArray("\xFF\xD8\xFF\xE0garbage", 11)).outcome.message, QStringLiteral("文件错误！"));
+    QCOMPARE(loadPhotoBytes(QByteArray("\xFF\xD8\xFF\xE0garbage", 11)).outcome.message,
+             QStringLiteral("文件错误！"));
     QByteArray limit = bmp;
     limit.append(QByteArray(103423 - bmp.size(), '\0'));
     QVERIFY(loadPhotoBytes(limit).outcome.ok);

@@ -4,8 +4,10 @@
 #include "ExportGrid.h"
 #include "MemberUi.h"
 #include "Password.h"
-#include "Schema.h"
 #include "QueryRoutines.h"
+#include "Schema.h"
+#include "TATCurrencyEdit.h"
+#include "TButtonEdit.h"
 #include "TClientMngFrame.h"
 #include "TForm1.h"
 #include "TMemCardGSFrm.h"
@@ -14,27 +16,26 @@
 #include "TMemMngFrm.h"
 #include "TMemYHFSFrm.h"
 #include "TMemberEditFrm.h"
-#include "TATCurrencyEdit.h"
-#include "TButtonEdit.h"
 #include "TZemLabeledEdit.h"
 #include "TestSupport.h"
 #include "TextCodec.h"
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QTableView>
 #include <QComboBox>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace tp::test;
 using namespace tp::members;
 
-namespace {
+namespace
+{
 
 const QDateTime kNow(QDate(2024, 3, 15), QTime(9, 0, 0));
 
@@ -65,8 +66,7 @@ QToolButton* tool(QWidget* w, const QString& text)
 }
 
 // A camera stand-in: answers its picture, or nothing for "no camera".
-struct FakeCamera : PhotoCamera
-{
+struct FakeCamera : PhotoCamera {
     std::optional<QImage> picture;
     int calls = 0;
     std::optional<QImage> capture(QWidget*) override
@@ -76,8 +76,7 @@ struct FakeCamera : PhotoCamera
     }
 };
 
-struct Fixture
-{
+struct Fixture {
     TestProgramDir dir;
     FixedClock clock{kNow};
     MsgBoxRecorder boxes;
@@ -154,7 +153,8 @@ void TestMemberForms::editorAddsAndStaysOpen()
     child<QPushButton>(&frm, "BitBtn1")->click();
     QVERIFY2(f.boxes.calls().isEmpty(), qPrintable(f.boxes.lastText()));
     QVERIFY(frm.isVisible());
-    QCOMPARE(f.scalar("select mname from memberinfo where memid='8001'").toString(), QStringLiteral("王小二"));
+    QCOMPARE(f.scalar("select mname from memberinfo where memid='8001'").toString(),
+             QStringLiteral("王小二"));
     QCOMPARE(f.scalar("select balance from memberinfo where memid='8001'").toDouble(), 100.0);
     QCOMPARE(f.scalar("select count(*) from memfilllog where memid='8001'").toInt(), 1);
     // Cleared for the next member; the state keeps its choice.
@@ -184,9 +184,11 @@ void TestMemberForms::editorEditsWithoutPasswordChange()
     child<QPushButton>(&frm, "BitBtn1")->click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("数据保存完成！"));
     QVERIFY(!frm.isVisible());
-    QCOMPARE(f.scalar("select mname from memberinfo where memid='5001'").toString(), QStringLiteral("新名字"));
+    QCOMPARE(f.scalar("select mname from memberinfo where memid='5001'").toString(),
+             QStringLiteral("新名字"));
     QCOMPARE(f.scalar("select integral from memberinfo where memid='5001'").toDouble(), 55.0);
-    QVERIFY(tp::Password::verify(f.scalar("select psw from memberinfo where memid='5001'").toString(), "old"));
+    QVERIFY(
+        tp::Password::verify(f.scalar("select psw from memberinfo where memid='5001'").toString(), "old"));
 
     // An introducer that is gone shows its message while the editor opens.
     f.db().exec("delete from memberinfo where memid='1001'");
@@ -350,7 +352,8 @@ void TestMemberForms::listPrintAndExports()
     Fixture f;
     addMember(f.db(), "1001", "张三", "02", "正常", 12);
     addMember(f.db(), "1002", "李四", "02", "正常", 8);
-    f.db().exec("update memberinfo set mobile='139',birthday='1990-03-15',birthdaytype='公历' where memid='1002'");
+    f.db().exec(
+        "update memberinfo set mobile='139',birthday='1990-03-15',birthdaytype='公历' where memid='1002'");
     QDir().mkpath(f.dir.file("report"));
     QVERIFY(QFile::copy(qEnvironmentVariable("TP_SOURCE_DIR") + "/report/meminforpt.fr3",
                         f.dir.file("report/meminforpt.fr3")));
@@ -474,7 +477,8 @@ void TestMemberForms::levelAndSchemeEditors()
     });
     tool(&levels, "添加")->click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("操作完成！"));
-    QCOMPARE(f.scalar("select levelid from memlevel where levelname='银卡'").toString(), QStringLiteral("MV02"));
+    QCOMPARE(f.scalar("select levelid from memlevel where levelname='银卡'").toString(),
+             QStringLiteral("MV02"));
     levels.grid()->setCurrentSourceRow(0);
     levels.ToolButton3Click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("此级别已使用，不能删除！"));
@@ -509,9 +513,9 @@ void TestMemberForms::pageButtonsMenusAndRights()
     TForm1 w;
     auto* page = qobject_cast<TClientMngFrame*>(w.ClientMngFrame1);
     QVERIFY(page);
-    const QList<QPair<QString, int>> tags = {{"添加会员", 201}, {"会员充值", 204}, {"会员卡状态设置", 205},
-                                             {"卡间转账", 206}, {"会员换卡", 207}, {"会员级别设置", 208},
-                                             {"优惠方式设置", 209}, {"会员资料管理", 210}};
+    const QList<QPair<QString, int>> tags = {
+        {"添加会员", 201}, {"会员充值", 204},     {"会员卡状态设置", 205}, {"卡间转账", 206},
+        {"会员换卡", 207}, {"会员级别设置", 208}, {"优惠方式设置", 209},   {"会员资料管理", 210}};
     for (const auto& [caption, tag] : tags)
         QCOMPARE(tp::tagOf(page->button(caption)), tag);
 
@@ -532,8 +536,10 @@ void TestMemberForms::pageButtonsMenusAndRights()
 
     // Menu commands open the dialog of their page button, also while another page is in front.
     w.showPage(TForm1::PosPage);
-    const QList<QPair<QString, QString>> opens = {{"添加会员", "MemberEditFrm"}, {"会员充值", "MemFillMoneyFrm"},
-                                                  {"会员卡状态设置", "MemCardGSFrm"}, {"优惠方式设置", "MemYHFSFrm"},
+    const QList<QPair<QString, QString>> opens = {{"添加会员", "MemberEditFrm"},
+                                                  {"会员充值", "MemFillMoneyFrm"},
+                                                  {"会员卡状态设置", "MemCardGSFrm"},
+                                                  {"优惠方式设置", "MemYHFSFrm"},
                                                   {"会员资料管理", "MemMngFrm"}};
     for (const auto& [caption, form] : opens) {
         QString opened;

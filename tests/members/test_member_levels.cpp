@@ -1,6 +1,6 @@
+#include "DbError.h"
 #include "MemberFixture.h"
 #include "MemberLevels.h"
-#include "DbError.h"
 
 #include <QtTest>
 

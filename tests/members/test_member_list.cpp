@@ -8,7 +8,8 @@
 using namespace tp::members;
 using namespace tp::test::members;
 
-namespace {
+namespace
+{
 
 QStringList ids(tp::Connection& db, const MemberStatement& q)
 {
@@ -109,11 +110,16 @@ void TestMemberList::deleteRules()
     s.member("S1", "有销售");
     s.member("R1", "有退货");
     s.member("F1", "只充值", "02", 100);
-    s.db().exec("insert into transinfo(transcode,transtype,transdate,csid) values('X1','销售','2024-03-01','S1')");
-    s.db().exec("insert into transinfo(transcode,transtype,transdate,csid) values('X2','销售退货','2024-03-01','R1')");
-    s.db().exec("insert into transinfo(transcode,transtype,transdate,csid) values('X3','采购','2024-03-01','F1')");
-    s.db().exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values('F1','2024-03-01',100,0,'1')");
-    s.db().exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values('S1','2024-03-01',5,0,'1')");
+    s.db().exec(
+        "insert into transinfo(transcode,transtype,transdate,csid) values('X1','销售','2024-03-01','S1')");
+    s.db().exec("insert into transinfo(transcode,transtype,transdate,csid) "
+                "values('X2','销售退货','2024-03-01','R1')");
+    s.db().exec(
+        "insert into transinfo(transcode,transtype,transdate,csid) values('X3','采购','2024-03-01','F1')");
+    s.db().exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+                "values('F1','2024-03-01',100,0,'1')");
+    s.db().exec(
+        "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values('S1','2024-03-01',5,0,'1')");
     s.db().exec("insert into integralchangelog(memid,cintegral,changetype) values('F1',3,'充值积分')");
 
     QCOMPARE(checkEditMember("000").message, QStringLiteral("系统默认数据不能修改！"));
@@ -131,8 +137,10 @@ void TestMemberList::deleteRules()
 
     // Both deletes or neither.
     s.member("F2", "再充值", "02", 10);
-    s.db().exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values('F2','2024-03-01',10,0,'1')");
-    s.db().execScript("create trigger nodel before delete on memfilllog begin select raise(abort,'locked'); end");
+    s.db().exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+                "values('F2','2024-03-01',10,0,'1')");
+    s.db().execScript(
+        "create trigger nodel before delete on memfilllog begin select raise(abort,'locked'); end");
     QVERIFY(!deleteMember(s.shop(), "F2").ok);
     QCOMPARE(s.count("select count(*) from memberinfo where memid='F2'"), 1);
 }
@@ -197,7 +205,8 @@ void TestMemberList::textLists()
     const QDate today = tp::Clock::today();
     const QString lunarDay = tp::LunarMonthNumStr(today) + "-" + tp::LunarDayNumStr(today);
     s.member("G1", "阳历");
-    s.db().exec("update memberinfo set mobile='131',email='g@x',birthday='1980-03-15',birthdaytype='公历' where memid='G1'");
+    s.db().exec("update memberinfo set mobile='131',email='g@x',birthday='1980-03-15',birthdaytype='公历' "
+                "where memid='G1'");
     s.member("L1", "阴历");
     s.db().exec("update memberinfo set mobile='132',birthday=:b,birthdaytype='农历' where memid='L1'",
                 {"1975-" + lunarDay});
@@ -205,7 +214,8 @@ void TestMemberList::textLists()
     // The lunar day of a solar birthday and the solar day of a lunar one do not count.
     s.db().exec("update memberinfo set mobile='133',birthday=:b,birthdaytype='公历' where memid='X1'",
                 {"1990-" + lunarDay});
-    s.db().exec("update memberinfo set birthday='1980-03-15',birthdaytype='农历',mobile='000' where memid='000'");
+    s.db().exec(
+        "update memberinfo set birthday='1980-03-15',birthdaytype='农历',mobile='000' where memid='000'");
 
     const TextListResult r = memberTextList(s.shop(), TextList(kind), today);
     QVERIFY(r.outcome.ok);

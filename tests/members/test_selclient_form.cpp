@@ -8,7 +8,8 @@
 #include <QTableView>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 void addMember(tp::Connection& db, const QString& id, const QString& name, const QString& jianma)
 {
@@ -39,7 +40,10 @@ QStringList gridIds(const TSelClientFrm& dlg)
     return out;
 }
 
-void typeKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+void typeKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 void doubleClick(QTableView* view, int row)
 {

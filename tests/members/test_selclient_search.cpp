@@ -7,18 +7,19 @@
 
 using namespace tp::members;
 
-namespace {
-
-struct Member
+namespace
 {
+
+struct Member {
     QString id, name, jianma, tel, mobile;
     QString level = QStringLiteral("MV01");
 };
 
 void addMember(tp::Connection& db, const Member& m)
 {
-    db.exec(QStringLiteral("insert into memberinfo(memid,mcid,mlid,mname,jianma,sex,tel,mobile,state,balance,isdef) "
-                           "values(:a,'02',:b,:c,:d,'女',:e,:f,'正常',12.5,0)"),
+    db.exec(QStringLiteral(
+                "insert into memberinfo(memid,mcid,mlid,mname,jianma,sex,tel,mobile,state,balance,isdef) "
+                "values(:a,'02',:b,:c,:d,'女',:e,:f,'正常',12.5,0)"),
             {m.id, m.level, m.name, m.jianma, m.tel, m.mobile});
 }
 
@@ -100,8 +101,8 @@ void TestSelClientSearch::resultRow()
     addMembers(dir.db());
     const MemberSearchResult r = searchMembers(tp::dataModuleConnection(), QStringLiteral("1234"));
     QCOMPARE(r.rows.fieldNames(),
-             QStringList({"memid", "mname", "sex", "mtypename", "levelname", "state", "integral", "balance", "birthday",
-                          "birthdaytype", "mrebate", "isdef", "autoupdate"}));
+             QStringList({"memid", "mname", "sex", "mtypename", "levelname", "state", "integral", "balance",
+                          "birthday", "birthdaytype", "mrebate", "isdef", "autoupdate"}));
     r.rows.first();
     QCOMPARE(r.rows.str("mname"), QStringLiteral("张三"));
     QCOMPARE(r.rows.str("mtypename"), QStringLiteral("储值卡"));
@@ -118,11 +119,16 @@ void TestSelClientSearch::exactMatchesLeadALongList_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first");
-    QTest::newRow("id") << "8" << "8";
-    QTest::newRow("mobile") << "138" << "9";
-    QTest::newRow("short code, any case") << "qy" << "9";
-    QTest::newRow("name") << "钱一" << "9";
-    QTest::newRow("no exact match") << "钱" << "8";
+    QTest::newRow("id") << "8"
+                        << "8";
+    QTest::newRow("mobile") << "138"
+                            << "9";
+    QTest::newRow("short code, any case") << "qy"
+                                          << "9";
+    QTest::newRow("name") << "钱一"
+                          << "9";
+    QTest::newRow("no exact match") << "钱"
+                                    << "8";
 }
 
 void TestSelClientSearch::exactMatchesLeadALongList()
@@ -154,7 +160,8 @@ void TestSelClientSearch::lookupsReadThroughIndexes()
     qInfo() << exact;
     for (const QString& l : exact) {
         // memlevel and memtypeinfo are a handful of rows kept by the shop.
-        const bool smallTable = l.contains(QLatin1String("memlevel")) || l.contains(QLatin1String("memtypeinfo"));
+        const bool smallTable =
+            l.contains(QLatin1String("memlevel")) || l.contains(QLatin1String("memtypeinfo"));
         QVERIFY2(!l.startsWith(QLatin1String("SCAN")) || smallTable, qPrintable(exact.join(" | ")));
     }
     // A part of a text cannot use an index: the members are read in id order, so the search

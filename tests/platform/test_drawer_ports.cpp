@@ -12,7 +12,6 @@
 
 using namespace tp;
 
-
 class TestDrawerPorts : public QObject
 {
     Q_OBJECT

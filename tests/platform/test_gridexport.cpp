@@ -9,16 +9,26 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 QString python()
 {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
+                                                             : QStringLiteral("python3");
 }
 
-GridCell num(double v) { return GridCell{v, QString::number(v)}; }
-GridCell text(const QString& s) { return GridCell{s, s}; }
-GridCell none() { return GridCell{QVariant(), QString()}; }
+GridCell num(double v)
+{
+    return GridCell{v, QString::number(v)};
+}
+GridCell text(const QString& s)
+{
+    return GridCell{s, s};
+}
+GridCell none()
+{
+    return GridCell{QVariant(), QString()};
+}
 
 // A table with Chinese text, negative and fractional numbers, empty cells, a text longer
 // than one record and enough distinct texts to spread the string table over several records.
@@ -61,7 +71,8 @@ void TestGridExport::fileNameRule_data()
     QTest::newRow("plain txt") << "/tmp/list" << int(ExportFormat::Txt) << "/tmp/list.txt";
     QTest::newRow("upper case kept") << "/tmp/list.TXT" << int(ExportFormat::Txt) << "/tmp/list.TXT";
     QTest::newRow("other extension") << "/tmp/list.xls" << int(ExportFormat::Htm) << "/tmp/list.xls.htm";
-    QTest::newRow("ends in letters only") << "/tmp/reporttxt" << int(ExportFormat::Txt) << "/tmp/reporttxt.txt";
+    QTest::newRow("ends in letters only")
+        << "/tmp/reporttxt" << int(ExportFormat::Txt) << "/tmp/reporttxt.txt";
     QTest::newRow("xls") << "/tmp/会员" << int(ExportFormat::Xls) << "/tmp/会员.xls";
 }
 
@@ -90,10 +101,12 @@ void TestGridExport::xlsReadsBackThroughWorkbookReader()
             const WorkbookCell got = c < back.rows.at(r).size() ? back.rows.at(r).at(c) : WorkbookCell();
             const QString where = QStringLiteral("row %1 col %2").arg(r).arg(c);
             if (want.value.typeId() == QMetaType::QString || want.value.isNull()) {
-                QVERIFY2(got.type == (want.text.isEmpty() ? WorkbookCell::Empty : WorkbookCell::Text), qPrintable(where));
+                QVERIFY2(got.type == (want.text.isEmpty() ? WorkbookCell::Empty : WorkbookCell::Text),
+                         qPrintable(where));
                 QVERIFY2(got.text() == want.text, qPrintable(where));
             } else {
-                QVERIFY2(got.type == WorkbookCell::Integer || got.type == WorkbookCell::Real, qPrintable(where));
+                QVERIFY2(got.type == WorkbookCell::Integer || got.type == WorkbookCell::Real,
+                         qPrintable(where));
                 QVERIFY2(got.number() == want.value.toDouble(), qPrintable(where));
             }
         }
@@ -131,7 +144,8 @@ void TestGridExport::xlsReadsBackThroughXlrd()
             const QJsonArray got = cellOf(r + 1, c);
             const QString where = QStringLiteral("row %1 col %2").arg(r).arg(c);
             if (want.value.typeId() == QMetaType::QString || want.value.isNull()) {
-                QVERIFY2(got.at(0).toInt() == (want.text.isEmpty() ? 0 : 1), qPrintable(where)); // empty / text
+                QVERIFY2(got.at(0).toInt() == (want.text.isEmpty() ? 0 : 1),
+                         qPrintable(where)); // empty / text
                 QVERIFY2(got.at(1).toString() == want.text, qPrintable(where));
             } else {
                 QVERIFY2(got.at(0).toInt() == 2, qPrintable(where)); // number
@@ -153,8 +167,10 @@ void TestGridExport::txtAndHtmHoldTheRows()
     writeTxt(txt, t);
     QFile f(txt);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("编号\t金额\r\nG001\t￥12.50\r\n<b>\"甲\"&乙</b>\t\r\n"
-                                                                 "x y\t-￥3.00\r\n").toUtf8());
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") +
+                              QStringLiteral("编号\t金额\r\nG001\t￥12.50\r\n<b>\"甲\"&乙</b>\t\r\n"
+                                             "x y\t-￥3.00\r\n")
+                                  .toUtf8());
     f.close();
 
     const QString htm = m_dir.filePath("a.htm");
@@ -165,7 +181,8 @@ void TestGridExport::txtAndHtmHoldTheRows()
     QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(page.contains(QStringLiteral("<tr><th>编号</th><th>金额</th></tr>")));
     QVERIFY(page.contains(QStringLiteral("<tr><td>G001</td><td align=\"right\">￥12.50</td></tr>")));
-    QVERIFY(page.contains(QStringLiteral("<tr><td>&lt;b&gt;&quot;甲&quot;&amp;乙&lt;/b&gt;</td><td></td></tr>")));
+    QVERIFY(
+        page.contains(QStringLiteral("<tr><td>&lt;b&gt;&quot;甲&quot;&amp;乙&lt;/b&gt;</td><td></td></tr>")));
     QVERIFY(!page.contains(QStringLiteral("<b>\"甲\"")));
     QCOMPARE(page.count(QStringLiteral("<tr>")), 4);
 }

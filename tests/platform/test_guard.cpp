@@ -7,7 +7,8 @@
 // An exception escaping an event handler or a slot is shown with its text and the error
 // icon; it neither crosses the event loop nor goes unseen, and the program goes on.
 
-namespace {
+namespace
+{
 
 // Throws what it is told to from its event handler.
 class Thrower : public QObject
@@ -28,8 +29,7 @@ protected:
     }
 };
 
-struct NotAStdException
-{
+struct NotAStdException {
 };
 
 } // namespace

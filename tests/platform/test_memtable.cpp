@@ -15,7 +15,8 @@ private slots:
     void modelFollowsEdits();
 };
 
-namespace {
+namespace
+{
 void cartFields(MemTable& t)
 {
     t.setFields({{"goodsid", FieldType::Text, 30},

@@ -3,9 +3,9 @@
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
 
+#include "TestSupport.h"
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include "TestSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -580,8 +580,7 @@ private slots:
         d.findChild<QPushButton*>("btnClose")->click();
         QVERIFY(d.isVisible());
         QCOMPARE(box.calls().size(), 1);
-        QCOMPARE(box.calls().first().buttons,
-                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box.calls().first().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         box.setNextAnswer(QMessageBox::Discard);
         d.findChild<QPushButton*>("btnClose")->click();
         QVERIFY(!d.isVisible());

@@ -4,7 +4,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 QString fixture(const QString& name)
 {
     return qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/tests/fixtures/workbooks/") + name;
@@ -69,16 +70,17 @@ void TestWorkbookReader::valueKinds_data()
     QTest::newRow("true") << "true" << int(WorkbookCell::Integer) << "1";
     QTest::newRow("false") << "false" << int(WorkbookCell::Integer) << "0";
     // Texts over several CONTINUE records, one and two bytes a character.
-    QTest::newRow("long one-byte text") << "ascii" << int(WorkbookCell::Text)
-                                        << QStringLiteral("abcdefghij").repeated(2000);
-    QTest::newRow("long Chinese text") << "chinese" << int(WorkbookCell::Text)
-                                       << QStringLiteral("汉字").repeated(9000);
+    QTest::newRow("long one-byte text")
+        << "ascii" << int(WorkbookCell::Text) << QStringLiteral("abcdefghij").repeated(2000);
+    QTest::newRow("long Chinese text")
+        << "chinese" << int(WorkbookCell::Text) << QStringLiteral("汉字").repeated(9000);
     // Formulas give the value stored with them.
     QTest::newRow("formula text") << "formula text" << int(WorkbookCell::Text) << QStringLiteral("公式结果");
     QTest::newRow("formula number") << "formula number" << int(WorkbookCell::Real) << "42.5";
     QTest::newRow("formula truth value") << "formula true" << int(WorkbookCell::Integer) << "1";
     QTest::newRow("width changes in a record")
-        << "mixed" << int(WorkbookCell::Text) << QString(8215, 'x') + QStringLiteral("中") + QString(9000, 'y');
+        << "mixed" << int(WorkbookCell::Text)
+        << QString(8215, 'x') + QStringLiteral("中") + QString(9000, 'y');
 }
 
 void TestWorkbookReader::valueKinds()
@@ -124,10 +126,12 @@ void TestWorkbookReader::badFilesRaiseClearErrors_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << QStringLiteral("no-such-file.xls") << QStringLiteral("文件不存在");
-    QTest::newRow("random bytes") << QStringLiteral("random.xls") << QStringLiteral("不是Excel 97-2003工作簿");
+    QTest::newRow("random bytes") << QStringLiteral("random.xls")
+                                  << QStringLiteral("不是Excel 97-2003工作簿");
     QTest::newRow("truncated") << QStringLiteral("truncated.xls") << QString();
     QTest::newRow("password") << QStringLiteral("password.xls") << QStringLiteral("密码保护");
-    QTest::newRow("text file") << QStringLiteral("make_workbooks.py") << QStringLiteral("不是Excel 97-2003工作簿");
+    QTest::newRow("text file") << QStringLiteral("make_workbooks.py")
+                               << QStringLiteral("不是Excel 97-2003工作簿");
 }
 
 void TestWorkbookReader::badFilesRaiseClearErrors()
@@ -139,7 +143,8 @@ void TestWorkbookReader::badFilesRaiseClearErrors()
         book.readFirstSheet();
         QFAIL("no error");
     } catch (const WorkbookError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("无法读取Excel文件“%1”：").arg(file)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("无法读取Excel文件“%1”：").arg(file)),
+                 qPrintable(e.message()));
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
     }
 }

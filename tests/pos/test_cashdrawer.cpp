@@ -15,8 +15,8 @@
 
 using namespace tp::pos;
 
-namespace {
-
+namespace
+{
 
 DrawerSettings drawer(int kind, int port = 0)
 {
@@ -71,7 +71,8 @@ void TestCashDrawer::parallelPort()
     QCOMPARE(lpt2.readAll(), QByteArray::fromHex("1b70003cff"));
     QCOMPARE(QFileInfo(dir.file(QStringLiteral("lp0"))).size(), 0); // LPT1 untouched
 
-    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT3"), dir.file(QStringLiteral("no/such/lp2")));
+    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT3"),
+                    dir.file(QStringLiteral("no/such/lp2")));
     QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Parallel, 2)), kFailed);
 }
 
@@ -79,7 +80,8 @@ void TestCashDrawer::serialPort()
 {
     tp::test::TestProgramDir dir;
     tp::test::PseudoTerminal pty;
-    tp::IniFile(dir.file(QStringLiteral("setup.ini"))).writeString(QStringLiteral("devices"), QStringLiteral("COM2"), pty.slavePath());
+    tp::IniFile(dir.file(QStringLiteral("setup.ini")))
+        .writeString(QStringLiteral("devices"), QStringLiteral("COM2"), pty.slavePath());
     tp::SerialLink::close();
     QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Serial, 1)), kFailed); // the port was never opened
     QVERIFY(tp::SerialLink::com_init(2, 2400));

@@ -9,7 +9,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 const PayMode kCash{QStringLiteral("PM001"), QStringLiteral("现金")};
 const PayMode kCard{QStringLiteral("PM002"), QStringLiteral("会员卡")};
 const PayMode kBank{QStringLiteral("PM003"), QStringLiteral("银行卡")};
@@ -95,8 +96,9 @@ void TestCheckout::stockCheck()
     water.stockGoods = true;
     addGoods(db, water);
     addGoods(db, goods(QStringLiteral("S"), QStringLiteral("服务"), 20));
-    addDocument(db, QStringLiteral("CG202405010001"), QStringLiteral("采购入库"), QStringLiteral("2024-05-01 09:00:00"),
-                QStringLiteral("S01"), -10, 0, QStringLiteral("C"), 2.5);
+    addDocument(db, QStringLiteral("CG202405010001"), QStringLiteral("采购入库"),
+                QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("S01"), -10, 0, QStringLiteral("C"),
+                2.5);
     // Lines of a document without a header do not count.
     db.exec(QStringLiteral("insert into transdetail(transcode,goodsid,num) values('GONE','C',100)"));
 
@@ -111,7 +113,8 @@ void TestCheckout::stockCheck()
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.stockRow, 1);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
+    QCOMPARE(r.messages,
+             PosMessages{PosMessage::error(QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
 
     // Goods without any document line have stock 0 and fail first.
     s.cancelSale();
@@ -119,7 +122,8 @@ void TestCheckout::stockCheck()
     s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
     r = s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000"));
     QCOMPARE(r.stockRow, 0);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
+    QCOMPARE(r.messages,
+             PosMessages{PosMessage::error(QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
     // A return is not checked; with bzerosale nothing is.
     QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), true).openSettlement);
     SysSet->bzerosale = true;
@@ -196,14 +200,14 @@ void TestCheckout::payListFigures()
     Reckoning c(100, false, storedMember(80), tp::currentShop().settings);
     QCOMPARE(c.initialPayModeIndex(3), 1);
     c.setAmount(90);
-    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(
-                                 QStringLiteral("会员卡内共有余额：￥80.00，已付：￥0.00，余额不足，余款请使用现金！"))});
+    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(QStringLiteral(
+                                 "会员卡内共有余额：￥80.00，已付：￥0.00，余额不足，余款请使用现金！"))});
     QVERIFY(c.payList().isEmpty());
     c.setAmount(60);
     QVERIFY(c.enter(kCard).isEmpty());
     c.setAmount(30);
-    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(
-                                 QStringLiteral("会员卡内共有余额：￥80.00，已付：￥60.00，余额不足，余款请使用现金！"))});
+    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(QStringLiteral(
+                                 "会员卡内共有余额：￥80.00，已付：￥60.00，余额不足，余款请使用现金！"))});
     c.setAmount(40);
     QVERIFY(c.enter(kCash).isEmpty());
     QCOMPARE(c.payList().size(), 2);

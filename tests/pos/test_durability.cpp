@@ -19,7 +19,8 @@
 
 using namespace tp;
 
-namespace {
+namespace
+{
 
 const QStringList kDiscountMembers = {"D1", "D2", "D3"};
 const QStringList kStoredMembers = {"S1", "S2", "S3"};
@@ -28,15 +29,18 @@ const QStringList kGoods = {"G1", "G2", "G3", "G4", "G5"};
 void seedShop(Connection& db)
 {
     for (const QString& g : kGoods)
-        db.exec("insert into goodsinfo(goodsid,goodsname,gjianma,unit,inprice,saleprice,costprice,isingoods,integral) "
+        db.exec("insert into "
+                "goodsinfo(goodsid,goodsname,gjianma,unit,inprice,saleprice,costprice,isingoods,integral) "
                 "values(:g,:n,'SP','个',3,7.5,3,1,0)",
                 {g, QStringLiteral("商品") + g});
     for (const QString& m : kDiscountMembers)
-        db.exec("insert into memberinfo(memid,mcid,mlid,mname,myhid,state,integral,balance,exprisedate,autoupdate,"
+        db.exec("insert into "
+                "memberinfo(memid,mcid,mlid,mname,myhid,state,integral,balance,exprisedate,autoupdate,"
                 "memrebate,isdef) values(:m,'01','MV01',:n,'YH01','正常',100,0,'',0,1,0)",
                 {m, QStringLiteral("会员") + m});
     for (const QString& m : kStoredMembers)
-        db.exec("insert into memberinfo(memid,mcid,mlid,mname,myhid,state,integral,balance,exprisedate,autoupdate,"
+        db.exec("insert into "
+                "memberinfo(memid,mcid,mlid,mname,myhid,state,integral,balance,exprisedate,autoupdate,"
                 "memrebate,isdef) values(:m,'02','MV01',:n,'YH01','正常',0,100000,'',0,1,0)",
                 {m, QStringLiteral("会员") + m});
 }
@@ -67,33 +71,48 @@ void checkConsistent(const QString& dbPath, const QString& key, const QStringLis
     QCOMPARE(db.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
     // No part of a sale on its own.
     QCOMPARE(db.scalar("select count(*) from transinfo t where not exists (select 1 from transdetail d "
-                       "where d.transcode=t.transcode)").toInt(), 0);
+                       "where d.transcode=t.transcode)")
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar("select count(*) from transinfo t where not exists (select 1 from trans_money_list p "
-                       "where p.transcode=t.transcode)").toInt(), 0);
+                       "where p.transcode=t.transcode)")
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar("select count(*) from transdetail d where not exists (select 1 from transinfo t "
-                       "where t.transcode=d.transcode)").toInt(), 0);
+                       "where t.transcode=d.transcode)")
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar("select count(*) from trans_money_list p where not exists (select 1 from transinfo t "
-                       "where t.transcode=p.transcode)").toInt(), 0);
+                       "where t.transcode=p.transcode)")
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar("select count(*) from integralchangelog c where c.transcode<>'' and not exists "
-                       "(select 1 from transinfo t where t.transcode=c.transcode)").toInt(), 0);
+                       "(select 1 from transinfo t where t.transcode=c.transcode)")
+                 .toInt(),
+             0);
     // Every line count is whole: three lines a sale.
     QCOMPARE(db.scalar("select count(*) from (select transcode from transdetail group by transcode "
-                       "having count(*)<>3)").toInt(), 0);
+                       "having count(*)<>3)")
+                 .toInt(),
+             0);
     // Every sale reported as committed is there.
     for (const QString& code : reported)
         QVERIFY2(db.scalar("select count(*) from transinfo where transcode=:c", {code}).toInt() == 1,
                  qPrintable(code));
     // Balances and points follow the documents that are there.
     for (const QString& m : kStoredMembers) {
-        const double paid = db.scalar("select ifnull(sum(p.paymoney),0) from trans_money_list p join transinfo t "
-                                      "on t.transcode=p.transcode where t.csid=:m and p.paymode='PM002'",
-                                      {m}).toDouble();
+        const double paid =
+            db.scalar("select ifnull(sum(p.paymoney),0) from trans_money_list p join transinfo t "
+                      "on t.transcode=p.transcode where t.csid=:m and p.paymode='PM002'",
+                      {m})
+                .toDouble();
         const double balance = db.scalar("select balance from memberinfo where memid=:m", {m}).toDouble();
         QVERIFY2(isZeroMoney(balance - (100000 - paid)), qPrintable(m));
     }
     for (const QString& m : kDiscountMembers) {
         const double earned =
-            db.scalar("select ifnull(sum(cintegral),0) from integralchangelog where memid=:m", {m}).toDouble();
+            db.scalar("select ifnull(sum(cintegral),0) from integralchangelog where memid=:m", {m})
+                .toDouble();
         const double points = db.scalar("select integral from memberinfo where memid=:m", {m}).toDouble();
         QVERIFY2(isZeroMoney(points - (100 + earned)), qPrintable(m));
     }
@@ -119,8 +138,7 @@ int runChild(const QString& folder)
 }
 
 // A VFS over the default one whose writes or syncs fail once armed, after a countdown.
-struct FailingVfs
-{
+struct FailingVfs {
     static inline sqlite3_vfs* base = nullptr;
     static inline sqlite3_vfs vfs{};
     static inline sqlite3_io_methods methods{};
@@ -128,8 +146,7 @@ struct FailingVfs
     static inline int failures = 0;
     static inline int calls = 0; // writes and syncs seen
 
-    struct File
-    {
+    struct File {
         sqlite3_file base;
         sqlite3_file* real;
     };
@@ -154,23 +171,41 @@ struct FailingVfs
         sqlite3_free(real(f));
         return rc;
     }
-    static int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); }
+    static int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+    {
+        return real(f)->pMethods->xRead(real(f), b, n, o);
+    }
     static int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
     {
         return shouldFail() ? SQLITE_IOERR_WRITE : real(f)->pMethods->xWrite(real(f), b, n, o);
     }
-    static int xTruncate(sqlite3_file* f, sqlite3_int64 s) { return real(f)->pMethods->xTruncate(real(f), s); }
+    static int xTruncate(sqlite3_file* f, sqlite3_int64 s)
+    {
+        return real(f)->pMethods->xTruncate(real(f), s);
+    }
     static int xSync(sqlite3_file* f, int fl)
     {
         return shouldFail() ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), fl);
     }
-    static int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); }
+    static int xFileSize(sqlite3_file* f, sqlite3_int64* s)
+    {
+        return real(f)->pMethods->xFileSize(real(f), s);
+    }
     static int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
     static int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-    static int xCheckReservedLock(sqlite3_file* f, int* o) { return real(f)->pMethods->xCheckReservedLock(real(f), o); }
-    static int xFileControl(sqlite3_file* f, int op, void* a) { return real(f)->pMethods->xFileControl(real(f), op, a); }
+    static int xCheckReservedLock(sqlite3_file* f, int* o)
+    {
+        return real(f)->pMethods->xCheckReservedLock(real(f), o);
+    }
+    static int xFileControl(sqlite3_file* f, int op, void* a)
+    {
+        return real(f)->pMethods->xFileControl(real(f), op, a);
+    }
     static int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-    static int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+    static int xDeviceCharacteristics(sqlite3_file* f)
+    {
+        return real(f)->pMethods->xDeviceCharacteristics(real(f));
+    }
 
     static int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
     {
@@ -220,26 +255,23 @@ struct FailingVfs
 // delete fails. loseUnsynced() then does to the files what the disk does when the power
 // comes back: each sector written since its file's last sync keeps its new content or goes
 // back to the old one, and a file that grew may lose its new end.
-struct PowerLossVfs
-{
+struct PowerLossVfs {
     static constexpr qint64 kSector = 512;
     static inline sqlite3_vfs* base = nullptr;
     static inline sqlite3_vfs vfs{};
     static inline sqlite3_io_methods methods{};
     static inline int countdown = -1; // the call at 0 meets the power failure; -1 never
     static inline bool powerOff = false;
-    static inline int calls = 0;      // writes, syncs and deletes seen
+    static inline int calls = 0; // writes, syncs and deletes seen
     static inline QRandomGenerator* rng = nullptr;
 
-    struct Unsynced
-    {
+    struct Unsynced {
         qint64 syncedSize = 0;
         QMap<qint64, QByteArray> oldSectors; // sector index -> content at the last sync
     };
     static inline QHash<QString, Unsynced> unsynced;
 
-    struct File
-    {
+    struct File {
         sqlite3_file base;
         sqlite3_file* real;
         char* name; // null for files without a name
@@ -285,7 +317,10 @@ struct PowerLossVfs
         std::free(reinterpret_cast<File*>(f)->name);
         return rc;
     }
-    static int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); }
+    static int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+    {
+        return real(f)->pMethods->xRead(real(f), b, n, o);
+    }
     static int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
     {
         if (powerOff)
@@ -295,7 +330,9 @@ struct PowerLossVfs
             const qint64 firstBoundary = (o / kSector + 1) * kSector;
             qint64 cut = o;
             if (firstBoundary < o + n && rng->bounded(2))
-                cut = qMin<qint64>(o + n, firstBoundary + kSector * rng->bounded(int((o + n - firstBoundary) / kSector) + 1));
+                cut = qMin<qint64>(o + n,
+                                   firstBoundary +
+                                       kSector * rng->bounded(int((o + n - firstBoundary) / kSector) + 1));
             if (cut > o) {
                 keepOldSectors(f, o, cut - o);
                 real(f)->pMethods->xWrite(real(f), b, int(cut - o), o);
@@ -323,13 +360,25 @@ struct PowerLossVfs
         }
         return rc;
     }
-    static int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); }
+    static int xFileSize(sqlite3_file* f, sqlite3_int64* s)
+    {
+        return real(f)->pMethods->xFileSize(real(f), s);
+    }
     static int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
     static int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-    static int xCheckReservedLock(sqlite3_file* f, int* o) { return real(f)->pMethods->xCheckReservedLock(real(f), o); }
-    static int xFileControl(sqlite3_file* f, int op, void* a) { return real(f)->pMethods->xFileControl(real(f), op, a); }
+    static int xCheckReservedLock(sqlite3_file* f, int* o)
+    {
+        return real(f)->pMethods->xCheckReservedLock(real(f), o);
+    }
+    static int xFileControl(sqlite3_file* f, int op, void* a)
+    {
+        return real(f)->pMethods->xFileControl(real(f), op, a);
+    }
     static int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-    static int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+    static int xDeviceCharacteristics(sqlite3_file* f)
+    {
+        return real(f)->pMethods->xDeviceCharacteristics(real(f));
+    }
 
     static int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
     {
@@ -502,8 +551,9 @@ void TestDurability::powerLossAtRandomMomentsLeavesWholeSales()
     {
         // A raw key: the file stays encrypted, and the many reopens skip the key derivation.
         sqlite3* h = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir.dbPath()).constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_open_v2(QFile::encodeName(dir.dbPath()).constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         const QByteArray oldKey = dir.dbKey().toUtf8();
         const QByteArray rawKey = "x'" + QByteArray(32, '\x5c').toHex() + "'";
         sqlite3_key(h, oldKey.constData(), int(oldKey.size()));

@@ -59,7 +59,8 @@ void TestE2eCashier::saleFromLoginToSettlement()
     QTest::keyClicks(pos->edtFindGoods, "2+");
     QTest::keyClicks(pos->edtFindGoods, "6903");
     QTest::keyClick(pos->edtFindGoods, Qt::Key_Return);
-    QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("totalmoney")), QStringLiteral("￥28.50"));
+    QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("totalmoney")),
+             QStringLiteral("￥28.50"));
 
     // Enter on the empty field opens the settlement; 30 in cash, Enter, Enter.
     bool settled = false;

@@ -30,8 +30,8 @@ void TestFrame::controlsAndNewSale()
     CashierShop shop;
     TPosSaleFrame& f = *shop.frame;
     for (const char* name : {"edtFindMem", "SpeedButton2", "edtName", "edtLevel", "edtType", "edtIntegral",
-                             "edtsumconsume", "edtLastDate", "atceSBillMoney", "atceSPay", "atceSYH", "atceSZL",
-                             "pnlBillNo", "DBGridEh1", "ToolBar1", "edtFindGoods", "SpeedButton1"})
+                             "edtsumconsume", "edtLastDate", "atceSBillMoney", "atceSPay", "atceSYH",
+                             "atceSZL", "pnlBillNo", "DBGridEh1", "ToolBar1", "edtFindGoods", "SpeedButton1"})
         QVERIFY2(f.findChild<QWidget*>(QLatin1String(name)), name);
     const QStringList captions{"结帐收款", "退货结帐", "挂单", "取单", "打开钱箱", "锁屏", "导入Excel"};
     const char* buttons[] = {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4",
@@ -79,8 +79,10 @@ void TestFrame::goodsEntryFillsTheCartAndFooter()
     // A gift line is drawn red.
     f.cart().line(1).isFree = true;
     f.refreshCart();
-    QCOMPARE(f.DBGridEh1->view()->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    QVERIFY(f.DBGridEh1->view()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() != QColor(Qt::red));
+    QCOMPARE(f.DBGridEh1->view()->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(),
+             QColor(Qt::red));
+    QVERIFY(f.DBGridEh1->view()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() !=
+            QColor(Qt::red));
 }
 
 void TestFrame::lineHotKeys()
@@ -177,13 +179,15 @@ void TestFrame::checksBeforeCheckout_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("memberAfter");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("empty cart") << "000" << QStringList() << QStringList{"没有要结帐的数据！"} << "000" << false;
+    QTest::newRow("empty cart") << "000" << QStringList() << QStringList{"没有要结帐的数据！"} << "000"
+                                << false;
     QTest::newRow("unknown member typed")
         << "999" << QStringList{"6901"} << QStringList{"没有此会员信息！"} << "000" << false;
     QTest::newRow("refused member typed")
         << "3001" << QStringList{"6901"} << QStringList{"此会员状态为挂失，不能继续！"} << "000" << false;
     QTest::newRow("no stock") << "000" << QStringList{"6901", "ST"}
-                              << QStringList{"【库存品，当前库存0.00】库存不足，停止销售！"} << "000" << false;
+                              << QStringList{"【库存品，当前库存0.00】库存不足，停止销售！"} << "000"
+                              << false;
     QTest::newRow("opens") << "000" << QStringList{"6901"} << QStringList() << "000" << true;
 }
 
@@ -210,7 +214,7 @@ void TestFrame::checksBeforeCheckout()
     QCOMPARE(f.edtFindMem->text(), memberAfter);
     QCOMPARE(opened, opens);
     if (!goods.isEmpty() && goods.last() == QStringLiteral("ST"))
-        QCOMPARE(f.currentLine(), 1); // the grid stops on the line without stock
+        QCOMPARE(f.currentLine(), 1);              // the grid stops on the line without stock
     QCOMPARE(f.cart().count(), int(goods.size())); // checks never touch the cart
 }
 

@@ -21,7 +21,8 @@
 #include <functional>
 #include <memory>
 
-namespace tp::test::pos {
+namespace tp::test::pos
+{
 
 inline const QDateTime kFrameNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 
@@ -35,8 +36,7 @@ inline void installReceiptTemplate(const TestProgramDir& dir)
         qWarning("report/pos.fr3 not found: set TP_SOURCE_DIR to the source folder");
 }
 
-struct CashierShop
-{
+struct CashierShop {
     TestProgramDir dir;
     FixedClock clock{kFrameNow};
     MsgBoxRecorder boxes;

@@ -12,7 +12,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 
 QString saleLinesFixture(const QString& name)
 {

@@ -19,7 +19,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 const QDateTime kNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 
 struct TestShop {
@@ -103,7 +104,8 @@ void TestHungBills::hangAndRecall()
     QCOMPARE(line.integer("isingoods"), 1);
     QCOMPARE(line.integer("isfree"), 0);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransdetail where isfree=1 and goodsid='B' "
-                                       "and saleprice=0 and totalmoney=0")), 1);
+                                       "and saleprice=0 and totalmoney=0")),
+             1);
 
     // A second bill of the same minute takes the next running number.
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
@@ -194,7 +196,9 @@ void TestHungBills::numberOfARecalledBillIsNotTakenAgain()
     const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
     QVERIFY(h.hung);
     QCOMPARE(h.transcode, QStringLiteral("GD240514123003"));
-    QCOMPARE(shop.db().scalar(QStringLiteral("select csid from tmptransinfo where transcode='GD240514123002'")).toString(),
+    QCOMPARE(shop.db()
+                 .scalar(QStringLiteral("select csid from tmptransinfo where transcode='GD240514123002'"))
+                 .toString(),
              QStringLiteral("1001"));
 }
 
@@ -217,7 +221,8 @@ void TestHungBills::recallAllOfAMember()
     QCOMPARE(shop.session.cart().at(1).amount, 2.0);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 1);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransdetail")), 1);
-    QCOMPARE(shop.db().scalar(QStringLiteral("select csid from tmptransinfo")).toString(), QStringLiteral("1002"));
+    QCOMPARE(shop.db().scalar(QStringLiteral("select csid from tmptransinfo")).toString(),
+             QStringLiteral("1002"));
 }
 
 void TestHungBills::billIsRecalledOnce()
@@ -323,7 +328,8 @@ void TestHungBills::listDialog()
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.result(), 0);
         auto* grid = dlg.findChild<tp::DataGrid*>(QStringLiteral("DBGridEh1"));
-        QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("transdate"))), QStringLiteral("合计：0条记录"));
+        QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("transdate"))),
+                 QStringLiteral("合计：0条记录"));
     }
 
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
@@ -343,7 +349,8 @@ void TestHungBills::listDialog()
         QCOMPARE(box->text(), QStringLiteral("取同一会员的所有挂单信息"));
         QVERIFY(!box->isChecked());
         QCOMPARE(grid->rowCount(), 3);
-        QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("transdate"))), QStringLiteral("合计：3条记录"));
+        QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("transdate"))),
+                 QStringLiteral("合计：3条记录"));
         QVERIFY(!grid->column(grid->columnIndex(QStringLiteral("transcode"))).visible);
         dlg.findChild<TZemLabeledEdit*>(QStringLiteral("LabeledEdit1"))->setText(QStringLiteral("李"));
         QCOMPARE(grid->rowCount(), 1);

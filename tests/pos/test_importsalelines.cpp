@@ -8,7 +8,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString& name)
 {
@@ -163,8 +164,10 @@ void TestImportSaleLines::pointsRuleRoundsAsTheTill()
     for (const auto& [stored, expected] : {std::pair{1.5, 2}, std::pair{2.5, 2}, std::pair{-0.6, -1}}) {
         shop.dir.db().exec(QStringLiteral("update goodsinfo set integral=:i where goodsid='A'"), {stored});
         shop.session.cart().clear();
-        shop.session.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic); // the till's own line
-        QVERIFY(importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls"))).completed);
+        shop.session.enterGoods(tp::currentShop(), QStringLiteral("A"),
+                                GoodsMatch::Programmatic); // the till's own line
+        QVERIFY(importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls")))
+                    .completed);
         const SaleCart& cart = shop.session.cart();
         QCOMPARE(cart.at(1).goodsid, QStringLiteral("A"));
         QCOMPARE(cart.at(0).integral, expected);

@@ -13,7 +13,8 @@
 using namespace tp::pos;
 using Focus = LineEditValues::Focus;
 
-namespace {
+namespace
+{
 
 SaleLine line(double price, double rebate, double amount = 1, double lowest = 0)
 {
@@ -31,7 +32,10 @@ SaleLine line(double price, double rebate, double amount = 1, double lowest = 0)
     return l;
 }
 
-LineEditValues open(const SaleLine& l) { return LineEditValues::open(l, true, true, false, PricingRules()); }
+LineEditValues open(const SaleLine& l)
+{
+    return LineEditValues::open(l, true, true, false, PricingRules());
+}
 
 } // namespace
 
@@ -96,7 +100,7 @@ void TestLineEdit::openingOnAThreeDecimalRebate()
     const LineEditValues v = open(l);
     QCOMPARE(v.rebate(), 0.96); // shown with two decimals
     QCOMPARE(v.price(), 9.99);
-    v.apply(l);                 // confirmed without a change
+    v.apply(l); // confirmed without a change
     QCOMPARE(l.rebate, 0.96);
     QCOMPARE(l.reprice, 9.54); // 0.955 x 9.99, not 0.96 x 9.99
     QCOMPARE(l.totalmoney, 28.62);
@@ -118,18 +122,18 @@ void TestLineEdit::openingOnAThreeDecimalRebate()
 
 void TestLineEdit::enabling()
 {
-    struct Case
-    {
+    struct Case {
         bool modRebate, modPrice, special, rebateOn, priceOn;
     };
     const Case cases[] = {
         {true, true, false, true, true},
-        {true, true, true, false, true},   // special-price goods: no discount
+        {true, true, true, false, true}, // special-price goods: no discount
         {false, true, false, false, true},
         {false, false, false, false, false}, // only the quantity
     };
     for (const Case& c : cases) {
-        const LineEditValues v = LineEditValues::open(line(10, 1), c.modRebate, c.modPrice, c.special, PricingRules());
+        const LineEditValues v =
+            LineEditValues::open(line(10, 1), c.modRebate, c.modPrice, c.special, PricingRules());
         QCOMPARE(v.rebateEnabled(), c.rebateOn);
         QCOMPARE(v.repriceEnabled(), c.rebateOn);
         QCOMPARE(v.priceEnabled(), c.priceOn);
@@ -141,8 +145,8 @@ void TestLineEdit::lowestPrice()
     LineEditValues v = open(line(10, 1, 1, 9));
     QCOMPARE(v.MinPrice(), 9.0);
     v.setReprice(8.5, Focus::Other);
-    QCOMPARE(v.check(), std::optional<PosMessage>(
-                            PosMessage::error(QStringLiteral("您输入的价格不正确，该商品的最低价格为：9.00。"))));
+    QCOMPARE(v.check(), std::optional<PosMessage>(PosMessage::error(
+                            QStringLiteral("您输入的价格不正确，该商品的最低价格为：9.00。"))));
     v.setReprice(9.0, Focus::Other);
     QVERIFY(!v.check());
     v.setPrice(8.99, Focus::Price); // the price itself below the lowest
@@ -236,7 +240,8 @@ void TestLineEdit::dialog()
 void TestLineEdit::editCurrentLine()
 {
     tp::test::TestProgramDir dir;
-    tp::test::pos::addGoods(dir.db(), tp::test::pos::goods(QStringLiteral("A"), QStringLiteral("甲"), 10, 6, 0, true));
+    tp::test::pos::addGoods(dir.db(),
+                            tp::test::pos::goods(QStringLiteral("A"), QStringLiteral("甲"), 10, 6, 0, true));
     SaleCart cart;
     QVERIFY(!editLineInDialog(nullptr, cart, 0)); // an empty cart: nothing
     cart.append(line(10, 1, 1));

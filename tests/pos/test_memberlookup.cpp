@@ -10,7 +10,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 const QDateTime kNow(QDate(2024, 5, 14), QTime(12, 30));
 
 MemberSpec member(const QString& id, const QString& name)
@@ -110,12 +111,12 @@ void TestMemberLookup::panelAndState()
     stored.memrebate = 0.95;
     stored.autoupdate = true;
     addMember(db, stored);
-    addDocument(db, QStringLiteral("XS2405010101"), QStringLiteral("销售出库"), QStringLiteral("2024-05-01 09:00:00"),
-                QStringLiteral("5001"), 100, 10, QString(), 0);
-    addDocument(db, QStringLiteral("XS2405030101"), QStringLiteral("销售退货"), QStringLiteral("2024-05-03 10:00:00"),
-                QStringLiteral("5001"), -20, 0, QString(), 0);
-    addDocument(db, QStringLiteral("XS2405020101"), QStringLiteral("销售出库"), QStringLiteral("2024-05-02 10:00:00"),
-                QStringLiteral("000"), 50, 0, QString(), 0);
+    addDocument(db, QStringLiteral("XS2405010101"), QStringLiteral("销售出库"),
+                QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("5001"), 100, 10, QString(), 0);
+    addDocument(db, QStringLiteral("XS2405030101"), QStringLiteral("销售退货"),
+                QStringLiteral("2024-05-03 10:00:00"), QStringLiteral("5001"), -20, 0, QString(), 0);
+    addDocument(db, QStringLiteral("XS2405020101"), QStringLiteral("销售出库"),
+                QStringLiteral("2024-05-02 10:00:00"), QStringLiteral("000"), 50, 0, QString(), 0);
 
     PosSession s;
     s.newSale(tp::currentShop());
@@ -157,12 +158,12 @@ void TestMemberLookup::purchasesOfASupplierDoNotCount()
     tp::test::TestProgramDir dir;
     auto& db = dir.db();
     addMember(db, member(QStringLiteral("S01"), QStringLiteral("吴九")));
-    addDocument(db, QStringLiteral("XS2405010101"), QStringLiteral("销售出库"), QStringLiteral("2024-05-01 09:00:00"),
-                QStringLiteral("S01"), 30, 0, QString(), 0);
-    addDocument(db, QStringLiteral("CG202405060001"), QStringLiteral("采购入库"), QStringLiteral("2024-05-06 09:00:00"),
-                QStringLiteral("S01"), -500, 0, QString(), 0);
-    addDocument(db, QStringLiteral("CT202405070001"), QStringLiteral("采购退货"), QStringLiteral("2024-05-07 09:00:00"),
-                QStringLiteral("S01"), 100, 0, QString(), 0);
+    addDocument(db, QStringLiteral("XS2405010101"), QStringLiteral("销售出库"),
+                QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("S01"), 30, 0, QString(), 0);
+    addDocument(db, QStringLiteral("CG202405060001"), QStringLiteral("采购入库"),
+                QStringLiteral("2024-05-06 09:00:00"), QStringLiteral("S01"), -500, 0, QString(), 0);
+    addDocument(db, QStringLiteral("CT202405070001"), QStringLiteral("采购退货"),
+                QStringLiteral("2024-05-07 09:00:00"), QStringLiteral("S01"), 100, 0, QString(), 0);
     PosSession s;
     const MemberLookupResult r =
         s.lookupMember(tp::currentShop(), QStringLiteral("S01"), MemberMatch::Programmatic);
@@ -236,8 +237,10 @@ void TestMemberLookup::repricingAfterLookup()
     addGoods(db, goods(QStringLiteral("R"), QStringLiteral("促销打折"), 10));
     addGoods(db, goods(QStringLiteral("C"), QStringLiteral("低价"), 4.5));
     addGoods(db, goods(QStringLiteral("G"), QStringLiteral("赠品"), 10));
-    addPromotion(db, QStringLiteral("N"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 8, false);
-    addPromotion(db, QStringLiteral("R"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 8, true);
+    addPromotion(db, QStringLiteral("N"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 8,
+                 false);
+    addPromotion(db, QStringLiteral("R"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 8,
+                 true);
 
     PosSession s;
     s.newSale(tp::currentShop());
@@ -249,8 +252,7 @@ void TestMemberLookup::repricingAfterLookup()
     gift.isFree = true;
     gift.saleprice = gift.reprice = gift.totalmoney = 0;
 
-    struct Want
-    {
+    struct Want {
         double rebate, reprice, totalmoney;
     };
     auto check = [&](const QList<Want>& want) {

@@ -39,25 +39,44 @@ void TestPricing::newLineDecisionTable_data()
     QTest::addColumn<double>("wantReprice");
     QTest::addColumn<double>("wantLowest");
 
-    //                                    price  low  tj   promo act  level member dz    xsw   sp    rebate reprice low
-    QTest::newRow("member rebate") << 10.0 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0 << 0.8 << 8.0 << 0.0;
-    QTest::newRow("level better than member") << 10.0 << 0.0 << false << 0 << 0.0 << 0.7 << 0.9 << true << 2 << 10.0 << 0.7 << 7.0 << 0.0;
-    QTest::newRow("lowest price lifts") << 10.0 << 9.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0 << 0.9 << 9.0 << 9.0;
-    QTest::newRow("lowest price not reached") << 10.0 << 7.5 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0 << 0.8 << 8.0 << 7.5;
-    QTest::newRow("lowest rebate two decimals") << 9.0 << 8.0 << false << 0 << 0.0 << 1.0 << 0.5 << true << 2 << 9.0 << 0.89 << 8.0 << 8.0;
-    QTest::newRow("special price goods") << 10.0 << 0.0 << true << 0 << 0.0 << 0.7 << 0.8 << true << 2 << 10.0 << 1.0 << 10.0 << 0.0;
-    QTest::newRow("below threshold") << 4.5 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 4.5 << 1.0 << 4.5 << 0.0;
-    QTest::newRow("threshold off") << 4.5 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << false << 2 << 4.5 << 0.8 << 3.6 << 0.0;
-    QTest::newRow("at threshold discounts") << 5.0 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 5.0 << 0.8 << 4.0 << 0.0;
-    QTest::newRow("promotion without member discount") << 10.0 << 9.0 << false << 1 << 8.0 << 1.0 << 0.8 << true << 2 << 8.0 << 1.0 << 8.0 << 0.0;
-    QTest::newRow("promotion with member discount") << 10.0 << 9.0 << false << 2 << 8.0 << 1.0 << 0.9 << true << 2 << 8.0 << 0.9 << 7.2 << 0.0;
-    QTest::newRow("promotion price below threshold") << 10.0 << 0.0 << false << 2 << 4.0 << 1.0 << 0.5 << true << 2 << 4.0 << 1.0 << 4.0 << 0.0;
-    QTest::newRow("special under promotion") << 10.0 << 0.0 << true << 2 << 8.0 << 1.0 << 0.5 << true << 2 << 8.0 << 1.0 << 8.0 << 0.0;
-    QTest::newRow("rounded to 2 decimals") << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 2 << 9.99 << 0.85 << 8.49 << 0.0;
-    QTest::newRow("rounded to 1 decimal") << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 1 << 9.99 << 0.85 << 8.5 << 0.0;
-    QTest::newRow("0 decimals rounds up") << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 0 << 9.99 << 0.85 << 9.0 << 0.0;
-    QTest::newRow("half rounds away from zero") << 10.25 << 0.0 << false << 0 << 0.0 << 1.0 << 0.5 << true << 2 << 10.25 << 0.5 << 5.13 << 0.0;
-    QTest::newRow("lowest price over a zero price") << 0.0 << 5.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 0.0 << 5.0 << 5.0 << 5.0;
+    //                                    price  low  tj   promo act  level member dz    xsw   sp    rebate
+    //                                    reprice low
+    QTest::newRow("member rebate") << 10.0 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0
+                                   << 0.8 << 8.0 << 0.0;
+    QTest::newRow("level better than member")
+        << 10.0 << 0.0 << false << 0 << 0.0 << 0.7 << 0.9 << true << 2 << 10.0 << 0.7 << 7.0 << 0.0;
+    QTest::newRow("lowest price lifts")
+        << 10.0 << 9.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0 << 0.9 << 9.0 << 9.0;
+    QTest::newRow("lowest price not reached")
+        << 10.0 << 7.5 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 10.0 << 0.8 << 8.0 << 7.5;
+    QTest::newRow("lowest rebate two decimals")
+        << 9.0 << 8.0 << false << 0 << 0.0 << 1.0 << 0.5 << true << 2 << 9.0 << 0.89 << 8.0 << 8.0;
+    QTest::newRow("special price goods")
+        << 10.0 << 0.0 << true << 0 << 0.0 << 0.7 << 0.8 << true << 2 << 10.0 << 1.0 << 10.0 << 0.0;
+    QTest::newRow("below threshold") << 4.5 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 4.5
+                                     << 1.0 << 4.5 << 0.0;
+    QTest::newRow("threshold off") << 4.5 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << false << 2 << 4.5
+                                   << 0.8 << 3.6 << 0.0;
+    QTest::newRow("at threshold discounts")
+        << 5.0 << 0.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 5.0 << 0.8 << 4.0 << 0.0;
+    QTest::newRow("promotion without member discount")
+        << 10.0 << 9.0 << false << 1 << 8.0 << 1.0 << 0.8 << true << 2 << 8.0 << 1.0 << 8.0 << 0.0;
+    QTest::newRow("promotion with member discount")
+        << 10.0 << 9.0 << false << 2 << 8.0 << 1.0 << 0.9 << true << 2 << 8.0 << 0.9 << 7.2 << 0.0;
+    QTest::newRow("promotion price below threshold")
+        << 10.0 << 0.0 << false << 2 << 4.0 << 1.0 << 0.5 << true << 2 << 4.0 << 1.0 << 4.0 << 0.0;
+    QTest::newRow("special under promotion")
+        << 10.0 << 0.0 << true << 2 << 8.0 << 1.0 << 0.5 << true << 2 << 8.0 << 1.0 << 8.0 << 0.0;
+    QTest::newRow("rounded to 2 decimals")
+        << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 2 << 9.99 << 0.85 << 8.49 << 0.0;
+    QTest::newRow("rounded to 1 decimal")
+        << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 1 << 9.99 << 0.85 << 8.5 << 0.0;
+    QTest::newRow("0 decimals rounds up")
+        << 9.99 << 0.0 << false << 0 << 0.0 << 1.0 << 0.85 << true << 0 << 9.99 << 0.85 << 9.0 << 0.0;
+    QTest::newRow("half rounds away from zero")
+        << 10.25 << 0.0 << false << 0 << 0.0 << 1.0 << 0.5 << true << 2 << 10.25 << 0.5 << 5.13 << 0.0;
+    QTest::newRow("lowest price over a zero price")
+        << 0.0 << 5.0 << false << 0 << 0.0 << 1.0 << 0.8 << true << 2 << 0.0 << 5.0 << 5.0 << 5.0;
 }
 
 void TestPricing::newLineDecisionTable()
@@ -115,8 +134,7 @@ void TestPricing::goodsLookup()
     addGoods(db, {QStringLiteral("2001"), QStringLiteral("旧货"), 3, 2, 0, false, false, 0, true, QString(),
                   QStringLiteral("JH"), QString()});
 
-    struct Case
-    {
+    struct Case {
         const char* text;
         GoodsMatch kind;
         GoodsEntryResult::Outcome outcome;
@@ -176,10 +194,14 @@ void TestPricing::promotionFromDatabase()
     addGoods(db, goods(QStringLiteral("A"), QStringLiteral("甲"), 10, 6, 9));
     addGoods(db, goods(QStringLiteral("B"), QStringLiteral("乙"), 10, 6, 9));
     addGoods(db, goods(QStringLiteral("C"), QStringLiteral("丙"), 10, 6, 0));
-    addPromotion(db, QStringLiteral("A"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-14"), 8, false);
-    addPromotion(db, QStringLiteral("A"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 7, true);
-    addPromotion(db, QStringLiteral("B"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-13"), 8, false);
-    addPromotion(db, QStringLiteral("C"), QStringLiteral("2024-05-14"), QStringLiteral("2024-05-20"), 8, true);
+    addPromotion(db, QStringLiteral("A"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-14"), 8,
+                 false);
+    addPromotion(db, QStringLiteral("A"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 7,
+                 true);
+    addPromotion(db, QStringLiteral("B"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-13"), 8,
+                 false);
+    addPromotion(db, QStringLiteral("C"), QStringLiteral("2024-05-14"), QStringLiteral("2024-05-20"), 8,
+                 true);
 
     SaleCart cart;
     const MemberRebates member{1.0, 0.8};

@@ -33,7 +33,8 @@ void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex_data()
     using tp::goods::GoodsFilter;
     for (GoodsFilter f : {GoodsFilter::All, GoodsFilter::NotStopped, GoodsFilter::NotStoppedStock}) {
         QTest::addRow("goods page %d", int(f)) << tp::goods::goodsMatchStatement(f) << 6 << "ix_goods_lookup";
-        QTest::addRow("goods count %d", int(f)) << tp::goods::goodsCountStatement(f) << 5 << "ix_goods_lookup";
+        QTest::addRow("goods count %d", int(f))
+            << tp::goods::goodsCountStatement(f) << 5 << "ix_goods_lookup";
     }
     QTest::newRow("members") << tp::pos::memberSearchStatement() << 4 << "ix_member_search";
 }
@@ -53,7 +54,8 @@ void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex()
     QStringList lines;
     for (plan.first(); !plan.eof(); plan.next())
         lines << plan.str(QStringLiteral("detail"));
-    QVERIFY2(lines.first().contains(QStringLiteral("COVERING INDEX ") + index), qPrintable(lines.join(" | ")));
+    QVERIFY2(lines.first().contains(QStringLiteral("COVERING INDEX ") + index),
+             qPrintable(lines.join(" | ")));
 }
 
 void TestQueryPlans::hotPathUsesIndexes_data()
@@ -62,25 +64,31 @@ void TestQueryPlans::hotPathUsesIndexes_data()
     QTest::addColumn<int>("params");
     const QString member = tp::pos::memberLookupStatement(tp::pos::MemberMatch::Programmatic);
     QTest::newRow("member by id") << member << 1;
-    QTest::newRow("goods by id") << tp::pos::goodsWithPromotionSelect() + QStringLiteral("where G.goodsid=:cid") << 3;
-    QTest::newRow("reprice info") << tp::pos::goodsWithPromotionSelect()
-                                         + QStringLiteral("where G.goodsid in (:g0,:g1)")
+    QTest::newRow("goods by id") << tp::pos::goodsWithPromotionSelect() +
+                                        QStringLiteral("where G.goodsid=:cid")
+                                 << 3;
+    QTest::newRow("reprice info") << tp::pos::goodsWithPromotionSelect() +
+                                         QStringLiteral("where G.goodsid in (:g0,:g1)")
                                   << 4;
-    QTest::newRow("stock") << QStringLiteral(
-        "select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
-        "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in (:g0,:g1) group by T2.goodsid")
-                           << 2;
-    QTest::newRow("last purchase") << QStringLiteral(
-        "select X.transdate as transdate from transinfo X where X.csid=:csid "
-        "and X.transtype in ('销售出库','销售退货') order by X.transdate desc limit 1")
-                                   << 1;
-    QTest::newRow("bill number free") << QStringLiteral("select transcode from transinfo where transcode=:tc") << 1;
-    QTest::newRow("spend bonus") << QStringLiteral(
-        "select T2.summoney as summoney from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid "
-        "where T1.memid=:mid")
-                                 << 1;
+    QTest::newRow("stock")
+        << QStringLiteral("select T2.goodsid as goodsid, ifnull(sum(T2.num),0) as sumnum from transdetail T2 "
+                          "inner join transinfo T3 on T2.transcode=T3.transcode where T2.goodsid in "
+                          "(:g0,:g1) group by T2.goodsid")
+        << 2;
+    QTest::newRow("last purchase")
+        << QStringLiteral("select X.transdate as transdate from transinfo X where X.csid=:csid "
+                          "and X.transtype in ('销售出库','销售退货') order by X.transdate desc limit 1")
+        << 1;
+    QTest::newRow("bill number free")
+        << QStringLiteral("select transcode from transinfo where transcode=:tc") << 1;
+    QTest::newRow("spend bonus")
+        << QStringLiteral(
+               "select T2.summoney as summoney from memberinfo T1 inner join memyh T2 on T1.myhid=T2.yhid "
+               "where T1.memid=:mid")
+        << 1;
     QTest::newRow("member level") << QStringLiteral(
-        "select levelid,updatepoint from memlevel where updatepoint<=:pts order by updatepoint desc, levelid limit 1")
+                                         "select levelid,updatepoint from memlevel where updatepoint<=:pts "
+                                         "order by updatepoint desc, levelid limit 1")
                                   << 1;
 }
 
@@ -98,8 +106,10 @@ void TestQueryPlans::hotPathUsesIndexes()
         lines << plan.str(QStringLiteral("detail"));
     for (const QString& l : lines) {
         // memlevel and memtypeinfo are a handful of rows kept by the shop.
-        const bool smallTable = l.contains(QLatin1String("memlevel")) || l.contains(QLatin1String("memtypeinfo"));
-        QVERIFY2(!l.startsWith(QLatin1String("SCAN")) || smallTable, qPrintable(lines.join(QLatin1String(" | "))));
+        const bool smallTable =
+            l.contains(QLatin1String("memlevel")) || l.contains(QLatin1String("memtypeinfo"));
+        QVERIFY2(!l.startsWith(QLatin1String("SCAN")) || smallTable,
+                 qPrintable(lines.join(QLatin1String(" | "))));
     }
     qInfo() << lines;
 }
@@ -121,18 +131,24 @@ void TestQueryPlans::statementsTheCashierRunsUseIndexes()
     a.integral = 2;
     addGoods(db, a);
     addGoods(db, goods(QStringLiteral("B"), QStringLiteral("乙"), 25.5, 20));
-    addDocument(db, QStringLiteral("JH01"), QStringLiteral("采购进货"), QStringLiteral("2024-01-02"), QString(), 0, 0,
-                QStringLiteral("A"), 10);
-    addPromotion(db, QStringLiteral("B"), QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), 20, true);
+    addDocument(db, QStringLiteral("JH01"), QStringLiteral("采购进货"), QStringLiteral("2024-01-02"),
+                QString(), 0, 0, QStringLiteral("A"), 10);
+    addPromotion(db, QStringLiteral("B"), QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), 20,
+                 true);
 
     QList<QPair<QString, QVariantList>> ran;
-    db.setStatementObserver([&](const QString& sql, const QVariantList& params) { ran.append({sql, params}); });
+    db.setStatementObserver([&](const QString& sql, const QVariantList& params) {
+        ran.append({sql, params});
+    });
     const tp::Shop shop = tp::currentShop();
     PosSession session;
     session.newSale(shop);
-    QCOMPARE(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome, MemberLookupResult::Found);
-    QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).outcome, GoodsEntryResult::Added);
-    QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).outcome, GoodsEntryResult::Added);
+    QCOMPARE(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome,
+             MemberLookupResult::Found);
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).outcome,
+             GoodsEntryResult::Added);
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).outcome,
+             GoodsEntryResult::Added);
     QVERIFY(hangBill(shop, session, QStringLiteral("1001")).hung);
     const tp::Recordset hung = LoadHungBills(db);
     QVERIFY(SearchHungBills(db, QStringLiteral("张")));
@@ -149,8 +165,9 @@ void TestQueryPlans::statementsTheCashierRunsUseIndexes()
 
     // Tables that stay a handful of rows whatever the shop's size (hung bills wait only until
     // they are recalled, and their list shows them all).
-    const QStringList small{QStringLiteral("memlevel"), QStringLiteral("memtypeinfo"), QStringLiteral("paymodeinfo"),
-                            QStringLiteral("memyh"), QStringLiteral("tmptransinfo")};
+    const QStringList small{QStringLiteral("memlevel"), QStringLiteral("memtypeinfo"),
+                            QStringLiteral("paymodeinfo"), QStringLiteral("memyh"),
+                            QStringLiteral("tmptransinfo")};
     QSet<QString> seen;
     for (const auto& [sql, params] : ran) {
         if (seen.contains(sql) || sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive))

@@ -1,6 +1,6 @@
+#include "IniFile.h"
 #include "PosReceipt.h"
 #include "Report.h"
-#include "IniFile.h"
 #include "test_frame_fixture.h"
 
 #include <QCheckBox>
@@ -12,7 +12,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 
 // Types an amount into the box and presses Enter there.
 void pay(TPosReckonFrm* dlg, double amount)
@@ -34,8 +35,8 @@ QWidget* nextTabStop(QWidget* w)
 QString pdfText(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

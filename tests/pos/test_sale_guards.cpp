@@ -273,8 +273,9 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
     TestShop shop;
     shop.ring(QStringLiteral("1001"), QStringLiteral("HU"));
     for (const bool fromGoodsField : {false, true}) {
-        const CheckoutResult r = fromGoodsField ? shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("  "))
-                                                : shop.session.checkout(tp::currentShop(), QString(), false);
+        const CheckoutResult r =
+            fromGoodsField ? shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("  "))
+                           : shop.session.checkout(tp::currentShop(), QString(), false);
         QVERIFY(!r.openSettlement);
         QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
         QVERIFY(r.memberLookedUp);
@@ -294,7 +295,9 @@ void TestSaleGuards::billBeyondMoneyColumnsRefused()
     shop.ring(QStringLiteral("000"), QStringLiteral("HU"));
     shop.session.enterGoods(tp::currentShop(), QStringLiteral("HU"), GoodsMatch::Programmatic);
     for (int row : {0, 1})
-        QVERIFY(shop.session.lineHotKey(tp::currentShop(), row, QLatin1Char('/'), QStringLiteral("60000000000")).applied);
+        QVERIFY(
+            shop.session.lineHotKey(tp::currentShop(), row, QLatin1Char('/'), QStringLiteral("60000000000"))
+                .applied);
     const PosMessages refused{PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
     QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).messages, refused);
     QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), true).messages, refused);

@@ -11,7 +11,8 @@
 using namespace tp::pos;
 using namespace tp::test::pos;
 
-namespace {
+namespace
+{
 const QDateTime kNow(QDate(2024, 5, 14), QTime(12, 30, 15));
 const QString kBill = QStringLiteral("XS240514123001");
 const PayMode kCash{QStringLiteral("PM001"), QStringLiteral("现金")};
@@ -90,8 +91,7 @@ struct TestShop {
     }
 };
 
-struct Header
-{
+struct Header {
     QString transtype, csid, operid, transdate, remark;
     double transmoney, factmoney, yhmoney;
     int inoutflag;
@@ -102,9 +102,10 @@ Header header(TestShop& shop, const QString& code)
     tp::Recordset r = shop.rows(QStringLiteral("select * from transinfo where transcode='%1'").arg(code));
     if (r.rowCount() != 1)
         return {};
-    return {r.str(QStringLiteral("transtype")), r.str(QStringLiteral("csid")), r.str(QStringLiteral("operid")),
-            r.str(QStringLiteral("transdate")), r.str(QStringLiteral("remark")), r.num(QStringLiteral("transmoney")),
-            r.num(QStringLiteral("factmoney")), r.num(QStringLiteral("yhmoney")),
+    return {r.str(QStringLiteral("transtype")),     r.str(QStringLiteral("csid")),
+            r.str(QStringLiteral("operid")),        r.str(QStringLiteral("transdate")),
+            r.str(QStringLiteral("remark")),        r.num(QStringLiteral("transmoney")),
+            r.num(QStringLiteral("factmoney")),     r.num(QStringLiteral("yhmoney")),
             int(r.num(QStringLiteral("inoutflag")))};
 }
 
@@ -113,7 +114,8 @@ QStringList payRows(TestShop& shop, const QString& code)
 {
     QStringList out;
     tp::Recordset r = shop.rows(
-        QStringLiteral("select paymode, paymoney from trans_money_list where transcode='%1' order by rowid").arg(code));
+        QStringLiteral("select paymode, paymoney from trans_money_list where transcode='%1' order by rowid")
+            .arg(code));
     for (r.first(); !r.eof(); r.next())
         out << r.str(QStringLiteral("paymode")) + QLatin1Char('=') + r.str(QStringLiteral("paymoney"));
     return out;
@@ -123,10 +125,12 @@ QStringList payRows(TestShop& shop, const QString& code)
 QStringList lineRows(TestShop& shop, const QString& code)
 {
     QStringList out;
-    tp::Recordset r = shop.rows(QStringLiteral("select * from transdetail where transcode='%1' order by rowid").arg(code));
+    tp::Recordset r =
+        shop.rows(QStringLiteral("select * from transdetail where transcode='%1' order by rowid").arg(code));
     for (r.first(); !r.eof(); r.next()) {
         QStringList f;
-        for (const char* c : {"goodsid", "goodscost", "goodsprice", "rebate", "reprice", "num", "nmoney", "isfree"})
+        for (const char* c :
+             {"goodsid", "goodscost", "goodsprice", "rebate", "reprice", "num", "nmoney", "isfree"})
             f << r.str(QLatin1String(c));
         out << f.join(QLatin1Char(' '));
     }
@@ -182,8 +186,8 @@ void TestSettlement::cashSaleForTheWalkInMember()
     QCOMPARE(h.factmoney, 220.0);
     QCOMPARE(h.yhmoney, 0.0);
     QCOMPARE(h.inoutflag, -1);
-    QCOMPARE(lineRows(shop, kBill),
-             (QStringList{QStringLiteral("HU 70 100 1 100 -2 200 0"), QStringLiteral("NP 12 20 1 20 -1 20 0")}));
+    QCOMPARE(lineRows(shop, kBill), (QStringList{QStringLiteral("HU 70 100 1 100 -2 200 0"),
+                                                 QStringLiteral("NP 12 20 1 20 -1 20 0")}));
     QCOMPARE(payRows(shop, kBill), QStringList{QStringLiteral("PM001=220")});
     // The walk-in member earns no points.
     QCOMPARE(shop.count(QStringLiteral("integralchangelog")), 0);
@@ -234,7 +238,8 @@ void TestSettlement::pointsAndLevel()
     QCOMPARE(log.str(QStringLiteral("transcode")), kBill);
     QCOMPARE(log.str(QStringLiteral("changetype")), QStringLiteral("消费积分"));
     QCOMPARE(log.str(QStringLiteral("changedate")), QStringLiteral("2024-05-14 12:30:15"));
-    QTEST(shop.db().scalar(QStringLiteral("select mlid from memberinfo where memid='1001'")).toString(), "level");
+    QTEST(shop.db().scalar(QStringLiteral("select mlid from memberinfo where memid='1001'")).toString(),
+          "level");
 }
 
 // Stored value pays part; the spend bonus of the member's scheme is credited; a stored-value
@@ -389,8 +394,8 @@ void TestSettlement::returns()
     QCOMPARE(h.factmoney, -55.5);
     QCOMPARE(h.yhmoney, 0.0);
     QCOMPARE(h.inoutflag, 1);
-    QCOMPARE(lineRows(shop, kBill),
-             (QStringList{QStringLiteral("BA 30 45.5 1 45.5 1 -45.5 0"), QStringLiteral("FX 4 10 1 10 1 -10 0")}));
+    QCOMPARE(lineRows(shop, kBill), (QStringList{QStringLiteral("BA 30 45.5 1 45.5 1 -45.5 0"),
+                                                 QStringLiteral("FX 4 10 1 10 1 -10 0")}));
     QCOMPARE(payRows(shop, kBill), QStringList{QStringLiteral("PM001=-55.5")});
     // round(45.5) = 46 by amount, 2 fixed: 48 taken back.
     QCOMPARE(r.points, -48.0);
@@ -438,8 +443,8 @@ void TestSettlement::storedValueNeverBelowZero()
     shop.db().exec(QStringLiteral("update memberinfo set balance=60 where memid='2001'"));
     const SettlementResult r = shop.settle(rk, kCard);
     QVERIFY(!r.committed);
-    QCOMPARE(r.messages,
-             PosMessages{PosMessage::error(QStringLiteral("会员卡内共有余额：￥60.00，余额不足，停止结帐！"))});
+    QCOMPARE(r.messages, PosMessages{PosMessage::error(
+                             QStringLiteral("会员卡内共有余额：￥60.00，余额不足，停止结帐！"))});
     shop.expectNothingWritten(60);
     QVERIFY(!rk.settled());
     // Topped up again, the same dialog settles.

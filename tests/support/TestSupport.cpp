@@ -17,15 +17,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <poll.h>
+#include <sched.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <termios.h>
 #include <unistd.h>
 
-namespace tp::test {
+namespace tp::test
+{
 
 TestProgramDir::TestProgramDir(Mode mode)
 {
@@ -91,7 +92,8 @@ void TestProgramDir::replaceDatabase(int version)
     c.close();
 }
 
-namespace {
+namespace
+{
 // Mounts made by this process stay inside it.
 QString enterPrivateMountNamespace()
 {
@@ -99,7 +101,8 @@ QString enterPrivateMountNamespace()
         if (::unshare(CLONE_NEWNS) != 0)
             return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QStringLiteral("mount --make-rprivate: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("mount --make-rprivate: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
     }();
     return result;
@@ -140,13 +143,17 @@ void SmallFilesystem::fill()
     ::close(fd);
 }
 
-void SmallFilesystem::unfill() { QFile::remove(path() + QStringLiteral(".filler")); }
+void SmallFilesystem::unfill()
+{
+    QFile::remove(path() + QStringLiteral(".filler"));
+}
 
 bool SmallFilesystem::setReadOnly(bool readOnly)
 {
     const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
     const QByteArray options = "size=" + QByteArray::number(m_kilobytes) + "k";
-    return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, flags, options.constData()) == 0;
+    return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, flags,
+                   options.constData()) == 0;
 }
 
 bool copyFolder(const QString& from, const QString& to)
@@ -154,7 +161,8 @@ bool copyFolder(const QString& from, const QString& to)
     QDir src(from);
     if (!QDir().mkpath(to))
         return false;
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& fi :
+         src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = QDir(to).filePath(fi.fileName());
         if (fi.isDir() ? !copyFolder(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
             return false;
@@ -162,8 +170,14 @@ bool copyFolder(const QString& from, const QString& to)
     return true;
 }
 
-FixedClock::FixedClock(const QDateTime& when) { tp::Clock::setFixed(when); }
-FixedClock::~FixedClock() { tp::Clock::reset(); }
+FixedClock::FixedClock(const QDateTime& when)
+{
+    tp::Clock::setFixed(when);
+}
+FixedClock::~FixedClock()
+{
+    tp::Clock::reset();
+}
 
 MsgBoxRecorder::MsgBoxRecorder()
 {
@@ -179,7 +193,10 @@ MsgBoxRecorder::MsgBoxRecorder()
     });
 }
 
-MsgBoxRecorder::~MsgBoxRecorder() { tp::MsgBox::setHook({}); }
+MsgBoxRecorder::~MsgBoxRecorder()
+{
+    tp::MsgBox::setHook({});
+}
 
 QStringList MsgBoxRecorder::texts() const
 {
@@ -220,7 +237,10 @@ PseudoTerminal::PseudoTerminal()
     tcsetattr(m_master, TCSANOW, &t);
 }
 
-PseudoTerminal::~PseudoTerminal() { ::close(m_master); }
+PseudoTerminal::~PseudoTerminal()
+{
+    ::close(m_master);
+}
 
 QByteArray PseudoTerminal::read(int want)
 {

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-namespace tp::test {
+namespace tp::test
+{
 
 // A temporary program folder for one test: AppPath points at it, and (unless told
 // otherwise) it holds a new shop made by the install code, with the data module open
