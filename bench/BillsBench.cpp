@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "QueryModel.h"
+#include "RawStatement.h"
 #include "Recordset.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -23,69 +24,6 @@ namespace
 {
 
 using namespace tp::business;
-
-double median(int runs, const std::function<void(int)>& op)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        op(i);
-        t.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-// A hand-written statement, prepared once, its "?n" values bound as texts.
-class Raw
-{
-public:
-    Raw(sqlite3* db, const QByteArray& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(m_st); }
-    Raw& text(int i, const QString& v)
-    {
-        const QByteArray b = v.toUtf8();
-        sqlite3_bind_text(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Raw& real(int i, double v)
-    {
-        sqlite3_bind_double(m_st, i, v);
-        return *this;
-    }
-    // Steps to the end reading every column; answers the first column of the first row.
-    double run()
-    {
-        double first = 0;
-        bool any = false;
-        const int cols = sqlite3_column_count(m_st);
-        int rc;
-        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
-            if (!any)
-                first = sqlite3_column_double(m_st, 0);
-            any = true;
-            for (int c = 0; c < cols; ++c)
-                sqlite3_column_value(m_st, c);
-        }
-        if (rc != SQLITE_DONE) {
-            std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(m_db));
-            std::exit(2);
-        }
-        sqlite3_reset(m_st);
-        return first;
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
 
 struct Line {
     const char* name;
@@ -122,7 +60,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
             int pageSize = 0;
-            l.ours = median(runs, [&](int) {
+            l.ours = medianMicros(runs, [&](int) {
                 const Statement st = billListQuery({BillMode::Sale, c.from, c.to, QString(), QString(), 0});
                 QueryModel m(shop.db);
                 m.setMoneyFields(
@@ -145,7 +83,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             Raw page(db, QByteArray(listColumns) + where + " order by transdate desc, transcode limit " +
                              QByteArray::number(pageSize));
             const QString from = dayText(c.from), to = dayText(c.to) + hi;
-            l.base = median(runs, [&](int) {
+            l.base = medianMicros(runs, [&](int) {
                 count.text(1, from).text(2, to).run();
                 page.text(1, from).text(2, to).run();
             });
@@ -165,14 +103,14 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
     {
         Line l{"lines of one bill", 0, 0, 2.0};
         const int n = small ? 100 : 200;
-        l.ours = median(n, [&](int i) {
+        l.ours = medianMicros(n, [&](int i) {
             const Statement st = billLinesQuery(BillMode::Sale, bills.at(i % bills.size()));
             shop.db.forEachRow(st.sql, st.params, [](const QVariantList&) { return true; });
         });
         Raw lines(db,
                   "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,spec,"
                   "isfree from transdetail t2 join goodsinfo t1 on t1.goodsid=t2.goodsid where transcode=?1");
-        l.base = median(n, [&](int i) { lines.text(1, bills.at(i % bills.size())).run(); });
+        l.base = medianMicros(n, [&](int i) { lines.text(1, bills.at(i % bills.size())).run(); });
         out.push_back(l);
     }
 
@@ -215,7 +153,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             delLines.text(1, code).run();
             delDue.text(1, code).run();
             delPay.text(1, code).run();
-            const double p = points.text(1, code).run();
+            const double p = points.text(1, code).first();
             if (p != 0) {
                 lower.text(1, csid).real(2, p).run();
                 delPoints.text(1, code).run();
@@ -265,14 +203,15 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         Raw stats(db, statsBase);
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
-            l.ours = median(runs, [&](int) {
+            l.ours = medianMicros(runs, [&](int) {
                 const Statement st = businessStatsQuery(c.period, c.from, c.to);
                 shop.db.query(st.sql, st.params);
             });
             const bool day = c.period == StatsPeriod::Day;
             const QString from = day ? dayText(c.from) : c.from.toString(QStringLiteral("yyyy-MM"));
             const QString to = (day ? dayText(c.to) : c.to.toString(QStringLiteral("yyyy-MM"))) + hi;
-            l.base = median(runs, [&](int) { stats.text(1, from).text(2, to).real(3, day ? 10 : 7).run(); });
+            l.base =
+                medianMicros(runs, [&](int) { stats.text(1, from).text(2, to).real(3, day ? 10 : 7).run(); });
             out.push_back(l);
         }
     }

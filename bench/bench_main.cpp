@@ -25,6 +25,7 @@
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
+#include "RawStatement.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StockDocument.h"
@@ -49,73 +50,11 @@
 #include <vector>
 
 using namespace tp;
+using tp::bench::medianMicros;
+using tp::bench::Raw;
 
 namespace
 {
-
-// Median of `runs` timings of `op`, in microseconds.
-double medianMicros(int runs, const std::function<void(int)>& op)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        op(i);
-        t.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-// A prepared statement of the baseline, bound by index.
-class Raw
-{
-public:
-    Raw(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql);
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(m_stmt); }
-    Raw& text(int i, const QString& s)
-    {
-        const QByteArray b = s.toUtf8();
-        sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Raw& real(int i, double v)
-    {
-        sqlite3_bind_double(m_stmt, i, v);
-        return *this;
-    }
-    // Runs to the end; answers the first column of every row as text.
-    QStringList texts()
-    {
-        QStringList out;
-        while (sqlite3_step(m_stmt) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, 0)));
-        sqlite3_reset(m_stmt);
-        return out;
-    }
-    // Runs to the end; answers the rows seen and keeps the first column of the first row.
-    int run(double* first = nullptr)
-    {
-        int rows = 0;
-        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
-            if (rows == 0 && first)
-                *first = sqlite3_column_double(m_stmt, 0);
-            ++rows;
-        }
-        sqlite3_reset(m_stmt);
-        return rows;
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 struct Row {
     Row(const QString& n, double o, double b, double t, double op99 = 0, double bp99 = 0,
