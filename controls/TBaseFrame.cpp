@@ -1,6 +1,11 @@
 #include "TBaseFrame.h"
 
+#include "ApplyRights.h"
 #include "SelectOnFocus.h"
+
+#include <QGridLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -48,4 +53,37 @@ void TBaseFrame::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     Panel1->setGeometry(rect());
+}
+
+QToolButton* TBaseFrame::pageButton(const QString& name) const
+{
+    return findChild<QToolButton*>(name);
+}
+
+QFrame* TBaseFrame::addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons)
+{
+    auto* inner = new QFrame(this);
+    inner->setObjectName(panelName);
+    tp::setTag(inner, 99);
+    auto* grid = new QGridLayout(inner);
+    grid->setSpacing(24);
+    int i = 0;
+    for (const PageButton& b : buttons) {
+        auto* btn = new QToolButton(inner);
+        btn->setObjectName(QLatin1String(b.name));
+        btn->setText(QString::fromUtf8(b.caption));
+        tp::setTag(btn, b.right);
+        btn->setFixedSize(132, 72);
+        btn->setCursor(Qt::PointingHandCursor);
+        // The caption lights up yellow while the mouse is over the button.
+        btn->setStyleSheet(
+            QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
+        grid->addWidget(btn, i / 4, i % 4);
+        ++i;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return inner;
 }

@@ -2,6 +2,10 @@
 
 #include <QFrame>
 
+#include <initializer_list>
+
+class QToolButton;
+
 // Base of the pages of the main window: their colour (15331304, a Windows BGR value) and
 // one borderless panel Panel1 of the same colour with tag 99, kept over the whole frame
 // beneath the page's own controls.
@@ -16,6 +20,18 @@ public:
 
     QFrame* Panel1 = nullptr;
 
+    // A page's command button: object name, caption and the right id it carries as its tag.
+    struct PageButton {
+        const char* name;
+        const char* caption;
+        int right;
+    };
+    // The page's button with this object name, or null.
+    QToolButton* pageButton(const QString& name) const;
+
 protected:
+    // A panel (tag 99) of the page's buttons, four to a row, centred near the page's top.
+    QFrame* addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons);
+
     void resizeEvent(QResizeEvent* event) override;
 };

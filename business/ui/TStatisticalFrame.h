@@ -14,7 +14,7 @@ public:
     explicit TStatisticalFrame(QWidget* parent = nullptr);
 
     // The page's button with this object name (fcImageBtn1 … fcImageBtn10), or null.
-    QToolButton* button(const QString& name) const;
+    QToolButton* button(const QString& name) const { return pageButton(name); }
 
 public slots:
     void fcImageBtn8Click(); // 销售单查询

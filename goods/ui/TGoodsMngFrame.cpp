@@ -16,41 +16,18 @@
 TGoodsMngFrame::TGoodsMngFrame(QWidget* parent) : TBaseFrame(parent)
 {
     setObjectName(QStringLiteral("GoodsMngFrame1"));
-    struct B {
-        const char* name;
-        const char* caption;
-        int right;
-    };
-    const B buttons[] = {
-        {"fcImageBtn8", "添加商品", 301},     {"fcImageBtn1", "采购进货", 305},
-        {"fcImageBtn2", "采购退货", 306},     {"fcImageBtn3", "商品资料管理", 307},
-        {"fcImageBtn5", "商品类别设置", 308}, {"fcImageBtn11", "兑换商品管理", 310},
-        {"fcImageBtn10", "库存报警", 311},    {"fcImageBtn7", "当前库存查询", 312},
-        {"fcImageBtn6", "商品调价", 313},     {"fcImageBtn4", "供货商设置", 314},
-    };
-    auto* inner = new QFrame(this);
-    inner->setObjectName(QStringLiteral("Panel2"));
-    tp::setTag(inner, 99);
-    auto* grid = new QGridLayout(inner);
-    grid->setSpacing(24);
-    int i = 0;
-    for (const B& b : buttons) {
-        auto* btn = new QToolButton(inner);
-        btn->setObjectName(QLatin1String(b.name));
-        btn->setText(QString::fromUtf8(b.caption));
-        tp::setTag(btn, b.right);
-        btn->setFixedSize(132, 72);
-        btn->setCursor(Qt::PointingHandCursor);
-        // The caption lights up yellow while the mouse is over the button.
-        btn->setStyleSheet(
-            QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
-        grid->addWidget(btn, i / 4, i % 4);
-        ++i;
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(inner, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
+    addButtonPanel(QStringLiteral("Panel2"), {
+                                                 {"fcImageBtn8", "添加商品", 301},
+                                                 {"fcImageBtn1", "采购进货", 305},
+                                                 {"fcImageBtn2", "采购退货", 306},
+                                                 {"fcImageBtn3", "商品资料管理", 307},
+                                                 {"fcImageBtn5", "商品类别设置", 308},
+                                                 {"fcImageBtn11", "兑换商品管理", 310},
+                                                 {"fcImageBtn10", "库存报警", 311},
+                                                 {"fcImageBtn7", "当前库存查询", 312},
+                                                 {"fcImageBtn6", "商品调价", 313},
+                                                 {"fcImageBtn4", "供货商设置", 314},
+                                             });
 
     connect(button(QStringLiteral("fcImageBtn8")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn8Click);
@@ -68,11 +45,6 @@ TGoodsMngFrame::TGoodsMngFrame(QWidget* parent) : TBaseFrame(parent)
             &TGoodsMngFrame::fcImageBtn2Click);
     connect(button(QStringLiteral("fcImageBtn4")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn4Click);
-}
-
-QToolButton* TGoodsMngFrame::button(const QString& name) const
-{
-    return findChild<QToolButton*>(name);
 }
 
 void TGoodsMngFrame::fcImageBtn8Click()

@@ -14,7 +14,7 @@ public:
     explicit TGoodsMngFrame(QWidget* parent = nullptr);
 
     // The page's button with this object name (fcImageBtn1 … fcImageBtn11), or null.
-    QToolButton* button(const QString& name) const;
+    QToolButton* button(const QString& name) const { return pageButton(name); }
 
 public slots:
     void fcImageBtn8Click();  // 添加商品
