@@ -1,5 +1,7 @@
 #include "MemberCards.h"
 
+#include "CoreRoutines.h"
+
 #include "DbError.h"
 
 #include <cmath>
@@ -16,22 +18,6 @@ double roundHalfEven(double x)
     return std::nearbyint(roundDecimal(x, 9));
 }
 } // namespace
-
-void updateMemberLevel(Connection& db, const QString& memid)
-{
-    const Recordset m =
-        db.query(QStringLiteral("select mlid,integral,autoupdate from memberinfo where memid=:cid"), {memid});
-    if (m.rowCount() == 0 || !m.flag(QStringLiteral("autoupdate")))
-        return;
-    const Recordset lv =
-        db.query(QStringLiteral("select levelid,updatepoint from memlevel where updatepoint<=:pts "
-                                "order by updatepoint desc, levelid limit 1"),
-                 {m.num(QStringLiteral("integral"))});
-    if (lv.rowCount() == 0)
-        return;
-    db.exec(QStringLiteral("update memberinfo set mlid=:lid where memid=:cid"),
-            {lv.str(QStringLiteral("levelid")), memid});
-}
 
 RechargeMember lookupRechargeMember(const Shop& shop, const QString& id)
 {
@@ -108,7 +94,7 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
             shop.db.exec(QStringLiteral("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
                                         "values(:mid,:ft,:fm,:adm,:opid)"),
                          {memid, now, amount, bonus, shop.operatorId});
-            updateMemberLevel(shop.db, memid);
+            UpdateMemberLevel(shop.db, memid);
         });
     } catch (const DbError& e) {
         r.outcome = Outcome::fail(QStringLiteral("充值失败：%1").arg(e.message()));

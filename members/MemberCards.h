@@ -5,10 +5,6 @@
 namespace tp::members
 {
 
-// Moves a member with the automatic-level flag to the highest level its points reach; a
-// member below every threshold keeps its level.
-void updateMemberLevel(Connection& db, const QString& memid);
-
 // The member a recharge is for, as the look-up found it.
 struct RechargeMember {
     Outcome outcome;
