@@ -926,7 +926,7 @@ int main(int argc, char** argv)
                 goods::StockDocument doc;
                 doc.mode = mode;
                 doc.date = today;
-                doc.number = goods::nextStockDocNo(mode, today);
+                doc.number = goods::nextStockDocNo(DM->ADOConnection1, mode, today);
                 doc.supplierName = QStringLiteral("基准供应商");
                 doc.supplierId = QStringLiteral("BENCH");
                 QSet<QString> seen;

@@ -79,9 +79,9 @@ double stockTotal(const QList<StockLine>& lines)
     return roundMoney(total);
 }
 
-QString nextStockDocNo(StockMode mode, const QDate& date)
+QString nextStockDocNo(Connection& db, StockMode mode, const QDate& date)
 {
-    return nextDocumentNumber(mode == StockMode::Purchase ? DocKind::Purchase : DocKind::PurchaseReturn,
+    return nextDocumentNumber(db, mode == StockMode::Purchase ? DocKind::Purchase : DocKind::PurchaseReturn,
                               QDateTime(date, QTime(0, 0)));
 }
 
@@ -229,7 +229,7 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
             {code, stockCaption(doc.mode), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), supplierId,
              shop.operatorId, roundMoney(-sign * total), 0.0, 0.0, doc.remark.trimmed(), sign});
         for (const StockLine& l : doc.lines) {
-            const double cost = CalcAvgCostPrice(l.goodsid, sign * l.incount, sign * l.totalmoney);
+            const double cost = CalcAvgCostPrice(shop.db, l.goodsid, sign * l.incount, sign * l.totalmoney);
             shop.db.exec(QStringLiteral("update goodsinfo set inprice=:ip,costprice=:cp where goodsid=:gid"),
                          {roundMoney(l.inprice), roundMoney(cost), l.goodsid});
             shop.db.exec(QStringLiteral(

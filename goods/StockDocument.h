@@ -35,7 +35,7 @@ double stockTotal(const QList<StockLine>& lines);
 
 // The next free number for the mode's prefix ("CG" / "CT") and the date: prefix + YYYYMMDD +
 // a running number of at least four digits.
-QString nextStockDocNo(StockMode mode, const QDate& date);
+QString nextStockDocNo(Connection& db, StockMode mode, const QDate& date);
 
 // Which input a refusal sends the operator back to.
 enum class StockField { None, Supplier, Number, Goods, Quantity, Price };
@@ -82,8 +82,7 @@ struct StockSaveResult {
 // last purchase price and moving-average cost price (computed from the stock before the line,
 // earlier lines of the document counting) and the line itself. A return must be covered by
 // the stock of each goods over all its lines together. Nothing is written on a refusal or an
-// error (errors are raised). The cost price is computed through the data module's routine,
-// so `shop.db` is the data module's connection (as currentShop() gives it).
+// error (errors are raised).
 StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc);
 
 struct StockImportResult {

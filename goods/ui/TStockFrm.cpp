@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "MemTable.h"
 #include "MsgBox.h"
+#include "QueryRoutines.h"
 #include "ReportPreview.h"
 #include "Shop.h"
 #include "TATCurrencyEdit.h"
@@ -188,7 +189,7 @@ StockMode TStockFrm::mode() const
 
 QString TStockFrm::NextDocNo() const
 {
-    return nextStockDocNo(mode(), dateEdit->date());
+    return nextStockDocNo(tp::dataModuleConnection(), mode(), dateEdit->date());
 }
 
 QString TStockFrm::supplierId() const

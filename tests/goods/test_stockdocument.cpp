@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "DbError.h"
+#include "QueryRoutines.h"
 #include "Shop.h"
 #include "StockDocument.h"
 #include "Suppliers.h"
@@ -64,7 +65,7 @@ struct Fixture {
     {
         StockDocument d;
         d.mode = mode;
-        d.number = nextStockDocNo(mode, kToday);
+        d.number = nextStockDocNo(tp::dataModuleConnection(), mode, kToday);
         d.date = kToday;
         d.supplierName = QStringLiteral("华南食品");
         d.supplierId = QStringLiteral("S001");
@@ -183,8 +184,10 @@ void TestStockDocument::purchaseAndMoreDocumentsOfTheDay()
     QCOMPARE(f.db().scalar("select transmoney from transinfo where transcode='CG202612170002'").toDouble(),
              0.0);
     QCOMPARE(f.stock("A"), 50.0);
-    QCOMPARE(nextStockDocNo(StockMode::Purchase, kToday), QStringLiteral("CG202612170003"));
-    QCOMPARE(nextStockDocNo(StockMode::Return, kToday), QStringLiteral("CT202612170001"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Purchase, kToday),
+             QStringLiteral("CG202612170003"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Return, kToday),
+             QStringLiteral("CT202612170001"));
 }
 
 void TestStockDocument::returnLowersStockAndMovesCost()
@@ -261,18 +264,23 @@ void TestStockDocument::numbering()
 {
     Fixture f;
     const QDate other(2026, 12, 18);
-    QCOMPARE(nextStockDocNo(StockMode::Purchase, kToday), QStringLiteral("CG202612170001"));
-    QCOMPARE(nextStockDocNo(StockMode::Purchase, other), QStringLiteral("CG202612180001"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Purchase, kToday),
+             QStringLiteral("CG202612170001"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Purchase, other),
+             QStringLiteral("CG202612180001"));
     f.stockIn("A", 1, "CG202612170001");
     f.stockIn("A", 1, "CG202612170003");
     f.stockIn("A", 1, "XS2612171030001"); // other prefixes do not count
     // Two numbers of the day (0002 was deleted): the count points at 0003, which is held.
-    QCOMPARE(nextStockDocNo(StockMode::Purchase, kToday), QStringLiteral("CG202612170004"));
-    QCOMPARE(nextStockDocNo(StockMode::Return, kToday), QStringLiteral("CT202612170001"));
-    QCOMPARE(nextStockDocNo(StockMode::Purchase, other), QStringLiteral("CG202612180001"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Purchase, kToday),
+             QStringLiteral("CG202612170004"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Return, kToday),
+             QStringLiteral("CT202612170001"));
+    QCOMPARE(nextStockDocNo(tp::dataModuleConnection(), StockMode::Purchase, other),
+             QStringLiteral("CG202612180001"));
     StockDocument d = f.doc(StockMode::Return, {line("A", "甲", 1, 1)});
     d.date = other;
-    d.number = nextStockDocNo(StockMode::Return, other);
+    d.number = nextStockDocNo(tp::dataModuleConnection(), StockMode::Return, other);
     QVERIFY(saveStockDocument(f.shop, d).saved);
     // The document's date with the time of saving.
     QCOMPARE(f.db().scalar("select transdate from transinfo where transcode='CT202612180001'").toString(),
