@@ -144,8 +144,12 @@ void Connection::applyPragmas()
 
 void Connection::clearCache()
 {
-    for (sqlite3_stmt* s : std::as_const(m_cache))
-        sqlite3_finalize(s);
+    // A statement running now (a list read row by row) goes when its run ends.
+    for (const PreparedPtr& p : std::as_const(m_cache)) {
+        p->kept = false;
+        if (!p->busy)
+            sqlite3_finalize(p->stmt);
+    }
     m_cache.clear();
 }
 
@@ -162,11 +166,17 @@ void Connection::close()
     m_db = nullptr;
 }
 
-// Binds one value; answers SQLite's result code.
-static int bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
+// Binds one value; answers SQLite's result code. Texts and blobs are bound from `texts`,
+// which holds them until the statement is reset, so SQLite reads them without a copy.
+static int bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v, QVarLengthArray<QByteArray, 8>& texts)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(stmt, idx);
+    const auto bindText = [&](QByteArray t) {
+        texts.push_back(std::move(t));
+        const QByteArray& b = texts.back();
+        return sqlite3_bind_text(stmt, idx, b.constData(), int(b.size()), SQLITE_STATIC);
+    };
     switch (v.typeId()) {
     case QMetaType::Bool:
         return sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
@@ -182,32 +192,31 @@ static int bindValue(sqlite3_stmt* stmt, int idx, const QVariant& v)
     case QMetaType::Float:
         return sqlite3_bind_double(stmt, idx, v.toDouble());
     case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        texts.push_back(v.toByteArray());
+        const QByteArray& b = texts.back();
+        return sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_STATIC);
     }
-    case QMetaType::QDate: {
-        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDateTime: {
-        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
+    case QMetaType::QDate:
+        return bindText(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    case QMetaType::QDateTime:
+        return bindText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    default:
+        return bindText(v.toString().toUtf8());
     }
 }
 
-sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params)
+Connection::PreparedPtr Connection::prepare(const QString& sql, const QVariantList& params, BoundTexts& texts)
 {
     if (!m_db)
         throw DbError(QStringLiteral("The database connection is not open"), SQLITE_MISUSE);
     if (m_observer)
         m_observer(sql, params);
-    sqlite3_stmt* stmt = m_cache.take(sql);
-    if (!stmt) {
+    PreparedPtr p;
+    const auto found = m_cache.constFind(sql);
+    if (found != m_cache.cend() && !found.value()->busy) {
+        p = found.value();
+    } else {
+        sqlite3_stmt* stmt = nullptr;
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail);
@@ -222,39 +231,75 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
                 throw DbError(QStringLiteral("Only one statement may be run at a time"), SQLITE_MISUSE);
             }
         }
+        p = std::make_shared<Prepared>();
+        p->stmt = stmt;
+        // The first of a text is kept; a second one, made while the first runs, is not.
+        if (found == m_cache.cend()) {
+            if (m_cache.size() >= 200)
+                clearCache();
+            p->kept = true;
+            m_cache.insert(sql, p);
+        }
     }
+    sqlite3_stmt* stmt = p->stmt;
     const int markers = sqlite3_bind_parameter_count(stmt);
     if (markers != params.size()) {
-        sqlite3_finalize(stmt);
+        discard(sql, p);
         throw DbError(QStringLiteral("The statement has %1 parameter marker(s) but %2 value(s) were given")
                           .arg(markers)
                           .arg(params.size()),
                       SQLITE_RANGE);
     }
     for (int i = 0; i < markers; ++i) {
-        const int rc = bindValue(stmt, i + 1, params.at(i));
+        const int rc = bindValue(stmt, i + 1, params.at(i), texts);
         if (rc != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+            discard(sql, p);
             throw DbError(QStringLiteral("Cannot bind value %1 of the statement: %2")
                               .arg(i + 1)
                               .arg(QString::fromUtf8(sqlite3_errstr(rc))),
                           rc);
         }
     }
-    return stmt;
+    p->busy = true;
+    return p;
 }
 
-void Connection::release(sqlite3_stmt* stmt)
+void Connection::release(const PreparedPtr& p)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
-    if (m_cache.size() >= 200)
-        clearCache();
-    if (m_cache.contains(sql))
-        sqlite3_finalize(stmt);
-    else
-        m_cache.insert(sql, stmt);
+    sqlite3_reset(p->stmt);
+    sqlite3_clear_bindings(p->stmt);
+    p->busy = false;
+    if (!p->kept)
+        sqlite3_finalize(p->stmt);
+}
+
+void Connection::discard(const QString& sql, const PreparedPtr& p)
+{
+    sqlite3_reset(p->stmt);
+    sqlite3_finalize(p->stmt);
+    if (p->kept) {
+        p->kept = false;
+        m_cache.remove(sql);
+    }
+}
+
+const QStringList& Connection::fieldsOf(Prepared& p)
+{
+    const int cols = sqlite3_column_count(p.stmt);
+    bool same = p.names.size() == cols;
+    for (int c = 0; same && c < cols; ++c)
+        same = p.names.at(c) == sqlite3_column_name(p.stmt, c);
+    if (!same) {
+        p.names.clear();
+        p.fields.clear();
+        p.names.reserve(cols);
+        p.fields.reserve(cols);
+        for (int c = 0; c < cols; ++c) {
+            p.names << QByteArray(sqlite3_column_name(p.stmt, c));
+            p.fields << QString::fromUtf8(p.names.constLast());
+        }
+    }
+    return p.fields;
 }
 
 static QVariant columnValue(sqlite3_stmt* stmt, int col)
@@ -278,80 +323,78 @@ static QVariant columnValue(sqlite3_stmt* stmt, int col)
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
-    const int cols = sqlite3_column_count(stmt);
-    QStringList fields;
-    fields.reserve(cols);
-    for (int c = 0; c < cols; ++c)
-        fields << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    BoundTexts texts;
+    const PreparedPtr p = prepare(sql, params, texts);
+    sqlite3_stmt* stmt = p->stmt;
+    // The names after the first step: a kept statement is prepared again there after a
+    // schema change, and its columns may have changed.
+    int rc = sqlite3_step(stmt);
+    const QStringList fields = fieldsOf(*p);
+    const int cols = int(fields.size());
     QVector<QVariantList> rows;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(cols);
-            for (int c = 0; c < cols; ++c)
-                row << columnValue(stmt, c);
-            rows.push_back(std::move(row));
-        } else if (rc == SQLITE_DONE) {
-            break;
-        } else {
-            const DbError error = lastError(m_db, rc);
-            sqlite3_finalize(stmt);
-            throw error;
-        }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row << columnValue(stmt, c);
+        rows.push_back(std::move(row));
     }
-    release(stmt);
+    if (rc != SQLITE_DONE) {
+        const DbError error = lastError(m_db, rc);
+        discard(sql, p);
+        throw error;
+    }
+    release(p);
     return Recordset(fields, std::move(rows));
 }
 
 QStringList Connection::forEachRow(const QString& sql, const QVariantList& params,
                                    const std::function<bool(const QVariantList& row)>& row)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
-    const int cols = sqlite3_column_count(stmt);
+    BoundTexts texts;
+    const PreparedPtr p = prepare(sql, params, texts);
+    sqlite3_stmt* stmt = p->stmt;
     QStringList fields;
-    fields.reserve(cols);
-    for (int c = 0; c < cols; ++c)
-        fields << QString::fromUtf8(sqlite3_column_name(stmt, c));
-    QVariantList values;
-    values.reserve(cols);
     try {
-        for (;;) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+        int rc = sqlite3_step(stmt);
+        fields = fieldsOf(*p); // after the first step, as in query()
+        const int cols = int(fields.size());
+        QVariantList values;
+        values.reserve(cols);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             values.clear();
             for (int c = 0; c < cols; ++c)
                 values << columnValue(stmt, c);
-            if (!row(values))
+            if (!row(values)) {
+                rc = SQLITE_DONE;
                 break;
+            }
         }
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
     } catch (...) {
         // The statement may be in any state: it is not kept for reuse.
-        sqlite3_reset(stmt);
-        sqlite3_finalize(stmt);
+        discard(sql, p);
         throw;
     }
-    release(stmt);
+    release(p);
     return fields;
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
+    BoundTexts texts;
+    const PreparedPtr p = prepare(sql, params, texts);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(p->stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         const DbError error = lastError(m_db, rc);
-        sqlite3_finalize(stmt);
+        discard(sql, p);
         throw error;
     }
     const int changed = sqlite3_changes(m_db);
-    release(stmt);
+    release(p);
     return changed;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariantList>
 #include <functional>
 #include <map>
@@ -72,15 +73,34 @@ public:
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
 private:
+    // A prepared statement with its result's field names, kept for reuse under its SQL text.
+    // The names are checked against the statement's own at every use: SQLite prepares a
+    // statement again by itself after a schema change, and its columns may change with it.
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        QStringList fields;
+        QList<QByteArray> names; // the fields as SQLite gives them, for that check
+        bool busy = false;       // running now: a nested use of the same text prepares another
+        bool kept = false;       // in the cache; else finalized when released
+    };
+    using PreparedPtr = std::shared_ptr<Prepared>;
+    // The text values bound to a statement, kept until it is reset so SQLite need not copy them.
+    using BoundTexts = QVarLengthArray<QByteArray, 8>;
+
     void applyPragmas();
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
-    void release(sqlite3_stmt* stmt);
+    // The statement of `sql`, from the cache or prepared, with the values bound.
+    PreparedPtr prepare(const QString& sql, const QVariantList& params, BoundTexts& texts);
+    // Resets a statement after its run: kept for the next use, or finalized.
+    static void release(const PreparedPtr& prepared);
+    // Finalizes a statement that failed (it may be in any state) and drops it from the cache.
+    void discard(const QString& sql, const PreparedPtr& prepared);
+    static const QStringList& fieldsOf(Prepared& prepared);
     [[noreturn]] void fail(int rc, const QString& context = QString()) const;
     void clearCache();
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    QHash<QString, sqlite3_stmt*> m_cache; // prepared statements kept for reuse
+    QHash<QString, PreparedPtr> m_cache; // prepared statements kept for reuse
     std::map<std::type_index, std::shared_ptr<void>> m_attached;
     StatementObserver m_observer;
 };

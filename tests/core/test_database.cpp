@@ -21,6 +21,7 @@ private slots:
     void installNeverTouchesAnExistingShop();
     void parametersBindByPositionAndCountMustMatch();
     void valueKindsRoundTrip();
+    void reusedStatementsStayRight();
     void recordsetOutlivesQueryAndReadsCaseInsensitively();
     void emptySelectGivesNoRecordset();
     void beginCommitsOpenTransaction();
@@ -122,6 +123,59 @@ void TestDatabase::valueKindsRoundTrip()
     // REAL columns keep fractions (no integer division of money).
     db.exec("update t set c = :x / 2", {5.0});
     QCOMPARE(db.scalar("select c from t").toDouble(), 2.5);
+}
+
+// Statements are kept prepared under their text: a nested run of the same text, a schema
+// change under a kept statement and the cache filling up while a statement runs must not
+// change a result.
+void TestDatabase::reusedStatementsStayRight()
+{
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    db.execScript("create table t(k text, v integer); insert into t values('a',1),('b',2),('c',3)");
+    const QString byKey = QStringLiteral("select k, v from t where k>=:k order by k");
+
+    // The same text inside its own run, with other values bound from temporaries.
+    QStringList seen;
+    db.forEachRow(byKey, {QStringLiteral("a")}, [&](const QVariantList& row) {
+        QStringList inner;
+        db.forEachRow(byKey, {QString(row[0].toString() + QStringLiteral("\x01"))},
+                      [&](const QVariantList& r) {
+                          inner << r[0].toString();
+                          return true;
+                      });
+        seen << row[0].toString() + QLatin1Char(':') + inner.join(QString());
+        return true;
+    });
+    QCOMPARE(seen, QStringList({"a:bc", "b:c", "c:"}));
+    QCOMPARE(db.query(byKey, {QStringLiteral("b")}).rowCount(), 2);
+
+    // A column added under a kept "select *": its name and value come with the next run.
+    const QString all = QStringLiteral("select * from t where k=:k");
+    QCOMPARE(db.query(all, {QStringLiteral("a")}).fieldCount(), 2);
+    db.execScript("alter table t add column w text default 'new'");
+    const Recordset rs = db.query(all, {QStringLiteral("a")});
+    QCOMPARE(rs.fieldCount(), 3);
+    QCOMPARE(rs.str("w"), QStringLiteral("new"));
+
+    // Hundreds of other statements while one runs: it reads on to its end.
+    int rows = 0, wrong = 0;
+    db.forEachRow(byKey, {QStringLiteral("a")}, [&](const QVariantList& row) {
+        for (int i = 0; i < 250; ++i)
+            if (db.scalar(QStringLiteral("select %1 + :x").arg(i), {row[1]}).toInt() != i + row[1].toInt())
+                ++wrong;
+        ++rows;
+        return true;
+    });
+    QCOMPARE(rows, 3);
+    QCOMPARE(wrong, 0);
+
+    // A statement that failed is prepared afresh.
+    db.execScript("create unique index ix_t_k on t(k)");
+    const QString add = QStringLiteral("insert into t(k, v) values(:k, :v)");
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(add, {QStringLiteral("a"), 9}));
+    QCOMPARE(db.exec(add, {QStringLiteral("d"), 4}), 1);
+    QCOMPARE(db.scalar("select v from t where k='d'").toInt(), 4);
 }
 
 void TestDatabase::recordsetOutlivesQueryAndReadsCaseInsensitively()
