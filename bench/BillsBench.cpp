@@ -30,6 +30,84 @@ struct Line {
     double ours, base, target;
 };
 
+// A hand-written statement, prepared once and reused, whose rows are read with
+// sqlite3_column_* into plain values by `read` (what a window would then show).
+class Typed
+{
+public:
+    Typed(sqlite3* db, const QByteArray& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
+            std::exit(2);
+        }
+    }
+    ~Typed() { sqlite3_finalize(m_stmt); }
+    Typed(const Typed&) = delete;
+    Typed& operator=(const Typed&) = delete;
+
+    Typed& text(int i, const QString& v)
+    {
+        m_texts[i] = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
+        return *this;
+    }
+    Typed& integer(int i, int v)
+    {
+        sqlite3_bind_int(m_stmt, i, v);
+        return *this;
+    }
+    template <typename F> int run(F&& read)
+    {
+        int rows = 0, rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            read(m_stmt);
+            ++rows;
+        }
+        if (rc != SQLITE_DONE) {
+            std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(m_db));
+            std::exit(2);
+        }
+        sqlite3_reset(m_stmt);
+        return rows;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QByteArray m_texts[4];
+};
+
+QString textAt(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                             sqlite3_column_bytes(st, c));
+}
+
+// One listed bill and one bill line, as the bill window shows them.
+struct BillRow {
+    QString transcode, transdate, transtype, mname;
+    double transmoney, factmoney, yhmoney;
+    QString remark, opername, operid, csid;
+};
+struct BillLineRow {
+    QString goodsid, goodsname, unit;
+    double saleprice, rebate, reprice, num, nmoney;
+    QString spec;
+    int isfree;
+};
+struct StatsRow {
+    QString period;
+    double v[14];
+};
+
+// Median of a list of timings.
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 2];
+}
+
 } // namespace
 
 void benchBills(const Shop& shop, const QDate& today, bool small)
@@ -52,11 +130,10 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         struct Case {
             const char* name;
             QDate from, to;
-            bool all;
         };
         const Case cases[] = {
-            {"bill list, one month (count, sums, first page)", monthFrom, monthTo, false},
-            {"bill list, \"所有\" (count, sums, first page)", QDate(1900, 1, 1), QDate(9999, 12, 31), true}};
+            {"bill list, one month (count, sums, first page)", monthFrom, monthTo},
+            {"bill list, \"所有\" (count, sums, first page)", QDate(1900, 1, 1), QDate(9999, 12, 31)}};
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
             int pageSize = 0;
@@ -72,46 +149,112 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                     m.rowValues(r);
                 m.sum(QStringLiteral("transmoney"));
             });
-            const QByteArray where =
-                c.all ? QByteArray("where transtype in ('销售出库','销售退货') and ?1=?1 and ?2=?2")
-                      : rangeWhere;
-            Raw count(db,
-                      QByteArray("select count(*),total(transmoney),total(factmoney),total(yhmoney) from "
-                                 "transinfo t1 join memberinfo t2 on t2.memid=t1.csid join operinfo t3 on "
-                                 "t3.operid=t1.operid ") +
-                          where);
-            Raw page(db, QByteArray(listColumns) + where + " order by transdate desc, transcode limit " +
-                             QByteArray::number(pageSize));
+            // "所有" keeps the (widest) date range: it lets the date index serve the page's order.
+            const QByteArray& where = rangeWhere;
+            Typed count(db,
+                        QByteArray("select count(*),total(transmoney),total(factmoney),total(yhmoney) from "
+                                   "transinfo t1 join memberinfo t2 on t2.memid=t1.csid join operinfo t3 on "
+                                   "t3.operid=t1.operid ") +
+                            where);
+            Typed page(db, QByteArray(listColumns) + where +
+                               " order by transdate desc, transcode desc limit " +
+                               QByteArray::number(pageSize));
             const QString from = dayText(c.from), to = dayText(c.to) + hi;
+            std::vector<BillRow> rows;
+            rows.reserve(size_t(pageSize));
             l.base = medianMicros(runs, [&](int) {
-                count.text(1, from).text(2, to).run();
-                page.text(1, from).text(2, to).run();
+                qint64 n = 0;
+                double sums[3];
+                count.text(1, from).text(2, to).run([&](sqlite3_stmt* st) {
+                    n = sqlite3_column_int64(st, 0);
+                    for (int k = 0; k < 3; ++k)
+                        sums[k] = sqlite3_column_double(st, k + 1);
+                });
+                rows.clear();
+                page.text(1, from).text(2, to).run([&](sqlite3_stmt* st) {
+                    rows.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), textAt(st, 3),
+                                    sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
+                                    sqlite3_column_double(st, 6), textAt(st, 7), textAt(st, 8), textAt(st, 9),
+                                    textAt(st, 10)});
+                });
+                (void)n;
+                (void)sums;
             });
             out.push_back(l);
         }
     }
 
     // --- the lines of one bill ------------------------------------------------------------------
+    // A bill picked in the list: ours runs the logic's statement through the connection (the
+    // kept statement, its values as QVariants); by hand the same rows are read from a statement
+    // prepared once into plain values. Both read the same bills' lines, alternating which goes
+    // first, after one pass that brings their pages into the cache: the figure is the cost of
+    // a statement, not of the first decryption of a page. The cold case (each read on a bill
+    // nobody read before) is timed on its own below.
     QStringList bills;
     shop.db.forEachRow(
         QStringLiteral("select transcode from transinfo where transtype='销售出库' and transdate>=:d "
-                       "order by transdate limit 400"),
+                       "order by transdate limit 4000"),
         {dayText(monthFrom)}, [&](const QVariantList& v) {
             bills << v[0].toString();
             return true;
         });
     {
-        Line l{"lines of one bill", 0, 0, 2.0};
-        const int n = small ? 100 : 200;
-        l.ours = medianMicros(n, [&](int i) {
-            const Statement st = billLinesQuery(BillMode::Sale, bills.at(i % bills.size()));
+        const auto ours = [&](const QString& bill) {
+            const Statement st = billLinesQuery(BillMode::Sale, bill);
             shop.db.forEachRow(st.sql, st.params, [](const QVariantList&) { return true; });
-        });
-        Raw lines(db,
-                  "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,spec,"
-                  "isfree from transdetail t2 join goodsinfo t1 on t1.goodsid=t2.goodsid where transcode=?1");
-        l.base = medianMicros(n, [&](int i) { lines.text(1, bills.at(i % bills.size())).run(); });
-        out.push_back(l);
+        };
+        Typed lines(db, "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,"
+                        "spec,isfree from transdetail t2 join goodsinfo t1 on t1.goodsid=t2.goodsid "
+                        "where transcode=?1");
+        std::vector<BillLineRow> rows;
+        const auto base = [&](const QString& bill) {
+            rows.clear();
+            lines.text(1, bill).run([&](sqlite3_stmt* st) {
+                rows.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), sqlite3_column_double(st, 3),
+                                sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
+                                sqlite3_column_double(st, 6), sqlite3_column_double(st, 7), textAt(st, 8),
+                                sqlite3_column_int(st, 9)});
+            });
+        };
+        const auto timed = [](const std::function<void()>& op) {
+            QElapsedTimer t;
+            t.start();
+            op();
+            return t.nsecsElapsed() / 1000.0;
+        };
+        // Cold: bills taken far apart, ours and the baseline on neighbouring ones in turn.
+        std::vector<double> oursCold, baseCold;
+        const int step = std::max<int>(1, int(bills.size()) / 400);
+        for (int i = 0, k = 0; i + step / 2 + 1 < bills.size(); i += step, ++k) {
+            const QString& a = bills.at(i);
+            const QString& b = bills.at(i + std::max(1, step / 2));
+            if (k % 2) {
+                oursCold.push_back(timed([&] { ours(a); }));
+                baseCold.push_back(timed([&] { base(b); }));
+            } else {
+                baseCold.push_back(timed([&] { base(a); }));
+                oursCold.push_back(timed([&] { ours(b); }));
+            }
+        }
+        const int n = small ? 200 : 400;
+        for (int i = 0; i < n; ++i)
+            base(bills.at(i));
+        std::vector<double> oursWarm, baseWarm;
+        for (int rep = 0; rep < 5; ++rep)
+            for (int i = 0; i < n; ++i) {
+                const QString& bill = bills.at(i);
+                if ((i + rep) % 2) {
+                    oursWarm.push_back(timed([&] { ours(bill); }));
+                    baseWarm.push_back(timed([&] { base(bill); }));
+                } else {
+                    baseWarm.push_back(timed([&] { base(bill); }));
+                    oursWarm.push_back(timed([&] { ours(bill); }));
+                }
+            }
+        out.push_back({"lines of one bill", median(oursWarm), median(baseWarm), 2.0});
+        out.push_back(
+            {"lines of one bill, first read (pages not cached)", median(oursCold), median(baseCold), 2.0});
     }
 
     // --- one deletion (synchronous=FULL): alternate ours and the baseline on the oldest sales ---
@@ -200,7 +343,8 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         const Case cases[] = {{"business statistics by day, one month", StatsPeriod::Day, monthFrom, monthTo},
                               {"business statistics by month, one year", StatsPeriod::Month,
                                QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)}};
-        Raw stats(db, statsBase);
+        Typed stats(db, statsBase);
+        std::vector<StatsRow> rows;
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
             l.ours = medianMicros(runs, [&](int) {
@@ -210,8 +354,15 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             const bool day = c.period == StatsPeriod::Day;
             const QString from = day ? dayText(c.from) : c.from.toString(QStringLiteral("yyyy-MM"));
             const QString to = (day ? dayText(c.to) : c.to.toString(QStringLiteral("yyyy-MM"))) + hi;
-            l.base =
-                medianMicros(runs, [&](int) { stats.text(1, from).text(2, to).real(3, day ? 10 : 7).run(); });
+            l.base = medianMicros(runs, [&](int) {
+                rows.clear();
+                stats.text(1, from).text(2, to).integer(3, day ? 10 : 7).run([&](sqlite3_stmt* st) {
+                    StatsRow r{textAt(st, 0), {}};
+                    for (int k = 0; k < 14; ++k)
+                        r.v[k] = sqlite3_column_double(st, k + 1);
+                    rows.push_back(r);
+                });
+            });
             out.push_back(l);
         }
     }
