@@ -99,7 +99,9 @@ public slots:
     void Checkout(bool isReturn);
     void CheckoutSale() { Checkout(false); }
     void CheckoutReturn() { Checkout(true); }
-    // Opens the settlement for the bill of the cart.
+    // Opens the settlement for the bill of the cart; once the dialog answers a committed
+    // bill: prints the receipt (when asked), opens the drawer (bOpenBoxReckon), shows the
+    // last bill and starts the next sale. After Cancel or a refusal nothing of that runs.
     void OpenSettlement(bool isReturn);
     void EditCurrentLine();
     void MarkLineAsGift();
