@@ -77,9 +77,8 @@ struct TestShop {
     }
     QWidget* goodsField()
     {
-        return pos()->findChild<TZemLabeledEdit*>("edtFindGoods")->findChild<QLineEdit*>()
-                   ? pos()->findChild<TZemLabeledEdit*>("edtFindGoods")->findChild<QLineEdit*>()
-                   : pos()->findChild<TZemLabeledEdit*>("edtFindGoods");
+        auto* field = pos()->findChild<TZemLabeledEdit*>("edtFindGoods");
+        return field->findChild<QLineEdit*>() ? field->findChild<QLineEdit*>() : field;
     }
 };
 
