@@ -3,9 +3,10 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists]
+//                   [--page-size-trial] [--lists] [--lookups]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
@@ -19,6 +20,7 @@
 #include "GoodsSearch.h"
 #include "Installer.h"
 #include "ListBench.h"
+#include "LookupBench.h"
 #include "MemberCards.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
@@ -335,6 +337,11 @@ int main(int argc, char** argv)
         return 0;
     if (args.contains("--page-size-trial")) {
         pageSizeTrial(folder, SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8());
+        return 0;
+    }
+    if (args.contains("--lookups")) {
+        bench::benchLookups(currentShop(), SysSet->ini().readString("setup", "dbpsw", QString()), small);
+        delete DM;
         return 0;
     }
     if (args.contains("--lists")) {
