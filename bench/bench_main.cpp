@@ -22,6 +22,7 @@
 #include "ListBench.h"
 #include "LookupBench.h"
 #include "MemberCards.h"
+#include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
 #include "PosSession.h"
@@ -374,6 +375,8 @@ int main(int argc, char** argv)
     buildTimer.start();
     goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
     const double buildMs = buildTimer.elapsed();
+    // The member lookup and the member picker read the member index as the program does.
+    members::MemberIndex::of(DM->ADOConnection1).buildNow();
     const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
     const qint64 rssWithIndex = residentKb();
 
