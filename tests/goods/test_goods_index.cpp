@@ -156,21 +156,29 @@ void TestGoodsIndex::answersAsTheWindowsStatements()
                 QCOMPARE(page->total, want.total);
             }
         }
-        // The windows' lookups against their statements as written before the index.
+        // The windows' lookups against their statements as written before the index; only a
+        // wildcard sends them to a statement that scans.
+        int scans = 0;
+        db.setStatementObserver([&](const QString& sql, const QVariantList&) {
+            if (sql.contains(QLatin1String(" like ")))
+                ++scans;
+        });
+        const QStringList stock = ids(tp::goods::findStockGoods(db, text, false));
+        const QStringList promoted = ids(tp::goods::promotionGoodsByText(shop, text));
+        db.setStatementObserver({});
+        QVERIFY2((scans > 0) == wildcard, qPrintable(text));
         const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
         const QVariantList four{pattern, pattern, pattern, pattern};
-        QCOMPARE(
-            ids(tp::goods::findStockGoods(db, text, false)),
-            ids(db.query(QStringLiteral("select goodsid from goodsinfo where isingoods=1 and isstop=0 and "
-                                        "(goodsid like :gid or barcode like :bc or goodsname like :gn or "
-                                        "gjianma like :jm) order by goodsid limit 2"),
-                         four)));
-        QCOMPARE(
-            ids(tp::goods::promotionGoodsByText(shop, text)),
-            ids(db.query(QStringLiteral("select goodsid from goodsinfo where (goodsid like :cid or "
-                                        "goodsname like :cn or gjianma like :jm or barcode like :bc) and "
-                                        "isstop=0 order by goodsid limit 2"),
-                         four)));
+        QCOMPARE(stock, ids(db.query(
+                            QStringLiteral("select goodsid from goodsinfo where isingoods=1 and isstop=0 and "
+                                           "(goodsid like :gid or barcode like :bc or goodsname like :gn or "
+                                           "gjianma like :jm) order by goodsid limit 2"),
+                            four)));
+        QCOMPARE(promoted, ids(db.query(QStringLiteral(
+                                            "select goodsid from goodsinfo where (goodsid like :cid or "
+                                            "goodsname like :cn or gjianma like :jm or barcode like :bc) and "
+                                            "isstop=0 order by goodsid limit 2"),
+                                        four)));
     }
     // A text found only in the spec is not found by them.
     QCOMPARE(index.match(QStringLiteral("250ml"), GoodsFilter::Active, 2, false, GoodsColumns::Entry)->total,
