@@ -108,12 +108,39 @@ double median(std::vector<double> t)
     return t.empty() ? 0 : t[t.size() / 2];
 }
 
+double timedMicros(const std::function<void()>& op)
+{
+    QElapsedTimer t;
+    t.start();
+    op();
+    return t.nsecsElapsed() / 1000.0;
+}
+
+// Times ours and the baseline in turn, `runs` times each, the one going first changing every
+// round, so both see the same load of the machine and the same state of the page cache; the
+// medians go to `l`.
+void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
+{
+    std::vector<double> o, b;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            o.push_back(timedMicros(ours));
+            b.push_back(timedMicros(base));
+        } else {
+            b.push_back(timedMicros(base));
+            o.push_back(timedMicros(ours));
+        }
+    }
+    l.ours = median(o);
+    l.base = median(b);
+}
+
 } // namespace
 
 void benchBills(const Shop& shop, const QDate& today, bool small)
 {
     sqlite3* db = shop.db.handle();
-    const int runs = small ? 9 : 5;
+    const int runs = small ? 9 : 7;
     std::vector<Line> out;
     const QDate lastMonth = today.addMonths(-1);
     const QDate monthFrom(lastMonth.year(), lastMonth.month(), 1);
@@ -136,19 +163,18 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             {"bill list, \"所有\" (count, sums, first page)", QDate(1900, 1, 1), QDate(9999, 12, 31)}};
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
-            int pageSize = 0;
-            l.ours = medianMicros(runs, [&](int) {
+            const int pageSize = QueryModel(shop.db).pageSize();
+            const auto ours = [&] {
                 const Statement st = billListQuery({BillMode::Sale, c.from, c.to, QString(), QString(), 0});
                 QueryModel m(shop.db);
                 m.setMoneyFields(
                     {QStringLiteral("transmoney"), QStringLiteral("factmoney"), QStringLiteral("yhmoney")});
                 m.setQuery(st.sql, st.params, QStringLiteral("transcode"),
                            {{QStringLiteral("transdate"), Qt::DescendingOrder}});
-                pageSize = m.pageSize();
                 for (int r = 0; r < qMin(pageSize, m.rowCount()); ++r)
                     m.rowValues(r);
                 m.sum(QStringLiteral("transmoney"));
-            });
+            };
             // "所有" keeps the (widest) date range: it lets the date index serve the page's order.
             const QByteArray& where = rangeWhere;
             Typed count(db,
@@ -162,7 +188,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             const QString from = dayText(c.from), to = dayText(c.to) + hi;
             std::vector<BillRow> rows;
             rows.reserve(size_t(pageSize));
-            l.base = medianMicros(runs, [&](int) {
+            const auto base = [&] {
                 qint64 n = 0;
                 double sums[3];
                 count.text(1, from).text(2, to).run([&](sqlite3_stmt* st) {
@@ -179,7 +205,8 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                 });
                 (void)n;
                 (void)sums;
-            });
+            };
+            paired(runs, ours, base, l);
             out.push_back(l);
         }
     }
@@ -217,12 +244,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                                 sqlite3_column_int(st, 9)});
             });
         };
-        const auto timed = [](const std::function<void()>& op) {
-            QElapsedTimer t;
-            t.start();
-            op();
-            return t.nsecsElapsed() / 1000.0;
-        };
+        const auto timed = timedMicros;
         // Cold: bills taken far apart, ours and the baseline on neighbouring ones in turn.
         std::vector<double> oursCold, baseCold;
         const int step = std::max<int>(1, int(bills.size()) / 400);
@@ -261,7 +283,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
     {
         QStringList victims;
         shop.db.forEachRow(QStringLiteral("select transcode from transinfo where transtype='销售出库' "
-                                          "order by transdate limit 40"),
+                                          "order by transdate limit 60"),
                            {}, [&](const QVariantList& v) {
                                victims << v[0].toString();
                                return true;
@@ -275,23 +297,10 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         Raw delPoints(db, "delete from integralchangelog where transcode=?1");
         Raw log(db,
                 "insert into syslog(eventdate,eventtype,eventcontent,operid) values(?1,'删除单据',?2,'000')");
-        std::vector<double> ours, base;
-        for (int i = 0; i + 1 < victims.size(); i += 2) {
-            QElapsedTimer t;
-            t.start();
-            deleteBill(shop, victims.at(i), QStringLiteral("测试"));
-            ours.push_back(t.nsecsElapsed() / 1000.0);
-            const QString code = victims.at(i + 1);
-            t.restart();
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select csid from transinfo where transcode=?1", -1, &st, nullptr);
-            const QByteArray c = code.toUtf8();
-            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-            QString csid;
-            if (sqlite3_step(st) == SQLITE_ROW)
-                csid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
+        Raw csidOf(db, "select csid from transinfo where transcode=?1");
+        const auto byHand = [&](const QString& code) {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const QString csid = csidOf.text(1, code).texts().value(0);
             delInfo.text(1, code).run();
             delLines.text(1, code).run();
             delDue.text(1, code).run();
@@ -303,12 +312,23 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             }
             log.text(1, Clock::nowText()).text(2, code).run();
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            base.push_back(t.nsecsElapsed() / 1000.0);
+        };
+        std::vector<double> ours, base;
+        for (int i = 0; i + 1 < victims.size(); i += 2) {
+            const QString& a = victims.at(i);
+            const QString& b = victims.at(i + 1);
+            const auto mine = [&](const QString& code) {
+                return timedMicros([&] { deleteBill(shop, code, QStringLiteral("测试")); });
+            };
+            if ((i / 2) % 2) {
+                ours.push_back(mine(a));
+                base.push_back(timedMicros([&] { byHand(b); }));
+            } else {
+                base.push_back(timedMicros([&] { byHand(a); }));
+                ours.push_back(mine(b));
+            }
         }
-        std::sort(ours.begin(), ours.end());
-        std::sort(base.begin(), base.end());
-        out.push_back(
-            {"delete one bill (synchronous=FULL)", ours[ours.size() / 2], base[base.size() / 2], 1.5});
+        out.push_back({"delete one bill (synchronous=FULL)", median(ours), median(base), 1.5});
     }
 
     // --- business statistics -------------------------------------------------------------------
@@ -347,14 +367,14 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         std::vector<StatsRow> rows;
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
-            l.ours = medianMicros(runs, [&](int) {
+            const auto ours = [&] {
                 const Statement st = businessStatsQuery(c.period, c.from, c.to);
                 shop.db.query(st.sql, st.params);
-            });
+            };
             const bool day = c.period == StatsPeriod::Day;
             const QString from = day ? dayText(c.from) : c.from.toString(QStringLiteral("yyyy-MM"));
             const QString to = (day ? dayText(c.to) : c.to.toString(QStringLiteral("yyyy-MM"))) + hi;
-            l.base = medianMicros(runs, [&](int) {
+            const auto base = [&] {
                 rows.clear();
                 stats.text(1, from).text(2, to).integer(3, day ? 10 : 7).run([&](sqlite3_stmt* st) {
                     StatsRow r{textAt(st, 0), {}};
@@ -362,7 +382,8 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                         r.v[k] = sqlite3_column_double(st, k + 1);
                     rows.push_back(r);
                 });
-            });
+            };
+            paired(runs, ours, base, l);
             out.push_back(l);
         }
     }
