@@ -2,6 +2,8 @@
 
 #include "TBaseFrm.h"
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,9 @@ public:
     QPushButton* BitBtn2 = nullptr; // 取消
 
     void LoadLoginOperators();
+    // Asked when 登录 is pressed, before the password is compared (which may write to the
+    // database): false closes the login as cancelled.
+    void setBeforeLogin(std::function<bool()> gate) { m_beforeLogin = std::move(gate); }
 
 public slots:
     void BitBtn1Click();
@@ -29,6 +34,7 @@ protected:
 
 private:
     bool m_loaded = false;
+    std::function<bool()> m_beforeLogin;
 };
 
 // The lock screen: stays until the current operator types their password and unlocks.

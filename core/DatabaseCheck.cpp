@@ -36,7 +36,18 @@ QString quickCheckProblems(Connection& db)
     return problemsOf(lines);
 }
 
-QString checkDatabaseFile(const QString& path, const QString& key)
+namespace
+{
+int stopRequested(void* flag)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+std::mutex hookMutex;
+std::function<void()> beforeCheckHook;
+} // namespace
+
+QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop)
 {
     if (!QFileInfo::exists(path))
         return sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path));
@@ -49,6 +60,8 @@ QString checkDatabaseFile(const QString& path, const QString& key)
             const QByteArray k = key.toUtf8();
             sqlite3_key(db, k.constData(), int(k.size()));
         }
+        if (stop)
+            sqlite3_progress_handler(db, 1000, stopRequested, const_cast<std::atomic<bool>*>(stop));
         sqlite3_stmt* stmt = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
         QStringList lines;
@@ -68,6 +81,62 @@ QString checkDatabaseFile(const QString& path, const QString& key)
                                   QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close(db);
     return problem;
+}
+
+DatabaseCheckRun::DatabaseCheckRun(const QString& path, const QString& key, QObject* parent)
+    : QObject(parent), m_path(path), m_key(key)
+{
+}
+
+DatabaseCheckRun::~DatabaseCheckRun()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DatabaseCheckRun::start()
+{
+    if (m_thread.joinable() || m_done)
+        return;
+    m_thread = std::thread([this] { run(); });
+}
+
+void DatabaseCheckRun::wait()
+{
+    start();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString DatabaseCheckRun::problem() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problem;
+}
+
+void DatabaseCheckRun::setBeforeCheckHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex);
+    beforeCheckHook = std::move(hook);
+}
+
+void DatabaseCheckRun::run()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = beforeCheckHook;
+    }
+    if (hook)
+        hook();
+    const QString problem = checkDatabaseFile(m_path, m_key, &m_stop);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_problem = problem;
+    }
+    m_done = true;
+    emit finished();
 }
 
 QString damagedDatabaseMessage(const QString& path, const QString& backupFolder, const QString& detail)
