@@ -101,6 +101,7 @@ void benchStartup(bool small)
             bare.push_back(micros(t));
         }
     }
+    const double peakBeside = statusMegabytes("VmHWM");
     // The same start with the check before it, as it was.
     for (int i = 0; i < std::min(runs, 3); ++i) {
         QElapsedTimer t;
@@ -148,7 +149,8 @@ void benchStartup(bool small)
     std::printf("%-64s %12.1f\n", "resident memory while the check runs (MB)", rssDuringCheck);
     std::printf("%-64s %12.1f\n", "resident memory started, before the goods index (MB)", rssStarted);
     std::printf("%-64s %12.1f\n", "resident memory with the goods index built (MB)", rssIndexed);
-    std::printf("%-64s %12.1f\n", "peak resident memory (MB)", statusMegabytes("VmHWM"));
+    std::printf("%-64s %12.1f\n", "peak resident memory over the starts with the check beside (MB)",
+                peakBeside);
     std::fflush(stdout);
 }
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <optional>
+
 namespace tp
 {
 
@@ -38,10 +40,102 @@ QString quickCheckProblems(Connection& db)
 
 namespace
 {
-int stopRequested(void* flag)
+// The check reads the file through a file system layer that fails every read once it is
+// told to stop: SQLite's check runs as one step that nothing else interrupts, and a read
+// error ends it at once.
+struct StoppableFile {
+    sqlite3_file base;
+    const std::atomic<bool>* stop;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+StoppableFile* stoppable(sqlite3_file* f)
 {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    return reinterpret_cast<StoppableFile*>(f);
 }
+
+const sqlite3_io_methods* realMethods(sqlite3_file* f)
+{
+    return stoppable(f)->real()->pMethods;
+}
+
+const sqlite3_io_methods stoppableMethods = {
+    1,
+    [](sqlite3_file* f) { return realMethods(f)->xClose(stoppable(f)->real()); },
+    [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+        if (stoppable(f)->stop->load())
+            return SQLITE_IOERR_READ;
+        return realMethods(f)->xRead(stoppable(f)->real(), buf, n, at);
+    },
+    [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+        return realMethods(f)->xWrite(stoppable(f)->real(), buf, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return realMethods(f)->xTruncate(stoppable(f)->real(), size); },
+    [](sqlite3_file* f, int flags) { return realMethods(f)->xSync(stoppable(f)->real(), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) {
+        return realMethods(f)->xFileSize(stoppable(f)->real(), size);
+    },
+    [](sqlite3_file* f, int level) { return realMethods(f)->xLock(stoppable(f)->real(), level); },
+    [](sqlite3_file* f, int level) { return realMethods(f)->xUnlock(stoppable(f)->real(), level); },
+    [](sqlite3_file* f, int* out) { return realMethods(f)->xCheckReservedLock(stoppable(f)->real(), out); },
+    [](sqlite3_file* f, int op, void* arg) {
+        return realMethods(f)->xFileControl(stoppable(f)->real(), op, arg);
+    },
+    [](sqlite3_file* f) { return realMethods(f)->xSectorSize(stoppable(f)->real()); },
+    [](sqlite3_file* f) { return realMethods(f)->xDeviceCharacteristics(stoppable(f)->real()); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// The default file system with stoppable files, registered under a name of its own for one check.
+class StoppableVfs
+{
+public:
+    explicit StoppableVfs(const std::atomic<bool>* stop) : m_stop(stop)
+    {
+        m_real = sqlite3_vfs_find(nullptr);
+        m_vfs.vfs = *m_real;
+        m_vfs.owner = this;
+        m_name = QByteArray("tp-check-") + QByteArray::number(quintptr(this), 16);
+        m_vfs.vfs.zName = m_name.constData();
+        m_vfs.vfs.pNext = nullptr;
+        m_vfs.vfs.szOsFile = int(sizeof(StoppableFile)) + m_real->szOsFile;
+        m_vfs.vfs.xOpen = [](sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+            StoppableVfs* self = reinterpret_cast<Entry*>(vfs)->owner;
+            StoppableFile* file = stoppable(f);
+            file->stop = self->m_stop;
+            file->real()->pMethods = nullptr;
+            const int rc = self->m_real->xOpen(self->m_real, name, file->real(), flags, outFlags);
+            file->base.pMethods = file->real()->pMethods ? &stoppableMethods : nullptr;
+            return rc;
+        };
+        m_registered = sqlite3_vfs_register(&m_vfs.vfs, 0) == SQLITE_OK;
+    }
+    ~StoppableVfs()
+    {
+        if (m_registered)
+            sqlite3_vfs_unregister(&m_vfs.vfs);
+    }
+    StoppableVfs(const StoppableVfs&) = delete;
+    StoppableVfs& operator=(const StoppableVfs&) = delete;
+    // Null (the default file system) when it could not be registered.
+    const char* name() const { return m_registered ? m_name.constData() : nullptr; }
+
+private:
+    struct Entry {
+        sqlite3_vfs vfs; // first: SQLite hands this back
+        StoppableVfs* owner;
+    };
+    Entry m_vfs{};
+    sqlite3_vfs* m_real = nullptr;
+    const std::atomic<bool>* m_stop;
+    QByteArray m_name;
+    bool m_registered = false;
+};
 
 std::mutex hookMutex;
 std::function<void()> beforeCheckHook;
@@ -51,8 +145,12 @@ QString checkDatabaseFile(const QString& path, const QString& key, const std::at
 {
     if (!QFileInfo::exists(path))
         return sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path));
+    std::optional<StoppableVfs> vfs;
+    if (stop)
+        vfs.emplace(stop);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, vfs ? vfs->name() : nullptr);
     QString problem;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
@@ -60,8 +158,6 @@ QString checkDatabaseFile(const QString& path, const QString& key, const std::at
             const QByteArray k = key.toUtf8();
             sqlite3_key(db, k.constData(), int(k.size()));
         }
-        if (stop)
-            sqlite3_progress_handler(db, 1000, stopRequested, const_cast<std::atomic<bool>*>(stop));
         sqlite3_stmt* stmt = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
         QStringList lines;

@@ -144,6 +144,7 @@ private slots:
     void readOnlyFolderIsRefused();
     void writesWaitForTheCheck();
     void mainWindowWaitsForTheCheck();
+    void stoppedCheckNeverPasses();
     void stoppedUpgradeIsRefusedAndRetried();
     void backupIsAGoodCopyWithTheDatabasesMode();
     void damagedDatabaseIsNotBackedUp();
@@ -288,6 +289,24 @@ void TestStartupChecks::mainWindowWaitsForTheCheck()
     QVERIFY(windowAfterAnswer);
     QCOMPARE(costOf(DM->ADOConnection1), 3.0);
     QVERIFY(DM->ADOConnection1.scalar("select count(*) from syslog").toInt() > 0); // the login row
+}
+
+void TestStartupChecks::stoppedCheckNeverPasses()
+{
+    test::TestProgramDir dir;
+    addManyGoods(dir.db());
+    dir.stopDataModule();
+    std::atomic<bool> stop{false};
+    QCOMPARE(checkDatabaseFile(dir.dbPath(), dir.dbKey(), &stop), QString());
+    stop = true;
+    const QString stopped = checkDatabaseFile(dir.dbPath(), dir.dbKey(), &stop);
+    QVERIFY(!stopped.isEmpty());
+    // A program that ends while the check runs stops it.
+    DM = new TDM();
+    DM->DataModuleCreate(TDM::DamageCheck::Alongside);
+    QVERIFY(DM->damageCheck());
+    delete DM;
+    QCOMPARE(checkDatabaseFile(dir.dbPath(), dir.dbKey()), QString());
 }
 
 void TestStartupChecks::stoppedUpgradeIsRefusedAndRetried()
