@@ -69,8 +69,7 @@ void benchStartup(bool small)
     // index check, the rolled-back write check, the damage check started beside it), which is
     // what stands between the program's start and its login; then, apart, the wait for the
     // check's answer and the repairs that waited for it. Beside it a bare open and key check.
-    std::vector<double> start, answer, repairs, bare, sync;
-    double rssDuringCheck = 0;
+    std::vector<double> start, answer, repairs, bare, sync, rssDuringCheck;
     for (int i = 0; i < runs; ++i) {
         {
             QElapsedTimer t;
@@ -80,7 +79,7 @@ void benchStartup(bool small)
             start.push_back(micros(t));
             if (!dm.startupProblem().isEmpty())
                 std::fprintf(stderr, "start-up refused: %s\n", qPrintable(dm.startupProblem()));
-            rssDuringCheck = std::max(rssDuringCheck, statusMegabytes("VmRSS"));
+            rssDuringCheck.push_back(statusMegabytes("VmRSS"));
             if (dm.damageCheck())
                 dm.damageCheck()->wait();
             answer.push_back(micros(t));
@@ -146,7 +145,8 @@ void benchStartup(bool small)
     line("start-up with the damage check first (before)", sync);
     line("a login cancelled at once: waiting for the check to stop", cancelled);
     std::printf("%-64s %12.0f\n", "goods index build (µs)", build);
-    std::printf("%-64s %12.1f\n", "resident memory while the check runs (MB)", rssDuringCheck);
+    std::printf("%-64s %12.1f %12.1f\n", "resident memory as the login shows, the check running (MB)",
+                median(rssDuringCheck), highest(rssDuringCheck));
     std::printf("%-64s %12.1f\n", "resident memory started, before the goods index (MB)", rssStarted);
     std::printf("%-64s %12.1f\n", "resident memory with the goods index built (MB)", rssIndexed);
     std::printf("%-64s %12.1f\n", "peak resident memory over the starts with the check beside (MB)",
