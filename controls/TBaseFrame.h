@@ -28,6 +28,9 @@ public:
     };
     // The page's button with this object name, or null.
     QToolButton* pageButton(const QString& name) const;
+    // Runs the command of the page's button with this object name as a click would: nothing
+    // when there is no such button or it is disabled (the operator lacks the right).
+    void runPageCommand(const QString& name);
 
 protected:
     // A panel (tag 99) of the page's buttons, four to a row, centred near the page's top.
