@@ -1,5 +1,5 @@
 #include "DisplayFormat.h"
-#include "FormatFloat.h"
+#include "NumberFormat.h"
 #include "Report.h"
 
 #include <QtTest>
@@ -12,11 +12,12 @@ class TestNumberFormat : public QObject
 private slots:
     void patterns_data();
     void patterns();
+    void separatorsAndValuesNotFinite();
 };
 
 namespace
 {
-// Who reads a pattern row: the grids, the number edits, the report fields.
+// Who reads a pattern row: the grids (a stored value), the number edits, the report fields.
 enum Reader { Grid = 1, Edit = 2, ReportField = 4, All = Grid | Edit | ReportField };
 } // namespace
 
@@ -84,23 +85,23 @@ void TestNumberFormat::patterns_data()
         {"0个商品", 5, "5个商品", All},
         {"合计：0条记录", 12, "合计：12条记录", All},
         // binary noise of a sum does not tip a half
-        {"0.00", 1.1149999999999998, "1.12", Grid | ReportField},
+        {"0.00", 1.1149999999999998, "1.12", All},
         // no pattern: the shortest text of the value
-        {"", 1, "1", Grid | ReportField},
-        {"", 0.1 + 0.2, "0.3", Grid | ReportField},
-        {"", 123456789012.345, "123456789012.345", Grid | ReportField},
-        {"", 1e15, "1e+15", Grid | ReportField},
+        {"", 1, "1", All},
+        {"", 0.1 + 0.2, "0.3", All},
+        {"", 123456789012.345, "123456789012.345", All},
+        {"", 1e15, "1e+15", All},
         // a pattern without digits is shown as it is; a report field shows the number
         {"合计", 5, "合计", Grid | Edit},
         {"合计", 5, "5", ReportField},
-        // a leading point
-        {".00", 0.5, ".50", Grid | Edit},
-        {".00", 1234567.891, "1234567.89", Grid | Edit},
+        // a leading point (a report field used to read it as literal text before the number)
+        {".00", 0.5, ".50", All},
+        {".00", 1234567.891, "1234567.89", All},
         // sections: positive;negative;zero, and quoted text
-        {"0.00;-0.00", -1.5, "-1.50", Edit},
-        {"0.00;(0.00)", -1.5, "(1.50)", Edit},
-        {"0.00;-0.00;零", 0.001, "零", Edit},
-        {"'#'0", 7, "#7", Edit},
+        {"0.00;-0.00", -1.5, "-1.50", All},
+        {"0.00;(0.00)", -1.5, "(1.50)", All},
+        {"0.00;-0.00;零", 0.001, "零", All},
+        {"'#'0", 7, "#7", All},
     };
     for (const Row& r : rows)
         QTest::addRow("%s | %.17g | %d", r.pattern, r.value, r.readers)
@@ -113,14 +114,22 @@ void TestNumberFormat::patterns()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QFETCH(int, readers);
-    if (readers & Grid) {
-        QCOMPARE(tp::formatNumber(pattern, value), expected);
+    if (readers & Grid)
         QCOMPARE(tp::formatValue(pattern, QVariant(value)), expected);
-    }
     if (readers & Edit)
-        QCOMPARE(tp::formatFloat(pattern, value), expected);
+        QCOMPARE(tp::formatNumber(pattern, value), expected);
     if (readers & ReportField)
         QCOMPARE(tp::Report::formatValue(QVariant(value), pattern), expected);
+}
+
+void TestNumberFormat::separatorsAndValuesNotFinite()
+{
+    // The edits show the separators of the system's number format.
+    QCOMPARE(tp::formatNumber("#,##0.00", -1234567.891, u',', u'.'), QStringLiteral("-1.234.567,89"));
+    QCOMPARE(tp::formatNumber("0.##", 0.5, u',', u'.'), QStringLiteral("0,5"));
+    QCOMPARE(tp::formatNumber("0.00", qInf()), QStringLiteral("inf"));
+    QCOMPARE(tp::formatNumber("0.00", -qInf()), QStringLiteral("-inf"));
+    QCOMPARE(tp::formatNumber("0.00", qQNaN()), QStringLiteral("nan"));
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

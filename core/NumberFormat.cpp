@@ -1,4 +1,6 @@
-#include "FormatFloat.h"
+#include "NumberFormat.h"
+
+#include "Connection.h"
 
 #include <QStringList>
 
@@ -181,11 +183,15 @@ QStringList splitSections(const QString& format)
 
 } // namespace
 
-QString formatFloat(const QString& format, double value, QChar decimalSeparator, QChar thousandSeparator)
+QString formatNumber(const QString& pattern, double value, QChar decimalSeparator, QChar thousandSeparator)
 {
-    const QStringList sections = splitSections(format);
+    if (pattern.isEmpty())
+        return QString::number(value, 'g', 15);
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const QStringList sections = splitSections(pattern);
     Section sec = parseSection(sections.value(0));
-    Dec d = decimalOf(value);
+    Dec d = decimalOf(roundDecimal(value, sec.maxFrac));
     roundAt(d, -sec.maxFrac);
     bool addMinus = false;
     if (d.isZero() && sections.size() > 2 && !sections[2].isEmpty()) {
@@ -193,7 +199,7 @@ QString formatFloat(const QString& format, double value, QChar decimalSeparator,
     } else if (d.negative) {
         if (sections.size() > 1 && !sections[1].isEmpty()) {
             sec = parseSection(sections[1]);
-            d = decimalOf(value);
+            d = decimalOf(roundDecimal(value, sec.maxFrac));
             roundAt(d, -sec.maxFrac);
         } else {
             addMinus = true;
