@@ -149,12 +149,12 @@ void TForm1::buildButtons(QWidget* bar)
         int page; // -1: the shift change
     };
     const B buttons[] = {
-        {"fcImageBtn1", "前台营业", &fcImageBtn1, PosPage},
-        {"fcImageBtn6", "日常业务", &fcImageBtn6, DayToDayPage},
-        {"fcImageBtn3", "会员管理", &fcImageBtn3, ClientPage},
-        {"fcImageBtn4", "商品管理", &fcImageBtn4, GoodsPage},
-        {"fcImageBtn5", "查询统计", &fcImageBtn5, StatisticalPage},
-        {"fcImageBtn2", "操作员交班", &fcImageBtn2, -1},
+        {"fcImageBtn1", "前台营业", &posPageButton, PosPage},
+        {"fcImageBtn6", "日常业务", &dayToDayPageButton, DayToDayPage},
+        {"fcImageBtn3", "会员管理", &membersPageButton, ClientPage},
+        {"fcImageBtn4", "商品管理", &goodsPageButton, GoodsPage},
+        {"fcImageBtn5", "查询统计", &statisticsPageButton, StatisticalPage},
+        {"fcImageBtn2", "操作员交班", &shiftChangeButton, -1},
     };
     for (const B& b : buttons) {
         auto* btn = new QToolButton(bar);
@@ -184,19 +184,18 @@ void TForm1::buildPages()
 {
     auto* pos = new TPosSaleFrame(m_pages);
     connect(pos, &TPosSaleFrame::lockScreenRequested, this, [] { ShowLockScreen(); });
-    PosSaleFrame1 = pos;
-    DayToDayFrame1 = placeholderPage(QStringLiteral("DayToDayFrame1"), m_pages);
-    ClientMngFrame1 = placeholderPage(QStringLiteral("ClientMngFrame1"), m_pages);
-    GoodsMngFrame1 = placeholderPage(QStringLiteral("GoodsMngFrame1"), m_pages);
-    StatisticalFrame1 = placeholderPage(QStringLiteral("StatisticalFrame1"), m_pages);
-    for (QWidget* w : {PosSaleFrame1, DayToDayFrame1, ClientMngFrame1, GoodsMngFrame1, StatisticalFrame1})
+    posPage = pos;
+    dayToDayPage = placeholderPage(QStringLiteral("DayToDayFrame1"), m_pages);
+    membersPage = placeholderPage(QStringLiteral("ClientMngFrame1"), m_pages);
+    goodsPage = placeholderPage(QStringLiteral("GoodsMngFrame1"), m_pages);
+    statisticsPage = placeholderPage(QStringLiteral("StatisticalFrame1"), m_pages);
+    for (QWidget* w : {posPage, dayToDayPage, membersPage, goodsPage, statisticsPage})
         m_pages->addWidget(w);
 }
 
 void TForm1::setPageFrame(Page page, QWidget* frame)
 {
-    QWidget** frames[] = {&PosSaleFrame1, &DayToDayFrame1, &ClientMngFrame1, &GoodsMngFrame1,
-                          &StatisticalFrame1};
+    QWidget** frames[] = {&posPage, &dayToDayPage, &membersPage, &goodsPage, &statisticsPage};
     QWidget* old = *frames[page];
     const bool wasCurrent = m_pages->currentWidget() == old;
     m_pages->insertWidget(page, frame);
@@ -214,9 +213,15 @@ void TForm1::showPage(Page page)
         m_pageButtons.at(page)->setChecked(true);
 }
 
+QWidget* TForm1::pageFrame(Page page) const
+{
+    QWidget* const frames[] = {posPage, dayToDayPage, membersPage, goodsPage, statisticsPage};
+    return frames[page];
+}
+
 TPosSaleFrame* TForm1::posSaleFrame() const
 {
-    return qobject_cast<TPosSaleFrame*>(PosSaleFrame1);
+    return qobject_cast<TPosSaleFrame*>(posPage);
 }
 
 TForm1::Page TForm1::currentPage() const
@@ -289,14 +294,17 @@ void TForm1::buildMenus()
     day->addSeparator();
     addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
 
-    // The member commands click the matching button of the members page.
-    auto memberButton = [this](const char* name) {
-        return [this, name] {
-            if (auto* b = ClientMngFrame1 ? ClientMngFrame1->findChild<QAbstractButton*>(QLatin1String(name))
-                                          : nullptr)
-                b->click();
+    // The member, goods and report commands run the matching button of their page, which
+    // opens the window; a button the operator has no right to does nothing.
+    auto pageCommand = [this](Page page, const char* name) {
+        return [this, page, name] {
+            if (auto* frame = qobject_cast<TBaseFrame*>(pageFrame(page)))
+                frame->runPageCommand(QLatin1String(name));
         };
     };
+    auto memberButton = [pageCommand](const char* name) { return pageCommand(ClientPage, name); };
+    auto goodsButton = [pageCommand](const char* name) { return pageCommand(GoodsPage, name); };
+    auto statButton = [pageCommand](const char* name) { return pageCommand(StatisticalPage, name); };
     QMenu* mem = mb->addMenu(QStringLiteral("会员管理"));
     addCommand(mem, QStringLiteral("添加会员"), 201, memberButton("fcImageBtn8"));
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
@@ -311,13 +319,6 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员资料管理"), 210, memberButton("fcImageBtn9"));
 
     QMenu* goods = mb->addMenu(QStringLiteral("商品管理"));
-    // The goods commands click the goods page's buttons, which open the windows.
-    auto goodsButton = [this](const char* name) {
-        return [this, name] {
-            if (auto* b = GoodsMngFrame1->findChild<QAbstractButton*>(QLatin1String(name)))
-                b->click();
-        };
-    };
     addCommand(goods, QStringLiteral("添加商品"), 301, goodsButton("fcImageBtn8"));
     addCommand(goods, QStringLiteral("采购进货"), 305, goodsButton("fcImageBtn1"));
     addCommand(goods, QStringLiteral("采购退货"), 306, goodsButton("fcImageBtn2"));
@@ -334,13 +335,6 @@ void TForm1::buildMenus()
     addCommand(goods, QStringLiteral("库存盘点"), 317);
 
     QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
-    // The report commands click the statistics page's buttons, which open the windows.
-    auto statButton = [this](const char* name) {
-        return [this, name] {
-            if (auto* b = StatisticalFrame1->findChild<QAbstractButton*>(QLatin1String(name)))
-                b->click();
-        };
-    };
     addCommand(stat, QStringLiteral("销售单查询"), 401, statButton("fcImageBtn8"));
     addCommand(stat, QStringLiteral("商品销售统计"), 403, statButton("fcImageBtn3"));
     addCommand(stat, QStringLiteral("商品销售明细"), 405, statButton("fcImageBtn7"));
@@ -453,7 +447,7 @@ void TForm1::FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!onPos || pos->cart().isEmpty() || pos->DBGridEh1->view()->hasFocus())
+        if (!onPos || pos->cart().isEmpty() || pos->cartHasFocus())
             return;
         pos->MoveCurrentLine(qtKey == Qt::Key_Up ? -1 : 1);
         break;
@@ -468,11 +462,11 @@ void TForm1::FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_F2:
         if (onPos)
-            pos->edtFindMem->setFocus();
+            pos->setFocusToMemberField();
         break;
     case Qt::Key_F4:
         if (onPos)
-            pos->edtFindGoods->setFocus();
+            pos->setFocusToGoodsField();
         break;
     default:
         break;
@@ -517,10 +511,10 @@ void TForm1::runHotkeyAction(int action)
         pos->RecallHungBill();
         break;
     case 8:
-        pos->SpeedButton2->click();
+        pos->SpeedButton2Click();
         break;
     case 9:
-        pos->SpeedButton1->click();
+        pos->SpeedButton1Click();
         break;
     default:
         break;
@@ -546,9 +540,9 @@ bool TForm1::FormCloseQuery()
         return true;
     case 2: {
         TExitHintFrm prompt(nullptr);
-        prompt.LabeledEdit1->setText(SysSet->sBackPath);
+        prompt.setBackupFolder(SysSet->sBackPath);
         const int result = prompt.exec();
-        const QString folder = prompt.LabeledEdit1->text();
+        const QString folder = prompt.backupFolder();
         if (result == TExitHintFrm::BackupAndExit)
             return backupOnExit(folder);
         if (result == TExitHintFrm::Cancel)
@@ -602,7 +596,7 @@ void TForm1::N25Click()
         tp::setTag(&login, 0);
         if (login.exec() == QDialog::Accepted) {
             ApplyRights(this);
-            fcImageBtn1->click();
+            posPageButton->click();
         }
     }
     // Showing again refreshes the status bar, the sale, the hotkeys, the port and the rights.

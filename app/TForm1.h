@@ -22,21 +22,10 @@ public:
     Page currentPage() const;
     bool cashierPageShowing() const { return currentPage() == PosPage; }
 
-    // The page frames, named as on the window.
-    QWidget* PosSaleFrame1 = nullptr;
-    QWidget* GoodsMngFrame1 = nullptr;
-    QWidget* ClientMngFrame1 = nullptr;
-    QWidget* DayToDayFrame1 = nullptr;
-    QWidget* StatisticalFrame1 = nullptr;
+    // The frame of a page.
+    QWidget* pageFrame(Page page) const;
     // The cashier page (null when another frame was installed in its place).
     TPosSaleFrame* posSaleFrame() const;
-
-    QToolButton* fcImageBtn1 = nullptr; // 前台营业
-    QToolButton* fcImageBtn6 = nullptr; // 日常业务
-    QToolButton* fcImageBtn3 = nullptr; // 会员管理
-    QToolButton* fcImageBtn4 = nullptr; // 商品管理
-    QToolButton* fcImageBtn5 = nullptr; // 查询统计
-    QToolButton* fcImageBtn2 = nullptr; // 操作员交班
 
     QLabel* statusPanel(int index) const;
     // The menu command with this caption (the first one found), or null.
@@ -79,6 +68,20 @@ private:
     void buildButtons(QWidget* bar);
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run = {});
+
+    // The page frames.
+    QWidget* posPage = nullptr;
+    QWidget* goodsPage = nullptr;
+    QWidget* membersPage = nullptr;
+    QWidget* dayToDayPage = nullptr;
+    QWidget* statisticsPage = nullptr;
+
+    QToolButton* posPageButton = nullptr;        // 前台营业
+    QToolButton* dayToDayPageButton = nullptr;   // 日常业务
+    QToolButton* membersPageButton = nullptr;    // 会员管理
+    QToolButton* goodsPageButton = nullptr;      // 商品管理
+    QToolButton* statisticsPageButton = nullptr; // 查询统计
+    QToolButton* shiftChangeButton = nullptr;    // 操作员交班
 
     QStackedWidget* m_pages = nullptr;
     QList<QToolButton*> m_pageButtons;

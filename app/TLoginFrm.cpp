@@ -30,32 +30,32 @@ TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
                        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b5d8a, "
                        "stop:1 #7fb2d9); }"));
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
+    operatorBox = new QComboBox(this);
+    operatorBox->setObjectName(QStringLiteral("ComboBox1"));
+    operatorBox->setEditable(false);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("Edit1"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
     auto* hint = new QLabel(QStringLiteral("初始用户：系统管理员，密码为空"), this);
     hint->setEnabled(false);
 
-    BitBtn1 = new QPushButton(QStringLiteral("登录"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, &TLoginFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    loginButton = new QPushButton(QStringLiteral("登录"), this);
+    loginButton->setObjectName(QStringLiteral("BitBtn1"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    connect(loginButton, &QPushButton::clicked, this, &TLoginFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout();
     grid->addWidget(new QLabel(QStringLiteral("操作员名称："), this), 0, 0);
-    grid->addWidget(ComboBox1, 0, 1);
+    grid->addWidget(operatorBox, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("操作员密码："), this), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(passwordEdit, 1, 1);
     grid->addWidget(hint, 2, 1);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(loginButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->addWidget(banner);
@@ -65,7 +65,7 @@ TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
     body->addLayout(buttons);
     layout->addLayout(body);
     setFixedSize(380, 230);
-    setEnterKeyNext({ComboBox1, Edit1});
+    setEnterKeyNext({operatorBox, passwordEdit});
 }
 
 void TLoginFrm::showEvent(QShowEvent* event)
@@ -73,35 +73,35 @@ void TLoginFrm::showEvent(QShowEvent* event)
     TBaseFrm::showEvent(event);
     if (!m_loaded)
         LoadLoginOperators();
-    Edit1->setFocus();
+    passwordEdit->setFocus();
 }
 
 void TLoginFrm::LoadLoginOperators()
 {
     m_loaded = true;
-    ComboBox1->clear();
+    operatorBox->clear();
     for (const tp::LoginEntry& e : tp::loadLoginOperators())
-        ComboBox1->addItem(e.operName, e.operId);
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
+        operatorBox->addItem(e.operName, e.operId);
+    if (operatorBox->count() > 0)
+        operatorBox->setCurrentIndex(0);
 }
 
 void TLoginFrm::BitBtn1Click()
 {
-    if (ComboBox1->currentIndex() < 0) {
+    if (operatorBox->currentIndex() < 0) {
         tp::MsgBox::error(this, QStringLiteral("请选择操作员！"));
         return;
     }
-    const QString id = ComboBox1->currentData().toString();
-    const QString name = ComboBox1->currentText();
+    const QString id = operatorBox->currentData().toString();
+    const QString name = operatorBox->currentText();
     if (!OpenQuery(QStringLiteral("select operid from operinfo where operid=:wid"), {id})) {
         tp::MsgBox::error(this, QStringLiteral("该操作员已不存在！"));
         LoadLoginOperators();
         return;
     }
-    if (!tp::loginOperator(id, name, Edit1->text())) {
+    if (!tp::loginOperator(id, name, passwordEdit->text())) {
         tp::MsgBox::error(this, QStringLiteral("对不起，密码错误！"));
-        Edit1->setFocus();
+        passwordEdit->setFocus();
         return;
     }
     setWindowTitle(QStringLiteral("正在登录....."));
@@ -124,18 +124,18 @@ TLockSysFrm::TLockSysFrm(QWidget* parent) : TBaseFrm(parent)
     auto* title = new QLabel(QStringLiteral("系统处于锁定状态!"), panel);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; color: #2b5d8a; }"));
-    LabeledEdit1 = new QLineEdit(panel);
-    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
-    LabeledEdit1->setEchoMode(QLineEdit::Password);
-    BitBtn1 = new QPushButton(QStringLiteral("解锁"), panel);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    passwordEdit = new QLineEdit(panel);
+    passwordEdit->setObjectName(QStringLiteral("LabeledEdit1"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    unlockButton = new QPushButton(QStringLiteral("解锁"), panel);
+    unlockButton->setObjectName(QStringLiteral("BitBtn1"));
+    unlockButton->setDefault(true);
+    connect(unlockButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* row = new QHBoxLayout();
     row->addWidget(new QLabel(QStringLiteral("请输入密码："), panel));
-    row->addWidget(LabeledEdit1, 1);
-    row->addWidget(BitBtn1);
+    row->addWidget(passwordEdit, 1);
+    row->addWidget(unlockButton);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(title);
@@ -145,12 +145,12 @@ TLockSysFrm::TLockSysFrm(QWidget* parent) : TBaseFrm(parent)
 
     auto* outer = new QGridLayout(this);
     outer->addWidget(panel, 0, 0, Qt::AlignCenter);
-    LabeledEdit1->setFocus();
+    passwordEdit->setFocus();
 }
 
 bool TLockSysFrm::FormCloseQuery(bool closingWithOk)
 {
-    if (!tp::checkOperatorPassword(CurOperId, LabeledEdit1->text())) {
+    if (!tp::checkOperatorPassword(CurOperId, passwordEdit->text())) {
         tp::MsgBox::error(this, QStringLiteral("操作员密码输入不正确！"), QStringLiteral("注意"));
         return false;
     }
@@ -170,7 +170,7 @@ void TLockSysFrm::showEvent(QShowEvent* event)
     // Over the whole screen, not centred on the main window as other dialogs are.
     if (QScreen* s = screen())
         setGeometry(s->geometry());
-    LabeledEdit1->setFocus();
+    passwordEdit->setFocus();
 }
 
 void TLockSysFrm::closeEvent(QCloseEvent* event)

@@ -14,11 +14,6 @@ class TLoginFrm : public TBaseFrm
 public:
     explicit TLoginFrm(QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 登录
-    QPushButton* BitBtn2 = nullptr; // 取消
-
     void LoadLoginOperators();
 
 public slots:
@@ -28,6 +23,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QComboBox* operatorBox = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* loginButton = nullptr;  // 登录
+    QPushButton* cancelButton = nullptr; // 取消
+
     bool m_loaded = false;
 };
 
@@ -38,9 +38,6 @@ class TLockSysFrm : public TBaseFrm
 public:
     explicit TLockSysFrm(QWidget* parent = nullptr);
 
-    QLineEdit* LabeledEdit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 解锁
-
     void done(int result) override;
 
 protected:
@@ -48,6 +45,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* unlockButton = nullptr; // 解锁
+
     // The close check: the typed password must be the current operator's.
     bool FormCloseQuery(bool closingWithOk);
 };

@@ -60,6 +60,12 @@ QToolButton* TBaseFrame::pageButton(const QString& name) const
     return findChild<QToolButton*>(name);
 }
 
+void TBaseFrame::runPageCommand(const QString& name)
+{
+    if (QToolButton* b = pageButton(name))
+        b->click();
+}
+
 QFrame* TBaseFrame::addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons)
 {
     auto* inner = new QFrame(this);

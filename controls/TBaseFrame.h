@@ -24,6 +24,9 @@ public:
         const char* caption;
         int right;
     };
+    // Runs the command of the page's button with this object name as a click would: nothing
+    // when there is no such button or it is disabled (the operator lacks the right).
+    void runPageCommand(const QString& name);
 
 protected:
     // The page's button with this object name, or null.

@@ -17,12 +17,9 @@ public:
 
     explicit TExitHintFrm(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* LabeledEdit1 = nullptr; // the backup folder
-    QToolButton* SpeedButton1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 备份退出
-    QPushButton* BitBtn2 = nullptr; // 直接退出
-    QPushButton* BitBtn3 = nullptr; // 取消
+    // The backup folder shown and chosen.
+    void setBackupFolder(const QString& folder);
+    QString backupFolder() const;
 
     // Picks a folder; answers nothing when the browser is cancelled. Tests replace it.
     static std::function<QString(QWidget*, const QString&)> selectFolder;
@@ -32,4 +29,12 @@ public:
 
 public slots:
     void SpeedButton1Click();
+
+private:
+    QLabel* hintLabel = nullptr;
+    QLineEdit* folderEdit = nullptr; // the backup folder
+    QToolButton* browseButton = nullptr;
+    QPushButton* backupExitButton = nullptr; // 备份退出
+    QPushButton* exitButton = nullptr;       // 直接退出
+    QPushButton* cancelButton = nullptr;     // 取消
 };

@@ -20,46 +20,46 @@ THangBillFrm::THangBillFrm(tp::pos::PosSession& session, QWidget* parent)
     setObjectName(QStringLiteral("HangBillFrm"));
     setWindowTitle(QStringLiteral("挂单列表"));
 
-    LabeledEdit1 = new TZemLabeledEdit(this);
-    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
-    LabeledEdit1->setCaption(QStringLiteral("查找（会员名称、会员编号）："));
+    searchEdit = new TZemLabeledEdit(this);
+    searchEdit->setObjectName(QStringLiteral("LabeledEdit1"));
+    searchEdit->setCaption(QStringLiteral("查找（会员名称、会员编号）："));
 
-    ADOQuery1 = new tp::RecordsetModel(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    DBGridEh1 = new tp::DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->addColumn(QStringLiteral("transdate"), QStringLiteral("挂单时间"), 160);
-    DBGridEh1->setColumnFooter(QStringLiteral("transdate"), tp::FooterKind::Count,
-                               QStringLiteral("合计：0条记录"));
-    DBGridEh1->addColumn(QStringLiteral("mname"), QStringLiteral("会员名称"), 160);
-    DBGridEh1->addColumn(QStringLiteral("transcode"), QStringLiteral("单号"));
-    DBGridEh1->setColumnVisible(QStringLiteral("transcode"), false);
-    DBGridEh1->setSourceModel(ADOQuery1);
+    billsModel = new tp::RecordsetModel(this);
+    billsModel->setObjectName(QStringLiteral("ADOQuery1"));
+    billGrid = new tp::DataGrid(this);
+    billGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    billGrid->setReadOnly(true);
+    billGrid->addColumn(QStringLiteral("transdate"), QStringLiteral("挂单时间"), 160);
+    billGrid->setColumnFooter(QStringLiteral("transdate"), tp::FooterKind::Count,
+                              QStringLiteral("合计：0条记录"));
+    billGrid->addColumn(QStringLiteral("mname"), QStringLiteral("会员名称"), 160);
+    billGrid->addColumn(QStringLiteral("transcode"), QStringLiteral("单号"));
+    billGrid->setColumnVisible(QStringLiteral("transcode"), false);
+    billGrid->setSourceModel(billsModel);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("取同一会员的所有挂单信息"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    BitBtn1 = new QPushButton(QStringLiteral("选择"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    allOfMemberBox = new QCheckBox(QStringLiteral("取同一会员的所有挂单信息"), this);
+    allOfMemberBox->setObjectName(QStringLiteral("CheckBox1"));
+    chooseButton = new QPushButton(QStringLiteral("选择"), this);
+    chooseButton->setObjectName(QStringLiteral("BitBtn1"));
+    chooseButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
 
-    connect(LabeledEdit1, &QLineEdit::textChanged, this, &THangBillFrm::SearchHungBills);
-    connect(CheckBox1, &QCheckBox::clicked, this, &THangBillFrm::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &THangBillFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, &THangBillFrm::BitBtn1Click);
+    connect(searchEdit, &QLineEdit::textChanged, this, &THangBillFrm::SearchHungBills);
+    connect(allOfMemberBox, &QCheckBox::clicked, this, &THangBillFrm::CheckBox1Click);
+    connect(chooseButton, &QPushButton::clicked, this, &THangBillFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(billGrid, &tp::DataGrid::rowDoubleClicked, this, &THangBillFrm::BitBtn1Click);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LabeledEdit1->EditLabel());
-    layout->addWidget(LabeledEdit1);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(searchEdit->EditLabel());
+    layout->addWidget(searchEdit);
+    layout->addWidget(billGrid, 1);
     auto* buttons = new QHBoxLayout();
-    buttons->addWidget(CheckBox1);
+    buttons->addWidget(allOfMemberBox);
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
     resize(460, 380);
 }
@@ -68,25 +68,25 @@ THangBillFrm::~THangBillFrm() = default;
 
 bool THangBillFrm::allOfMember() const
 {
-    return CheckBox1->isChecked();
+    return allOfMemberBox->isChecked();
 }
 
 void THangBillFrm::showEvent(QShowEvent* event)
 {
     TBaseFrm::showEvent(event);
     LoadHungBills();
-    CheckBox1->setChecked(m_ini->readBool(QStringLiteral("setup"), QStringLiteral("getallhung"), false));
-    LabeledEdit1->setFocus();
+    allOfMemberBox->setChecked(m_ini->readBool(QStringLiteral("setup"), QStringLiteral("getallhung"), false));
+    searchEdit->setFocus();
 }
 
 void THangBillFrm::LoadHungBills()
 {
-    ADOQuery1->setRecordset(tp::pos::LoadHungBills(tp::dataModuleConnection()));
+    billsModel->setRecordset(tp::pos::LoadHungBills(tp::dataModuleConnection()));
 }
 
 void THangBillFrm::SearchHungBills(const QString& text)
 {
-    ADOQuery1->setRecordset(tp::pos::SearchHungBills(tp::dataModuleConnection(), text));
+    billsModel->setRecordset(tp::pos::SearchHungBills(tp::dataModuleConnection(), text));
 }
 
 void THangBillFrm::CheckBox1Click(bool checked)
@@ -96,20 +96,20 @@ void THangBillFrm::CheckBox1Click(bool checked)
 
 void THangBillFrm::BitBtn1Click()
 {
-    if (ADOQuery1->rowCount() == 0)
+    if (billsModel->rowCount() == 0)
         return;
-    int row = DBGridEh1->currentSourceRow();
+    int row = billGrid->currentSourceRow();
     if (row < 0)
         row = 0;
-    PickedKey =
-        ADOQuery1->fieldValue(row, allOfMember() ? QStringLiteral("csid") : QStringLiteral("transcode"))
+    m_pickedKey =
+        billsModel->fieldValue(row, allOfMember() ? QStringLiteral("csid") : QStringLiteral("transcode"))
             .toString();
     accept();
 }
 
 tp::pos::RecallResult THangBillFrm::recallPicked()
 {
-    return tp::pos::recallHungBill(tp::currentShop(), m_session, PickedKey, allOfMember());
+    return tp::pos::recallHungBill(tp::currentShop(), m_session, m_pickedKey, allOfMember());
 }
 
 tp::pos::RecallResult chooseAndRecallHungBill(QWidget* parent, tp::pos::PosSession& session, bool* chosen)

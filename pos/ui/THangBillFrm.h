@@ -25,15 +25,8 @@ public:
     explicit THangBillFrm(tp::pos::PosSession& session, QWidget* parent = nullptr);
     ~THangBillFrm() override;
 
-    TZemLabeledEdit* LabeledEdit1 = nullptr;
-    tp::DataGrid* DBGridEh1 = nullptr;
-    tp::RecordsetModel* ADOQuery1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 选择
-    QPushButton* BitBtn2 = nullptr; // 取消
-
-    // The chosen hung bill's number, or its member id when CheckBox1 is checked.
-    QString PickedKey;
+    // The chosen hung bill's number, or its member id when "取同一会员的所有挂单信息" is checked.
+    QString pickedKey() const { return m_pickedKey; }
     bool allOfMember() const;
 
     void LoadHungBills();
@@ -50,6 +43,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TZemLabeledEdit* searchEdit = nullptr;
+    tp::DataGrid* billGrid = nullptr;
+    tp::RecordsetModel* billsModel = nullptr;
+    QCheckBox* allOfMemberBox = nullptr;
+    QPushButton* chooseButton = nullptr; // 选择
+    QPushButton* cancelButton = nullptr; // 取消
+
+    QString m_pickedKey;
     tp::pos::PosSession& m_session;
     std::unique_ptr<tp::IniFile> m_ini;
 };

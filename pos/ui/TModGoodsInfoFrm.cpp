@@ -21,69 +21,70 @@ TModGoodsInfoFrm::TModGoodsInfoFrm(const LineEditValues& values, QWidget* parent
     setObjectName(QStringLiteral("ModGoodsInfoFrm"));
     setWindowTitle(QStringLiteral("修改商品数量价格"));
 
-    Cne_Num = new TZemNumEdit(this);
-    Cne_Num->setObjectName(QStringLiteral("Cne_Num"));
-    Cne_Num->setValueType(TZemNumEdit::vtFloat);
-    Cne_rabate = new TZemNumEdit(this);
-    Cne_rabate->setObjectName(QStringLiteral("Cne_rabate"));
-    Cne_rabate->setValueType(TZemNumEdit::vtFloat);
-    Cne_rabate->setMinValue(0);
-    Cne_rabate->setMaxValue(1);
-    ATC_price = new TATCurrencyEdit(this);
-    ATC_price->setObjectName(QStringLiteral("ATC_price"));
-    ATC_price->setDecimalPlaces(4);
-    ATC_price->setZeroEmpty(false);
-    ATC_price2 = new TATCurrencyEdit(this);
-    ATC_price2->setObjectName(QStringLiteral("ATC_price2"));
-    ATC_price2->setDecimalPlaces(4);
-    ATC_price2->setZeroEmpty(false);
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    quantityEdit = new TZemNumEdit(this);
+    quantityEdit->setObjectName(QStringLiteral("Cne_Num"));
+    quantityEdit->setValueType(TZemNumEdit::vtFloat);
+    discountRateEdit = new TZemNumEdit(this);
+    discountRateEdit->setObjectName(QStringLiteral("Cne_rabate"));
+    discountRateEdit->setValueType(TZemNumEdit::vtFloat);
+    discountRateEdit->setMinValue(0);
+    discountRateEdit->setMaxValue(1);
+    priceEdit = new TATCurrencyEdit(this);
+    priceEdit->setObjectName(QStringLiteral("ATC_price"));
+    priceEdit->setDecimalPlaces(4);
+    priceEdit->setZeroEmpty(false);
+    discountedPriceEdit = new TATCurrencyEdit(this);
+    discountedPriceEdit->setObjectName(QStringLiteral("ATC_price2"));
+    discountedPriceEdit->setDecimalPlaces(4);
+    discountedPriceEdit->setZeroEmpty(false);
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
 
     auto* grid = new QGridLayout();
-    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("数    量："), Cne_Num},
-                                               {QStringLiteral("折    扣："), Cne_rabate},
-                                               {QStringLiteral("价    格："), ATC_price},
-                                               {QStringLiteral("折后单价："), ATC_price2}};
+    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("数    量："), quantityEdit},
+                                               {QStringLiteral("折    扣："), discountRateEdit},
+                                               {QStringLiteral("价    格："), priceEdit},
+                                               {QStringLiteral("折后单价："), discountedPriceEdit}};
     for (int i = 0; i < rows.size(); ++i) {
         grid->addWidget(new QLabel(rows.at(i).first, this), i, 0);
         grid->addWidget(rows.at(i).second, i, 1);
     }
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setTabOrder(Cne_Num, Cne_rabate);
-    setTabOrder(Cne_rabate, ATC_price);
-    setTabOrder(ATC_price, ATC_price2);
-    setTabOrder(ATC_price2, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setEnterKeyNext({Cne_Num, Cne_rabate, ATC_price, ATC_price2});
+    setTabOrder(quantityEdit, discountRateEdit);
+    setTabOrder(discountRateEdit, priceEdit);
+    setTabOrder(priceEdit, discountedPriceEdit);
+    setTabOrder(discountedPriceEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+    setEnterKeyNext({quantityEdit, discountRateEdit, priceEdit, discountedPriceEdit});
 
-    Cne_rabate->setEnabled(m_values.rebateEnabled());
-    ATC_price->setEnabled(m_values.priceEnabled());
-    ATC_price2->setEnabled(m_values.repriceEnabled());
+    discountRateEdit->setEnabled(m_values.rebateEnabled());
+    priceEdit->setEnabled(m_values.priceEnabled());
+    discountedPriceEdit->setEnabled(m_values.repriceEnabled());
     showValues(nullptr);
 
-    connect(Cne_Num, &TZemNumEdit::changed, this, [this] { boxChanged(Cne_Num); });
-    connect(Cne_rabate, &TZemNumEdit::changed, this, [this] { boxChanged(Cne_rabate); });
-    connect(ATC_price, &TATCurrencyEdit::changed, this, [this] { boxChanged(ATC_price); });
-    connect(ATC_price2, &TATCurrencyEdit::changed, this, [this] { boxChanged(ATC_price2); });
-    connect(BitBtn1, &QPushButton::clicked, this, &TModGoodsInfoFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(quantityEdit, &TZemNumEdit::changed, this, [this] { boxChanged(quantityEdit); });
+    connect(discountRateEdit, &TZemNumEdit::changed, this, [this] { boxChanged(discountRateEdit); });
+    connect(priceEdit, &TATCurrencyEdit::changed, this, [this] { boxChanged(priceEdit); });
+    connect(discountedPriceEdit, &TATCurrencyEdit::changed, this,
+            [this] { boxChanged(discountedPriceEdit); });
+    connect(okButton, &QPushButton::clicked, this, &TModGoodsInfoFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(300, 200);
 }
 
 LineEditValues::Focus TModGoodsInfoFrm::focus() const
 {
-    if (ATC_price->hasFocus())
+    if (priceEdit->hasFocus())
         return LineEditValues::Focus::Price;
-    if (Cne_rabate->hasFocus())
+    if (discountRateEdit->hasFocus())
         return LineEditValues::Focus::Rebate;
     return LineEditValues::Focus::Other;
 }
@@ -92,29 +93,29 @@ void TModGoodsInfoFrm::boxChanged(QWidget* box)
 {
     if (m_showing)
         return;
-    if (box == Cne_Num)
-        m_values.setAmount(Cne_Num->value());
-    else if (box == Cne_rabate)
-        m_values.setRebate(Cne_rabate->value(), focus());
-    else if (box == ATC_price)
-        m_values.setPrice(ATC_price->value(), focus());
-    else if (box == ATC_price2)
-        m_values.setReprice(ATC_price2->value(), focus());
+    if (box == quantityEdit)
+        m_values.setAmount(quantityEdit->value());
+    else if (box == discountRateEdit)
+        m_values.setRebate(discountRateEdit->value(), focus());
+    else if (box == priceEdit)
+        m_values.setPrice(priceEdit->value(), focus());
+    else if (box == discountedPriceEdit)
+        m_values.setReprice(discountedPriceEdit->value(), focus());
     showValues(box);
 }
 
 void TModGoodsInfoFrm::showValues(QWidget* except)
 {
     m_showing = true;
-    if (except != Cne_Num)
-        Cne_Num->setValue(m_values.amount());
-    if (except != Cne_rabate)
-        Cne_rabate->setValue(m_values.rebate());
-    if (except != ATC_price)
-        ATC_price->setValue(m_values.price());
-    if (except != ATC_price2) {
-        ATC_price2->setValue(m_values.reprice());
-        ATC_price2->setCursorPosition(int(ATC_price2->text().size()));
+    if (except != quantityEdit)
+        quantityEdit->setValue(m_values.amount());
+    if (except != discountRateEdit)
+        discountRateEdit->setValue(m_values.rebate());
+    if (except != priceEdit)
+        priceEdit->setValue(m_values.price());
+    if (except != discountedPriceEdit) {
+        discountedPriceEdit->setValue(m_values.reprice());
+        discountedPriceEdit->setCursorPosition(int(discountedPriceEdit->text().size()));
     }
     m_showing = false;
 }

@@ -15,13 +15,6 @@ class TModGoodsInfoFrm : public TBaseFrm
 public:
     explicit TModGoodsInfoFrm(const tp::pos::LineEditValues& values, QWidget* parent = nullptr);
 
-    TZemNumEdit* Cne_Num = nullptr;
-    TZemNumEdit* Cne_rabate = nullptr;
-    TATCurrencyEdit* ATC_price = nullptr;
-    TATCurrencyEdit* ATC_price2 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 确定
-    QPushButton* BitBtn2 = nullptr; // 取消
-
     double MinPrice() const { return m_values.MinPrice(); }
     const tp::pos::LineEditValues& values() const { return m_values; }
 
@@ -29,6 +22,13 @@ public slots:
     void BitBtn1Click();
 
 private:
+    TZemNumEdit* quantityEdit = nullptr;
+    TZemNumEdit* discountRateEdit = nullptr;
+    TATCurrencyEdit* priceEdit = nullptr;
+    TATCurrencyEdit* discountedPriceEdit = nullptr;
+    QPushButton* okButton = nullptr;     // 确定
+    QPushButton* cancelButton = nullptr; // 取消
+
     tp::pos::LineEditValues::Focus focus() const;
     void boxChanged(QWidget* box);
     void showValues(QWidget* except);

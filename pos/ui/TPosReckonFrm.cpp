@@ -5,7 +5,6 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
-#include "PosReceipt.h"
 #include "QueryRoutines.h"
 #include "TATCurrencyEdit.h"
 #include "TPosSaleFrame.h"
@@ -111,14 +110,14 @@ bool within(const QWidget* w, const QWidget* area)
 
 } // namespace
 
-TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double billMoney, QWidget* parent)
-    : TBaseFrm(parent), SaleFrame(saleFrame)
+TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* page, bool isReturn, double billMoney, QWidget* parent)
+    : TBaseFrm(parent), m_page(page)
 {
     setObjectName(QStringLiteral("PosReckonFrm"));
     setWindowTitle(QStringLiteral("结帐(按上、下方向键可选择付款方式)"));
     tp::setTag(this, isReturn ? 1 : 0);
-    BillNo = saleFrame->billNo();
-    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, saleFrame->Session.member(),
+    m_billNo = page->billNo();
+    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, page->session().member(),
                                        tp::currentShop().settings);
 
     auto* grid = new QGridLayout();
@@ -134,46 +133,45 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
         return l;
     };
 
-    ATCBillMoney = moneyBox(this, "ATCBillMoney", true);
-    addRow(QStringLiteral("帐单金额："), ATCBillMoney);
-    ZemLabeledEdit1 = new TZemLabeledEdit(this);
-    ZemLabeledEdit1->setObjectName(QStringLiteral("ZemLabeledEdit1"));
-    ZemLabeledEdit1->setCaption(QStringLiteral("帐单类型："));
-    ZemLabeledEdit1->setReadOnly(true);
-    ZemLabeledEdit1->setDisableFocus(true);
-    ZemLabeledEdit1->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0e0; }"));
-    ZemLabeledEdit1->EditLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(ZemLabeledEdit1->EditLabel(), row, 0);
-    grid->addWidget(ZemLabeledEdit1, row++, 1);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumHeight(28);
-    addRow(QStringLiteral("付款方式："), ComboBox1);
-    ATCurrencyEdit3 = moneyBox(this, "ATCurrencyEdit3", true);
-    addRow(QStringLiteral("实收金额："), ATCurrencyEdit3);
-    ATCurrencyEdit4 = moneyBox(this, "ATCurrencyEdit4", false);
-    m_discountLabel = addRow(QStringLiteral("优惠金额："), ATCurrencyEdit4);
+    billMoneyBox = moneyBox(this, "ATCBillMoney", true);
+    addRow(QStringLiteral("帐单金额："), billMoneyBox);
+    billTypeBox = new TZemLabeledEdit(this);
+    billTypeBox->setObjectName(QStringLiteral("ZemLabeledEdit1"));
+    billTypeBox->setCaption(QStringLiteral("帐单类型："));
+    billTypeBox->setReadOnly(true);
+    billTypeBox->setDisableFocus(true);
+    billTypeBox->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0e0; }"));
+    billTypeBox->EditLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(billTypeBox->EditLabel(), row, 0);
+    grid->addWidget(billTypeBox, row++, 1);
+    payModeBox = new QComboBox(this);
+    payModeBox->setObjectName(QStringLiteral("ComboBox1"));
+    payModeBox->setMinimumHeight(28);
+    addRow(QStringLiteral("付款方式："), payModeBox);
+    receivedEdit = moneyBox(this, "ATCurrencyEdit3", true);
+    addRow(QStringLiteral("实收金额："), receivedEdit);
+    discountEdit = moneyBox(this, "ATCurrencyEdit4", false);
+    m_discountLabel = addRow(QStringLiteral("优惠金额："), discountEdit);
     m_discountLabel->setObjectName(QStringLiteral("Label5"));
-    ATCurrencyEdit1 = moneyBox(this, "ATCurrencyEdit1", false);
-    ATCurrencyEdit1->setStyleSheet(QStringLiteral("TATCurrencyEdit { color: #0000c0; }"));
-    addRow(QStringLiteral("收款金额："), ATCurrencyEdit1);
-    ATCurrencyEdit2 = moneyBox(this, "ATCurrencyEdit2", true);
-    ATCurrencyEdit2->setStyleSheet(
-        QStringLiteral("TATCurrencyEdit { background: #f0f0e0; color: #c00000; }"));
-    addRow(QStringLiteral("找    零："), ATCurrencyEdit2);
-    LabeledEdit1 = new TZemLabeledEdit(this);
-    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
-    LabeledEdit1->setCaption(QStringLiteral("备注信息："));
-    LabeledEdit1->EditLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(LabeledEdit1->EditLabel(), row, 0);
-    grid->addWidget(LabeledEdit1, row++, 1);
+    amountEdit = moneyBox(this, "ATCurrencyEdit1", false);
+    amountEdit->setStyleSheet(QStringLiteral("TATCurrencyEdit { color: #0000c0; }"));
+    addRow(QStringLiteral("收款金额："), amountEdit);
+    changeBox = moneyBox(this, "ATCurrencyEdit2", true);
+    changeBox->setStyleSheet(QStringLiteral("TATCurrencyEdit { background: #f0f0e0; color: #c00000; }"));
+    addRow(QStringLiteral("找    零："), changeBox);
+    remarkEdit = new TZemLabeledEdit(this);
+    remarkEdit->setObjectName(QStringLiteral("LabeledEdit1"));
+    remarkEdit->setCaption(QStringLiteral("备注信息："));
+    remarkEdit->EditLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(remarkEdit->EditLabel(), row, 0);
+    grid->addWidget(remarkEdit, row++, 1);
 
-    DBGridEh_PayList = new tp::DataGrid(this);
-    DBGridEh_PayList->setObjectName(QStringLiteral("DBGridEh_PayList"));
-    PayListModel = new PosPayListModel(this);
-    PayListModel->setObjectName(QStringLiteral("ATMemTable1"));
-    DBGridEh_PayList->setSourceModel(PayListModel);
-    DBGridEh_PayList->setTitleSorting(false);
+    payListGrid = new tp::DataGrid(this);
+    payListGrid->setObjectName(QStringLiteral("DBGridEh_PayList"));
+    payListModel = new PosPayListModel(this);
+    payListModel->setObjectName(QStringLiteral("ATMemTable1"));
+    payListGrid->setSourceModel(payListModel);
+    payListGrid->setTitleSorting(false);
     tp::DataGridColumn mode;
     mode.field = QStringLiteral("paymode");
     mode.title = QStringLiteral("付款方式");
@@ -186,23 +184,23 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     money.width = 100;
     money.displayFormat = QStringLiteral("0.00");
     money.footer = tp::FooterKind::Sum;
-    DBGridEh_PayList->setColumns({mode, money});
-    DBGridEh_PayList->setMinimumWidth(240);
-    DBGridEh_PayList->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh_PayList->view()->setFocusPolicy(Qt::ClickFocus); // Tab skips the pay list
-    DBGridEh_PayList->setFocusPolicy(Qt::NoFocus);
+    payListGrid->setColumns({mode, money});
+    payListGrid->setMinimumWidth(240);
+    payListGrid->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    payListGrid->view()->setFocusPolicy(Qt::ClickFocus); // Tab skips the pay list
+    payListGrid->setFocusPolicy(Qt::NoFocus);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("此单欠款 F4"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("打印小票 F5"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("找零转充值 F7"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* b : {BitBtn1, BitBtn2})
+    creditBox = new QCheckBox(QStringLiteral("此单欠款 F4"), this);
+    creditBox->setObjectName(QStringLiteral("CheckBox1"));
+    printBox = new QCheckBox(QStringLiteral("打印小票 F5"), this);
+    printBox->setObjectName(QStringLiteral("CheckBox2"));
+    changeToCardBox = new QCheckBox(QStringLiteral("找零转充值 F7"), this);
+    changeToCardBox->setObjectName(QStringLiteral("CheckBox3"));
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton* b : {okButton, cancelButton})
         b->setMinimumSize(90, 32);
 
     auto* hint1 =
@@ -213,16 +211,16 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
 
     auto* top = new QHBoxLayout();
     top->addLayout(grid, 3);
-    top->addWidget(DBGridEh_PayList, 2);
+    top->addWidget(payListGrid, 2);
     auto* checks = new QHBoxLayout();
-    checks->addWidget(CheckBox1);
-    checks->addWidget(CheckBox2);
-    checks->addWidget(CheckBox3);
+    checks->addWidget(creditBox);
+    checks->addWidget(printBox);
+    checks->addWidget(changeToCardBox);
     checks->addStretch(1);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addLayout(checks);
@@ -230,40 +228,40 @@ TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double bil
     outer->addWidget(hint2);
     outer->addLayout(buttons);
 
-    setTabOrder(ComboBox1, ATCurrencyEdit1);
-    setTabOrder(ATCurrencyEdit1, ATCurrencyEdit4);
-    setTabOrder(ATCurrencyEdit4, BitBtn1);
-    setTabOrder(BitBtn1, LabeledEdit1);
-    setTabOrder(LabeledEdit1, CheckBox1);
-    setTabOrder(CheckBox1, CheckBox2);
-    setTabOrder(CheckBox2, CheckBox3);
-    setTabOrder(CheckBox3, BitBtn2);
+    setTabOrder(payModeBox, amountEdit);
+    setTabOrder(amountEdit, discountEdit);
+    setTabOrder(discountEdit, okButton);
+    setTabOrder(okButton, remarkEdit);
+    setTabOrder(remarkEdit, creditBox);
+    setTabOrder(creditBox, printBox);
+    setTabOrder(printBox, changeToCardBox);
+    setTabOrder(changeToCardBox, cancelButton);
 
-    connect(ATCurrencyEdit1, &TATCurrencyEdit::changed, this, [this] {
+    connect(amountEdit, &TATCurrencyEdit::changed, this, [this] {
         if (m_syncing)
             return;
-        m_rk->setAmount(ATCurrencyEdit1->value());
+        m_rk->setAmount(amountEdit->value());
         showFigures();
     });
-    connect(ATCurrencyEdit4, &TATCurrencyEdit::changed, this, [this] {
+    connect(discountEdit, &TATCurrencyEdit::changed, this, [this] {
         if (m_syncing)
             return;
-        m_rk->setDiscount(ATCurrencyEdit4->value());
+        m_rk->setDiscount(discountEdit->value());
         showFigures();
     });
     // The discount box's focus events arrive through the dialog's application-wide filter.
-    connect(CheckBox1, &QCheckBox::clicked, this, &TPosReckonFrm::CheckBox1Click);
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { m_rk->setPrint(on); });
-    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+    connect(creditBox, &QCheckBox::clicked, this, &TPosReckonFrm::CheckBox1Click);
+    connect(printBox, &QCheckBox::toggled, this, [this](bool on) { m_rk->setPrint(on); });
+    connect(changeToCardBox, &QCheckBox::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
         m_rk->setChangeToCard(on);
         showFigures();
     });
-    connect(BitBtn1, &QPushButton::clicked, this, &TPosReckonFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &TPosReckonFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    CheckBox3->setEnabled(false);
+    changeToCardBox->setEnabled(false);
     showFigures();
     resize(620, 420);
 }
@@ -281,27 +279,27 @@ void TPosReckonFrm::showEvent(QShowEvent* event)
 
 void TPosReckonFrm::FormShow()
 {
-    CheckBox2->setChecked(SysSet && SysSet->bReckonPrintsm);
+    printBox->setChecked(SysSet && SysSet->bReckonPrintsm);
     const bool yh = SysSet && SysSet->bReckonYH;
-    ATCurrencyEdit4->setEnabled(yh);
+    discountEdit->setEnabled(yh);
     m_discountLabel->setEnabled(yh);
     if (yh && SysSet->bDefCursor)
-        ATCurrencyEdit4->setFocus();
+        discountEdit->setFocus();
     else
-        ATCurrencyEdit1->setFocus();
+        amountEdit->setFocus();
     m_payModes = LoadPayModes(tp::dataModuleConnection());
-    ComboBox1->clear();
+    payModeBox->clear();
     for (const PayMode& m : m_payModes)
-        ComboBox1->addItem(m.paymode, m.pmid);
+        payModeBox->addItem(m.paymode, m.pmid);
     if (!m_payModes.isEmpty())
-        ComboBox1->setCurrentIndex(m_rk->initialPayModeIndex(int(m_payModes.size())));
-    ZemLabeledEdit1->setText(m_rk->isReturn() ? QStringLiteral("退货") : QStringLiteral("销售"));
+        payModeBox->setCurrentIndex(m_rk->initialPayModeIndex(int(m_payModes.size())));
+    billTypeBox->setText(m_rk->isReturn() ? QStringLiteral("退货") : QStringLiteral("销售"));
     showFigures();
 }
 
 PayMode TPosReckonFrm::selectedMode() const
 {
-    const int i = ComboBox1->currentIndex();
+    const int i = payModeBox->currentIndex();
     return (i >= 0 && i < m_payModes.size()) ? m_payModes.at(i) : PayMode();
 }
 
@@ -312,19 +310,19 @@ void TPosReckonFrm::showFigures()
         if (tp::roundMoney(e->value()) != tp::roundMoney(v) || e->text().isEmpty())
             e->setValue(v);
     };
-    put(ATCBillMoney, m_rk->billMoney());
-    put(ATCurrencyEdit3, m_rk->received());
-    put(ATCurrencyEdit4, m_rk->discount());
-    put(ATCurrencyEdit1, m_rk->amount());
-    put(ATCurrencyEdit2, m_rk->change());
-    CheckBox1->setEnabled(m_rk->creditEnabled());
-    CheckBox1->setChecked(m_rk->credit());
-    CheckBox3->setEnabled(m_rk->changeToCardEnabled());
-    CheckBox3->setChecked(m_rk->changeToCard());
-    const int current = DBGridEh_PayList->currentSourceRow();
-    PayListModel->setRows(m_rk->payList());
-    if (PayListModel->rowCount() > 0)
-        DBGridEh_PayList->setCurrentSourceRow(qBound(0, current, PayListModel->rowCount() - 1));
+    put(billMoneyBox, m_rk->billMoney());
+    put(receivedEdit, m_rk->received());
+    put(discountEdit, m_rk->discount());
+    put(amountEdit, m_rk->amount());
+    put(changeBox, m_rk->change());
+    creditBox->setEnabled(m_rk->creditEnabled());
+    creditBox->setChecked(m_rk->credit());
+    changeToCardBox->setEnabled(m_rk->changeToCardEnabled());
+    changeToCardBox->setChecked(m_rk->changeToCard());
+    const int current = payListGrid->currentSourceRow();
+    payListModel->setRows(m_rk->payList());
+    if (payListModel->rowCount() > 0)
+        payListGrid->setCurrentSourceRow(qBound(0, current, payListModel->rowCount() - 1));
     m_syncing = false;
 }
 
@@ -352,12 +350,12 @@ void TPosReckonFrm::BitBtn1Click()
         return;
     // The dialog was opened for the member shown; when the member field names another one
     // now, that member is looked up and the checkout starts again.
-    if (!SaleFrame->ensureMember() || SaleFrame->Session.member().memid != m_rk->member().memid) {
+    if (!m_page->ensureMember() || m_page->session().member().memid != m_rk->member().memid) {
         reject();
         return;
     }
-    const SettlementResult res = SaleFrame->Session.settle(tp::currentShop(), SaleFrame->edtFindMem->text(),
-                                                           *m_rk, selectedMode(), LabeledEdit1->text());
+    const SettlementResult res = m_page->session().settle(tp::currentShop(), m_page->memberFieldText(), *m_rk,
+                                                          selectedMode(), remarkEdit->text());
     showMessages(this, res.messages);
     if (!res.committed) {
         showFigures();
@@ -365,7 +363,7 @@ void TPosReckonFrm::BitBtn1Click()
             reject();
             return;
         }
-        ATCurrencyEdit1->setFocus();
+        amountEdit->setFocus();
         return;
     }
     afterCommit(res);
@@ -375,40 +373,8 @@ void TPosReckonFrm::afterCommit(const SettlementResult& res)
 {
     m_closing = true;
     showFigures();
-    // The document is committed: nothing below can write it again or undo it.
-    try {
-        if (m_rk->print()) {
-            ReceiptData d;
-            d.lines = SaleFrame->Session.cart().lines();
-            d.payList = m_rk->payList();
-            d.memberId = res.memberId;
-            d.memberName = SaleFrame->edtName->text();
-            d.billNo = res.billNo;
-            d.isReturn = res.isReturn;
-            d.billMoney = res.billMoney;
-            d.discount = res.discount;
-            d.received = res.received;
-            d.change = res.change;
-            d.changeToCard = res.changeBookedToCard;
-            d.remark = LabeledEdit1->text();
-            printReceipt(this, d);
-        }
-    } catch (const std::exception& e) {
-        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
-    }
-    // The drawer opens whether the receipt printed or not; its failure only shows.
-    try {
-        if (SysSet && SysSet->bOpenBoxReckon)
-            SaleFrame->OpenCashDrawer();
-    } catch (const std::exception& e) {
-        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
-    }
-    try {
-        SaleFrame->showLastBill(SaleFrame->Session.lastBill());
-        SaleFrame->NewSale();
-    } catch (const std::exception& e) {
-        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
-    }
+    // The document is committed: the page prints, opens the drawer and starts the next sale.
+    m_settled = SettledBill{res, m_rk->payList(), remarkEdit->text(), m_rk->print()};
     accept();
 }
 
@@ -417,43 +383,43 @@ void TPosReckonFrm::FormKeyDown(QKeyEvent* event)
     QWidget* focus = QApplication::focusWidget();
     const int key = event->key();
     if (isEnter(event)) {
-        if (focus == ATCurrencyEdit1 || focus == LabeledEdit1) {
+        if (focus == amountEdit || focus == remarkEdit) {
             event->accept();
             AmountEnter();
             return;
         }
-        if (focus == ATCurrencyEdit4) {
+        if (focus == discountEdit) {
             event->accept();
-            ATCurrencyEdit1->setFocus();
+            amountEdit->setFocus();
             return;
         }
-        if (focus == CheckBox2) {
+        if (focus == printBox) {
             event->accept();
-            BitBtn1->setFocus();
+            okButton->setFocus();
             return;
         }
-        if (focus == ComboBox1) {
+        if (focus == payModeBox) {
             event->accept();
-            EnterKeyNext(ComboBox1, QLatin1Char('\r'));
+            EnterKeyNext(payModeBox, QLatin1Char('\r'));
             return;
         }
     }
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        const int n = ComboBox1->count();
+        const int n = payModeBox->count();
         if (n > 0) {
-            const int i = ComboBox1->currentIndex();
-            ComboBox1->setCurrentIndex(key == Qt::Key_Up ? (i <= 0 ? n - 1 : i - 1)
-                                                         : (i >= n - 1 ? 0 : i + 1));
+            const int i = payModeBox->currentIndex();
+            payModeBox->setCurrentIndex(key == Qt::Key_Up ? (i <= 0 ? n - 1 : i - 1)
+                                                          : (i >= n - 1 ? 0 : i + 1));
         }
         event->accept();
         return;
     }
     case Qt::Key_Delete:
-        if (within(focus, DBGridEh_PayList)) {
+        if (within(focus, payListGrid)) {
             event->accept();
-            const int row = DBGridEh_PayList->currentSourceRow();
+            const int row = payListGrid->currentSourceRow();
             if (row >= 0) {
                 m_rk->deletePayRow(row);
                 showFigures();
@@ -462,18 +428,18 @@ void TPosReckonFrm::FormKeyDown(QKeyEvent* event)
         }
         break;
     case Qt::Key_F4:
-        if (CheckBox1->isEnabled())
-            CheckBox1->click();
+        if (creditBox->isEnabled())
+            creditBox->click();
         event->accept();
         return;
     case Qt::Key_F5:
-        if (CheckBox2->isEnabled())
-            CheckBox2->toggle();
+        if (printBox->isEnabled())
+            printBox->toggle();
         event->accept();
         return;
     case Qt::Key_F7:
-        if (CheckBox3->isEnabled())
-            CheckBox3->toggle();
+        if (changeToCardBox->isEnabled())
+            changeToCardBox->toggle();
         event->accept();
         return;
     default:
@@ -484,7 +450,7 @@ void TPosReckonFrm::FormKeyDown(QKeyEvent* event)
 
 bool TPosReckonFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ATCurrencyEdit4) {
+    if (watched == discountEdit) {
         if (event->type() == QEvent::FocusIn)
             m_discountRefused = false;
         if (event->type() == QEvent::FocusOut && isVisible() && !m_closing) {
@@ -494,7 +460,7 @@ bool TPosReckonFrm::eventFilter(QObject* watched, QEvent* event)
                 if (!messages.isEmpty()) {
                     m_discountRefused = true;
                     showMessages(this, messages);
-                    QTimer::singleShot(0, ATCurrencyEdit4, [this] { ATCurrencyEdit4->setFocus(); });
+                    QTimer::singleShot(0, discountEdit, [this] { discountEdit->setFocus(); });
                 }
             }
         }

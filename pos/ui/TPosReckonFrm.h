@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -36,35 +37,30 @@ private:
     QList<tp::pos::PayRow> m_rows;
 };
 
+// What a committed settlement leaves for the cashier page's after-commit steps.
+struct SettledBill {
+    tp::pos::SettlementResult settlement;
+    QList<tp::pos::PayRow> payList;
+    QString remark;
+    bool printReceipt = false;
+};
+
 // The settlement of the cashier page's bill: what the customer pays, split over pay modes,
-// a discount, a credit and the change booked onto the card. OK writes the document, prints
-// the receipt, opens the drawer and starts the next sale on the page.
+// a discount, a credit and the change booked onto the card. OK writes the document and
+// closes the dialog; settledBill() then answers what was written, and the page prints the
+// receipt, opens the drawer and starts the next sale.
 class TPosReckonFrm : public TBaseFrm
 {
     Q_OBJECT
 
 public:
-    TPosReckonFrm(TPosSaleFrame* saleFrame, bool isReturn, double billMoney, QWidget* parent = nullptr);
+    TPosReckonFrm(TPosSaleFrame* page, bool isReturn, double billMoney, QWidget* parent = nullptr);
     ~TPosReckonFrm() override;
 
-    TPosSaleFrame* SaleFrame = nullptr;
-    QString BillNo;
-
-    TATCurrencyEdit* ATCBillMoney = nullptr;
-    TZemLabeledEdit* ZemLabeledEdit1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    TATCurrencyEdit* ATCurrencyEdit3 = nullptr; // received
-    TATCurrencyEdit* ATCurrencyEdit4 = nullptr; // discount
-    TATCurrencyEdit* ATCurrencyEdit1 = nullptr; // amount being entered
-    TATCurrencyEdit* ATCurrencyEdit2 = nullptr; // change
-    TZemLabeledEdit* LabeledEdit1 = nullptr;    // remark
-    tp::DataGrid* DBGridEh_PayList = nullptr;
-    PosPayListModel* PayListModel = nullptr;
-    QCheckBox* CheckBox1 = nullptr; // credit
-    QCheckBox* CheckBox2 = nullptr; // print the receipt
-    QCheckBox* CheckBox3 = nullptr; // change onto the card
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    // The bill number the dialog was opened for.
+    QString billNo() const { return m_billNo; }
+    // The committed settlement; nothing while the dialog is open, after Cancel or a refusal.
+    const std::optional<SettledBill>& settledBill() const { return m_settled; }
 
     const tp::pos::Reckoning& reckoning() const { return *m_rk; }
     QList<tp::pos::PayMode> payModes() const { return m_payModes; }
@@ -86,7 +82,27 @@ private:
     void CheckBox1Click(bool checked);
     void afterCommit(const tp::pos::SettlementResult& result);
 
+    TPosSaleFrame* m_page = nullptr;
+    QString m_billNo;
+
+    TATCurrencyEdit* billMoneyBox = nullptr;
+    TZemLabeledEdit* billTypeBox = nullptr;
+    QComboBox* payModeBox = nullptr;
+    TATCurrencyEdit* receivedEdit = nullptr; // what the customer gave, over every pay mode
+    TATCurrencyEdit* discountEdit = nullptr;
+    TATCurrencyEdit* amountEdit = nullptr; // the amount being entered for the pay mode
+    TATCurrencyEdit* changeBox = nullptr;
+    TZemLabeledEdit* remarkEdit = nullptr;
+    tp::DataGrid* payListGrid = nullptr;
+    PosPayListModel* payListModel = nullptr;
+    QCheckBox* creditBox = nullptr;
+    QCheckBox* printBox = nullptr;
+    QCheckBox* changeToCardBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
     std::unique_ptr<tp::pos::Reckoning> m_rk;
+    std::optional<SettledBill> m_settled;
     QList<tp::pos::PayMode> m_payModes;
     QLabel* m_discountLabel = nullptr;
     bool m_shown = false;

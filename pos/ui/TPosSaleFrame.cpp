@@ -5,6 +5,7 @@
 #include "HungBills.h"
 #include "MsgBox.h"
 #include "PosPickers.h"
+#include "PosReceipt.h"
 #include "QueryRoutines.h"
 #include "SaleLineImport.h"
 #include "TATCurrencyEdit.h"
@@ -214,7 +215,7 @@ TPosSaleFrame::TPosSaleFrame(QWidget* parent) : TBaseFrame(parent)
     right->addWidget(buildGoodsArea());
     outer->addLayout(right, 1);
 
-    setTabOrder(edtFindMem, edtFindGoods);
+    setTabOrder(memberField, goodsField);
 }
 
 QGroupBox* TPosSaleFrame::buildMemberArea()
@@ -222,19 +223,19 @@ QGroupBox* TPosSaleFrame::buildMemberArea()
     auto* box = new QGroupBox(QStringLiteral("会员查询"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     auto* v = new QVBoxLayout(box);
-    edtFindMem = labeledEdit(box, "edtFindMem", QStringLiteral("请输入会员卡号【F2】："), false);
-    edtFindMem->setToolTip(QStringLiteral("输入查找内容可以为会员编号、姓名、简码，\n输入后按回车键即可。"));
-    edtFindMem->installEventFilter(this);
-    SpeedButton2 = new QToolButton(box);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("..."));
-    SpeedButton2->setToolTip(QStringLiteral("打开查找会员窗口"));
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton2Click);
-    v->addWidget(edtFindMem->EditLabel());
+    memberField = labeledEdit(box, "edtFindMem", QStringLiteral("请输入会员卡号【F2】："), false);
+    memberField->setToolTip(QStringLiteral("输入查找内容可以为会员编号、姓名、简码，\n输入后按回车键即可。"));
+    memberField->installEventFilter(this);
+    memberPickerButton = new QToolButton(box);
+    memberPickerButton->setObjectName(QStringLiteral("SpeedButton2"));
+    memberPickerButton->setText(QStringLiteral("..."));
+    memberPickerButton->setToolTip(QStringLiteral("打开查找会员窗口"));
+    memberPickerButton->setFocusPolicy(Qt::NoFocus);
+    connect(memberPickerButton, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton2Click);
+    v->addWidget(memberField->EditLabel());
     auto* find = new QHBoxLayout();
-    find->addWidget(edtFindMem, 1);
-    find->addWidget(SpeedButton2);
+    find->addWidget(memberField, 1);
+    find->addWidget(memberPickerButton);
     v->addLayout(find);
 
     auto* form = new QFormLayout();
@@ -244,12 +245,12 @@ QGroupBox* TPosSaleFrame::buildMemberArea()
         const char* name;
         const char* caption;
     };
-    const Box boxes[] = {{&edtName, "edtName", "会员姓名："},
-                         {&edtLevel, "edtLevel", "会员级别："},
-                         {&edtType, "edtType", "会员类型："},
-                         {&edtIntegral, "edtIntegral", "会员积分："},
-                         {&edtsumconsume, "edtsumconsume", "累计消费："},
-                         {&edtLastDate, "edtLastDate", "最后消费日期："}};
+    const Box boxes[] = {{&memberNameBox, "edtName", "会员姓名："},
+                         {&memberLevelBox, "edtLevel", "会员级别："},
+                         {&memberTypeBox, "edtType", "会员类型："},
+                         {&memberPointsBox, "edtIntegral", "会员积分："},
+                         {&memberTotalSpentBox, "edtsumconsume", "累计消费："},
+                         {&memberLastVisitBox, "edtLastDate", "最后消费日期："}};
     for (const Box& b : boxes) {
         *b.edit = labeledEdit(box, b.name, QString::fromUtf8(b.caption), true);
         form->addRow((*b.edit)->EditLabel(), *b.edit);
@@ -272,10 +273,10 @@ QGroupBox* TPosSaleFrame::buildLastBillArea()
         const char* name;
         const char* caption;
     };
-    const Box boxes[] = {{&atceSBillMoney, "atceSBillMoney", "帐单金额："},
-                         {&atceSPay, "atceSPay", "顾客支付："},
-                         {&atceSYH, "atceSYH", "优惠金额："},
-                         {&atceSZL, "atceSZL", "找    零："}};
+    const Box boxes[] = {{&lastBillMoneyBox, "atceSBillMoney", "帐单金额："},
+                         {&lastPaidBox, "atceSPay", "顾客支付："},
+                         {&lastDiscountBox, "atceSYH", "优惠金额："},
+                         {&lastChangeBox, "atceSZL", "找    零："}};
     for (const Box& b : boxes) {
         *b.edit = displayMoney(box, b.name);
         (*b.edit)->setFont(big);
@@ -289,18 +290,18 @@ QGroupBox* TPosSaleFrame::buildBillNoArea()
     auto* box = new QGroupBox(QStringLiteral("消费单号"), this);
     box->setObjectName(QStringLiteral("GroupBox3"));
     auto* v = new QVBoxLayout(box);
-    pnlBillNo = new QLabel(box);
-    pnlBillNo->setObjectName(QStringLiteral("pnlBillNo"));
-    pnlBillNo->setAlignment(Qt::AlignCenter);
-    pnlBillNo->setFrameShape(QFrame::Panel);
-    pnlBillNo->setFrameShadow(QFrame::Sunken);
-    pnlBillNo->setMinimumHeight(36);
-    QFont f = pnlBillNo->font();
+    billNoPanel = new QLabel(box);
+    billNoPanel->setObjectName(QStringLiteral("pnlBillNo"));
+    billNoPanel->setAlignment(Qt::AlignCenter);
+    billNoPanel->setFrameShape(QFrame::Panel);
+    billNoPanel->setFrameShadow(QFrame::Sunken);
+    billNoPanel->setMinimumHeight(36);
+    QFont f = billNoPanel->font();
     f.setPixelSize(18);
     f.setBold(true);
-    pnlBillNo->setFont(f);
-    pnlBillNo->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: white; }"));
-    v->addWidget(pnlBillNo);
+    billNoPanel->setFont(f);
+    billNoPanel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: white; }"));
+    v->addWidget(billNoPanel);
     return box;
 }
 
@@ -309,13 +310,13 @@ QGroupBox* TPosSaleFrame::buildCartArea()
     auto* box = new QGroupBox(QStringLiteral("消费商品列表"), this);
     box->setObjectName(QStringLiteral("GroupBox4"));
     auto* v = new QVBoxLayout(box);
-    DBGridEh1 = new tp::DataGrid(box);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    CartModel = new PosCartModel(Session.cart(), this);
-    CartModel->setObjectName(QStringLiteral("ATMemTable1"));
-    DBGridEh1->setSourceModel(CartModel);
-    DBGridEh1->setTitleSorting(false);
-    DBGridEh1->setReadOnly(true);
+    cartGrid = new tp::DataGrid(box);
+    cartGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    cartModel = new PosCartModel(m_session.cart(), this);
+    cartModel->setObjectName(QStringLiteral("ATMemTable1"));
+    cartGrid->setSourceModel(cartModel);
+    cartGrid->setTitleSorting(false);
+    cartGrid->setReadOnly(true);
     struct Col {
         const char* field;
         const char* title;
@@ -344,38 +345,38 @@ QGroupBox* TPosSaleFrame::buildCartArea()
     columns[0].footerText = QStringLiteral("合计：");
     columns[7].footer = tp::FooterKind::Sum;
     columns[8].footer = tp::FooterKind::Sum;
-    DBGridEh1->setColumns(columns);
-    DBGridEh1->setRowHeight(25);
-    DBGridEh1->setGridColor(QColor(255, 255, 225));
-    DBGridEh1->setFooterColor(Qt::yellow);
-    QFont footer = DBGridEh1->font();
+    cartGrid->setColumns(columns);
+    cartGrid->setRowHeight(25);
+    cartGrid->setGridColor(QColor(255, 255, 225));
+    cartGrid->setFooterColor(Qt::yellow);
+    QFont footer = cartGrid->font();
     footer.setPixelSize(16);
     footer.setBold(true);
-    DBGridEh1->setFooterFont(footer);
+    cartGrid->setFooterFont(footer);
     // The columns fit the width of the grid: the name takes what the others leave.
-    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    QHeaderView* header = cartGrid->view()->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (const char* field : {"goodsid", "unit", "spec", "rebate"})
-        header->setSectionResizeMode(DBGridEh1->columnIndex(QLatin1String(field)),
+        header->setSectionResizeMode(cartGrid->columnIndex(QLatin1String(field)),
                                      QHeaderView::ResizeToContents);
     // Money columns keep room for the footer's large sums.
     const std::pair<const char*, int> fixed[] = {
         {"saleprice", 80}, {"reprice", 80}, {"amount", 70}, {"totalmoney", 120}};
     for (const auto& [field, width] : fixed) {
-        const int col = DBGridEh1->columnIndex(QLatin1String(field));
+        const int col = cartGrid->columnIndex(QLatin1String(field));
         header->setSectionResizeMode(col, QHeaderView::Fixed);
         header->resizeSection(col, width);
     }
-    DBGridEh1->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh1->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
-        if (row >= 0 && row < Session.cart().count() && Session.cart().at(row).isFree)
+    cartGrid->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cartGrid->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
+        if (row >= 0 && row < m_session.cart().count() && m_session.cart().at(row).isFree)
             p.foreground = Qt::red;
     });
-    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, [this](int) {
-        if (!Session.cart().isEmpty())
+    connect(cartGrid, &tp::DataGrid::rowDoubleClicked, this, [this](int) {
+        if (!m_session.cart().isEmpty())
             EditCurrentLine();
     });
-    v->addWidget(DBGridEh1);
+    v->addWidget(cartGrid);
     return box;
 }
 
@@ -385,48 +386,49 @@ QGroupBox* TPosSaleFrame::buildGoodsArea()
         QStringLiteral("商品查找（查找内容为编码、条码、名称或简码，输入后按回车键即可）"), this);
     box->setObjectName(QStringLiteral("GroupBox5"));
     auto* h = new QHBoxLayout(box);
-    ToolBar1 = new QToolBar(box);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(20, 20));
-    addSeparator(ToolBar1, "ToolButton7");
-    ToolButton1 =
-        toolButton(ToolBar1, "ToolButton1", QStringLiteral("结帐收款"), QStyle::SP_DialogApplyButton);
-    ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStringLiteral("退货结帐"), QStyle::SP_ArrowBack);
-    ToolButton3 = toolButton(ToolBar1, "ToolButton3", QStringLiteral("挂单"), QStyle::SP_DialogSaveButton);
-    ToolButton4 = toolButton(ToolBar1, "ToolButton4", QStringLiteral("取单"), QStyle::SP_DialogOpenButton);
-    ToolButton5 = toolButton(ToolBar1, "ToolButton5", QStringLiteral("打开钱箱"), QStyle::SP_DriveHDIcon);
-    addSeparator(ToolBar1, "ToolButton10");
-    ToolButton6 = toolButton(ToolBar1, "ToolButton6", QStringLiteral("锁屏"), QStyle::SP_MessageBoxWarning);
-    addSeparator(ToolBar1, "ToolButton9");
-    ToolButton8 = toolButton(ToolBar1, "ToolButton8", QStringLiteral("导入Excel"), QStyle::SP_FileIcon);
-    connect(ToolButton1, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutSale);
-    connect(ToolButton2, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutReturn);
-    connect(ToolButton3, &QToolButton::clicked, this, &TPosSaleFrame::HangBill);
-    connect(ToolButton4, &QToolButton::clicked, this, &TPosSaleFrame::RecallHungBill);
-    connect(ToolButton5, &QToolButton::clicked, this, &TPosSaleFrame::OpenCashDrawer);
-    connect(ToolButton6, &QToolButton::clicked, this, &TPosSaleFrame::lockScreenRequested);
-    connect(ToolButton8, &QToolButton::clicked, this, &TPosSaleFrame::ImportExcel);
-    h->addWidget(ToolBar1);
+    toolBar = new QToolBar(box);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setIconSize(QSize(20, 20));
+    addSeparator(toolBar, "ToolButton7");
+    checkoutButton =
+        toolButton(toolBar, "ToolButton1", QStringLiteral("结帐收款"), QStyle::SP_DialogApplyButton);
+    returnCheckoutButton =
+        toolButton(toolBar, "ToolButton2", QStringLiteral("退货结帐"), QStyle::SP_ArrowBack);
+    hangButton = toolButton(toolBar, "ToolButton3", QStringLiteral("挂单"), QStyle::SP_DialogSaveButton);
+    recallButton = toolButton(toolBar, "ToolButton4", QStringLiteral("取单"), QStyle::SP_DialogOpenButton);
+    drawerButton = toolButton(toolBar, "ToolButton5", QStringLiteral("打开钱箱"), QStyle::SP_DriveHDIcon);
+    addSeparator(toolBar, "ToolButton10");
+    lockButton = toolButton(toolBar, "ToolButton6", QStringLiteral("锁屏"), QStyle::SP_MessageBoxWarning);
+    addSeparator(toolBar, "ToolButton9");
+    importButton = toolButton(toolBar, "ToolButton8", QStringLiteral("导入Excel"), QStyle::SP_FileIcon);
+    connect(checkoutButton, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutSale);
+    connect(returnCheckoutButton, &QToolButton::clicked, this, &TPosSaleFrame::CheckoutReturn);
+    connect(hangButton, &QToolButton::clicked, this, &TPosSaleFrame::HangBill);
+    connect(recallButton, &QToolButton::clicked, this, &TPosSaleFrame::RecallHungBill);
+    connect(drawerButton, &QToolButton::clicked, this, &TPosSaleFrame::OpenCashDrawer);
+    connect(lockButton, &QToolButton::clicked, this, &TPosSaleFrame::lockScreenRequested);
+    connect(importButton, &QToolButton::clicked, this, &TPosSaleFrame::ImportExcel);
+    h->addWidget(toolBar);
 
     auto* find = new QVBoxLayout();
-    edtFindGoods = labeledEdit(box, "edtFindGoods", QStringLiteral("商品查找【F4】："), false);
-    edtFindGoods->setToolTip(QStringLiteral("查找内容为编码、条码、名称或简码，输入后按回车键即可。\n"
-                                            "如果查找内容是空按回车键后可打开结帐窗口。"));
-    QFont f = edtFindGoods->font();
+    goodsField = labeledEdit(box, "edtFindGoods", QStringLiteral("商品查找【F4】："), false);
+    goodsField->setToolTip(QStringLiteral("查找内容为编码、条码、名称或简码，输入后按回车键即可。\n"
+                                          "如果查找内容是空按回车键后可打开结帐窗口。"));
+    QFont f = goodsField->font();
     f.setPixelSize(18);
-    edtFindGoods->setFont(f);
-    edtFindGoods->setMinimumHeight(32);
-    edtFindGoods->installEventFilter(this);
-    SpeedButton1 = new QToolButton(box);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setMinimumHeight(32);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton1Click);
-    find->addWidget(edtFindGoods->EditLabel());
+    goodsField->setFont(f);
+    goodsField->setMinimumHeight(32);
+    goodsField->installEventFilter(this);
+    goodsPickerButton = new QToolButton(box);
+    goodsPickerButton->setObjectName(QStringLiteral("SpeedButton1"));
+    goodsPickerButton->setText(QStringLiteral("..."));
+    goodsPickerButton->setFocusPolicy(Qt::NoFocus);
+    goodsPickerButton->setMinimumHeight(32);
+    connect(goodsPickerButton, &QToolButton::clicked, this, &TPosSaleFrame::SpeedButton1Click);
+    find->addWidget(goodsField->EditLabel());
     auto* row = new QHBoxLayout();
-    row->addWidget(edtFindGoods, 1);
-    row->addWidget(SpeedButton1);
+    row->addWidget(goodsField, 1);
+    row->addWidget(goodsPickerButton);
     find->addLayout(row);
     h->addLayout(find, 1);
     return box;
@@ -434,54 +436,74 @@ QGroupBox* TPosSaleFrame::buildGoodsArea()
 
 QString TPosSaleFrame::billNo() const
 {
-    return pnlBillNo->text();
+    return billNoPanel->text();
+}
+
+QString TPosSaleFrame::memberFieldText() const
+{
+    return memberField->text();
+}
+
+void TPosSaleFrame::setFocusToMemberField()
+{
+    memberField->setFocus();
+}
+
+void TPosSaleFrame::setFocusToGoodsField()
+{
+    goodsField->setFocus();
+}
+
+bool TPosSaleFrame::cartHasFocus() const
+{
+    return cartGrid->view()->hasFocus();
 }
 
 int TPosSaleFrame::currentLine() const
 {
-    return Session.cart().isEmpty() ? -1 : DBGridEh1->currentSourceRow();
+    return m_session.cart().isEmpty() ? -1 : cartGrid->currentSourceRow();
 }
 
 void TPosSaleFrame::setCurrentLine(int row)
 {
-    if (row >= 0 && row < Session.cart().count())
-        DBGridEh1->setCurrentSourceRow(row);
+    if (row >= 0 && row < m_session.cart().count())
+        cartGrid->setCurrentSourceRow(row);
 }
 
 void TPosSaleFrame::refreshCart(int current)
 {
-    const int keep = current >= 0 ? current : DBGridEh1->currentSourceRow();
-    CartModel->refresh();
-    if (!Session.cart().isEmpty())
-        setCurrentLine(qBound(0, keep, Session.cart().count() - 1));
+    const int keep = current >= 0 ? current : cartGrid->currentSourceRow();
+    cartModel->refresh();
+    if (!m_session.cart().isEmpty())
+        setCurrentLine(qBound(0, keep, m_session.cart().count() - 1));
 }
 
 void TPosSaleFrame::focusMemberField()
 {
-    edtFindMem->setFocus();
-    edtFindMem->selectAll();
+    memberField->setFocus();
+    memberField->selectAll();
 }
 
 void TPosSaleFrame::focusGoodsField(bool selectText)
 {
-    edtFindGoods->setFocus();
+    goodsField->setFocus();
     if (selectText)
-        edtFindGoods->selectAll();
+        goodsField->selectAll();
 }
 
 void TPosSaleFrame::applyPanel(const MemberLookupResult& r)
 {
     if (r.panelChanged) {
-        edtFindMem->setText(r.panel.edtFindMem);
-        edtName->setText(r.panel.edtName);
-        edtLevel->setText(r.panel.edtLevel);
-        edtType->setText(r.panel.edtType);
-        edtIntegral->setText(r.panel.edtIntegral);
-        edtsumconsume->setText(r.panel.edtsumconsume);
-        edtLastDate->setText(r.panel.edtLastDate);
+        memberField->setText(r.panel.edtFindMem);
+        memberNameBox->setText(r.panel.edtName);
+        memberLevelBox->setText(r.panel.edtLevel);
+        memberTypeBox->setText(r.panel.edtType);
+        memberPointsBox->setText(r.panel.edtIntegral);
+        memberTotalSpentBox->setText(r.panel.edtsumconsume);
+        memberLastVisitBox->setText(r.panel.edtLastDate);
     }
     if (r.outcome != MemberLookupResult::OpenPicker)
-        edtFindMem->setText(r.fieldText);
+        memberField->setText(r.fieldText);
     if (r.cartRepriced)
         refreshCart();
 }
@@ -511,7 +533,7 @@ void TPosSaleFrame::followLookup(const MemberLookupResult& r)
 
 bool TPosSaleFrame::ensureMember()
 {
-    const PosSession::MemberCheck mc = Session.ensureMember(tp::currentShop(), edtFindMem->text());
+    const PosSession::MemberCheck mc = m_session.ensureMember(tp::currentShop(), memberField->text());
     if (mc.lookedUp)
         showMemberLookup(mc.lookup);
     return mc.ok;
@@ -519,10 +541,10 @@ bool TPosSaleFrame::ensureMember()
 
 void TPosSaleFrame::showLastBill(const LastBill& bill)
 {
-    atceSBillMoney->setValue(bill.atceSBillMoney);
-    atceSPay->setValue(bill.atceSPay);
-    atceSYH->setValue(bill.atceSYH);
-    atceSZL->setValue(bill.atceSZL);
+    lastBillMoneyBox->setValue(bill.atceSBillMoney);
+    lastPaidBox->setValue(bill.atceSPay);
+    lastDiscountBox->setValue(bill.atceSYH);
+    lastChangeBox->setValue(bill.atceSZL);
 }
 
 std::optional<QString> TPosSaleFrame::pickGoods(const QString& text)
@@ -537,7 +559,7 @@ std::optional<QString> TPosSaleFrame::pickMember(const QString& text)
 
 void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
 {
-    pnlBillNo->setText(r.billNo);
+    billNoPanel->setText(r.billNo);
     showMessages(this, r.lookup.messages);
     applyPanel(r.lookup);
     if (r.lookup.outcome == MemberLookupResult::Found)
@@ -549,16 +571,16 @@ void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
 
 void TPosSaleFrame::NewSale()
 {
-    applyNewSale(Session.newSale(tp::currentShop()));
+    applyNewSale(m_session.newSale(tp::currentShop()));
 }
 
 void TPosSaleFrame::CancelSale()
 {
-    if (!Session.cancelNeedsQuestion())
+    if (!m_session.cancelNeedsQuestion())
         return;
     if (!tp::MsgBox::question(this, QStringLiteral("确定取消当前消费吗？")))
         return;
-    Session.cancelSale();
+    m_session.cancelSale();
     refreshCart();
 }
 
@@ -584,13 +606,58 @@ void TPosSaleFrame::applyCheckout(const CheckoutResult& r, bool isReturn)
 
 void TPosSaleFrame::Checkout(bool isReturn)
 {
-    applyCheckout(Session.checkout(tp::currentShop(), edtFindMem->text(), isReturn), isReturn);
+    applyCheckout(m_session.checkout(tp::currentShop(), memberField->text(), isReturn), isReturn);
 }
 
 void TPosSaleFrame::OpenSettlement(bool isReturn)
 {
-    TPosReckonFrm dlg(this, isReturn, Session.cart().billTotal(), this);
-    dlg.exec();
+    std::optional<SettledBill> settled;
+    {
+        TPosReckonFrm dlg(this, isReturn, m_session.cart().billTotal(), this);
+        dlg.exec();
+        settled = dlg.settledBill();
+    }
+    if (settled)
+        finishSettlement(*settled);
+}
+
+void TPosSaleFrame::finishSettlement(const SettledBill& bill)
+{
+    const SettlementResult& res = bill.settlement;
+    // The document is committed: nothing below can write it again or undo it.
+    try {
+        if (bill.printReceipt) {
+            ReceiptData d;
+            d.lines = m_session.cart().lines();
+            d.payList = bill.payList;
+            d.memberId = res.memberId;
+            d.memberName = memberNameBox->text();
+            d.billNo = res.billNo;
+            d.isReturn = res.isReturn;
+            d.billMoney = res.billMoney;
+            d.discount = res.discount;
+            d.received = res.received;
+            d.change = res.change;
+            d.changeToCard = res.changeBookedToCard;
+            d.remark = bill.remark;
+            printReceipt(this, d);
+        }
+    } catch (const std::exception& e) {
+        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
+    }
+    // The drawer opens whether the receipt printed or not; its failure only shows.
+    try {
+        if (SysSet && SysSet->bOpenBoxReckon)
+            OpenCashDrawer();
+    } catch (const std::exception& e) {
+        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
+    }
+    try {
+        showLastBill(m_session.lastBill());
+        NewSale();
+    } catch (const std::exception& e) {
+        tp::MsgBox::error(this, QString::fromUtf8(e.what()));
+    }
 }
 
 void TPosSaleFrame::EditCurrentLine()
@@ -609,7 +676,7 @@ void TPosSaleFrame::MarkLineAsGift()
 
 void TPosSaleFrame::HangBill()
 {
-    const HangResult r = hangBill(tp::currentShop(), Session, edtFindMem->text());
+    const HangResult r = hangBill(tp::currentShop(), m_session, memberField->text());
     showMessages(this, r.messages);
     if (r.memberLookedUp) {
         applyPanel(r.lookup);
@@ -628,14 +695,14 @@ void TPosSaleFrame::HangBill()
 void TPosSaleFrame::RecallHungBill()
 {
     bool chosen = false;
-    const RecallResult r = chooseAndRecallHungBill(this, Session, &chosen);
+    const RecallResult r = chooseAndRecallHungBill(this, m_session, &chosen);
     if (!chosen)
         return;
     showMessages(this, r.messages);
     if (!r.recalled)
         return;
     refreshCart(0);
-    edtFindMem->setText(r.memberId);
+    memberField->setText(r.memberId);
     // A lookup that raised left no outcome: the field keeps the member the bill was hung for.
     if (r.lookup.panelChanged || !r.lookup.fieldText.isEmpty())
         followLookup(r.lookup);
@@ -671,7 +738,7 @@ void TPosSaleFrame::ImportExcel()
     SaleLineImportResult r;
     {
         const WaitCursor wait;
-        r = importSaleLines(tp::currentShop(), Session, fileName);
+        r = importSaleLines(tp::currentShop(), m_session, fileName);
     }
     // The lines read stay, also when a later row failed; the last one becomes current.
     refreshCart(r.added > 0 ? cart().count() - 1 : -1);
@@ -682,11 +749,11 @@ void TPosSaleFrame::ImportExcel()
 
 void TPosSaleFrame::MoveCurrentLine(int delta)
 {
-    if (Session.cart().isEmpty())
+    if (m_session.cart().isEmpty())
         return;
-    const int view = DBGridEh1->viewRow(currentLine()) + delta;
-    if (view >= 0 && view < DBGridEh1->rowCount())
-        DBGridEh1->setCurrentSourceRow(DBGridEh1->sourceRow(view));
+    const int view = cartGrid->viewRow(currentLine()) + delta;
+    if (view >= 0 && view < cartGrid->rowCount())
+        cartGrid->setCurrentSourceRow(cartGrid->sourceRow(view));
 }
 
 void TPosSaleFrame::DeleteCurrentLine()
@@ -694,43 +761,43 @@ void TPosSaleFrame::DeleteCurrentLine()
     const int row = currentLine();
     if (row < 0)
         return;
-    Session.cart().removeAt(row);
-    refreshCart(qMin(row, Session.cart().count() - 1));
+    m_session.cart().removeAt(row);
+    refreshCart(qMin(row, m_session.cart().count() - 1));
 }
 
 void TPosSaleFrame::SpeedButton1Click()
 {
-    const std::optional<QString> id = pickGoods(edtFindGoods->text());
+    const std::optional<QString> id = pickGoods(goodsField->text());
     if (!id)
         return;
-    edtFindGoods->setText(*id);
+    goodsField->setText(*id);
     findGoods(false);
 }
 
 void TPosSaleFrame::SpeedButton2Click()
 {
-    const std::optional<QString> id = pickMember(edtFindMem->text());
+    const std::optional<QString> id = pickMember(memberField->text());
     if (!id)
         return;
-    edtFindMem->setText(*id);
+    memberField->setText(*id);
     findMember(false);
 }
 
 void TPosSaleFrame::findMember(bool typed)
 {
-    showMemberLookup(Session.lookupMember(tp::currentShop(), edtFindMem->text(),
-                                          typed ? MemberMatch::Typed : MemberMatch::Programmatic));
+    showMemberLookup(m_session.lookupMember(tp::currentShop(), memberField->text(),
+                                            typed ? MemberMatch::Typed : MemberMatch::Programmatic));
 }
 
 void TPosSaleFrame::findGoods(bool typed)
 {
-    const GoodsEntryResult r = Session.enterGoods(tp::currentShop(), edtFindGoods->text(),
-                                                  typed ? GoodsMatch::Typed : GoodsMatch::Programmatic);
+    const GoodsEntryResult r = m_session.enterGoods(tp::currentShop(), goodsField->text(),
+                                                    typed ? GoodsMatch::Typed : GoodsMatch::Programmatic);
     switch (r.outcome) {
     case GoodsEntryResult::Added:
     case GoodsEntryResult::Merged:
         refreshCart(r.row);
-        edtFindGoods->clear();
+        goodsField->clear();
         focusGoodsField(false);
         break;
     case GoodsEntryResult::NotFound:
@@ -742,7 +809,7 @@ void TPosSaleFrame::findGoods(bool typed)
         SpeedButton1Click();
         break;
     case GoodsEntryResult::OpenCheckout:
-        applyCheckout(Session.checkoutFromGoodsField(tp::currentShop(), edtFindMem->text()), false);
+        applyCheckout(m_session.checkoutFromGoodsField(tp::currentShop(), memberField->text()), false);
         break;
     }
 }
@@ -756,11 +823,11 @@ bool TPosSaleFrame::goodsKey(QKeyEvent* e)
     const QString t = e->text();
     if (t.size() == 1 && isLineHotKey(t.at(0))) {
         const HotKeyResult r =
-            Session.lineHotKey(tp::currentShop(), currentLine(), t.at(0), edtFindGoods->text());
+            m_session.lineHotKey(tp::currentShop(), currentLine(), t.at(0), goodsField->text());
         if (r.applied) {
-            CartModel->refreshRow(currentLine());
-            DBGridEh1->view()->viewport()->update();
-            edtFindGoods->clear();
+            cartModel->refreshRow(currentLine());
+            cartGrid->view()->viewport()->update();
+            goodsField->clear();
         }
         return true;
     }
@@ -769,7 +836,7 @@ bool TPosSaleFrame::goodsKey(QKeyEvent* e)
 
 bool TPosSaleFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtFindMem && event->type() == QEvent::KeyPress) {
+    if (watched == memberField && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (droppedFromCardNumber(e->text()))
             return true;
@@ -777,16 +844,16 @@ bool TPosSaleFrame::eventFilter(QObject* watched, QEvent* event)
             findMember(true);
             return true;
         }
-    } else if (watched == edtFindGoods) {
+    } else if (watched == goodsField) {
         if (event->type() == QEvent::KeyPress)
             return goodsKey(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::FocusIn) {
             // Select the text once the focus has settled, unless a scanner has typed into
             // the field in the meantime: its keys must not be overwritten.
-            const QString before = edtFindGoods->text();
-            QTimer::singleShot(0, edtFindGoods, [this, before] {
-                if (edtFindGoods->text() == before)
-                    edtFindGoods->selectAll();
+            const QString before = goodsField->text();
+            QTimer::singleShot(0, goodsField, [this, before] {
+                if (goodsField->text() == before)
+                    goodsField->selectAll();
             });
         }
     }

@@ -2,6 +2,7 @@
 
 #include "PosSession.h"
 #include "TBaseFrame.h"
+#include "TPosReckonFrm.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -42,7 +43,7 @@ private:
 };
 
 // The cashier page: the member looked up, the last bill, the bill number, the cart and
-// the goods field with the toolbar. The sale itself lives in `Session`; the slots read
+// the goods field with the toolbar. The sale itself lives in the session; the slots read
 // the controls, call it and show what comes back.
 class TPosSaleFrame : public TBaseFrame
 {
@@ -52,39 +53,17 @@ public:
     explicit TPosSaleFrame(QWidget* parent = nullptr);
 
     // The sale being rung up.
-    tp::pos::PosSession Session;
-    tp::pos::SaleCart& cart() { return Session.cart(); }
+    tp::pos::PosSession& session() { return m_session; }
+    const tp::pos::PosSession& session() const { return m_session; }
+    tp::pos::SaleCart& cart() { return m_session.cart(); }
 
-    // Member area.
-    TZemLabeledEdit* edtFindMem = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    TZemLabeledEdit* edtName = nullptr;
-    TZemLabeledEdit* edtLevel = nullptr;
-    TZemLabeledEdit* edtType = nullptr;
-    TZemLabeledEdit* edtIntegral = nullptr;
-    TZemLabeledEdit* edtsumconsume = nullptr;
-    TZemLabeledEdit* edtLastDate = nullptr;
-    // Last bill.
-    TATCurrencyEdit* atceSBillMoney = nullptr;
-    TATCurrencyEdit* atceSPay = nullptr;
-    TATCurrencyEdit* atceSYH = nullptr;
-    TATCurrencyEdit* atceSZL = nullptr;
-    // Bill number.
-    QLabel* pnlBillNo = nullptr;
-    // Cart.
-    tp::DataGrid* DBGridEh1 = nullptr;
-    PosCartModel* CartModel = nullptr;
-    // Goods area.
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr; // 结帐收款
-    QToolButton* ToolButton2 = nullptr; // 退货结帐
-    QToolButton* ToolButton3 = nullptr; // 挂单
-    QToolButton* ToolButton4 = nullptr; // 取单
-    QToolButton* ToolButton5 = nullptr; // 打开钱箱
-    QToolButton* ToolButton6 = nullptr; // 锁屏
-    QToolButton* ToolButton8 = nullptr; // 导入Excel
-    TZemLabeledEdit* edtFindGoods = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
+    // What the member field holds: the member the cashier names.
+    QString memberFieldText() const;
+    // The focus for the main window's F2 and F4.
+    void setFocusToMemberField();
+    void setFocusToGoodsField();
+    // True while the cart grid has the keyboard focus (it moves its own current line).
+    bool cartHasFocus() const;
 
     // The bill number being rung up.
     QString billNo() const;
@@ -120,7 +99,9 @@ public slots:
     void Checkout(bool isReturn);
     void CheckoutSale() { Checkout(false); }
     void CheckoutReturn() { Checkout(true); }
-    // Opens the settlement for the bill of the cart.
+    // Opens the settlement for the bill of the cart; once the dialog answers a committed
+    // bill: prints the receipt (when asked), opens the drawer (bOpenBoxReckon), shows the
+    // last bill and starts the next sale. After Cancel or a refusal nothing of that runs.
     void OpenSettlement(bool isReturn);
     void EditCurrentLine();
     void MarkLineAsGift();
@@ -147,6 +128,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Member area.
+    TZemLabeledEdit* memberField = nullptr;
+    QToolButton* memberPickerButton = nullptr;
+    TZemLabeledEdit* memberNameBox = nullptr;
+    TZemLabeledEdit* memberLevelBox = nullptr;
+    TZemLabeledEdit* memberTypeBox = nullptr;
+    TZemLabeledEdit* memberPointsBox = nullptr;
+    TZemLabeledEdit* memberTotalSpentBox = nullptr;
+    TZemLabeledEdit* memberLastVisitBox = nullptr;
+    // Last bill.
+    TATCurrencyEdit* lastBillMoneyBox = nullptr;
+    TATCurrencyEdit* lastPaidBox = nullptr;
+    TATCurrencyEdit* lastDiscountBox = nullptr;
+    TATCurrencyEdit* lastChangeBox = nullptr;
+    // Bill number.
+    QLabel* billNoPanel = nullptr;
+    // Cart.
+    tp::DataGrid* cartGrid = nullptr;
+    PosCartModel* cartModel = nullptr;
+    // Goods area.
+    QToolBar* toolBar = nullptr;
+    QToolButton* checkoutButton = nullptr;       // 结帐收款
+    QToolButton* returnCheckoutButton = nullptr; // 退货结帐
+    QToolButton* hangButton = nullptr;           // 挂单
+    QToolButton* recallButton = nullptr;         // 取单
+    QToolButton* drawerButton = nullptr;         // 打开钱箱
+    QToolButton* lockButton = nullptr;           // 锁屏
+    QToolButton* importButton = nullptr;         // 导入Excel
+    TZemLabeledEdit* goodsField = nullptr;
+    QToolButton* goodsPickerButton = nullptr;
+
+    tp::pos::PosSession m_session;
+
     QGroupBox* buildMemberArea();
     QGroupBox* buildLastBillArea();
     QGroupBox* buildBillNoArea();
@@ -159,5 +173,7 @@ private:
     void followLookup(const tp::pos::MemberLookupResult& r);
     void focusMemberField();
     void focusGoodsField(bool selectText);
+    // After a committed settlement: the receipt, the drawer, the last bill, the next sale.
+    void finishSettlement(const SettledBill& bill);
     bool goodsKey(QKeyEvent* e);
 };

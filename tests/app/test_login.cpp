@@ -34,17 +34,17 @@ void TestLogin::loginListAndMessages()
     TLoginFrm frm;
     frm.show();
     QCOMPARE(frm.windowTitle(), QStringLiteral("操作员登录"));
-    QCOMPARE(frm.ComboBox1->count(), 2);
-    QCOMPARE(frm.ComboBox1->currentText(), QStringLiteral("系统管理员"));
-    frm.ComboBox1->setCurrentIndex(1);
-    frm.Edit1->setText("bad");
-    frm.BitBtn1->click();
+    QCOMPARE(frm.findChild<QComboBox*>("ComboBox1")->count(), 2);
+    QCOMPARE(frm.findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("系统管理员"));
+    frm.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1);
+    frm.findChild<QLineEdit*>("Edit1")->setText("bad");
+    frm.findChild<QPushButton*>("BitBtn1")->click();
     QCOMPARE(boxes.texts(), QStringList{"对不起，密码错误！"});
     QCOMPARE(boxes.calls().first().icon, MsgIcon::Error);
     QVERIFY(frm.isVisible());
     QCOMPARE(frm.result(), 0);
-    frm.Edit1->setText("abc");
-    frm.BitBtn1->click();
+    frm.findChild<QLineEdit*>("Edit1")->setText("abc");
+    frm.findChild<QPushButton*>("BitBtn1")->click();
     QCOMPARE(frm.result(), int(QDialog::Accepted));
     QCOMPARE(frm.windowTitle(), QStringLiteral("正在登录....."));
     QCOMPARE(CurOperId, QStringLiteral("001"));
@@ -54,7 +54,7 @@ void TestLogin::loginListAndMessages()
     // Esc cancels.
     TLoginFrm again;
     again.show();
-    QTest::keyClick(again.Edit1, Qt::Key_Escape);
+    QTest::keyClick(again.findChild<QLineEdit*>("Edit1"), Qt::Key_Escape);
     QCOMPARE(again.result(), int(QDialog::Rejected));
 }
 
@@ -66,18 +66,19 @@ void TestLogin::lockScreenOnlyOpensWithThePassword()
     test::MsgBoxRecorder boxes;
     TLockSysFrm frm;
     frm.show();
-    QTest::keyClick(frm.LabeledEdit1, Qt::Key_Escape);
+    QTest::keyClick(frm.findChild<QLineEdit*>("LabeledEdit1"), Qt::Key_Escape);
     QVERIFY(frm.isVisible());
     QCOMPARE(boxes.calls().size(), 1);
     QCOMPARE(boxes.calls().first().text, QStringLiteral("操作员密码输入不正确！"));
     QCOMPARE(boxes.calls().first().caption, QStringLiteral("注意"));
-    frm.LabeledEdit1->setText("pw");
-    QTest::keyClick(frm.LabeledEdit1, Qt::Key_Escape); // the right password with Esc does nothing
+    frm.findChild<QLineEdit*>("LabeledEdit1")->setText("pw");
+    QTest::keyClick(frm.findChild<QLineEdit*>("LabeledEdit1"),
+                    Qt::Key_Escape); // the right password with Esc does nothing
     QVERIFY(frm.isVisible());
     QCOMPARE(boxes.calls().size(), 1);
     frm.close(); // nor does the close box
     QVERIFY(frm.isVisible());
-    frm.BitBtn1->click();
+    frm.findChild<QPushButton*>("BitBtn1")->click();
     QVERIFY(!frm.isVisible());
     QCOMPARE(frm.result(), int(QDialog::Accepted));
 }
@@ -102,8 +103,8 @@ void TestLogin::lockScreenCoversTheMainWindow()
         QVERIFY(!(f & Qt::WindowCloseButtonHint));
         QVERIFY(f & Qt::FramelessWindowHint);
         QVERIFY(lock->geometry().contains(w.frameGeometry()));
-        lock->LabeledEdit1->setText("pw");
-        lock->BitBtn1->click();
+        lock->findChild<QLineEdit*>("LabeledEdit1")->setText("pw");
+        lock->findChild<QPushButton*>("BitBtn1")->click();
         checked = true;
     });
     ShowLockScreen();
@@ -120,7 +121,7 @@ void TestLogin::shiftChange()
     RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
     TForm1 w;
     w.show();
-    w.fcImageBtn4->click();
+    w.findChild<QToolButton*>("fcImageBtn4")->click();
     QVERIFY(w.command("系统设置")->isEnabled());
     test::MsgBoxRecorder boxes;
 
@@ -134,9 +135,10 @@ void TestLogin::shiftChange()
     // A new operator without right 501 loses "系统设置" and lands on the cashier page.
     test::whenModal([](QWidget* dlg) {
         auto* login = qobject_cast<TLoginFrm*>(dlg);
-        login->ComboBox1->setCurrentIndex(login->ComboBox1->findData("001"));
-        login->Edit1->clear();
-        login->BitBtn1->click();
+        login->findChild<QComboBox*>("ComboBox1")
+            ->setCurrentIndex(login->findChild<QComboBox*>("ComboBox1")->findData("001"));
+        login->findChild<QLineEdit*>("Edit1")->clear();
+        login->findChild<QPushButton*>("BitBtn1")->click();
     });
     w.N25Click();
     QCOMPARE(CurOperId, QStringLiteral("001"));

@@ -47,9 +47,9 @@ void TestMainWindow::applyRightsGatesTaggedWidgetsAndActions()
 {
     test::TestProgramDir dir;
     TForm1 w;
-    auto* gated = new QLineEdit(w.PosSaleFrame1);
+    auto* gated = new QLineEdit(w.pageFrame(TForm1::PosPage));
     setTag(gated, 301);
-    auto* skinFree = new QLineEdit(w.PosSaleFrame1);
+    auto* skinFree = new QLineEdit(w.pageFrame(TForm1::PosPage));
     setTag(skinFree, 99);
     skinFree->setEnabled(false);
 
@@ -75,11 +75,11 @@ void TestMainWindow::pageButtonsSwitchPages()
     test::TestProgramDir dir;
     TForm1 w;
     QCOMPARE(w.currentPage(), TForm1::PosPage);
-    QVERIFY(w.fcImageBtn1->isChecked());
-    w.fcImageBtn4->click();
+    QVERIFY(w.findChild<QToolButton*>("fcImageBtn1")->isChecked());
+    w.findChild<QToolButton*>("fcImageBtn4")->click();
     QCOMPARE(w.currentPage(), TForm1::GoodsPage);
-    QVERIFY(!w.fcImageBtn1->isChecked());
-    w.fcImageBtn1->click();
+    QVERIFY(!w.findChild<QToolButton*>("fcImageBtn1")->isChecked());
+    w.findChild<QToolButton*>("fcImageBtn1")->click();
     QVERIFY(w.cashierPageShowing());
 }
 

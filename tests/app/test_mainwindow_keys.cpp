@@ -72,13 +72,13 @@ struct TestShop {
     }
     void enterGoods(const QString& code)
     {
-        pos()->edtFindGoods->setText(code);
-        QTest::keyClick(pos()->edtFindGoods, Qt::Key_Return);
+        pos()->findChild<TZemLabeledEdit*>("edtFindGoods")->setText(code);
+        QTest::keyClick(pos()->findChild<TZemLabeledEdit*>("edtFindGoods"), Qt::Key_Return);
     }
     QWidget* goodsField()
     {
-        return pos()->edtFindGoods->findChild<QLineEdit*>() ? pos()->edtFindGoods->findChild<QLineEdit*>()
-                                                            : pos()->edtFindGoods;
+        auto* field = pos()->findChild<TZemLabeledEdit*>("edtFindGoods");
+        return field->findChild<QLineEdit*>() ? field->findChild<QLineEdit*>() : field;
     }
 };
 
@@ -103,11 +103,12 @@ void TestMainWindowKeys::fixedKeysOnTheCashierPage()
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, Qt::Key_F2);
-    QVERIFY(s.pos()->edtFindMem->isAncestorOf(QApplication::focusWidget()) ||
-            QApplication::focusWidget() == s.pos()->edtFindMem);
+    QVERIFY(s.pos()->findChild<TZemLabeledEdit*>("edtFindMem")->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == s.pos()->findChild<TZemLabeledEdit*>("edtFindMem"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QWidget* goods = QApplication::focusWidget();
-    QVERIFY(goods == s.pos()->edtFindGoods || s.pos()->edtFindGoods->isAncestorOf(goods));
+    QVERIFY(goods == s.pos()->findChild<TZemLabeledEdit*>("edtFindGoods") ||
+            s.pos()->findChild<TZemLabeledEdit*>("edtFindGoods")->isAncestorOf(goods));
 
     s.enterGoods("6901");
     s.enterGoods("6902");
@@ -130,8 +131,8 @@ void TestMainWindowKeys::fixedKeysOnTheCashierPage()
 
     // Off the cashier page Delete asks nothing.
     s.boxes.clear();
-    s.w->fcImageBtn5->click();
-    s.w->fcImageBtn5->setFocus();
+    s.w->findChild<QToolButton*>("fcImageBtn5")->click();
+    s.w->findChild<QToolButton*>("fcImageBtn5")->setFocus();
     s.press(Qt::Key_Delete);
     QCOMPARE(s.boxes.calls().size(), 0);
 }
@@ -149,8 +150,8 @@ void TestMainWindowKeys::hotkeysRespectThePage()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     QCOMPARE(s.goodsPicks, 1);
 
-    s.w->fcImageBtn5->click(); // the statistics page
-    s.w->fcImageBtn5->setFocus();
+    s.w->findChild<QToolButton*>("fcImageBtn5")->click(); // the statistics page
+    s.w->findChild<QToolButton*>("fcImageBtn5")->setFocus();
     s.press(Qt::Key_F3);
     QCOMPARE(s.goodsPicks, 1);
     // The drawer works on every page: with the drawer off it says so.
@@ -166,7 +167,7 @@ void TestMainWindowKeys::hotkeysRespectThePage()
             return;
         }
         ++locks;
-        lock->BitBtn1->click();
+        lock->findChild<QPushButton*>("BitBtn1")->click();
     };
     QTimer::singleShot(0, unlock);
     s.press(Qt::Key_F12);
@@ -213,7 +214,7 @@ void TestMainWindowKeys::closingFollowsTheExitSetting()
         test::whenModal([answer](QWidget* d) {
             auto* prompt = qobject_cast<TExitHintFrm*>(d);
             QVERIFY(prompt);
-            QCOMPARE(prompt->LabeledEdit1->text(), SysSet->sBackPath);
+            QCOMPARE(prompt->findChild<QLineEdit*>("LabeledEdit1")->text(), SysSet->sBackPath);
             prompt->done(answer);
         });
     QCOMPARE(s.w->close(), closes);

@@ -355,7 +355,7 @@ private slots:
         RightsList.removeAll(QStringLiteral("313"));
         TForm1 w;
         ApplyRights(&w);
-        auto* page = qobject_cast<TGoodsMngFrame*>(w.GoodsMngFrame1);
+        auto* page = qobject_cast<TGoodsMngFrame*>(w.pageFrame(TForm1::GoodsPage));
         QVERIFY(page);
         const char* const buttons[] = {"fcImageBtn8", "fcImageBtn1",  "fcImageBtn2",  "fcImageBtn3",
                                        "fcImageBtn5", "fcImageBtn11", "fcImageBtn10", "fcImageBtn7",

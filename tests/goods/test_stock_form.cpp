@@ -305,7 +305,7 @@ void TestStockForm::pageButtonsAndMenuOpenTheWindows()
     RightsList.removeAll(QStringLiteral("306"));
     TForm1 w;
     ApplyRights(&w);
-    auto* page = qobject_cast<TGoodsMngFrame*>(w.GoodsMngFrame1);
+    auto* page = qobject_cast<TGoodsMngFrame*>(w.pageFrame(TForm1::GoodsPage));
     QVERIFY(page);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("fcImageBtn1"))->isEnabled());
     QVERIFY(!page->findChild<QToolButton*>(QStringLiteral("fcImageBtn2"))->isEnabled());

@@ -513,7 +513,7 @@ void TestMemberForms::pageButtonsMenusAndRights()
 {
     Fixture f;
     TForm1 w;
-    auto* page = qobject_cast<TClientMngFrame*>(w.ClientMngFrame1);
+    auto* page = qobject_cast<TClientMngFrame*>(w.pageFrame(TForm1::ClientPage));
     QVERIFY(page);
     const QList<QPair<QString, int>> tags = {
         {"添加会员", 201}, {"会员充值", 204},     {"会员卡状态设置", 205}, {"卡间转账", 206},

@@ -34,9 +34,9 @@ void TestE2eCashier::saleFromLoginToSettlement()
         login.LoadLoginOperators();
         whenModal([](QWidget* w) {
             auto* frm = qobject_cast<TLoginFrm*>(w);
-            QCOMPARE(frm->ComboBox1->currentText(), QStringLiteral("系统管理员"));
-            frm->Edit1->clear();
-            frm->BitBtn1->click();
+            QCOMPARE(frm->findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("系统管理员"));
+            frm->findChild<QLineEdit*>("Edit1")->clear();
+            frm->findChild<QPushButton*>("BitBtn1")->click();
         });
         QCOMPARE(login.exec(), int(QDialog::Accepted));
     }
@@ -49,17 +49,19 @@ void TestE2eCashier::saleFromLoginToSettlement()
     QVERIFY(pos);
     QVERIFY(main.cashierPageShowing());
     QCOMPARE(pos->objectName(), QStringLiteral("PosSaleFrame1"));
-    QCOMPARE(pos->pnlBillNo->text(), QStringLiteral("XS240514123001")); // the show started a sale
-    QCOMPARE(pos->edtName->text(), QStringLiteral("散客"));
+    QCOMPARE(pos->findChild<QLabel*>("pnlBillNo")->text(),
+             QStringLiteral("XS240514123001")); // the show started a sale
+    QCOMPARE(pos->findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("散客"));
 
     // Ring up by keys: a code and Enter, twice the bread, then the milk.
-    pos->edtFindGoods->setFocus();
-    QTest::keyClicks(pos->edtFindGoods, "6902");
-    QTest::keyClick(pos->edtFindGoods, Qt::Key_Return);
-    QTest::keyClicks(pos->edtFindGoods, "2+");
-    QTest::keyClicks(pos->edtFindGoods, "6903");
-    QTest::keyClick(pos->edtFindGoods, Qt::Key_Return);
-    QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("totalmoney")),
+    pos->findChild<TZemLabeledEdit*>("edtFindGoods")->setFocus();
+    QTest::keyClicks(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), "6902");
+    QTest::keyClick(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), Qt::Key_Return);
+    QTest::keyClicks(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), "2+");
+    QTest::keyClicks(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), "6903");
+    QTest::keyClick(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), Qt::Key_Return);
+    QCOMPARE(pos->findChild<tp::DataGrid*>("DBGridEh1")
+                 ->footerText(pos->findChild<tp::DataGrid*>("DBGridEh1")->columnIndex("totalmoney")),
              QStringLiteral("￥28.50"));
 
     // Enter on the empty field opens the settlement; 30 in cash, Enter, Enter.
@@ -67,15 +69,15 @@ void TestE2eCashier::saleFromLoginToSettlement()
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         QVERIFY(dlg);
-        QCOMPARE(QApplication::focusWidget(), dlg->ATCurrencyEdit1);
-        dlg->ATCurrencyEdit1->selectAll();
-        QTest::keyClicks(dlg->ATCurrencyEdit1, "30");
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Return);
-        QCOMPARE(dlg->ATCurrencyEdit2->value(), 1.5);
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"));
+        dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->selectAll();
+        QTest::keyClicks(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), "30");
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Return);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit2")->value(), 1.5);
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Return);
         settled = !dlg->isVisible() && dlg->result() == QDialog::Accepted;
     });
-    QTest::keyClick(pos->edtFindGoods, Qt::Key_Return);
+    QTest::keyClick(pos->findChild<TZemLabeledEdit*>("edtFindGoods"), Qt::Key_Return);
     QVERIFY(settled);
     QVERIFY(boxes.calls().isEmpty());
 
@@ -92,9 +94,9 @@ void TestE2eCashier::saleFromLoginToSettlement()
     QCOMPARE(lines.num("num"), -2.0);
     QCOMPARE(lines.num("nmoney"), 24.0);
     QCOMPARE(dir.db().scalar("select paymoney from trans_money_list where paymode='PM001'").toDouble(), 28.5);
-    QCOMPARE(pos->atceSPay->value(), 30.0);
-    QCOMPARE(pos->atceSZL->value(), 1.5);
-    QCOMPARE(pos->pnlBillNo->text(), QStringLiteral("XS240514123002"));
+    QCOMPARE(pos->findChild<TATCurrencyEdit*>("atceSPay")->value(), 30.0);
+    QCOMPARE(pos->findChild<TATCurrencyEdit*>("atceSZL")->value(), 1.5);
+    QCOMPARE(pos->findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123002"));
     QVERIFY(pos->cart().isEmpty());
 }
 

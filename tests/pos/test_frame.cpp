@@ -38,24 +38,27 @@ void TestFrame::controlsAndNewSale()
                              "ToolButton5", "ToolButton6", "ToolButton8"};
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(f.findChild<QToolButton*>(QLatin1String(buttons[i]))->text(), captions.at(i));
-    QCOMPARE(f.edtFindMem->caption(), QStringLiteral("请输入会员卡号【F2】："));
-    QCOMPARE(f.edtFindGoods->caption(), QStringLiteral("商品查找【F4】："));
-    QVERIFY(f.edtName->disableFocus());
-    QCOMPARE(f.DBGridEh1->columnCount(), 9);
-    QCOMPARE(f.DBGridEh1->column(8).title, QStringLiteral("小计"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->caption(),
+             QStringLiteral("请输入会员卡号【F2】："));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindGoods")->caption(), QStringLiteral("商品查找【F4】："));
+    QVERIFY(f.findChild<TZemLabeledEdit*>("edtName")->disableFocus());
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->columnCount(), 9);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->column(8).title, QStringLiteral("小计"));
     QCOMPARE(shop.footer("goodsid"), QStringLiteral("合计："));
 
     // A new sale: the walk-in member and the first number of the minute.
-    QCOMPARE(f.pnlBillNo->text(), QStringLiteral("XS240514123001"));
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("散客"));
-    QCOMPARE(f.edtsumconsume->text(), QStringLiteral("￥0.00"));
+    QCOMPARE(f.findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("000"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("散客"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtsumconsume")->text(), QStringLiteral("￥0.00"));
     QVERIFY(shop.boxes.calls().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), f.edtFindGoods); // the walk-in member found: ring up
+    QCOMPARE(QApplication::focusWidget(),
+             f.findChild<TZemLabeledEdit*>("edtFindGoods")); // the walk-in member found: ring up
     SysSet->bDefMemFocus = true;
     f.NewSale();
-    QCOMPARE(QApplication::focusWidget(), f.edtFindMem);
-    QCOMPARE(f.pnlBillNo->text(), QStringLiteral("XS240514123001")); // nothing written yet
+    QCOMPARE(QApplication::focusWidget(), f.findChild<TZemLabeledEdit*>("edtFindMem"));
+    QCOMPARE(f.findChild<QLabel*>("pnlBillNo")->text(),
+             QStringLiteral("XS240514123001")); // nothing written yet
 }
 
 void TestFrame::goodsEntryFillsTheCartAndFooter()
@@ -64,25 +67,35 @@ void TestFrame::goodsEntryFillsTheCartAndFooter()
     TPosSaleFrame& f = *shop.frame;
     shop.enterGoods("6901");
     QCOMPARE(f.cart().count(), 1);
-    QVERIFY(f.edtFindGoods->text().isEmpty());
+    QVERIFY(f.findChild<TZemLabeledEdit*>("edtFindGoods")->text().isEmpty());
     shop.enterGoods("6902");
     shop.enterGoods("6901"); // merged into its line
     QCOMPARE(f.cart().count(), 2);
     QCOMPARE(f.cart().at(0).amount, 2.0);
-    QCOMPARE(f.DBGridEh1->rowCount(), 2);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 2);
     QCOMPARE(f.currentLine(), 0);
     QCOMPARE(shop.footer("amount"), QStringLiteral("3"));
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥19.00"));
-    QCOMPARE(f.DBGridEh1->value(0, "goodsname").toString(), QStringLiteral("可乐"));
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->value(0, "goodsname").toString(),
+             QStringLiteral("可乐"));
     QVERIFY(shop.boxes.calls().isEmpty());
 
     // A gift line is drawn red.
     f.cart().line(1).isFree = true;
     f.refreshCart();
-    QCOMPARE(f.DBGridEh1->view()->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(),
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")
+                 ->view()
+                 ->model()
+                 ->index(1, 0)
+                 .data(Qt::ForegroundRole)
+                 .value<QColor>(),
              QColor(Qt::red));
-    QVERIFY(f.DBGridEh1->view()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() !=
-            QColor(Qt::red));
+    QVERIFY(f.findChild<tp::DataGrid*>("DBGridEh1")
+                ->view()
+                ->model()
+                ->index(0, 0)
+                .data(Qt::ForegroundRole)
+                .value<QColor>() != QColor(Qt::red));
 }
 
 void TestFrame::lineHotKeys()
@@ -90,16 +103,16 @@ void TestFrame::lineHotKeys()
     CashierShop shop;
     TPosSaleFrame& f = *shop.frame;
     shop.enterGoods("6902");
-    QTest::keyClicks(f.edtFindGoods, "3+");
+    QTest::keyClicks(f.findChild<TZemLabeledEdit*>("edtFindGoods"), "3+");
     QCOMPARE(f.cart().at(0).amount, 3.0);
-    QVERIFY(f.edtFindGoods->text().isEmpty());
+    QVERIFY(f.findChild<TZemLabeledEdit*>("edtFindGoods")->text().isEmpty());
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥36.00"));
-    QTest::keyClicks(f.edtFindGoods, "80*");
+    QTest::keyClicks(f.findChild<TZemLabeledEdit*>("edtFindGoods"), "80*");
     QCOMPARE(f.cart().at(0).reprice, 9.6);
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥28.80"));
     // Not a number: swallowed, nothing changes, the text stays.
-    QTest::keyClicks(f.edtFindGoods, "ab/");
-    QCOMPARE(f.edtFindGoods->text(), QStringLiteral("ab"));
+    QTest::keyClicks(f.findChild<TZemLabeledEdit*>("edtFindGoods"), "ab/");
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindGoods")->text(), QStringLiteral("ab"));
     QCOMPARE(f.cart().at(0).reprice, 9.6);
 }
 
@@ -116,14 +129,14 @@ void TestFrame::goodsPickerAndNotFound()
     QCOMPARE(asked, QStringList{"690"});
     QCOMPARE(f.cart().count(), 1);
     QCOMPARE(f.cart().at(0).goodsid, QStringLiteral("6902"));
-    f.SpeedButton1->click(); // cancelled: nothing changes
+    f.findChild<QToolButton*>("SpeedButton1")->click(); // cancelled: nothing changes
     QCOMPARE(asked.size(), 2);
     QCOMPARE(f.cart().count(), 1);
 
     shop.enterGoods("nothing");
     QCOMPARE(shop.boxes.texts(), QStringList{"没有此商品信息！"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
-    QCOMPARE(f.edtFindGoods->text(), QStringLiteral("nothing"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindGoods")->text(), QStringLiteral("nothing"));
     QCOMPARE(f.cart().count(), 1);
 }
 
@@ -133,23 +146,23 @@ void TestFrame::memberLookupFillsBoxesAndReprices()
     TPosSaleFrame& f = *shop.frame;
     shop.enterGoods("6902");
     shop.enterMember("1001");
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("1001"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("张三"));
-    QCOMPARE(f.edtType->text(), QStringLiteral("折扣卡"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("1001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtType")->text(), QStringLiteral("折扣卡"));
     QCOMPARE(f.cart().at(0).reprice, 9.6);
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥9.60"));
     QVERIFY(shop.boxes.calls().isEmpty());
 
     // A stored-value member shows the balance with the card type.
     shop.enterMember("2001");
-    QCOMPARE(f.edtType->text(), QStringLiteral("储值卡(余额：80.0)"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtType")->text(), QStringLiteral("储值卡(余额：80.0)"));
 
     // A refused member: the message, then the walk-in member again.
     shop.enterMember("3001");
     QCOMPARE(shop.boxes.texts(), QStringList{"此会员状态为挂失，不能继续！"});
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("散客"));
-    QCOMPARE(f.Session.member().memid, QStringLiteral("000"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("000"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("散客"));
+    QCOMPARE(f.session().member().memid, QStringLiteral("000"));
 
     // Several members match: the picker opens with the text; its choice is looked up.
     shop.boxes.clear();
@@ -160,16 +173,16 @@ void TestFrame::memberLookupFillsBoxesAndReprices()
     };
     shop.enterMember("00");
     QCOMPARE(asked, QStringLiteral("00"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("张三"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
 }
 
 void TestFrame::memberFieldDropsCardCharacters()
 {
     CashierShop shop;
     TPosSaleFrame& f = *shop.frame;
-    f.edtFindMem->clear();
-    QTest::keyClicks(f.edtFindMem, "%1+0-0;1=?");
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("1001"));
+    f.findChild<TZemLabeledEdit*>("edtFindMem")->clear();
+    QTest::keyClicks(f.findChild<TZemLabeledEdit*>("edtFindMem"), "%1+0-0;1=?");
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("1001"));
 }
 
 void TestFrame::checksBeforeCheckout_data()
@@ -202,16 +215,16 @@ void TestFrame::checksBeforeCheckout()
     TPosSaleFrame& f = *shop.frame;
     for (const QString& g : goods)
         shop.enterGoods(g);
-    f.edtFindMem->setText(member); // typed, without Enter
+    f.findChild<TZemLabeledEdit*>("edtFindMem")->setText(member); // typed, without Enter
     bool opened = false;
     if (opens)
         whenModal([&](QWidget* w) {
             opened = qobject_cast<TPosReckonFrm*>(w) != nullptr;
             static_cast<QDialog*>(w)->reject();
         });
-    f.ToolButton1->click();
+    f.findChild<QToolButton*>("ToolButton1")->click();
     QCOMPARE(shop.boxes.texts(), messages);
-    QCOMPARE(f.edtFindMem->text(), memberAfter);
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), memberAfter);
     QCOMPARE(opened, opens);
     if (!goods.isEmpty() && goods.last() == QStringLiteral("ST"))
         QCOMPARE(f.currentLine(), 1);              // the grid stops on the line without stock
@@ -225,7 +238,7 @@ void TestFrame::cancelSaleAsksFirst()
     f.CancelSale(); // empty: no question
     QVERIFY(shop.boxes.calls().isEmpty());
     shop.enterGoods("6901");
-    const QString bill = f.pnlBillNo->text();
+    const QString bill = f.findChild<QLabel*>("pnlBillNo")->text();
     shop.boxes.setNextAnswer(QMessageBox::No);
     f.CancelSale();
     QCOMPARE(shop.boxes.texts(), QStringList{"确定取消当前消费吗？"});
@@ -233,8 +246,8 @@ void TestFrame::cancelSaleAsksFirst()
     QCOMPARE(f.cart().count(), 1);
     f.CancelSale();
     QCOMPARE(f.cart().count(), 0);
-    QCOMPARE(f.DBGridEh1->rowCount(), 0);
-    QCOMPARE(f.pnlBillNo->text(), bill);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 0);
+    QCOMPARE(f.findChild<QLabel*>("pnlBillNo")->text(), bill);
 }
 
 void TestFrame::noWalkInMemberNoCheckout()
@@ -244,8 +257,8 @@ void TestFrame::noWalkInMemberNoCheckout()
     shop.db().exec("update memberinfo set state='停用' where memid='000'");
     f.NewSale();
     QCOMPARE(shop.boxes.texts(), QStringList{"此会员状态为停用，不能继续！"});
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000"));
-    QVERIFY(f.edtName->text().isEmpty());
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("000"));
+    QVERIFY(f.findChild<TZemLabeledEdit*>("edtName")->text().isEmpty());
     shop.enterGoods("6901");
     shop.boxes.clear();
     bool opened = false;
@@ -258,7 +271,7 @@ void TestFrame::noWalkInMemberNoCheckout()
         }
     });
     probe.start(0);
-    f.ToolButton1->click();
+    f.findChild<QToolButton*>("ToolButton1")->click();
     QCoreApplication::processEvents();
     QVERIFY(!opened);
     QCOMPARE(shop.boxes.texts(), QStringList{"此会员状态为停用，不能继续！"});

@@ -84,17 +84,18 @@ struct CashierShop {
 
     void enterGoods(const QString& text)
     {
-        frame->edtFindGoods->setText(text);
-        QTest::keyClick(frame->edtFindGoods, Qt::Key_Return);
+        frame->findChild<TZemLabeledEdit*>("edtFindGoods")->setText(text);
+        QTest::keyClick(frame->findChild<TZemLabeledEdit*>("edtFindGoods"), Qt::Key_Return);
     }
     void enterMember(const QString& text)
     {
-        frame->edtFindMem->setText(text);
-        QTest::keyClick(frame->edtFindMem, Qt::Key_Return);
+        frame->findChild<TZemLabeledEdit*>("edtFindMem")->setText(text);
+        QTest::keyClick(frame->findChild<TZemLabeledEdit*>("edtFindMem"), Qt::Key_Return);
     }
     QString footer(const QString& field) const
     {
-        return frame->DBGridEh1->footerText(frame->DBGridEh1->columnIndex(field));
+        return frame->findChild<tp::DataGrid*>("DBGridEh1")
+            ->footerText(frame->findChild<tp::DataGrid*>("DBGridEh1")->columnIndex(field));
     }
 };
 

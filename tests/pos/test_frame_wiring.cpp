@@ -40,10 +40,10 @@ void settle(CashierShop& shop)
     whenModal([](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         QVERIFY(dlg);
-        dlg->CheckBox2->setChecked(false);
-        dlg->BitBtn1->click();
+        dlg->findChild<QCheckBox*>("CheckBox2")->setChecked(false);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
 }
 
 } // namespace
@@ -74,28 +74,28 @@ void TestFrameWiring::editTheCurrentLine()
     whenModal([](QWidget* w) {
         auto* dlg = qobject_cast<TModGoodsInfoFrm*>(w);
         QVERIFY(dlg);
-        QCOMPARE(dlg->ATC_price->value(), 3.5);
-        dlg->Cne_Num->setValue(4);
-        dlg->BitBtn1->click();
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATC_price")->value(), 3.5);
+        dlg->findChild<TZemNumEdit*>("Cne_Num")->setValue(4);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     f.EditCurrentLine();
     QCOMPARE(cartText(f.cart()), (QStringList{"6901 x4 @3.5 =14", "6902 x1 @12 =12"}));
     QCOMPARE(f.currentLine(), 0);
-    QCOMPARE(f.DBGridEh1->value(0, "amount").toDouble(), 4.0);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->value(0, "amount").toDouble(), 4.0);
     QCOMPARE(shop.footer("amount"), QStringLiteral("5"));
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥26.00"));
 
     // A double-click edits the row clicked; Cancel changes nothing.
-    QTableView* view = f.DBGridEh1->view();
+    QTableView* view = f.findChild<tp::DataGrid*>("DBGridEh1")->view();
     const QRect cell = view->visualRect(view->model()->index(1, 1));
     bool opened = false;
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TModGoodsInfoFrm*>(w);
         QVERIFY(dlg);
         opened = true;
-        QCOMPARE(dlg->ATC_price->value(), 12.0);
-        dlg->Cne_Num->setValue(9);
-        dlg->BitBtn2->click();
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATC_price")->value(), 12.0);
+        dlg->findChild<TZemNumEdit*>("Cne_Num")->setValue(9);
+        dlg->findChild<QPushButton*>("BitBtn2")->click();
     });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -129,7 +129,7 @@ void TestFrameWiring::markTheCurrentLineAsGift()
     f.MarkLineAsGift(); // Yes
     QCOMPARE(cartText(f.cart()), (QStringList{"6901 x1 @3.5 =3.5", "6902 x1 @0 =0 free", "HU x1 @100 =100"}));
     QCOMPARE(f.currentLine(), 1);
-    QCOMPARE(f.DBGridEh1->value(1, "totalmoney").toDouble(), 0.0);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->value(1, "totalmoney").toDouble(), 0.0);
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥103.50"));
 }
 
@@ -148,39 +148,40 @@ void TestFrameWiring::hangAndRecall()
     const QString billNo = f.billNo();
     shop.boxes.clear();
 
-    f.ToolButton3->click();
+    f.findChild<QToolButton*>("ToolButton3")->click();
     QVERIFY(shop.boxes.calls().isEmpty());
     QCOMPARE(shop.db().scalar("select csid from tmptransinfo").toString(), QStringLiteral("1001"));
     QCOMPARE(shop.num("select count(*) from tmptransdetail where transcode='GD240514123001'"), 2.0);
     QCOMPARE(shop.num("select isfree from tmptransdetail where goodsid='6902'"), 1.0);
     QVERIFY(f.cart().isEmpty());
-    QCOMPARE(f.DBGridEh1->rowCount(), 0);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 0);
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥0.00"));
     // The member and the bill number stay for the next customer.
     QCOMPARE(f.billNo(), billNo);
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("1001"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("张三"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("1001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
 
     // The next customer, a walk-in; then the hung bill comes back in place of that cart.
     shop.enterMember("000");
     shop.enterGoods("HU");
-    f.edtFindMem->setFocus();
+    f.findChild<TZemLabeledEdit*>("edtFindMem")->setFocus();
     whenModal([](QWidget* w) {
         auto* dlg = qobject_cast<THangBillFrm*>(w);
         QVERIFY(dlg);
-        QCOMPARE(dlg->DBGridEh1->rowCount(), 1);
-        dlg->BitBtn1->click();
+        QCOMPARE(dlg->findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 1);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    f.ToolButton4->click();
+    f.findChild<QToolButton*>("ToolButton4")->click();
     QVERIFY(shop.boxes.calls().isEmpty());
     QCOMPARE(cartText(f.cart()), hung);
-    QCOMPARE(f.DBGridEh1->rowCount(), 2);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 2);
     QCOMPARE(f.currentLine(), 0);
     QCOMPARE(shop.footer("totalmoney"), QStringLiteral("￥7.00"));
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("1001"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("张三"));
-    QCOMPARE(f.Session.member().memid, QStringLiteral("1001"));
-    QCOMPARE(f.focusWidget(), f.edtFindGoods); // focused once the page is active again
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("1001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
+    QCOMPARE(f.session().member().memid, QStringLiteral("1001"));
+    QCOMPARE(f.focusWidget(),
+             f.findChild<TZemLabeledEdit*>("edtFindGoods")); // focused once the page is active again
     QCOMPARE(shop.num("select count(*) from tmptransinfo"), 0.0);
     QCOMPARE(shop.num("select count(*) from tmptransdetail"), 0.0);
     QCOMPARE(f.billNo(), billNo);
@@ -202,20 +203,20 @@ void TestFrameWiring::hangRefusals()
     // A member field left blank: the walk-in member comes back and nothing is hung.
     shop.enterGoods("6901");
     shop.boxes.clear();
-    f.edtFindMem->clear();
+    f.findChild<TZemLabeledEdit*>("edtFindMem")->clear();
     f.HangBill();
     QCOMPARE(shop.boxes.texts(), QStringList{"会员不存在，请选择会员！"});
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000"));
-    QCOMPARE(QApplication::focusWidget(), f.edtFindMem);
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("000"));
+    QCOMPARE(QApplication::focusWidget(), f.findChild<TZemLabeledEdit*>("edtFindMem"));
     QCOMPARE(f.cart().count(), 1);
     QCOMPARE(shop.num("select count(*) from tmptransinfo"), 0.0);
 
     // A member typed but not looked up yet is looked up and the bill hung for it.
     shop.boxes.clear();
-    f.edtFindMem->setText(QStringLiteral("2001"));
+    f.findChild<TZemLabeledEdit*>("edtFindMem")->setText(QStringLiteral("2001"));
     f.HangBill();
     QVERIFY(shop.boxes.calls().isEmpty());
-    QCOMPARE(f.edtName->text(), QStringLiteral("李四"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("李四"));
     QCOMPARE(shop.db().scalar("select csid from tmptransinfo").toString(), QStringLiteral("2001"));
     QVERIFY(f.cart().isEmpty());
 }
@@ -233,10 +234,10 @@ void TestFrameWiring::recallOfABillTakenMeanwhile()
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<THangBillFrm*>(w);
         QVERIFY(dlg);
-        QCOMPARE(dlg->DBGridEh1->rowCount(), 1);
+        QCOMPARE(dlg->findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 1);
         QVERIFY(
             recallHungBill(tp::currentShop(), otherTill, QStringLiteral("GD240514123001"), false).recalled);
-        dlg->BitBtn1->click();
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     f.RecallHungBill();
     QCOMPARE(shop.boxes.texts(), QStringList{"该挂单已不存在！"});
@@ -248,8 +249,8 @@ void TestFrameWiring::recallOfABillTakenMeanwhile()
     bool stayedOpen = false;
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<THangBillFrm*>(w);
-        QCOMPARE(dlg->DBGridEh1->rowCount(), 0);
-        dlg->BitBtn1->click();
+        QCOMPARE(dlg->findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 0);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
         stayedOpen = dlg->isVisible();
     });
     f.RecallHungBill();
@@ -291,7 +292,7 @@ void TestFrameWiring::cashDrawer()
         return bytes;
     };
 
-    f.ToolButton5->click();
+    f.findChild<QToolButton*>("ToolButton5")->click();
     QCOMPARE(shop.boxes.texts(), expected);
     QCOMPARE(written(), kick);
 
@@ -305,7 +306,7 @@ void TestFrameWiring::cashDrawer()
     QCOMPARE(shop.num("select count(*) from transinfo where transcode='XS240514123001'"), 1.0);
     QVERIFY(f.cart().isEmpty());
     QCOMPARE(f.billNo(), QStringLiteral("XS240514123002"));
-    QCOMPARE(f.atceSBillMoney->value(), 12.0);
+    QCOMPARE(f.findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
 
     // Without bOpenBoxReckon the settlement leaves the drawer alone.
     SysSet->bOpenBoxReckon = false;
@@ -336,7 +337,7 @@ void TestFrameWiring::importThroughTheFileDialog()
     // Cancelled, or a blank name: nothing happens.
     for (const QString& a : {QString(), QStringLiteral("  ")}) {
         answer = a;
-        f.ToolButton8->click();
+        f.findChild<QToolButton*>("ToolButton8")->click();
     }
     QCOMPARE(asked, 2);
     QCOMPARE(f.cart().count(), 1);
@@ -344,33 +345,34 @@ void TestFrameWiring::importThroughTheFileDialog()
 
     // Appended after the cart's line; the last one read becomes current.
     answer = saleLinesFixture(QStringLiteral("good_order.xls"));
-    f.ToolButton8->click();
+    f.findChild<QToolButton*>("ToolButton8")->click();
     QCOMPARE(shop.boxes.texts(), QStringList{"导入完成！"});
     QCOMPARE(f.cart().count(), 3);
-    QCOMPARE(f.DBGridEh1->rowCount(), 3);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 3);
     QCOMPARE(f.cart().at(1).goodsid, QStringLiteral("A"));
     QCOMPARE(f.currentLine(), 2);
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("000")); // "Sheet1" names no member
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(),
+             QStringLiteral("000")); // "Sheet1" names no member
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
     // A sheet named after a member selects it; a bad row stops the import with the rows
     // read before it in the cart.
     shop.boxes.clear();
     answer = saleLinesFixture(QStringLiteral("member_order.xls"));
-    f.ToolButton8->click();
+    f.findChild<QToolButton*>("ToolButton8")->click();
     QCOMPARE(shop.boxes.texts(), QStringList{"错误：该商品编号不存在(错误行数：4)"});
-    QCOMPARE(f.edtFindMem->text(), QStringLiteral("1001"));
-    QCOMPARE(f.edtName->text(), QStringLiteral("张三"));
-    QCOMPARE(f.Session.member().memid, QStringLiteral("1001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("1001"));
+    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
+    QCOMPARE(f.session().member().memid, QStringLiteral("1001"));
     QCOMPARE(f.cart().count(), 5);
-    QCOMPARE(f.DBGridEh1->rowCount(), 5);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 5);
     QCOMPARE(f.currentLine(), 4);
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
     // A file that is no workbook: a message, nothing added, the cursor back.
     shop.boxes.clear();
     answer = saleLinesFixture(QStringLiteral("malformed.xls"));
-    f.ToolButton8->click();
+    f.findChild<QToolButton*>("ToolButton8")->click();
     QCOMPARE(shop.boxes.calls().size(), 1);
     QCOMPARE(f.cart().count(), 5);
     QVERIFY(QApplication::overrideCursor() == nullptr);

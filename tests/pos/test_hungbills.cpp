@@ -359,7 +359,7 @@ void TestHungBills::listDialog()
         grid->setCurrentSourceRow(1); // the older bill of 张三
         dlg.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(dlg.PickedKey, QStringLiteral("GD240514123001"));
+        QCOMPARE(dlg.pickedKey(), QStringLiteral("GD240514123001"));
     }
     {
         THangBillFrm dlg(shop.session);
@@ -368,14 +368,14 @@ void TestHungBills::listDialog()
         box->click();
         QVERIFY(tp::IniFile(ini).readBool(QStringLiteral("setup"), QStringLiteral("getallhung"), false));
         dlg.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); // newest row: 张三's second bill
-        QCOMPARE(dlg.PickedKey, QStringLiteral("1001"));
+        QCOMPARE(dlg.pickedKey(), QStringLiteral("1001"));
     }
     // The whole round: the dialog reads the setting and recalls both bills of 张三.
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<THangBillFrm*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
-        QVERIFY(dlg->CheckBox1->isChecked());
-        dlg->BitBtn1->click();
+        QVERIFY(dlg->findChild<QCheckBox*>("CheckBox1")->isChecked());
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     bool chosen = false;
     const RecallResult r = chooseAndRecallHungBill(nullptr, shop.session, &chosen);

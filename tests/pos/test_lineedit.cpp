@@ -249,11 +249,11 @@ void TestLineEdit::editCurrentLine()
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<TModGoodsInfoFrm*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
-        QVERIFY(!dlg->Cne_rabate->isEnabled()); // special-price goods
-        QVERIFY(!dlg->ATC_price2->isEnabled());
-        QVERIFY(!dlg->ATC_price->isEnabled());
-        dlg->Cne_Num->setValue(3);
-        dlg->BitBtn1->click();
+        QVERIFY(!dlg->findChild<TZemNumEdit*>("Cne_rabate")->isEnabled()); // special-price goods
+        QVERIFY(!dlg->findChild<TATCurrencyEdit*>("ATC_price2")->isEnabled());
+        QVERIFY(!dlg->findChild<TATCurrencyEdit*>("ATC_price")->isEnabled());
+        dlg->findChild<TZemNumEdit*>("Cne_Num")->setValue(3);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     QVERIFY(editLineInDialog(nullptr, cart, 0));
     QCOMPARE(cart.at(0).amount, 3.0);
@@ -261,8 +261,8 @@ void TestLineEdit::editCurrentLine()
 
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<TModGoodsInfoFrm*>(QApplication::activeModalWidget());
-        dlg->Cne_Num->setValue(5);
-        dlg->BitBtn2->click();
+        dlg->findChild<TZemNumEdit*>("Cne_Num")->setValue(5);
+        dlg->findChild<QPushButton*>("BitBtn2")->click();
     });
     QVERIFY(!editLineInDialog(nullptr, cart, 0));
     QCOMPARE(cart.at(0).amount, 3.0);

@@ -18,9 +18,9 @@ namespace
 // Types an amount into the box and presses Enter there.
 void pay(TPosReckonFrm* dlg, double amount)
 {
-    dlg->ATCurrencyEdit1->setFocus();
-    dlg->ATCurrencyEdit1->setValue(amount);
-    QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Return);
+    dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->setFocus();
+    dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->setValue(amount);
+    QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Return);
 }
 
 // The next control Tab reaches.
@@ -55,6 +55,7 @@ private slots:
     void receiptPrintsAfterTheCommit();
     void printErrorLeavesTheSaleWritten();
     void nothingPrintedOrOpenedForASaleThatDidNotCommit();
+    void pageFinishesACommittedSaleAndNothingElse();
 };
 
 void TestReckon::opensWithTheBillAndSettings()
@@ -69,34 +70,37 @@ void TestReckon::opensWithTheBillAndSettings()
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         seen = dlg;
         QCOMPARE(dlg->windowTitle(), QStringLiteral("结帐(按上、下方向键可选择付款方式)"));
-        QCOMPARE(dlg->BillNo, QStringLiteral("XS240514123001"));
-        QCOMPARE(dlg->ATCBillMoney->value(), 103.5);
-        QCOMPARE(dlg->ATCurrencyEdit1->value(), 103.5);
-        QCOMPARE(dlg->ATCurrencyEdit2->value(), 0.0);
-        QCOMPARE(dlg->ZemLabeledEdit1->text(), QStringLiteral("退货"));
-        QCOMPARE(dlg->ComboBox1->count(), 3);
-        QCOMPARE(dlg->ComboBox1->currentText(), QStringLiteral("现金")); // discount card: the first mode
-        QVERIFY(dlg->CheckBox2->isChecked());
-        QVERIFY(!dlg->ATCurrencyEdit4->isEnabled());
-        QVERIFY(!dlg->CheckBox1->isEnabled());
-        QVERIFY(!dlg->CheckBox3->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), dlg->ATCurrencyEdit1);
-        QCOMPARE(nextTabStop(dlg->ComboBox1), dlg->ATCurrencyEdit1);
-        QCOMPARE(nextTabStop(dlg->ATCurrencyEdit1), dlg->BitBtn1); // the discount box is off
+        QCOMPARE(dlg->billNo(), QStringLiteral("XS240514123001"));
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCBillMoney")->value(), 103.5);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->value(), 103.5);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit2")->value(), 0.0);
+        QCOMPARE(dlg->findChild<TZemLabeledEdit*>("ZemLabeledEdit1")->text(), QStringLiteral("退货"));
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->count(), 3);
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->currentText(),
+                 QStringLiteral("现金")); // discount card: the first mode
+        QVERIFY(dlg->findChild<QCheckBox*>("CheckBox2")->isChecked());
+        QVERIFY(!dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4")->isEnabled());
+        QVERIFY(!dlg->findChild<QCheckBox*>("CheckBox1")->isEnabled());
+        QVERIFY(!dlg->findChild<QCheckBox*>("CheckBox3")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"));
+        QCOMPARE(nextTabStop(dlg->findChild<QComboBox*>("ComboBox1")),
+                 dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"));
+        QCOMPARE(nextTabStop(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")),
+                 dlg->findChild<QPushButton*>("BitBtn1")); // the discount box is off
         // Up and Down walk the pay modes round.
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Up);
-        QCOMPARE(dlg->ComboBox1->currentText(), QStringLiteral("银行卡"));
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Down);
-        QCOMPARE(dlg->ComboBox1->currentText(), QStringLiteral("现金"));
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_F5);
-        QVERIFY(!dlg->CheckBox2->isChecked());
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Escape);
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Up);
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("银行卡"));
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Down);
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("现金"));
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_F5);
+        QVERIFY(!dlg->findChild<QCheckBox*>("CheckBox2")->isChecked());
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Escape);
     });
-    shop.frame->ToolButton2->click();
+    shop.frame->findChild<QToolButton*>("ToolButton2")->click();
     QVERIFY(seen);
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
     QCOMPARE(shop.frame->cart().count(), 2); // Esc keeps the sale
-    QCOMPARE(shop.frame->pnlBillNo->text(), QStringLiteral("XS240514123001"));
+    QCOMPARE(shop.frame->findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123001"));
 }
 
 void TestReckon::cashSaleWithChange()
@@ -107,14 +111,16 @@ void TestReckon::cashSaleWithChange()
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         pay(dlg, 150);
         QCOMPARE(dlg->reckoning().payList().size(), 1);
-        QCOMPARE(dlg->PayListModel->rowCount(), 1);
-        QCOMPARE(dlg->DBGridEh_PayList->footerText(1), QStringLiteral("100.00"));
-        QCOMPARE(dlg->ATCurrencyEdit3->value(), 150.0);
-        QCOMPARE(dlg->ATCurrencyEdit2->value(), 50.0);
-        QCOMPARE(dlg->ATCurrencyEdit1->value(), 0.0);
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Return); // nothing left to enter: settle
+        QCOMPARE(dlg->findChild<QAbstractItemModel*>("ATMemTable1")->rowCount(), 1);
+        QCOMPARE(dlg->findChild<tp::DataGrid*>("DBGridEh_PayList")->footerText(1), QStringLiteral("100.00"));
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit3")->value(), 150.0);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit2")->value(), 50.0);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->value(), 0.0);
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"),
+                        Qt::Key_Return); // nothing left to enter: settle
     });
-    QTest::keyClick(shop.frame->edtFindGoods, Qt::Key_Return); // blank goods field: checkout
+    QTest::keyClick(shop.frame->findChild<TZemLabeledEdit*>("edtFindGoods"),
+                    Qt::Key_Return); // blank goods field: checkout
     QVERIFY(shop.boxes.calls().isEmpty());
     tp::Recordset h = shop.db().query("select * from transinfo");
     QCOMPARE(h.rowCount(), 1);
@@ -125,13 +131,13 @@ void TestReckon::cashSaleWithChange()
     QCOMPARE(shop.num("select sum(paymoney) from trans_money_list where paymode='PM001'"), 100.0);
     QCOMPARE(shop.num("select num from transdetail where goodsid='HU'"), -1.0);
     TPosSaleFrame& f = *shop.frame;
-    QCOMPARE(f.atceSBillMoney->value(), 100.0);
-    QCOMPARE(f.atceSPay->value(), 150.0);
-    QCOMPARE(f.atceSYH->value(), 0.0);
-    QCOMPARE(f.atceSZL->value(), 50.0);
-    QCOMPARE(f.pnlBillNo->text(), QStringLiteral("XS240514123002"));
+    QCOMPARE(f.findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 100.0);
+    QCOMPARE(f.findChild<TATCurrencyEdit*>("atceSPay")->value(), 150.0);
+    QCOMPARE(f.findChild<TATCurrencyEdit*>("atceSYH")->value(), 0.0);
+    QCOMPARE(f.findChild<TATCurrencyEdit*>("atceSZL")->value(), 50.0);
+    QCOMPARE(f.findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123002"));
     QVERIFY(f.cart().isEmpty());
-    QCOMPARE(f.DBGridEh1->rowCount(), 0);
+    QCOMPARE(f.findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 0);
 }
 
 void TestReckon::splitPayByStoredValueCard()
@@ -141,25 +147,26 @@ void TestReckon::splitPayByStoredValueCard()
     shop.enterGoods("HU");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
-        QCOMPARE(dlg->ComboBox1->currentText(), QStringLiteral("会员卡"));
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("会员卡"));
         pay(dlg, 90);
         QCOMPARE(shop.boxes.texts(),
                  QStringList{"会员卡内共有余额：￥80.00，已付：￥0.00，余额不足，余款请使用现金！"});
         QVERIFY(dlg->reckoning().payList().isEmpty());
         pay(dlg, 60);
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Up);
-        QCOMPARE(dlg->ComboBox1->currentText(), QStringLiteral("现金"));
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Up);
+        QCOMPARE(dlg->findChild<QComboBox*>("ComboBox1")->currentText(), QStringLiteral("现金"));
         pay(dlg, 40);
-        QCOMPARE(dlg->PayListModel->rowCount(), 2);
-        dlg->BitBtn1->click();
+        QCOMPARE(dlg->findChild<QAbstractItemModel*>("ATMemTable1")->rowCount(), 2);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     QCOMPARE(shop.boxes.calls().size(), 1);
     QCOMPARE(shop.num("select balance from memberinfo where memid='2001'"), 20.0);
     QCOMPARE(shop.num("select paymoney from trans_money_list where paymode='PM002'"), 60.0);
     QCOMPARE(shop.num("select paymoney from trans_money_list where paymode='PM001'"), 40.0);
     QCOMPARE(shop.db().scalar("select csid from transinfo").toString(), QStringLiteral("2001"));
-    QCOMPARE(shop.frame->edtFindMem->text(), QStringLiteral("000")); // the next sale starts anew
+    QCOMPARE(shop.frame->findChild<TZemLabeledEdit*>("edtFindMem")->text(),
+             QStringLiteral("000")); // the next sale starts anew
 }
 
 void TestReckon::refusalsKeepTheDialogOpen()
@@ -169,38 +176,41 @@ void TestReckon::refusalsKeepTheDialogOpen()
     shop.enterGoods("HU");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
-        QCOMPARE(nextTabStop(dlg->ComboBox1), dlg->ATCurrencyEdit1);
-        QCOMPARE(nextTabStop(dlg->ATCurrencyEdit1), dlg->ATCurrencyEdit4);
-        QCOMPARE(nextTabStop(dlg->ATCurrencyEdit4), dlg->BitBtn1);
+        QCOMPARE(nextTabStop(dlg->findChild<QComboBox*>("ComboBox1")),
+                 dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"));
+        QCOMPARE(nextTabStop(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")),
+                 dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4"));
+        QCOMPARE(nextTabStop(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4")),
+                 dlg->findChild<QPushButton*>("BitBtn1"));
         // A discount of the whole bill cannot be left, not even with OK.
-        dlg->ATCurrencyEdit4->setFocus();
-        dlg->ATCurrencyEdit4->setValue(100);
-        QCOMPARE(dlg->ATCurrencyEdit1->value(), 0.0);
-        dlg->BitBtn1->setFocus(); // what a click on OK does first
-        dlg->BitBtn1->click();
+        dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4")->setFocus();
+        dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4")->setValue(100);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->value(), 0.0);
+        dlg->findChild<QPushButton*>("BitBtn1")->setFocus(); // what a click on OK does first
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
         QCOMPARE(shop.boxes.texts(), QStringList{"优惠金额应小于帐单金额！"});
-        QTRY_COMPARE(QApplication::focusWidget(), dlg->ATCurrencyEdit4);
+        QTRY_COMPARE(QApplication::focusWidget(), dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4"));
         QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
         // A discount of 10 proposes 90.
-        dlg->ATCurrencyEdit4->setValue(10);
-        QCOMPARE(dlg->ATCurrencyEdit1->value(), 90.0);
-        QTest::keyClick(dlg->ATCurrencyEdit4, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), dlg->ATCurrencyEdit1);
+        dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4")->setValue(10);
+        QCOMPARE(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1")->value(), 90.0);
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit4"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"));
         shop.boxes.clear();
         pay(dlg, 50);
-        dlg->BitBtn1->click();
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
         QCOMPARE(shop.boxes.texts(), QStringList{"实付金额小于帐单金额，不能结帐！"});
         QVERIFY(dlg->isVisible());
         QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
         pay(dlg, 40);
-        dlg->BitBtn1->click();
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     tp::Recordset h = shop.db().query("select * from transinfo");
     QCOMPARE(h.num("transmoney"), 100.0);
     QCOMPARE(h.num("yhmoney"), 10.0);
     QCOMPARE(h.num("factmoney"), 90.0);
-    QCOMPARE(shop.frame->atceSYH->value(), 10.0);
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSYH")->value(), 10.0);
 }
 
 void TestReckon::creditSale()
@@ -211,15 +221,15 @@ void TestReckon::creditSale()
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         pay(dlg, 30);
-        QVERIFY(dlg->CheckBox1->isEnabled());
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_F4);
-        QVERIFY(dlg->CheckBox1->isChecked());
-        dlg->BitBtn1->click();
+        QVERIFY(dlg->findChild<QCheckBox*>("CheckBox1")->isEnabled());
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_F4);
+        QVERIFY(dlg->findChild<QCheckBox*>("CheckBox1")->isChecked());
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     QVERIFY(shop.boxes.calls().isEmpty());
     QCOMPARE(shop.num("select factmoney from transinfo"), 30.0);
-    QCOMPARE(shop.frame->atceSZL->value(), -70.0);
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSZL")->value(), -70.0);
 }
 
 void TestReckon::receiptPrintsAfterTheCommit()
@@ -236,18 +246,18 @@ void TestReckon::receiptPrintsAfterTheCommit()
     shop.enterGoods("6902");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
-        dlg->LabeledEdit1->setText(QStringLiteral("送货上门"));
+        dlg->findChild<QLineEdit*>("LabeledEdit1")->setText(QStringLiteral("送货上门"));
         pay(dlg, 20);
-        QTest::keyClick(dlg->ATCurrencyEdit1, Qt::Key_Return);
+        QTest::keyClick(dlg->findChild<TATCurrencyEdit*>("ATCurrencyEdit1"), Qt::Key_Return);
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     setReceiptSink({});
     QCOMPARE(committedRows, 1);
     const QString text = pdfText(pdf);
     for (const char* part : {"小店", "欢迎光临", "XS240514123001", "面包", "12.00", "收款：20.00", "8.00",
                              "送货上门", "壹拾贰元整", "散客", "系统管理员"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
-    QCOMPARE(shop.frame->pnlBillNo->text(), QStringLiteral("XS240514123002"));
+    QCOMPARE(shop.frame->findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123002"));
 }
 
 void TestReckon::printErrorLeavesTheSaleWritten()
@@ -259,15 +269,15 @@ void TestReckon::printErrorLeavesTheSaleWritten()
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
         pay(dlg, 12);
-        dlg->BitBtn1->click();
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     // The reason follows the message.
     QCOMPARE(shop.boxes.texts(), QStringList{"打印出错！\n没有找到打印机（序号 999）"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 1);
-    QCOMPARE(shop.frame->atceSBillMoney->value(), 12.0);
-    QCOMPARE(shop.frame->pnlBillNo->text(), QStringLiteral("XS240514123002"));
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
+    QCOMPARE(shop.frame->findChild<QLabel*>("pnlBillNo")->text(), QStringLiteral("XS240514123002"));
 }
 
 void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
@@ -287,13 +297,14 @@ void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
     shop.enterGoods("6902");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
-        dlg->ComboBox1->setCurrentIndex(dlg->ComboBox1->findText(QStringLiteral("会员卡")));
+        dlg->findChild<QComboBox*>("ComboBox1")
+            ->setCurrentIndex(dlg->findChild<QComboBox*>("ComboBox1")->findText(QStringLiteral("会员卡")));
         pay(dlg, 12);
         // Meanwhile the card is spent down at another till: the settlement finds it short.
         shop.db().exec("update memberinfo set balance=5 where memid='2001'");
-        dlg->BitBtn1->click();
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
-    shop.frame->ToolButton1->click();
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     setReceiptSink({});
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
     QCOMPARE(shop.db().scalar("select balance from memberinfo where memid='2001'").toDouble(), 5.0);
@@ -302,6 +313,67 @@ void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray()); // the drawer stayed shut
     QVERIFY(!shop.boxes.texts().isEmpty());
+}
+
+void TestReckon::pageFinishesACommittedSaleAndNothingElse()
+{
+    CashierShop shop;
+    SysSet->bReckonPrintsm = true;
+    SysSet->bUsedMoneyBox = true;
+    SysSet->bOpenBoxReckon = true;
+    SysSet->iPortTypeIdx = 0;
+    SysSet->FiPortIdx = 0;
+    const QString drawer = shop.dir.file("lp0");
+    tp::IniFile(shop.dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
+    auto drawerBytes = [&] {
+        QFile f(drawer);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // What the page shows while the receipt prints: the dialog is gone, the drawer still
+    // shut, the settled bill still on the page.
+    QStringList atPrint;
+    setReceiptSink([&](const tp::Report&) {
+        atPrint << QStringLiteral("%1 modal=%2 drawer=%3 bill=%4 lines=%5")
+                       .arg(shop.db().scalar("select count(*) from transinfo").toInt())
+                       .arg(QApplication::activeModalWidget() != nullptr)
+                       .arg(QString::fromLatin1(drawerBytes().toHex()))
+                       .arg(shop.frame->billNo())
+                       .arg(shop.frame->cart().count());
+    });
+    shop.enterGoods("6902");
+
+    // Cancel: no receipt, no drawer, the sale stays.
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TPosReckonFrm*>(w);
+        pay(dlg, 12);
+        dlg->findChild<QPushButton*>("BitBtn2")->click();
+        QVERIFY(!dlg->settledBill());
+    });
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
+    QVERIFY(atPrint.isEmpty());
+    QCOMPARE(drawerBytes(), QByteArray());
+    QCOMPARE(shop.frame->billNo(), QStringLiteral("XS240514123001"));
+    QCOMPARE(shop.frame->cart().count(), 1);
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 0.0);
+
+    // OK: the receipt, then the drawer, then the last bill and the next sale.
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TPosReckonFrm*>(w);
+        pay(dlg, 20);
+        dlg->findChild<QPushButton*>("BitBtn1")->click();
+        QVERIFY(dlg->settledBill());
+        QCOMPARE(dlg->settledBill()->settlement.billNo, QStringLiteral("XS240514123001"));
+        QVERIFY(atPrint.isEmpty()); // the page prints once the dialog has closed
+    });
+    shop.frame->findChild<QToolButton*>("ToolButton1")->click();
+    setReceiptSink({});
+    QCOMPARE(atPrint, QStringList{"1 modal=0 drawer= bill=XS240514123001 lines=1"});
+    QCOMPARE(drawerBytes(), QByteArray::fromHex("1b70003cff"));
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
+    QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSZL")->value(), 8.0);
+    QCOMPARE(shop.frame->billNo(), QStringLiteral("XS240514123002"));
+    QVERIFY(shop.frame->cart().isEmpty());
+    QVERIFY(shop.boxes.calls().isEmpty());
 }
 
 QTEST_MAIN(TestReckon)

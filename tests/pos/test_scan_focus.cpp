@@ -26,18 +26,21 @@ void TestScanFocus::scansGoToTheGoodsField()
     main.show();
     QApplication::setActiveWindow(&main);
     TPosSaleFrame* pos = main.posSaleFrame();
-    pos->edtFindGoods->setFocus();
+    pos->findChild<TZemLabeledEdit*>("edtFindGoods")->setFocus();
     const QStringList scans = {"1001", "1002", "1002", "1001", "1002"};
     for (const QString& code : scans) {
         // A scanner types into whatever has the focus: after each line that is the goods field.
         QWidget* f = QApplication::focusWidget();
-        QVERIFY(f == pos->edtFindGoods || pos->edtFindGoods->isAncestorOf(f));
+        QVERIFY(f == pos->findChild<TZemLabeledEdit*>("edtFindGoods") ||
+                pos->findChild<TZemLabeledEdit*>("edtFindGoods")->isAncestorOf(f));
         QTest::keyClicks(f, code);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     QVERIFY(boxes.calls().isEmpty());
     QCOMPARE(pos->cart().count(), 2);
-    QCOMPARE(pos->DBGridEh1->footerText(pos->DBGridEh1->columnIndex("amount")), QStringLiteral("5"));
+    QCOMPARE(pos->findChild<tp::DataGrid*>("DBGridEh1")
+                 ->footerText(pos->findChild<tp::DataGrid*>("DBGridEh1")->columnIndex("amount")),
+             QStringLiteral("5"));
 }
 
 // F2 focuses the member field holding "000": a card scanned then replaces it.
@@ -56,15 +59,15 @@ void TestScanFocus::cardScannedAfterF2ReplacesTheWalkInMember()
     main.show();
     QApplication::setActiveWindow(&main);
     TPosSaleFrame* pos = main.posSaleFrame();
-    pos->edtFindGoods->setFocus();
-    QCOMPARE(pos->edtFindMem->text(), QStringLiteral("000"));
+    pos->findChild<TZemLabeledEdit*>("edtFindGoods")->setFocus();
+    QCOMPARE(pos->findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("000"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    QCOMPARE(QApplication::focusWidget(), pos->edtFindMem);
-    QTest::keyClicks(pos->edtFindMem, "M001");
-    QTest::keyClick(pos->edtFindMem, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), pos->findChild<TZemLabeledEdit*>("edtFindMem"));
+    QTest::keyClicks(pos->findChild<TZemLabeledEdit*>("edtFindMem"), "M001");
+    QTest::keyClick(pos->findChild<TZemLabeledEdit*>("edtFindMem"), Qt::Key_Return);
     QVERIFY(boxes.calls().isEmpty());
-    QCOMPARE(pos->edtFindMem->text(), QStringLiteral("M001"));
-    QCOMPARE(pos->edtName->text(), QStringLiteral("张三"));
+    QCOMPARE(pos->findChild<TZemLabeledEdit*>("edtFindMem")->text(), QStringLiteral("M001"));
+    QCOMPARE(pos->findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));
 }
 
 QTEST_MAIN(TestScanFocus)
