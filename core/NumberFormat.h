@@ -16,16 +16,16 @@ namespace tp
 // of the whole text when there is none; a value that rounds to zero uses the third section
 // when there is one, and never shows "-". A pattern without digits shows as it is.
 //
-// Rounding is half away from zero on the decimal value the double stands for (read at 15
-// significant digits, as roundDecimal does), so 1.005 shows as 1.01 and the binary noise
-// of a sum does not tip a half. An empty pattern gives the shortest text of the value
+// Rounding is roundDecimal's: half away from zero on the decimal value the double stands
+// for (read at 15 significant digits), so 1.005 shows as 1.01 and the binary noise of a sum
+// does not tip a half. An empty pattern gives the shortest text of the value
 // (15 significant digits); a value that is not finite gives its plain text ("inf", "nan").
 QString formatNumber(const QString& pattern, double value, QChar decimalSeparator = u'.',
                      QChar thousandSeparator = u',');
 
-// Fixed notation with `decimals` decimals (the decimal text of the value, its shortest
-// round-trip text, rounded half away from zero), rounded at whichever comes first: the last
-// decimal or the `significant`-th significant digit.
+// Fixed notation with `decimals` decimals of the value's shortest round-trip text, rounded
+// half away from zero at whichever comes first: the last decimal or the `significant`-th
+// significant digit.
 QString fixedText(double value, int decimals, int significant = 15, QChar decimalSeparator = u'.');
 
 } // namespace tp
