@@ -101,6 +101,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* middle = new QVBoxLayout();
     middle->setSpacing(0);
     auto* bar = new QWidget(central);
+    bar->setObjectName(QStringLiteral("pnlPageButtons"));
     bar->setFixedHeight(37);
     buildButtons(bar);
     middle->addWidget(bar);

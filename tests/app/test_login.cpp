@@ -121,7 +121,7 @@ void TestLogin::shiftChange()
     RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
     TForm1 w;
     w.show();
-    w.findChild<QToolButton*>("fcImageBtn4")->click();
+    tp::test::mainPageButton(&w, "fcImageBtn4")->click();
     QVERIFY(w.command("系统设置")->isEnabled());
     test::MsgBoxRecorder boxes;
 

@@ -75,11 +75,11 @@ void TestMainWindow::pageButtonsSwitchPages()
     test::TestProgramDir dir;
     TForm1 w;
     QCOMPARE(w.currentPage(), TForm1::PosPage);
-    QVERIFY(w.findChild<QToolButton*>("fcImageBtn1")->isChecked());
-    w.findChild<QToolButton*>("fcImageBtn4")->click();
+    QVERIFY(tp::test::mainPageButton(&w, "fcImageBtn1")->isChecked());
+    tp::test::mainPageButton(&w, "fcImageBtn4")->click();
     QCOMPARE(w.currentPage(), TForm1::GoodsPage);
-    QVERIFY(!w.findChild<QToolButton*>("fcImageBtn1")->isChecked());
-    w.findChild<QToolButton*>("fcImageBtn1")->click();
+    QVERIFY(!tp::test::mainPageButton(&w, "fcImageBtn1")->isChecked());
+    tp::test::mainPageButton(&w, "fcImageBtn1")->click();
     QVERIFY(w.cashierPageShowing());
 }
 

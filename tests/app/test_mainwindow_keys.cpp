@@ -131,8 +131,8 @@ void TestMainWindowKeys::fixedKeysOnTheCashierPage()
 
     // Off the cashier page Delete asks nothing.
     s.boxes.clear();
-    s.w->findChild<QToolButton*>("fcImageBtn5")->click();
-    s.w->findChild<QToolButton*>("fcImageBtn5")->setFocus();
+    tp::test::mainPageButton(s.w.get(), "fcImageBtn5")->click();
+    tp::test::mainPageButton(s.w.get(), "fcImageBtn5")->setFocus();
     s.press(Qt::Key_Delete);
     QCOMPARE(s.boxes.calls().size(), 0);
 }
@@ -150,8 +150,8 @@ void TestMainWindowKeys::hotkeysRespectThePage()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     QCOMPARE(s.goodsPicks, 1);
 
-    s.w->findChild<QToolButton*>("fcImageBtn5")->click(); // the statistics page
-    s.w->findChild<QToolButton*>("fcImageBtn5")->setFocus();
+    tp::test::mainPageButton(s.w.get(), "fcImageBtn5")->click(); // the statistics page
+    tp::test::mainPageButton(s.w.get(), "fcImageBtn5")->setFocus();
     s.press(Qt::Key_F3);
     QCOMPARE(s.goodsPicks, 1);
     // The drawer works on every page: with the drawer off it says so.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QToolButton>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -255,6 +256,12 @@ QByteArray PseudoTerminal::read(int want)
         }
     }
     return out;
+}
+
+QToolButton* mainPageButton(QWidget* mainWindow, const char* name)
+{
+    QWidget* bar = mainWindow->findChild<QWidget*>(QStringLiteral("pnlPageButtons"));
+    return bar ? bar->findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 } // namespace tp::test

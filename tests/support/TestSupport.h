@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+class QToolButton;
+
 namespace tp::test
 {
 
@@ -101,6 +103,10 @@ private:
 // Runs `step` on the modal dialog once it is shown and active. A dialog the step leaves
 // open (a failed check returns early) is closed, so the test never hangs.
 void whenModal(std::function<void(QWidget*)> step);
+
+// One of the main window's page buttons, found in its own bar: the pages have buttons of
+// the same names.
+QToolButton* mainPageButton(QWidget* mainWindow, const char* name);
 
 // A pseudo-terminal pair: the program opens the slave as its serial port, the test reads
 // what arrives on the master.
