@@ -12,8 +12,8 @@ class QTreeWidgetItem;
 
 // The goods picker: a free search text or a category lists the goods that are not stopped;
 // "选择" (or Enter / a double click in the grid) closes it accepted on the current row.
-// The caller sets the search text (setSearchText) (and the tag 1 for stock goods only) before exec() and
-// reads selectedGoodsId() when it was accepted.
+// The caller sets the search text with setSearchText() (and the tag 1 for stock goods only)
+// before exec() and reads selectedGoodsId() when it was accepted.
 class TSelGoodsFrm : public PickerFrm
 {
     Q_OBJECT
