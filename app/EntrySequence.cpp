@@ -5,6 +5,7 @@
 #include "GoodsIndex.h"
 #include "GuardedApplication.h"
 #include "Lunar.h"
+#include "MemberIndex.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
@@ -29,10 +30,12 @@ int runEntrySequence()
     // Data module first: it connects, upgrades and repairs; its errors surface at the first query.
     DM = new TDM(qApp);
     DM->DataModuleCreate();
-    // The goods index for the typed lookups builds in slices while the login shows; the
-    // lookups use their statement until it is ready.
-    if (DM->ADOConnection1.isOpen())
+    // The goods and member indexes for the typed lookups build in slices while the login
+    // shows; the lookups use their statements until they are ready.
+    if (DM->ADOConnection1.isOpen()) {
         goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
+        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
+    }
     SysSet->LoadSettings();
     // A damaged, read-only or half-upgraded database stops the start with the reason.
     if (!DM->startupProblem().isEmpty()) {

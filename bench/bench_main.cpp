@@ -3,9 +3,10 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists]
+//                   [--page-size-trial] [--lists] [--lookups]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
@@ -19,7 +20,9 @@
 #include "GoodsSearch.h"
 #include "Installer.h"
 #include "ListBench.h"
+#include "LookupBench.h"
 #include "MemberCards.h"
+#include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
 #include "PosSession.h"
@@ -337,6 +340,11 @@ int main(int argc, char** argv)
         pageSizeTrial(folder, SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8());
         return 0;
     }
+    if (args.contains("--lookups")) {
+        bench::benchLookups(currentShop(), SysSet->ini().readString("setup", "dbpsw", QString()), small);
+        delete DM;
+        return 0;
+    }
     if (args.contains("--lists")) {
         bench::benchLists(DM->ADOConnection1, today, small);
         std::printf("\nfolder: %s\n", qPrintable(folder));
@@ -367,6 +375,8 @@ int main(int argc, char** argv)
     buildTimer.start();
     goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
     const double buildMs = buildTimer.elapsed();
+    // The member lookup and the member picker read the member index as the program does.
+    members::MemberIndex::of(DM->ADOConnection1).buildNow();
     const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
     const qint64 rssWithIndex = residentKb();
 

@@ -1,5 +1,7 @@
 #include "Promotions.h"
 
+#include "GoodsIndex.h"
+
 namespace tp::goods
 {
 
@@ -54,11 +56,14 @@ Recordset promotionById(Shop& shop, qint64 id)
 
 Recordset promotionGoodsByText(Shop& shop, const QString& text)
 {
-    const QString like = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    // The (at most two) ids come from the goods index, then only the matching rows are read.
+    const QStringList ids =
+        matchGoods(shop.db, text.trimmed(), GoodsFilter::Active, 2, false, GoodsColumns::Entry).ids;
+    if (ids.isEmpty())
+        return shop.db.query(QStringLiteral("select * from goodsinfo where 0"));
     return shop.db.query(
-        QStringLiteral("select * from goodsinfo where (goodsid like :cid or goodsname like :cn or "
-                       "gjianma like :jm or barcode like :bc) and isstop=0 order by goodsid limit 2"),
-        {like, like, like, like});
+        QStringLiteral("select * from goodsinfo where goodsid in (:g0, :g1) order by goodsid"),
+        {ids.first(), ids.last()});
 }
 
 } // namespace tp::goods

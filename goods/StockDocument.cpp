@@ -4,6 +4,7 @@
 #include "CoreRoutines.h"
 #include "DbError.h"
 #include "DocNumber.h"
+#include "GoodsIndex.h"
 #include "Suppliers.h"
 #include "WorkbookReader.h"
 
@@ -92,14 +93,13 @@ tp::Recordset findStockGoods(Connection& db, const QString& text, bool exactId)
         "select goodsid, goodsname, unit, spec, inprice from goodsinfo where isingoods=1 and isstop=0 and ");
     if (exactId)
         return db.query(select + QStringLiteral("goodsid=:gid"), {t});
-    // The text can stand anywhere in four columns: the match scans the narrow search index
-    // for the ids first, then reads only the matching rows.
-    const QString pattern = QLatin1Char('%') + t + QLatin1Char('%');
-    return db.query(select +
-                        QStringLiteral("goodsid in (select goodsid from goodsinfo where goodsid like :gid or "
-                                       "barcode like :bc or goodsname like :gn or gjianma like :jm) "
-                                       "order by goodsid limit 2"),
-                    {pattern, pattern, pattern, pattern});
+    // The text can stand anywhere in four columns: the (at most two) ids come from the goods
+    // index, then only the matching rows are read.
+    const QStringList ids = matchGoods(db, t, GoodsFilter::ActiveStock, 2, false, GoodsColumns::Entry).ids;
+    if (ids.isEmpty())
+        return db.query(select + QStringLiteral("0"));
+    return db.query(select + QStringLiteral("goodsid in (:g0, :g1) order by goodsid"),
+                    {ids.first(), ids.last()});
 }
 
 StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QString& goodsId,

@@ -3,6 +3,7 @@
 #include "CoreRoutines.h"
 
 #include "DbError.h"
+#include "MemberIndex.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -95,6 +96,7 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
                                         "values(:mid,:ft,:fm,:adm,:opid)"),
                          {memid, now, amount, bonus, shop.operatorId});
             UpdateMemberLevel(shop.db, memid);
+            MemberIndex::of(shop.db).changed(memid);
         });
     } catch (const DbError& e) {
         r.outcome = Outcome::fail(QStringLiteral("充值失败：%1").arg(e.message()));

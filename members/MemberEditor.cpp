@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "MemberCards.h"
+#include "MemberIndex.h"
 #include "Password.h"
 #include "Pinyin.h"
 #include "QueryRoutines.h"
@@ -186,6 +187,7 @@ Outcome addMember(const Shop& shop, MemberRecord rec, const QString& password)
     } catch (const DbError& e) {
         return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
     }
+    MemberIndex::of(shop.db).changed(rec.memid);
     return Outcome::success();
 }
 
@@ -217,6 +219,7 @@ Outcome updateMember(const Shop& shop, MemberRecord rec, const std::optional<QSt
     } catch (const DbError& e) {
         return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
     }
+    MemberIndex::of(shop.db).changed(rec.memid.trimmed());
     return Outcome::success();
 }
 

@@ -1,6 +1,7 @@
 #include "MemberLevels.h"
 
 #include "DbError.h"
+#include "MemberIndex.h"
 
 #include <cmath>
 
@@ -53,6 +54,8 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
             shop.db.exec(QStringLiteral("insert into memlevel(levelid,levelname,mrebate,updatepoint) "
                                         "values(:lid,:lv,:rb,:tg)"),
                          {id, name, in.rebate, std::round(in.points)});
+            // Members of a level that was missing are found again.
+            MemberIndex::of(shop.db).invalidate();
         } else {
             shop.db.exec(
                 QStringLiteral(
@@ -78,6 +81,7 @@ Outcome checkDeleteLevel(const Shop& shop, const QString& levelid)
 void deleteLevel(const Shop& shop, const QString& levelid)
 {
     shop.db.exec(QStringLiteral("delete from memlevel where levelid=:lid"), {levelid});
+    MemberIndex::of(shop.db).invalidate();
 }
 
 QStringList schemeKinds()

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Lunar.h"
+#include "MemberIndex.h"
 #include "TextCodec.h"
 
 namespace tp::members
@@ -95,6 +96,7 @@ Outcome deleteMember(const Shop& shop, const QString& memid)
                 return;
             shop.db.exec(QStringLiteral("delete from memberinfo where memid=:mid"), {memid});
             shop.db.exec(QStringLiteral("delete from memfilllog where memid=:mid"), {memid});
+            MemberIndex::of(shop.db).changed(memid);
         });
         return check;
     } catch (const DbError& e) {

@@ -1,6 +1,7 @@
 #include "MemberSearch.h"
 
 #include "Connection.h"
+#include "MemberIndex.h"
 #include "QueryRoutines.h"
 
 #include <QSet>
@@ -19,21 +20,30 @@ const QString kSelect = QStringLiteral(
     "T1.autoupdate as autoupdate from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
     "left join memlevel T3 on T1.mlid=T3.levelid where ");
 
-const QString kMatch = QStringLiteral("(T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm or "
-                                      "T1.tel like :tel or T1.mobile like :mb)");
-
-QVariantList matchParams(const QString& text)
+// The rows of the members with these ids, in id order.
+tp::Recordset memberRows(tp::Connection& db, const QStringList& ids)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return {pattern, pattern, pattern, pattern, pattern};
+    QStringList markers;
+    QVariantList params;
+    for (int i = 0; i < ids.size(); ++i) {
+        markers << QStringLiteral(":m%1").arg(i);
+        params << ids.at(i);
+    }
+    return tp::openQuery(db,
+                         kSelect + QStringLiteral("T1.memid in (") + markers.join(QLatin1Char(',')) +
+                             QStringLiteral(") order by T1.memid"),
+                         params);
 }
 
 } // namespace
 
 MemberStatement memberMatchQuery(const QString& text, int limit)
 {
-    return {kSelect + kMatch + QStringLiteral(" order by T1.memid limit :lim"),
-            matchParams(text) + QVariantList{qMax(1, limit)}};
+    QVariantList params;
+    for (int i = 0; i < memberMatchColumnCount(MemberColumns::Picker); ++i)
+        params << QLatin1Char('%') + text + QLatin1Char('%');
+    return {memberMatchStatement(MemberColumns::Picker, MemberFilter::All),
+            params + QVariantList{qMax(1, limit)}};
 }
 
 MemberStatement memberExactQuery(const QString& text, int limit)
@@ -54,18 +64,12 @@ MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int li
         const MemberStatement exact = memberExactQuery(text, limit);
         leading = tp::openQuery(db, exact.sql, exact.params);
     }
-    // Enough rows that the exact matches read again still leave a full page.
+    // Enough rows that the exact matches read again still leave a full page. The ids and the
+    // count come from the member index, then only the rows of the page are read.
     const int want = limit + leading.rowCount();
-    const MemberStatement page = memberMatchQuery(text, want);
-    const tp::Recordset rest = tp::openQuery(db, page.sql, page.params);
-    if (rest.rowCount() < want) {
-        result.total = rest.rowCount();
-    } else {
-        const tp::Recordset n =
-            tp::openQuery(db, QStringLiteral("select count(*) as cnt from memberinfo T1 where ") + kMatch,
-                          matchParams(text));
-        result.total = n ? int(n.integer(QStringLiteral("cnt"))) : 0;
-    }
+    const tp::TextMatch page = matchMembers(db, text, MemberColumns::Picker, MemberFilter::All, want, true);
+    result.total = page.total;
+    const tp::Recordset rest = page.ids.isEmpty() ? tp::Recordset() : memberRows(db, page.ids);
     if (result.total == 0)
         return result;
 

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "Connection.h"
+#include "MemberIndex.h"
 #include "QueryRoutines.h"
 
 #include <cmath>
@@ -45,11 +46,8 @@ QString memberSelect()
 
 QString memberSearchStatement()
 {
-    return QStringLiteral("select T1.memid as memid from memberinfo T1 where (T1.memid like :memid or "
-                          "T1.mname like :nm or T1.jianma like :jm or T1.mobile like :mb) "
-                          "and exists (select 1 from memtypeinfo T2 where T2.mtypeid=T1.mcid) "
-                          "and exists (select 1 from memlevel T3 where T3.levelid=T1.mlid) "
-                          "order by T1.memid limit 2");
+    return tp::members::memberMatchStatement(tp::members::MemberColumns::Lookup,
+                                             tp::members::MemberFilter::Carded);
 }
 
 QString memberLookupStatement(MemberMatch kind)
@@ -64,15 +62,15 @@ QList<MemberRow> findMembers(tp::Connection& db, const QString& text, MemberMatc
     const QString t = text.trimmed();
     tp::Recordset rs;
     if (kind == MemberMatch::Typed) {
-        // The (at most two) matching ids come from the narrow search index first: the text
-        // can stand anywhere in four columns, so the match is a scan. Members whose card
-        // type or level is missing are not found, as the full statement's joins say.
-        const QString pat = QLatin1Char('%') + t + QLatin1Char('%');
-        const tp::Recordset ids = tp::openQuery(db, memberSearchStatement(), {pat, pat, pat, pat});
-        if (!ids)
+        // The (at most two) matching ids come from the member index (or, until it is built,
+        // the narrow search index): the text can stand anywhere in four columns. Members whose
+        // card type or level is missing are not found, as the full statement's joins say.
+        const QStringList ids = tp::members::matchMembers(db, t, tp::members::MemberColumns::Lookup,
+                                                          tp::members::MemberFilter::Carded, 2, false)
+                                    .ids;
+        if (ids.isEmpty())
             return {};
-        rs = tp::openQuery(db, memberLookupStatement(kind),
-                           {ids.value(0, 0), ids.rowCount() > 1 ? ids.value(1, 0) : ids.value(0, 0)});
+        rs = tp::openQuery(db, memberLookupStatement(kind), {ids.first(), ids.last()});
     } else {
         rs = tp::openQuery(db, memberLookupStatement(kind), {t});
     }

@@ -62,8 +62,9 @@ enum class MemberMatch {
 };
 
 // The statement of the lookup (markers: four patterns for Typed, the id for Programmatic).
-// Ids of at most two members whose id, name, short code or mobile contain a text (four
-// "%text%" parameters); it scans only the narrow search index.
+// Ids of members whose id, name, short code or mobile contain a text (four "%text%"
+// parameters, then the limit); it scans only the narrow search index. The lookup asks the
+// member index first and runs this statement only while the index cannot answer.
 QString memberSearchStatement();
 QString memberLookupStatement(MemberMatch kind);
 

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "CoreRoutines.h"
 #include "DocNumber.h"
+#include "MemberIndex.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 
@@ -167,8 +168,10 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
                         "values(:p1,:p2,:p3,:p4,:p5)"),
                     {memberId, points, billNo, QStringLiteral("消费积分"), now});
                 res.points = points;
-                if (member.autoLevel)
+                if (member.autoLevel) {
                     UpdateMemberLevel(db, memberId);
+                    tp::members::MemberIndex::of(db).changed(memberId);
+                }
             }
 
             // 6. Change booked onto the card: only a real change.

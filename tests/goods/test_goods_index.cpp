@@ -1,11 +1,14 @@
 #include "Connection.h"
 #include "GoodsCatalog.h"
 #include "GoodsIndex.h"
+#include "Promotions.h"
 #include "Shop.h"
+#include "StockDocument.h"
 #include "TestSupport.h"
 
 #include <QtTest>
 
+using tp::goods::GoodsColumns;
 using tp::goods::GoodsFilter;
 using tp::goods::GoodsIdMatch;
 using tp::goods::GoodsIndex;
@@ -18,6 +21,7 @@ class TestGoodsIndex : public QObject
     Q_OBJECT
 private slots:
     void answersAsTheStatement();
+    void answersAsTheWindowsStatements();
     void followsTheProgramsWrites();
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
@@ -63,15 +67,18 @@ const QStringList kInputs = {QStringLiteral("00042"),      QStringLiteral("0042"
                              QStringLiteral("_"),          QStringLiteral("a_b"),   QString(),
                              QStringLiteral("zzz-no-such")};
 
-GoodsIdMatch byStatement(tp::Connection& db, const QString& text, GoodsFilter filter, int limit)
+GoodsIdMatch byStatement(tp::Connection& db, const QString& text, GoodsFilter filter, int limit,
+                         GoodsColumns columns = GoodsColumns::Lookup)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const QVariantList params{pattern, pattern, pattern, pattern, pattern};
+    QVariantList params;
+    for (int i = 0; i < tp::goods::goodsMatchColumnCount(columns); ++i)
+        params << QLatin1Char('%') + text + QLatin1Char('%');
     GoodsIdMatch out;
-    const tp::Recordset rs = db.query(tp::goods::goodsMatchStatement(filter), params + QVariantList{limit});
+    const tp::Recordset rs =
+        db.query(tp::goods::goodsMatchStatement(filter, columns), params + QVariantList{limit});
     for (int r = 0; r < rs.rowCount(); ++r)
         out.ids << tp::nocaseKey(rs.value(r, 0).toString());
-    out.total = db.scalar(tp::goods::goodsCountStatement(filter), params).toInt();
+    out.total = db.scalar(tp::goods::goodsCountStatement(filter, columns), params).toInt();
     return out;
 }
 
@@ -116,6 +123,67 @@ void TestGoodsIndex::answersAsTheStatement()
     GoodsIndex::of(dir.db()).buildNow();
     QCOMPARE(GoodsIndex::of(dir.db()).size(), 3000);
     compareAll(dir.db(), "built");
+}
+
+// The purchase window and the promotion editor look in four columns (no spec) and leave out
+// goods whose stopped flag is not 0 (also those without one): through the index they find
+// exactly what their own statements find.
+void TestGoodsIndex::answersAsTheWindowsStatements()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    db.exec(QStringLiteral("update goodsinfo set isstop=null where goodsid like '%7'"));
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    tp::Shop shop{db, {}, QStringLiteral("000")};
+    auto ids = [](const tp::Recordset& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            out << rs.value(r, rs.fieldIndex(QStringLiteral("goodsid"))).toString();
+        return out;
+    };
+    for (const QString& text : kInputs) {
+        const bool wildcard = tp::needsStatement(text);
+        for (GoodsFilter filter : {GoodsFilter::Active, GoodsFilter::ActiveStock}) {
+            const QString where = QStringLiteral("\"%1\", filter %2").arg(text).arg(int(filter));
+            const GoodsIdMatch want = byStatement(db, text, filter, 200, GoodsColumns::Entry);
+            const std::optional<GoodsIdMatch> page =
+                index.match(text, filter, 200, true, GoodsColumns::Entry);
+            QVERIFY2(page.has_value() != wildcard, qPrintable(where));
+            if (page) {
+                QVERIFY2(folded(page->ids) == want.ids, qPrintable(where));
+                QCOMPARE(page->total, want.total);
+            }
+        }
+        // The windows' lookups against their statements as written before the index; only a
+        // wildcard sends them to a statement that scans.
+        int scans = 0;
+        db.setStatementObserver([&](const QString& sql, const QVariantList&) {
+            if (sql.contains(QLatin1String(" like ")))
+                ++scans;
+        });
+        const QStringList stock = ids(tp::goods::findStockGoods(db, text, false));
+        const QStringList promoted = ids(tp::goods::promotionGoodsByText(shop, text));
+        db.setStatementObserver({});
+        QVERIFY2((scans > 0) == wildcard, qPrintable(text));
+        const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+        const QVariantList four{pattern, pattern, pattern, pattern};
+        QCOMPARE(stock, ids(db.query(
+                            QStringLiteral("select goodsid from goodsinfo where isingoods=1 and isstop=0 and "
+                                           "(goodsid like :gid or barcode like :bc or goodsname like :gn or "
+                                           "gjianma like :jm) order by goodsid limit 2"),
+                            four)));
+        QCOMPARE(promoted, ids(db.query(QStringLiteral(
+                                            "select goodsid from goodsinfo where (goodsid like :cid or "
+                                            "goodsname like :cn or gjianma like :jm or barcode like :bc) and "
+                                            "isstop=0 order by goodsid limit 2"),
+                                        four)));
+    }
+    // A text found only in the spec is not found by them.
+    QCOMPARE(index.match(QStringLiteral("250ml"), GoodsFilter::Active, 2, false, GoodsColumns::Entry)->total,
+             0);
+    QVERIFY(index.match(QStringLiteral("250ml"), GoodsFilter::Active, 2, false)->total > 0);
 }
 
 void TestGoodsIndex::followsTheProgramsWrites()

@@ -36,7 +36,14 @@ void TestQueryPlans::typedSearchesScanOnlyTheNarrowIndex_data()
         QTest::addRow("goods count %d", int(f))
             << tp::goods::goodsCountStatement(f) << 5 << "ix_goods_lookup";
     }
-    QTest::newRow("members") << tp::pos::memberSearchStatement() << 4 << "ix_member_search";
+    using tp::goods::GoodsColumns;
+    for (GoodsFilter f : {GoodsFilter::Active, GoodsFilter::ActiveStock}) {
+        QTest::addRow("goods entry page %d", int(f))
+            << tp::goods::goodsMatchStatement(f, GoodsColumns::Entry) << 5 << "ix_goods_lookup";
+        QTest::addRow("goods entry count %d", int(f))
+            << tp::goods::goodsCountStatement(f, GoodsColumns::Entry) << 4 << "ix_goods_lookup";
+    }
+    QTest::newRow("members") << tp::pos::memberSearchStatement() << 5 << "ix_member_search";
 }
 
 // A text that can stand anywhere in several columns cannot use an index to seek; the scan

@@ -1,0 +1,426 @@
+#define SQLITE_HAS_CODEC 1
+#include "TextIndex.h"
+
+#include "Connection.h"
+#include "DbError.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+namespace tp
+{
+
+namespace
+{
+
+// Rows read per slice of a build: a few milliseconds of work between events.
+constexpr int kSliceRows = 4096;
+// Rows read again since the build, beyond which they are folded into the built rows.
+constexpr size_t kMaxChangedItems = 4096;
+
+// A prepared statement of the index's own reads; finalized when it goes.
+class Stmt
+{
+public:
+    Stmt(sqlite3* db, const QByteArray& sql)
+    {
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+    void bind(int i, const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    bool step(sqlite3* db)
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+        return false;
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Where one text occurs within a run of rows "c1\0c2\0...\0" laid end to end.
+const char* find(const char* from, const char* end, const std::string& needle)
+{
+    if (needle.empty())
+        return from < end ? from : nullptr;
+    return static_cast<const char*>(memmem(from, size_t(end - from), needle.data(), needle.size()));
+}
+
+} // namespace
+
+std::string lowerAscii(const QByteArray& utf8)
+{
+    std::string out(utf8.constData(), size_t(utf8.size()));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return out;
+}
+
+bool needsStatement(const QString& text)
+{
+    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')) || text.contains(QChar(0));
+}
+
+TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
+    : m_db(db), m_spec(std::move(spec)), m_alive(std::make_shared<bool>(true))
+{
+}
+
+TextIndex::~TextIndex() = default;
+
+QByteArray TextIndex::selectSql() const
+{
+    QByteArray sql = "select ";
+    for (const QByteArray& c : m_spec.columns)
+        sql += "T1." + c + ", ";
+    for (const QByteArray& c : m_spec.conditions)
+        sql += "(" + c + "), ";
+    sql.chop(2);
+    return sql + " from " + m_spec.table + " T1 ";
+}
+
+void TextIndex::reset()
+{
+    m_state = State::Empty;
+    m_store = Store();
+    m_items.clear();
+    m_dirty.clear();
+    m_lastKey.clear();
+    m_dataVersion = -1;
+}
+
+void TextIndex::startBuilding()
+{
+    if (m_state != State::Empty || !m_db.isOpen())
+        return;
+    reset();
+    m_state = State::Building;
+    m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    scheduleSlice();
+}
+
+void TextIndex::scheduleSlice()
+{
+    if (!QCoreApplication::instance())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
+        if (alive.lock())
+            slice();
+    });
+}
+
+void TextIndex::slice()
+{
+    if (m_state != State::Building)
+        return;
+    try {
+        // Another connection's commit since the build began: begin again.
+        if (m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != m_dataVersion) {
+            reset();
+            startBuilding();
+            return;
+        }
+        if (readSlice(m_store, kSliceRows))
+            scheduleSlice();
+        else
+            finishBuild();
+    } catch (const std::exception&) {
+        // The statement goes on serving; the next lookup starts a new build.
+        reset();
+    }
+}
+
+void TextIndex::buildNow()
+{
+    reset();
+    m_state = State::Building;
+    try {
+        m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        while (readSlice(m_store, 1 << 30)) {
+        }
+        finishBuild();
+    } catch (...) {
+        reset();
+        throw;
+    }
+}
+
+// The lowered texts of the current row, each ended by a zero byte, and its conditions.
+void TextIndex::appendRow(void* stmt, std::string& text, std::uint8_t& flags) const
+{
+    auto* s = static_cast<sqlite3_stmt*>(stmt);
+    const int columns = int(m_spec.columns.size());
+    for (int col = 0; col < columns; ++col) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        const int n = sqlite3_column_bytes(s, col);
+        for (int k = 0; k < n; ++k) {
+            const char c = p[k];
+            text.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        }
+        text.push_back('\0');
+    }
+    flags = 0;
+    for (int c = 0; c < int(m_spec.conditions.size()); ++c)
+        if (sqlite3_column_type(s, columns + c) != SQLITE_NULL && sqlite3_column_int(s, columns + c) != 0)
+            flags |= std::uint8_t(1u << c);
+}
+
+bool TextIndex::readSlice(Store& into, int maxRows)
+{
+    const bool first = into.start.empty();
+    QByteArray sql = selectSql();
+    sql += first ? "order by T1." + m_spec.key + " limit ?1"
+                 : "where T1." + m_spec.key + " > ?2 order by T1." + m_spec.key + " limit ?1";
+    Stmt st(m_db.handle(), sql);
+    sqlite3_bind_int(st.get(), 1, maxRows);
+    if (!first)
+        st.bind(2, m_lastKey);
+    if (first)
+        into.start.push_back(0);
+    int rows = 0;
+    while (st.step(m_db.handle())) {
+        std::uint8_t flags = 0;
+        appendRow(st.get(), into.text, flags);
+        into.flags.push_back(flags);
+        into.start.push_back(std::uint32_t(into.text.size()));
+        m_lastKey = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                               sqlite3_column_bytes(st.get(), 0));
+        ++rows;
+    }
+    return rows == maxRows;
+}
+
+void TextIndex::finishBuild()
+{
+    if (m_store.start.empty())
+        m_store.start.push_back(0);
+    m_store.text.shrink_to_fit();
+    m_store.start.shrink_to_fit();
+    m_store.flags.shrink_to_fit();
+    m_lastKey.clear();
+    m_state = State::Ready;
+}
+
+void TextIndex::changed(const QString& key)
+{
+    if (m_state != State::Empty)
+        m_dirty.insert(key);
+}
+
+void TextIndex::invalidate()
+{
+    reset();
+}
+
+int TextIndex::findBuilt(const std::string& lowKey) const
+{
+    int lo = 0, hi = m_store.count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = std::strcmp(m_store.id(mid), lowKey.c_str());
+        if (c == 0)
+            return mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
+bool TextIndex::applyChanges()
+{
+    if (m_dirty.isEmpty())
+        return true;
+    if (m_db.inTransaction())
+        return false; // the write may still roll back
+    Stmt st(m_db.handle(), selectSql() + "where T1." + m_spec.key + "=?1");
+    for (const QString& key : std::as_const(m_dirty)) {
+        const QByteArray raw = key.toUtf8();
+        const std::string low = lowerAscii(raw);
+        m_items.erase(low);
+        const int built = findBuilt(low);
+        if (built >= 0)
+            m_store.flags[size_t(built)] |= kGone;
+        st.bind(1, raw);
+        if (st.step(m_db.handle())) {
+            Item item;
+            appendRow(st.get(), item.text, item.flags);
+            m_items[std::string(item.text.c_str())] = std::move(item);
+        }
+        sqlite3_reset(st.get());
+    }
+    m_dirty.clear();
+    if (m_items.size() > kMaxChangedItems)
+        compact();
+    return true;
+}
+
+void TextIndex::compact()
+{
+    Store merged;
+    merged.text.reserve(m_store.text.size());
+    merged.start.push_back(0);
+    auto it = m_items.begin();
+    auto add = [&](const char* text, size_t n, std::uint8_t flags) {
+        merged.text.append(text, n);
+        merged.start.push_back(std::uint32_t(merged.text.size()));
+        merged.flags.push_back(flags);
+    };
+    for (int i = 0; i < m_store.count(); ++i) {
+        if (m_store.flags[size_t(i)] & kGone)
+            continue;
+        for (; it != m_items.end() && std::strcmp(it->first.c_str(), m_store.id(i)) < 0; ++it)
+            add(it->second.text.data(), it->second.text.size(), it->second.flags);
+        add(m_store.id(i), m_store.start[size_t(i) + 1] - m_store.start[size_t(i)], m_store.flags[size_t(i)]);
+    }
+    for (; it != m_items.end(); ++it)
+        add(it->second.text.data(), it->second.text.size(), it->second.flags);
+    m_store = std::move(merged);
+    m_items.clear();
+}
+
+// Whether a hit at `hit` within the row starting at `row` lies in one of the columns asked.
+bool TextIndex::inColumns(const char* row, const char* hit, std::uint32_t columns) const
+{
+    int column = 0;
+    for (const char* p = row; p < hit; ++p)
+        if (*p == '\0')
+            ++column;
+    return (columns >> column) & 1u;
+}
+
+std::optional<TextMatch> TextIndex::match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
+                                          int limit, bool countAll)
+{
+    if (needsStatement(text))
+        return std::nullopt;
+    if (m_state != State::Ready) {
+        startBuilding();
+        return std::nullopt;
+    }
+    if (m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != m_dataVersion) {
+        reset();
+        startBuilding();
+        return std::nullopt;
+    }
+    if (!applyChanges())
+        return std::nullopt;
+
+    limit = qMax(0, limit);
+    // The key is always matched: a NULL column never matches LIKE, and only the key is never
+    // NULL, so an empty text finds every row through it.
+    const std::uint32_t all = (m_spec.columns.size() >= 32 ? ~0u : (1u << m_spec.columns.size()) - 1);
+    columns = (columns | 1u) & all;
+    const bool anyColumn = columns == all;
+    const std::string needle = lowerAscii(text.toUtf8());
+    const std::uint8_t want = conditions & std::uint8_t(~kGone);
+    auto accepted = [want](std::uint8_t flags) { return !(flags & kGone) && (flags & want) == want; };
+
+    // Built rows, in key order.
+    std::vector<const char*> fromStore;
+    int total = 0;
+    const char* base = m_store.text.data();
+    const char* end = base + m_store.text.size();
+    const auto& start = m_store.start;
+    size_t i = 0;
+    for (const char* from = base; from < end;) {
+        const char* hit = find(from, end, needle);
+        if (!hit)
+            break;
+        const auto off = std::uint32_t(hit - base);
+        if (off >= start[i + 1])
+            i = size_t(std::upper_bound(start.begin() + qsizetype(i) + 1, start.end(), off) - start.begin()) -
+                1;
+        const char* rowEnd = base + start[i + 1];
+        if (!accepted(m_store.flags[i])) {
+            from = rowEnd;
+            ++i;
+            continue;
+        }
+        if (!anyColumn && !inColumns(base + start[i], hit, columns)) {
+            from = hit + 1;
+            continue;
+        }
+        ++total;
+        if (int(fromStore.size()) < limit)
+            fromStore.push_back(base + start[i]);
+        else if (!countAll)
+            break;
+        from = rowEnd;
+        ++i;
+    }
+    // Rows read again since the build.
+    std::vector<const char*> fromItems;
+    for (const auto& [key, item] : m_items) {
+        if (!accepted(item.flags))
+            continue;
+        const char* b = item.text.data();
+        const char* e = b + item.text.size();
+        bool found = false;
+        for (const char* from = b; !found && from < e;) {
+            const char* hit = find(from, e, needle);
+            if (!hit)
+                break;
+            found = anyColumn || inColumns(b, hit, columns);
+            from = hit + 1;
+        }
+        if (!found)
+            continue;
+        ++total;
+        if (int(fromItems.size()) < limit)
+            fromItems.push_back(b);
+        else if (!countAll)
+            break;
+    }
+
+    std::vector<const char*> ids(fromStore.size() + fromItems.size());
+    std::merge(fromStore.begin(), fromStore.end(), fromItems.begin(), fromItems.end(), ids.begin(),
+               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    if (int(ids.size()) > limit)
+        ids.resize(size_t(limit));
+    TextMatch out;
+    out.ids.reserve(qsizetype(ids.size()));
+    for (const char* id : ids)
+        out.ids << QString::fromUtf8(id);
+    out.total = countAll ? total : int(ids.size());
+    return out;
+}
+
+qint64 TextIndex::memoryBytes() const
+{
+    qint64 n = qint64(m_store.text.capacity() + m_store.start.capacity() * sizeof(std::uint32_t) +
+                      m_store.flags.capacity());
+    for (const auto& [key, item] : m_items)
+        n += qint64(key.capacity() + item.text.capacity() + 64);
+    return n;
+}
+
+int TextIndex::size() const
+{
+    int n = int(m_items.size());
+    for (std::uint8_t f : m_store.flags)
+        if (!(f & kGone))
+            ++n;
+    return n;
+}
+
+} // namespace tp

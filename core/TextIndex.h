@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tp
+{
+
+class Connection;
+
+// What one table's rows are held as: a key column (TEXT COLLATE NOCASE, unique), the text
+// columns a typed text is matched against (the key first), and conditions of the row that a
+// lookup may ask for, each a SQL expression over the row (alias T1) that reads 1 when it
+// holds. The conditions are evaluated by SQLite when a row is read, so they compare exactly
+// as the lookup statements compare.
+struct TextIndexSpec {
+    QByteArray table; // e.g. "goodsinfo"
+    QByteArray key;   // e.g. "goodsid"; also the first of `columns`
+    std::vector<QByteArray> columns;
+    std::vector<QByteArray> conditions; // at most 7
+};
+
+struct TextMatch {
+    QStringList ids; // lowered keys, in key order (as the database orders a NOCASE key)
+    int total = 0;   // every match when counted, else at most the limit
+};
+
+// The text columns of every row of a table held in memory, so a text typed by the operator
+// is matched without scanning the table. A lookup answers what
+//   c1 like '%t%' or c2 like '%t%' or ... (a chosen set of the columns)
+//   [and condition ...]  order by key
+// answers (ASCII letters without regard to case, every other character exact). A text
+// holding "%" or "_" (wildcards to LIKE) or a zero byte is left to the statement.
+//
+// It is built in slices from the event loop (startBuilding) or at once (buildNow); until it
+// is ready the caller's statement serves. It stays current by
+//  - changed(key): the program's own writes call it for every key they add, edit or delete
+//    (a key change: the old and the new key); it may be called inside the write's
+//    transaction or after it: the rows are read again at the next lookup made outside a
+//    transaction;
+//  - invalidate(): a write that touches many rows (an import, a restore) rebuilds it;
+//  - PRAGMA data_version, checked at every lookup: a change that another connection
+//    committed rebuilds it.
+class TextIndex
+{
+public:
+    TextIndex(Connection& db, TextIndexSpec spec);
+    ~TextIndex();
+    TextIndex(const TextIndex&) = delete;
+    TextIndex& operator=(const TextIndex&) = delete;
+
+    // Starts building in slices from the event loop; nothing when built or building.
+    void startBuilding();
+    // Builds at once (the benchmark, tests); reads the table.
+    void buildNow();
+    bool isReady() const { return m_state == State::Ready; }
+
+    void changed(const QString& key);
+    void invalidate();
+
+    // The rows where one of `columns` (bit i: column i; bit 0, the key, always set) contains
+    // `text` (used as it is: trim it first) and every condition of `conditions` (bit i:
+    // condition i) holds; or nothing when the index cannot answer now: not built yet (a build
+    // is then started), a wildcard in the text, or the connection inside a transaction with
+    // changes not read yet. With countAll the total counts every match, else the scan stops
+    // at `limit` matches.
+    std::optional<TextMatch> match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
+                                   int limit, bool countAll);
+
+    // Bytes held for the rows (texts, offsets, flags).
+    qint64 memoryBytes() const;
+    int size() const;
+
+private:
+    enum class State { Empty, Building, Ready };
+    static constexpr std::uint8_t kGone = 0x80;
+
+    // Built rows: the lowered texts of each row, "c1\0c2\0...\0", one after the other in key
+    // order.
+    struct Store {
+        std::string text;
+        std::vector<std::uint32_t> start; // start of each row, and the end
+        std::vector<std::uint8_t> flags;
+        int count() const { return int(flags.size()); }
+        const char* id(int i) const { return text.data() + start[size_t(i)]; }
+    };
+    // Rows read again since the build, by lowered key; these replace the built row.
+    struct Item {
+        std::string text;
+        std::uint8_t flags = 0;
+    };
+
+    QByteArray selectSql() const;
+    bool readSlice(Store& into, int maxRows);
+    void appendRow(void* stmt, std::string& text, std::uint8_t& flags) const;
+    void scheduleSlice();
+    void slice();
+    void finishBuild();
+    void reset();
+    bool applyChanges();
+    void compact();
+    int findBuilt(const std::string& lowKey) const;
+    bool inColumns(const char* row, const char* hit, std::uint32_t columns) const;
+
+    Connection& m_db;
+    TextIndexSpec m_spec;
+    State m_state = State::Empty;
+    qint64 m_dataVersion = -1;
+    Store m_store;
+    QByteArray m_lastKey;                // the build resumes after this key
+    std::map<std::string, Item> m_items; // replacements and additions since the build
+    QSet<QString> m_dirty;               // keys to read again
+    std::shared_ptr<bool> m_alive;       // lets a scheduled slice see that the index went
+};
+
+// Lowers ASCII letters as LIKE and NOCASE do; every other byte stays.
+std::string lowerAscii(const QByteArray& utf8);
+
+// True when a typed text holds what the index leaves to the statement: LIKE's wildcards or a
+// zero byte.
+bool needsStatement(const QString& text);
+
+} // namespace tp

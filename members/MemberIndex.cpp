@@ -1,0 +1,93 @@
+#include "MemberIndex.h"
+
+#include "Connection.h"
+
+namespace tp::members
+{
+
+namespace
+{
+
+// A member is found by the cashier only with its card type and level, as the lookup's joins
+// say.
+const char* const kCarded = "exists (select 1 from memtypeinfo T2 where T2.mtypeid=T1.mcid) "
+                            "and exists (select 1 from memlevel T3 where T3.levelid=T1.mlid)";
+
+tp::TextIndexSpec memberSpec()
+{
+    return {"memberinfo", "memid", {"memid", "mname", "jianma", "mobile", "tel"}, {kCarded}};
+}
+
+// Bits of the spec's columns: memid 0, mname 1, jianma 2, mobile 3, tel 4.
+std::uint32_t columnBits(MemberColumns columns)
+{
+    return columns == MemberColumns::Lookup ? 0x0Fu : 0x1Fu;
+}
+
+QString textMatch(MemberColumns columns)
+{
+    return columns == MemberColumns::Lookup
+               ? QStringLiteral("(T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm or "
+                                "T1.mobile like :mb)")
+               : QStringLiteral("(T1.memid like :memid or T1.mname like :nm or T1.jianma like :jm or "
+                                "T1.tel like :tel or T1.mobile like :mb)");
+}
+
+QString filterClause(MemberFilter filter)
+{
+    return filter == MemberFilter::Carded ? QStringLiteral(" and ") + QLatin1String(kCarded) : QString();
+}
+
+} // namespace
+
+MemberIndex::MemberIndex(Connection& db) : m_index(db, memberSpec()) {}
+
+MemberIndex& MemberIndex::of(Connection& db)
+{
+    return *db.attached<MemberIndex>();
+}
+
+std::optional<tp::TextMatch> MemberIndex::match(const QString& text, MemberColumns columns,
+                                                MemberFilter filter, int limit, bool countAll)
+{
+    return m_index.match(text, columnBits(columns), filter == MemberFilter::Carded ? 1 : 0, limit, countAll);
+}
+
+int memberMatchColumnCount(MemberColumns columns)
+{
+    return columns == MemberColumns::Lookup ? 4 : 5;
+}
+
+QString memberMatchStatement(MemberColumns columns, MemberFilter filter)
+{
+    return QStringLiteral("select T1.memid as memid from memberinfo T1 where ") + textMatch(columns) +
+           filterClause(filter) + QStringLiteral(" order by T1.memid limit :lim");
+}
+
+QString memberCountStatement(MemberColumns columns, MemberFilter filter)
+{
+    return QStringLiteral("select count(*) as cnt from memberinfo T1 where ") + textMatch(columns) +
+           filterClause(filter);
+}
+
+tp::TextMatch matchMembers(Connection& db, const QString& text, MemberColumns columns, MemberFilter filter,
+                           int limit, bool countAll)
+{
+    if (std::optional<tp::TextMatch> m = MemberIndex::of(db).match(text, columns, filter, limit, countAll))
+        return *m;
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    QVariantList params;
+    for (int i = 0; i < memberMatchColumnCount(columns); ++i)
+        params << pattern;
+    tp::TextMatch out;
+    const tp::Recordset rs =
+        db.query(memberMatchStatement(columns, filter), params + QVariantList{qMax(0, limit)});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.ids << rs.value(r, 0).toString();
+    out.total = int(out.ids.size());
+    if (countAll && out.total == limit)
+        out.total = db.scalar(memberCountStatement(columns, filter), params).toInt();
+    return out;
+}
+
+} // namespace tp::members
