@@ -2,6 +2,8 @@
 
 #include "TBaseFrm.h"
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,9 @@ public:
     explicit TLoginFrm(QWidget* parent = nullptr);
 
     void LoadLoginOperators();
+    // Asked when 登录 is pressed, before the password is compared (which may write to the
+    // database): false closes the login as cancelled.
+    void setBeforeLogin(std::function<bool()> gate) { m_beforeLogin = std::move(gate); }
 
 public slots:
     void BitBtn1Click();
@@ -29,6 +34,7 @@ private:
     QPushButton* cancelButton = nullptr; // 取消
 
     bool m_loaded = false;
+    std::function<bool()> m_beforeLogin;
 };
 
 // The lock screen: stays until the current operator types their password and unlocks.

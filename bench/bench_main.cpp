@@ -3,10 +3,12 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
+// --startup runs only the start-up (StartupBench.cpp), in this process before anything else
+// opens the shop.
 //
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
@@ -31,6 +33,7 @@
 #include "RawStatement.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
+#include "StartupBench.h"
 #include "StockDocument.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -314,6 +317,10 @@ int main(int argc, char** argv)
     size.members = intOption("--members", size.members);
 
     const bool fresh = installShop(folder);
+    if (!fresh && args.contains("--startup")) {
+        bench::benchStartup(small);
+        return 0;
+    }
     SysSet = new TSysSetCls();
     SysSet->LoadSettings();
     DM = new TDM();
@@ -974,47 +981,7 @@ int main(int argc, char** argv)
         }
     }
 
-    // --- start-up work of the data module -------------------------------------------------
-    {
-        const int runs = 7;
-        Row r{"data module start-up (open, upgrade check, repairs)", 0, 0, 1.5};
-        const QByteArray path = (AppPath + "data/vtdb.mdb").toUtf8();
-        const QByteArray key = SysSet->ini().readString("setup", "dbpsw", QString()).toUtf8();
-        std::vector<double> ours, base;
-        // Alternating, so both meet the same disk and cache.
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            {
-                TDM dm;
-                dm.DataModuleCreate();
-            }
-            ours.push_back(t.nsecsElapsed() / 1000.0);
-            t.restart();
-            sqlite3* h = nullptr;
-            sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-            if (!key.isEmpty())
-                sqlite3_key(h, key.constData(), int(key.size()));
-            sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-            sqlite3_close(h);
-            base.push_back(t.nsecsElapsed() / 1000.0);
-        }
-        r.ours = quantile(ours, 0.5);
-        r.oursP99 = quantile(ours, 0.99);
-        r.base = quantile(base, 0.5);
-        r.baseP99 = quantile(base, 0.99);
-        r.note = QStringLiteral("[base: a bare open and key check]");
-        addRow(rows, r);
-        // The two repairs alone, on the open connection.
-        Row repairs{"start-up repairs alone (expiry, cost price)",
-                    medianMicros(runs,
-                                 [&](int) {
-                                     DM->ExpireMemberCards();
-                                     DM->FixCostPrice();
-                                 }),
-                    0, 0};
-        addRow(rows, repairs);
-    }
+    // --- start-up: --startup (StartupBench.cpp), in a process of its own ---------------------
 
     // --- the first lines after a start ------------------------------------------------------
     // A new connection (its page cache empty; the files stay in the system's cache), the goods

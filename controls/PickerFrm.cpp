@@ -14,35 +14,40 @@
 
 PickerFrm::PickerFrm(QWidget* parent) : TBaseFrm(parent)
 {
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    ADOQuery1 = new tp::RecordsetModel(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    DBGridEh1 = new tp::DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
-    lblMore = new QLabel(this);
-    lblMore->setObjectName(QStringLiteral("lblMore"));
-    lblMore->setVisible(false);
-    BitBtn1 = new QPushButton(QStringLiteral("选择"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    searchEdit = new QLineEdit(this);
+    searchEdit->setObjectName(QStringLiteral("Edit1"));
+    matchModel = new tp::RecordsetModel(this);
+    matchModel->setObjectName(QStringLiteral("ADOQuery1"));
+    matchGrid = new tp::DataGrid(this);
+    matchGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    matchGrid->setReadOnly(true);
+    moreLabel = new QLabel(this);
+    moreLabel->setObjectName(QStringLiteral("lblMore"));
+    moreLabel->setVisible(false);
+    chooseButton = new QPushButton(QStringLiteral("选择"), this);
+    chooseButton->setObjectName(QStringLiteral("BitBtn1"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
 
-    connect(DBGridEh1, &tp::DataGrid::rowDoubleClicked, this, [this] {
+    connect(matchGrid, &tp::DataGrid::rowDoubleClicked, this, [this] {
         if (gridHasRows())
             BitBtn1Click();
     });
-    connect(BitBtn1, &QPushButton::clicked, this, &PickerFrm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(chooseButton, &QPushButton::clicked, this, &PickerFrm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PickerFrm::setSearchText(const QString& text)
+{
+    searchEdit->setText(text);
 }
 
 QHBoxLayout* PickerFrm::buttonRow()
 {
     auto* buttons = new QHBoxLayout();
-    buttons->addWidget(lblMore, 1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(moreLabel, 1);
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(cancelButton);
     return buttons;
 }
 
@@ -50,30 +55,30 @@ void PickerFrm::showMatches(const tp::Recordset& rows, int total, const QString&
                             const QString& footerPattern, const QString& noun)
 {
     m_total = total;
-    ADOQuery1->setRecordset(rows);
-    DBGridEh1->setColumnFooter(footerField, tp::FooterKind::Text, tp::formatNumber(footerPattern, total));
+    matchModel->setRecordset(rows);
+    matchGrid->setColumnFooter(footerField, tp::FooterKind::Text, tp::formatNumber(footerPattern, total));
     const bool truncated = total > rows.rowCount();
-    lblMore->setText(
+    moreLabel->setText(
         truncated
             ? QStringLiteral("只列出前%1个%2，请输入更多内容缩小查找范围").arg(rows.rowCount()).arg(noun)
             : QString());
-    lblMore->setVisible(truncated);
+    moreLabel->setVisible(truncated);
 }
 
 bool PickerFrm::gridHasRows() const
 {
-    return DBGridEh1->rowCount() > 0;
+    return matchGrid->rowCount() > 0;
 }
 
 bool PickerFrm::gridHasFocus() const
 {
     QWidget* focus = QApplication::focusWidget();
-    return focus && DBGridEh1->isAncestorOf(focus);
+    return focus && matchGrid->isAncestorOf(focus);
 }
 
 void PickerFrm::focusGrid()
 {
-    DBGridEh1->view()->setFocus();
+    matchGrid->view()->setFocus();
 }
 
 void PickerFrm::BitBtn1Click()
@@ -90,7 +95,7 @@ void PickerFrm::FormKeyDown(QKeyEvent* event)
         return;
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && QApplication::focusWidget() == Edit1) {
+    if (enter && QApplication::focusWidget() == searchEdit) {
         editEnter();
         focusGrid();
         event->accept();

@@ -23,12 +23,8 @@ class PickerFrm : public TBaseFrm
 public:
     explicit PickerFrm(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr;
-    tp::DataGrid* DBGridEh1 = nullptr;
-    tp::RecordsetModel* ADOQuery1 = nullptr;
-    QLabel* lblMore = nullptr;      // shown when more rows match than the grid lists
-    QPushButton* BitBtn1 = nullptr; // 选择
-    QPushButton* BitBtn2 = nullptr; // 取消
+    // Sets the search text (before exec(), to start with a search).
+    void setSearchText(const QString& text);
 
     // Every match of the last search, also those beyond the rows listed.
     int matchCount() const { return m_total; }
@@ -51,6 +47,13 @@ protected:
     bool gridHasRows() const;
     bool gridHasFocus() const;
     void focusGrid();
+
+    QLineEdit* searchEdit = nullptr;
+    tp::DataGrid* matchGrid = nullptr;
+    tp::RecordsetModel* matchModel = nullptr;
+    QLabel* moreLabel = nullptr;         // shown when more rows match than the grid lists
+    QPushButton* chooseButton = nullptr; // 选择
+    QPushButton* cancelButton = nullptr; // 取消
 
 private:
     int m_total = 0;

@@ -3,8 +3,8 @@
 
 #include "ControlBeep.h"
 #include "CurrencyFormat.h"
-#include "FormatFloat.h"
 #include "MsgBox.h"
+#include "NumberFormat.h"
 #include "TBaseFrm.h"
 #include "TypedNumber.h"
 
@@ -247,7 +247,7 @@ void TATCurrencyEdit::ShowValueInEdit()
         f += u'.' + QString(m_decimalPlaces, u'#');
     const QString t = (m_value == 0 && m_zeroEmpty)
                           ? QString()
-                          : tp::formatFloat(f, m_value, fmt().decimalSeparator, fmt().thousandSeparator);
+                          : tp::formatNumber(f, m_value, fmt().decimalSeparator, fmt().thousandSeparator);
     setEditText(t);
 }
 
@@ -262,7 +262,7 @@ QString TATCurrencyEdit::PaintedText()
     const double v = value();
     if (m_displayFormat.isEmpty())
         return QString::number(v, 'g', QLocale::FloatingPointShortest);
-    return tp::formatFloat(m_displayFormat, v, fmt().decimalSeparator, fmt().thousandSeparator);
+    return tp::formatNumber(m_displayFormat, v, fmt().decimalSeparator, fmt().thousandSeparator);
 }
 
 bool TATCurrencyEdit::AcceptsChar(QChar key)

@@ -39,20 +39,20 @@ TBaseFrame::TBaseFrame(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::NoFrame);
     paintWith(this, frameColor());
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setProperty("tag", 99);
-    Panel1->setFrameShape(QFrame::NoFrame);
-    paintWith(Panel1, frameColor());
-    Panel1->setGeometry(rect());
-    Panel1->lower();
+    backPanel = new QFrame(this);
+    backPanel->setObjectName(QStringLiteral("Panel1"));
+    backPanel->setProperty("tag", 99);
+    backPanel->setFrameShape(QFrame::NoFrame);
+    paintWith(backPanel, frameColor());
+    backPanel->setGeometry(rect());
+    backPanel->lower();
     tp::installSelectOnFocus();
 }
 
 void TBaseFrame::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    Panel1->setGeometry(rect());
+    backPanel->setGeometry(rect());
 }
 
 QToolButton* TBaseFrame::pageButton(const QString& name) const

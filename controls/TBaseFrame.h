@@ -18,23 +18,24 @@ public:
 
     static QColor frameColor();
 
-    QFrame* Panel1 = nullptr;
-
     // A page's command button: object name, caption and the right id it carries as its tag.
     struct PageButton {
         const char* name;
         const char* caption;
         int right;
     };
-    // The page's button with this object name, or null.
-    QToolButton* pageButton(const QString& name) const;
     // Runs the command of the page's button with this object name as a click would: nothing
     // when there is no such button or it is disabled (the operator lacks the right).
     void runPageCommand(const QString& name);
 
 protected:
+    // The page's button with this object name, or null.
+    QToolButton* pageButton(const QString& name) const;
     // A panel (tag 99) of the page's buttons, four to a row, centred near the page's top.
     QFrame* addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons);
 
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QFrame* backPanel = nullptr;
 };

@@ -2,7 +2,7 @@
 #include "DisableFocus.h"
 
 #include "ControlBeep.h"
-#include "FormatFloat.h"
+#include "NumberFormat.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -299,7 +299,7 @@ void TZemNumEdit::focusOutEvent(QFocusEvent* event)
         const int count = dot < 0 ? t.size() : t.size() - dot - 1;
         if (count > m_decimal) {
             const QString f = QStringLiteral("0.") + QString(m_decimal, u'0');
-            writeText(tp::formatFloat(f + QStringLiteral(";-") + f, value()));
+            writeText(tp::formatNumber(f + QStringLiteral(";-") + f, value()));
         }
     }
 }

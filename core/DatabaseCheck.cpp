@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <optional>
+
 namespace tp
 {
 
@@ -36,12 +38,119 @@ QString quickCheckProblems(Connection& db)
     return problemsOf(lines);
 }
 
-QString checkDatabaseFile(const QString& path, const QString& key)
+namespace
+{
+// The check reads the file through a file system layer that fails every read once it is
+// told to stop: SQLite's check runs as one step that nothing else interrupts, and a read
+// error ends it at once.
+struct StoppableFile {
+    sqlite3_file base;
+    const std::atomic<bool>* stop;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+StoppableFile* stoppable(sqlite3_file* f)
+{
+    return reinterpret_cast<StoppableFile*>(f);
+}
+
+const sqlite3_io_methods* realMethods(sqlite3_file* f)
+{
+    return stoppable(f)->real()->pMethods;
+}
+
+const sqlite3_io_methods stoppableMethods = {
+    1,
+    [](sqlite3_file* f) { return realMethods(f)->xClose(stoppable(f)->real()); },
+    [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+        if (stoppable(f)->stop->load())
+            return SQLITE_IOERR_READ;
+        return realMethods(f)->xRead(stoppable(f)->real(), buf, n, at);
+    },
+    [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+        return realMethods(f)->xWrite(stoppable(f)->real(), buf, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return realMethods(f)->xTruncate(stoppable(f)->real(), size); },
+    [](sqlite3_file* f, int flags) { return realMethods(f)->xSync(stoppable(f)->real(), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) {
+        return realMethods(f)->xFileSize(stoppable(f)->real(), size);
+    },
+    [](sqlite3_file* f, int level) { return realMethods(f)->xLock(stoppable(f)->real(), level); },
+    [](sqlite3_file* f, int level) { return realMethods(f)->xUnlock(stoppable(f)->real(), level); },
+    [](sqlite3_file* f, int* out) { return realMethods(f)->xCheckReservedLock(stoppable(f)->real(), out); },
+    [](sqlite3_file* f, int op, void* arg) {
+        return realMethods(f)->xFileControl(stoppable(f)->real(), op, arg);
+    },
+    [](sqlite3_file* f) { return realMethods(f)->xSectorSize(stoppable(f)->real()); },
+    [](sqlite3_file* f) { return realMethods(f)->xDeviceCharacteristics(stoppable(f)->real()); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// The default file system with stoppable files, registered under a name of its own for one check.
+class StoppableVfs
+{
+public:
+    explicit StoppableVfs(const std::atomic<bool>* stop) : m_stop(stop)
+    {
+        m_real = sqlite3_vfs_find(nullptr);
+        m_vfs.vfs = *m_real;
+        m_vfs.owner = this;
+        m_name = QByteArray("tp-check-") + QByteArray::number(quintptr(this), 16);
+        m_vfs.vfs.zName = m_name.constData();
+        m_vfs.vfs.pNext = nullptr;
+        m_vfs.vfs.szOsFile = int(sizeof(StoppableFile)) + m_real->szOsFile;
+        m_vfs.vfs.xOpen = [](sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+            StoppableVfs* self = reinterpret_cast<Entry*>(vfs)->owner;
+            StoppableFile* file = stoppable(f);
+            file->stop = self->m_stop;
+            file->real()->pMethods = nullptr;
+            const int rc = self->m_real->xOpen(self->m_real, name, file->real(), flags, outFlags);
+            file->base.pMethods = file->real()->pMethods ? &stoppableMethods : nullptr;
+            return rc;
+        };
+        m_registered = sqlite3_vfs_register(&m_vfs.vfs, 0) == SQLITE_OK;
+    }
+    ~StoppableVfs()
+    {
+        if (m_registered)
+            sqlite3_vfs_unregister(&m_vfs.vfs);
+    }
+    StoppableVfs(const StoppableVfs&) = delete;
+    StoppableVfs& operator=(const StoppableVfs&) = delete;
+    // Null (the default file system) when it could not be registered.
+    const char* name() const { return m_registered ? m_name.constData() : nullptr; }
+
+private:
+    struct Entry {
+        sqlite3_vfs vfs; // first: SQLite hands this back
+        StoppableVfs* owner;
+    };
+    Entry m_vfs{};
+    sqlite3_vfs* m_real = nullptr;
+    const std::atomic<bool>* m_stop;
+    QByteArray m_name;
+    bool m_registered = false;
+};
+
+std::mutex hookMutex;
+std::function<void()> beforeCheckHook;
+} // namespace
+
+QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop)
 {
     if (!QFileInfo::exists(path))
         return sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path));
+    std::optional<StoppableVfs> vfs;
+    if (stop)
+        vfs.emplace(stop);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, vfs ? vfs->name() : nullptr);
     QString problem;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
@@ -68,6 +177,62 @@ QString checkDatabaseFile(const QString& path, const QString& key)
                                   QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close(db);
     return problem;
+}
+
+DatabaseCheckRun::DatabaseCheckRun(const QString& path, const QString& key, QObject* parent)
+    : QObject(parent), m_path(path), m_key(key)
+{
+}
+
+DatabaseCheckRun::~DatabaseCheckRun()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DatabaseCheckRun::start()
+{
+    if (m_thread.joinable() || m_done)
+        return;
+    m_thread = std::thread([this] { run(); });
+}
+
+void DatabaseCheckRun::wait()
+{
+    start();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString DatabaseCheckRun::problem() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problem;
+}
+
+void DatabaseCheckRun::setBeforeCheckHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex);
+    beforeCheckHook = std::move(hook);
+}
+
+void DatabaseCheckRun::run()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = beforeCheckHook;
+    }
+    if (hook)
+        hook();
+    const QString problem = checkDatabaseFile(m_path, m_key, &m_stop);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_problem = problem;
+    }
+    m_done = true;
+    emit finished();
 }
 
 QString damagedDatabaseMessage(const QString& path, const QString& backupFolder, const QString& detail)

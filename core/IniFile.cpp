@@ -199,7 +199,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::writeFloat(const QString& section, const QString& key, double value)
 {
-    writeString(section, key, formatFloat(value));
+    writeString(section, key, iniNumberText(value));
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
@@ -246,7 +246,7 @@ void IniFile::replaceSection(const QString& section, const QList<QPair<QString, 
     save(lines);
 }
 
-QString formatFloat(double v)
+QString iniNumberText(double v)
 {
     return QString::number(v, 'g', 15);
 }

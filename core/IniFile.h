@@ -50,7 +50,7 @@ private:
     QString m_fileName;
 };
 
-// Shortest general decimal form with "." (5, 10, 0.5).
-QString formatFloat(double v);
+// The text of a number as an ini file stores it: 15 significant digits, "." (5, 10, 0.5).
+QString iniNumberText(double v);
 
 } // namespace tp

@@ -2,6 +2,9 @@
 #include "Clock.h"
 #include "Connection.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace tp::Schema
 {
 
@@ -345,7 +348,8 @@ QString integralChangeLogDdl()
     return tableDdl(table("integralchangelog"), CurrentVersion);
 }
 
-void createIndexes(Connection& db)
+// The statements of createIndexes() for this database.
+static QStringList indexStatements(Connection& db)
 {
     static const char* const indexes[] = {
         // documents and their lines
@@ -388,16 +392,43 @@ void createIndexes(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_member_expiry ON memberinfo(exprisedate) WHERE "
         "ifnull(state,'')<>'失效'",
     };
+    QStringList statements;
     for (const char* sql : indexes)
-        db.execScript(QString::fromUtf8(sql));
+        statements << QString::fromUtf8(sql);
     // The cost price came with version 3.
     const Recordset columns = db.query(QStringLiteral("PRAGMA table_info(goodsinfo)"));
     for (int r = 0; r < columns.rowCount(); ++r)
         if (columns.value(r, columns.fieldIndex(QStringLiteral("name"))).toString() ==
             QLatin1String("costprice"))
-            db.execScript(
-                QStringLiteral("CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
-                               "WHERE costprice=0 and ifnull(inprice,1)<>0"));
+            statements << QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS ix_goods_costzero ON goodsinfo(costprice) "
+                "WHERE costprice=0 and ifnull(inprice,1)<>0");
+    return statements;
+}
+
+void createIndexes(Connection& db)
+{
+    for (const QString& sql : indexStatements(db))
+        db.execScript(sql);
+}
+
+bool indexesComplete(Connection& db)
+{
+    QSet<QString> present;
+    const Recordset rs = db.query(QStringLiteral("select name from sqlite_master where type='index'"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        present.insert(rs.value(r, 0).toString().toLower());
+    static const QRegularExpression statement(
+        QStringLiteral("^(CREATE|DROP) INDEX IF (?:NOT )?EXISTS (\\w+)"));
+    for (const QString& sql : indexStatements(db)) {
+        const QRegularExpressionMatch m = statement.match(sql);
+        if (!m.hasMatch())
+            return false;
+        const bool wanted = m.captured(1) == QLatin1String("CREATE");
+        if (present.contains(m.captured(2).toLower()) != wanted)
+            return false;
+    }
+    return true;
 }
 
 static void createLaterIndexes(Connection& db, int version)

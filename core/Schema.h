@@ -20,6 +20,8 @@ void create(Connection& db, int version = CurrentVersion);
 
 // Creates the indexes the cashier path and the reports rely on (idempotent).
 void createIndexes(Connection& db);
+// Whether createIndexes() would leave the database as it is (every index there, none to drop).
+bool indexesComplete(Connection& db);
 
 // Right ids of the tree at a schema version, in tree order.
 QStringList rightIds(int version = CurrentVersion);

@@ -30,11 +30,13 @@ void TDM::buildConnectionSettings()
                                     AppPath + QStringLiteral("backup"));
 }
 
-void TDM::DataModuleCreate()
+void TDM::DataModuleCreate(DamageCheck check)
 {
     buildConnectionSettings();
     m_startupProblem.clear();
     m_upgradeError.clear();
+    m_damageCheck.reset();
+    m_repairsPending = false;
     try {
         ADOConnection1.open(m_dbPath, m_key);
     } catch (const tp::DbError& e) {
@@ -48,29 +50,94 @@ void TDM::DataModuleCreate()
         // start-up guard reports it.
         return;
     }
-    // A damaged file is noticed before anything reads or writes it.
-    QString damage;
-    try {
-        damage = tp::quickCheckProblems(ADOConnection1);
-    } catch (const tp::DbError& e) {
-        damage = e.message();
+    // The check reads every page, so it goes beside the start when the start writes nothing
+    // before it passed. An upgrade or a new index would write: those wait for it here.
+    const bool alongside = check == DamageCheck::Alongside && schemaIsCurrent();
+    if (!alongside) {
+        // A damaged file is noticed before anything reads or writes it.
+        const QString damage = damageProblem();
+        if (!damage.isEmpty()) {
+            refuseDamaged(damage);
+            return;
+        }
+        try {
+            UpgradeDatabase();
+            ensureIndexes();
+        } catch (const std::exception&) {
+            // What stops the program is found by the checks below.
+        }
+        runRepairs();
     }
-    if (!damage.isEmpty()) {
+    // A rolled-back write: nothing of it stays in the file.
+    m_startupProblem = usabilityProblem();
+    if (!m_startupProblem.isEmpty()) {
         ADOConnection1.close();
-        m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, damage);
         return;
     }
+    if (alongside) {
+        m_repairsPending = true;
+        m_damageCheck = std::make_unique<tp::DatabaseCheckRun>(m_dbPath, m_key);
+        m_damageCheck->start();
+    }
+}
+
+bool TDM::awaitDamageCheck()
+{
+    if (m_damageCheck) {
+        m_damageCheck->wait();
+        const QString damage = m_damageCheck->problem();
+        if (!damage.isEmpty() && m_startupProblem.isEmpty())
+            refuseDamaged(damage);
+    }
+    return m_startupProblem.isEmpty();
+}
+
+bool TDM::finishStartup()
+{
+    if (!awaitDamageCheck())
+        return false;
+    if (m_repairsPending) {
+        m_repairsPending = false;
+        runRepairs();
+    }
+    return true;
+}
+
+bool TDM::schemaIsCurrent()
+{
     try {
-        UpgradeDatabase();
-        ensureIndexes();
+        return ADOConnection1.scalar(QStringLiteral("select ver from dbver")).toInt() ==
+                   tp::Schema::CurrentVersion &&
+               tp::Schema::indexesComplete(ADOConnection1);
+    } catch (const std::exception&) {
+        return false; // the checks that run first say why
+    }
+}
+
+QString TDM::damageProblem()
+{
+    try {
+        return tp::quickCheckProblems(ADOConnection1);
+    } catch (const tp::DbError& e) {
+        return e.message();
+    }
+}
+
+void TDM::refuseDamaged(const QString& detail)
+{
+    ADOConnection1.close();
+    m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, detail);
+}
+
+void TDM::runRepairs()
+{
+    try {
         ExpireMemberCards();
         FixCostPrice();
     } catch (const std::exception&) {
-        // What stops the program is found by the checks below.
+        // A repair that fails is tried again at the next start; what stops the program is
+        // found by the write check.
     }
-    m_startupProblem = usabilityProblem();
-    if (!m_startupProblem.isEmpty())
-        ADOConnection1.close();
 }
 
 QString TDM::usabilityProblem()

@@ -4,6 +4,13 @@
 
 #include <QObject>
 
+#include <memory>
+
+namespace tp
+{
+class DatabaseCheckRun;
+}
+
 // The data module: the main program's one database connection, the schema upgrade and
 // the start-up repairs.
 class TDM : public QObject
@@ -13,12 +20,30 @@ public:
     explicit TDM(QObject* parent = nullptr);
     ~TDM() override;
 
+    // When the file's damage check runs.
+    enum class DamageCheck {
+        First,     // before anything else; the start-up is complete when DataModuleCreate() returns
+        Alongside, // on a thread of its own while the program goes on; see finishStartup()
+    };
     // Builds the connection settings from AppPath and setup.ini, then connects, checks the
     // file for damage, upgrades, marks expired cards and repairs zero cost prices, and
     // checks that the database is at the current version and can be written. What makes
     // the database unusable is kept in startupProblem() (the connection is then closed);
     // a missing file is left to the first query, which raises it.
-    void DataModuleCreate();
+    // With DamageCheck::Alongside the damage check reads the file on its own read-only
+    // connection in the background, and nothing is written to the file until it passed:
+    // a database that needs an upgrade or a new index waits for the check here as with
+    // First; otherwise the repairs wait for finishStartup().
+    void DataModuleCreate(DamageCheck check = DamageCheck::First);
+    // The background damage check of the last DataModuleCreate(DamageCheck::Alongside), or
+    // null when there is none (the check ran first, or the file did not open).
+    tp::DatabaseCheckRun* damageCheck() const { return m_damageCheck.get(); }
+    // Waits for the background damage check (if any). False when the file is damaged:
+    // startupProblem() then says so and the connection is closed.
+    bool awaitDamageCheck();
+    // awaitDamageCheck(), then, when the file passed, the start-up repairs that waited for it.
+    // Later calls answer the same without doing anything again.
+    bool finishStartup();
     // Why the database cannot be used, in Chinese; empty when it can.
     QString startupProblem() const { return m_startupProblem; }
     // Brings dbver.ver from any of 1..9 up to 10, one committed step at a time. A failed
@@ -45,12 +70,18 @@ private:
     void buildConnectionSettings();
     void applyStep(int from);
     QString usabilityProblem();
+    bool schemaIsCurrent();
+    QString damageProblem();
+    void refuseDamaged(const QString& detail);
+    void runRepairs();
 
     QString m_dbPath;
     QString m_key;
     QString m_backupFolder;
     QString m_startupProblem;
     QString m_upgradeError; // why the last upgrade step failed
+    std::unique_ptr<tp::DatabaseCheckRun> m_damageCheck;
+    bool m_repairsPending = false;
 };
 
 extern TDM* DM;

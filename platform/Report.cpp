@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Clock.h"
+#include "NumberFormat.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -62,56 +63,6 @@ QPageLayout layoutFor(const QSizeF& mm)
         size = QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
-}
-
-QString formatNumber(double d, const QString& format)
-{
-    int first = -1, last = -1;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && first >= 0) {
-            last = i;
-        }
-    }
-    if (first < 0)
-        return QString::number(d, 'g', 15);
-    // A dot right after the last placeholder belongs to the suffix only when no digit follows.
-    const QString prefix = format.left(first);
-    QString core = format.mid(first, last - first + 1);
-    const QString suffix = format.mid(last + 1);
-    const int dot = core.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? core : core.left(dot);
-    const QString fracPart = dot < 0 ? QString() : core.mid(dot + 1);
-    const bool grouping = intPart.contains(QLatin1Char(','));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = int(fracPart.count(QLatin1Char('0')));
-    const int maxDec = qMin(9, minDec + int(fracPart.count(QLatin1Char('#'))));
-
-    const double p10 = std::pow(10.0, maxDec);
-    // Halves round away from zero, also when the binary value lies just below the half.
-    const double scaled = std::round(std::abs(d) * p10 + 1e-7);
-    const bool negative = d < 0 && scaled != 0;
-    QString digits = QString::number(scaled, 'f', 0);
-    while (digits.size() <= maxDec)
-        digits.prepend(QLatin1Char('0'));
-    QString ip = digits.left(digits.size() - maxDec);
-    QString fp = digits.right(maxDec);
-    while (fp.size() > minDec && fp.endsWith(QLatin1Char('0')))
-        fp.chop(1);
-    ip.remove(QRegularExpression(QStringLiteral("^0+")));
-    while (ip.size() < minInt)
-        ip.prepend(QLatin1Char('0'));
-    if (grouping)
-        for (int i = int(ip.size()) - 3; i > 0; i -= 3)
-            ip.insert(i, QLatin1Char(','));
-    QString out = ip;
-    if (!fp.isEmpty())
-        out += QLatin1Char('.') + fp;
-    return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
 }
 
 // Finds the closing bracket of the expression opening at `open`, skipping quoted names.
@@ -532,7 +483,11 @@ QString Report::formatValue(const QVariant& value, const QString& format)
     } else {
         d = value.toDouble(&ok);
     }
-    return ok ? formatNumber(d, format) : variantText(value);
+    if (!ok)
+        return variantText(value);
+    // A format without digit placeholders shows the plain number.
+    const bool digits = format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'));
+    return digits ? formatNumber(format, d) : QString::number(d, 'g', 15);
 }
 
 // --- ReportDocument ----------------------------------------------------------------------

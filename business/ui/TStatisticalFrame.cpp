@@ -28,11 +28,11 @@ TStatisticalFrame::TStatisticalFrame(QWidget* parent) : TBaseFrame(parent)
     pal.setColor(QPalette::Window, QColor(0xE8, 0xEF, 0xE9));
     inner->setPalette(pal);
 
-    connect(button(QStringLiteral("fcImageBtn8")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn8")), &QToolButton::clicked, this,
             &TStatisticalFrame::fcImageBtn8Click);
-    connect(button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
             &TStatisticalFrame::fcImageBtn1Click);
-    connect(button(QStringLiteral("fcImageBtn5")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn5")), &QToolButton::clicked, this,
             &TStatisticalFrame::fcImageBtn5Click);
 }
 

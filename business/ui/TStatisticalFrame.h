@@ -2,8 +2,6 @@
 
 #include "TBaseFrame.h"
 
-class QToolButton;
-
 // The queries-and-statistics page of the main window: one button per query or report, each
 // carrying the right id that the main window's ApplyRights checks. The main window's
 // "查询统计" menu clicks these buttons. The buttons of reports not built yet do nothing.
@@ -12,9 +10,6 @@ class TStatisticalFrame : public TBaseFrame
     Q_OBJECT
 public:
     explicit TStatisticalFrame(QWidget* parent = nullptr);
-
-    // The page's button with this object name (fcImageBtn1 … fcImageBtn10), or null.
-    QToolButton* button(const QString& name) const { return pageButton(name); }
 
 public slots:
     void fcImageBtn8Click(); // 销售单查询

@@ -283,7 +283,7 @@ void TEditAxtionFrm::showGoods(const QString& goodsId)
 void TEditAxtionFrm::SpeedButton1Click()
 {
     TSelGoodsFrm picker(this);
-    picker.Edit1->setText(goodsIdEdit->text().trimmed());
+    picker.setSearchText(goodsIdEdit->text().trimmed());
     if (picker.exec() != QDialog::Accepted)
         return;
     goodsIdEdit->setText(picker.selectedGoodsId());

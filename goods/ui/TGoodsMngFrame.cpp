@@ -29,21 +29,21 @@ TGoodsMngFrame::TGoodsMngFrame(QWidget* parent) : TBaseFrame(parent)
                                                  {"fcImageBtn4", "供货商设置", 314},
                                              });
 
-    connect(button(QStringLiteral("fcImageBtn8")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn8")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn8Click);
-    connect(button(QStringLiteral("fcImageBtn3")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn3")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn3Click);
-    connect(button(QStringLiteral("fcImageBtn5")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn5")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn5Click);
-    connect(button(QStringLiteral("fcImageBtn11")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn11")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn11Click);
-    connect(button(QStringLiteral("fcImageBtn6")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn6")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn6Click);
-    connect(button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn1Click);
-    connect(button(QStringLiteral("fcImageBtn2")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn2")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn2Click);
-    connect(button(QStringLiteral("fcImageBtn4")), &QToolButton::clicked, this,
+    connect(pageButton(QStringLiteral("fcImageBtn4")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn4Click);
 }
 

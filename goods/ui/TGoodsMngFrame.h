@@ -2,8 +2,6 @@
 
 #include "TBaseFrame.h"
 
-class QToolButton;
-
 // The goods page of the main window: one button per goods and stock window, each carrying
 // the right id that ApplyRights checks. The main window's goods menu clicks these buttons.
 // The buttons of current stock and stock warnings are connected by the stock windows.
@@ -12,9 +10,6 @@ class TGoodsMngFrame : public TBaseFrame
     Q_OBJECT
 public:
     explicit TGoodsMngFrame(QWidget* parent = nullptr);
-
-    // The page's button with this object name (fcImageBtn1 … fcImageBtn11), or null.
-    QToolButton* button(const QString& name) const { return pageButton(name); }
 
 public slots:
     void fcImageBtn8Click();  // 添加商品

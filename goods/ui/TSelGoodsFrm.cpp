@@ -47,38 +47,38 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
     label1->setObjectName(QStringLiteral("Label1"));
     auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、条码、简码）"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    CheckBox1 = new QCheckBox(QStringLiteral("使用按回车键确定查询"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    enterSearchBox = new QCheckBox(QStringLiteral("使用按回车键确定查询"), this);
+    enterSearchBox->setObjectName(QStringLiteral("CheckBox1"));
 
-    TV1 = new QTreeWidget(this);
-    TV1->setObjectName(QStringLiteral("TV1"));
-    TV1->setHeaderHidden(true);
-    TV1->setColumnCount(1);
+    categoryTree = new QTreeWidget(this);
+    categoryTree->setObjectName(QStringLiteral("TV1"));
+    categoryTree->setHeaderHidden(true);
+    categoryTree->setColumnCount(1);
 
-    DBGridEh1->addColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号"));
-    DBGridEh1->addColumn(QStringLiteral("goodsname"), QStringLiteral("商品品名"), 172);
-    DBGridEh1->addColumn(QStringLiteral("unit"), QStringLiteral("单位"), 41);
-    DBGridEh1->addColumn(QStringLiteral("spec"), QStringLiteral("规格"), 70);
-    DBGridEh1->addColumn(QStringLiteral("sumnum"), QStringLiteral("库存数量"), 57);
-    DBGridEh1->addColumn(QStringLiteral("SalePrice"), QStringLiteral("售价"));
-    DBGridEh1->setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Text, QStringLiteral("合计："));
-    DBGridEh1->setColumnFooter(QStringLiteral("goodsname"), tp::FooterKind::Text,
+    matchGrid->addColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号"));
+    matchGrid->addColumn(QStringLiteral("goodsname"), QStringLiteral("商品品名"), 172);
+    matchGrid->addColumn(QStringLiteral("unit"), QStringLiteral("单位"), 41);
+    matchGrid->addColumn(QStringLiteral("spec"), QStringLiteral("规格"), 70);
+    matchGrid->addColumn(QStringLiteral("sumnum"), QStringLiteral("库存数量"), 57);
+    matchGrid->addColumn(QStringLiteral("SalePrice"), QStringLiteral("售价"));
+    matchGrid->setColumnFooter(QStringLiteral("goodsid"), tp::FooterKind::Text, QStringLiteral("合计："));
+    matchGrid->setColumnFooter(QStringLiteral("goodsname"), tp::FooterKind::Text,
                                tp::formatNumber(QStringLiteral("0个商品"), 0));
-    DBGridEh1->setFooterColor(Qt::yellow);
-    QFont footerFont = DBGridEh1->font();
+    matchGrid->setFooterColor(Qt::yellow);
+    QFont footerFont = matchGrid->font();
     footerFont.setBold(true);
-    DBGridEh1->setFooterFont(footerFont);
-    DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->setSourceModel(ADOQuery1);
+    matchGrid->setFooterFont(footerFont);
+    matchGrid->view()->horizontalHeader()->setStretchLastSection(true);
+    matchGrid->setSourceModel(matchModel);
 
     auto* searchRow = new QHBoxLayout();
     searchRow->addWidget(label1);
-    searchRow->addWidget(Edit1, 1);
+    searchRow->addWidget(searchEdit, 1);
     searchRow->addWidget(label2);
-    searchRow->addWidget(CheckBox1);
+    searchRow->addWidget(enterSearchBox);
     auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(TV1);
-    split->addWidget(DBGridEh1);
+    split->addWidget(categoryTree);
+    split->addWidget(matchGrid);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 520});
     auto* layout = new QVBoxLayout(this);
@@ -90,15 +90,15 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
     m_typingPause = new QTimer(this);
     m_typingPause->setSingleShot(true);
     m_typingPause->setInterval(kTypingPauseMs);
-    connect(m_typingPause, &QTimer::timeout, this, [this] { SearchText(Edit1->text().trimmed()); });
-    connect(Edit1, &QLineEdit::textChanged, this, &TSelGoodsFrm::Edit1Change);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TSelGoodsFrm::CheckBox1Click);
-    connect(TV1, &QTreeWidget::itemClicked, this, &TSelGoodsFrm::TV1Click);
+    connect(m_typingPause, &QTimer::timeout, this, [this] { SearchText(searchEdit->text().trimmed()); });
+    connect(searchEdit, &QLineEdit::textChanged, this, &TSelGoodsFrm::Edit1Change);
+    connect(enterSearchBox, &QCheckBox::clicked, this, &TSelGoodsFrm::CheckBox1Click);
+    connect(categoryTree, &QTreeWidget::itemClicked, this, &TSelGoodsFrm::TV1Click);
 }
 
 QString TSelGoodsFrm::selectedGoodsId() const
 {
-    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("goodsid")));
+    return tp::variantText(matchGrid->currentValue(QStringLiteral("goodsid")));
 }
 
 void TSelGoodsFrm::showEvent(QShowEvent* event)
@@ -113,16 +113,16 @@ void TSelGoodsFrm::FormShow()
     // Settings changed elsewhere take effect without a restart.
     if (SysSet)
         SysSet->LoadSettings();
-    CheckBox1->setChecked(tp::IniFile(setupIniPath()).readBool(kSetupSection, kSelGoodsKey, false));
+    enterSearchBox->setChecked(tp::IniFile(setupIniPath()).readBool(kSetupSection, kSelGoodsKey, false));
     FillCategoryTree();
-    DBGridEh1->setColumnVisible(QStringLiteral("sumnum"), !(SysSet && SysSet->SelGoodsLoad));
-    SearchText(Edit1->text().trimmed());
+    matchGrid->setColumnVisible(QStringLiteral("sumnum"), !(SysSet && SysSet->SelGoodsLoad));
+    SearchText(searchEdit->text().trimmed());
 }
 
 void TSelGoodsFrm::FillCategoryTree()
 {
-    TV1->clear();
-    auto* root = new QTreeWidgetItem(TV1, {QStringLiteral("所有类别")});
+    categoryTree->clear();
+    auto* root = new QTreeWidgetItem(categoryTree, {QStringLiteral("所有类别")});
     LoadGoodsCategories();
     QStringList seen;
     tp::walkCategoryTree(
@@ -168,7 +168,7 @@ void TSelGoodsFrm::showResult(const tp::goods::GoodsSearchResult& result)
 void TSelGoodsFrm::Edit1Change()
 {
     // Before the dialog is shown the show handler runs the search.
-    if (!isVisible() || CheckBox1->isChecked())
+    if (!isVisible() || enterSearchBox->isChecked())
         return;
     // A search that costs less than the wait for this key runs at once; a slower one waits
     // for a pause in the typing: a scanner's keys come a few milliseconds apart (they queue
@@ -177,7 +177,7 @@ void TSelGoodsFrm::Edit1Change()
     const qint64 waited =
         m_keyClock.isValid() ? m_keyClock.nsecsElapsed() : std::numeric_limits<qint64>::max();
     if (m_searchCost < waited)
-        SearchText(Edit1->text().trimmed());
+        SearchText(searchEdit->text().trimmed());
     else
         m_typingPause->start();
     m_keyClock.start();
@@ -185,7 +185,7 @@ void TSelGoodsFrm::Edit1Change()
 
 void TSelGoodsFrm::TV1Click()
 {
-    QTreeWidgetItem* node = TV1->currentItem();
+    QTreeWidgetItem* node = categoryTree->currentItem();
     if (!node)
         return;
     if (!node->parent())
@@ -196,11 +196,11 @@ void TSelGoodsFrm::TV1Click()
 
 void TSelGoodsFrm::CheckBox1Click()
 {
-    tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, CheckBox1->isChecked());
+    tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, enterSearchBox->isChecked());
 }
 
 void TSelGoodsFrm::editEnter()
 {
-    if (CheckBox1->isChecked() || m_typingPause->isActive())
-        SearchText(Edit1->text().trimmed());
+    if (enterSearchBox->isChecked() || m_typingPause->isActive())
+        SearchText(searchEdit->text().trimmed());
 }

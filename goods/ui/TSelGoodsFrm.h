@@ -12,8 +12,8 @@ class QTreeWidgetItem;
 
 // The goods picker: a free search text or a category lists the goods that are not stopped;
 // "选择" (or Enter / a double click in the grid) closes it accepted on the current row.
-// The caller sets Edit1's text (and the tag 1 for stock goods only) before exec() and reads
-// selectedGoodsId() when it was accepted.
+// The caller sets the search text with setSearchText() (and the tag 1 for stock goods only)
+// before exec() and reads selectedGoodsId() when it was accepted.
 class TSelGoodsFrm : public PickerFrm
 {
     Q_OBJECT
@@ -22,9 +22,6 @@ public:
 
     // The pause in typing after which a search too slow to run at every key runs.
     static constexpr int kTypingPauseMs = 250;
-
-    QCheckBox* CheckBox1 = nullptr; // 使用按回车键确定查询 (setup.ini, SelGoods)
-    QTreeWidget* TV1 = nullptr;
 
     // goodsid of the grid's current row (empty without rows).
     QString selectedGoodsId() const;
@@ -47,6 +44,8 @@ private:
     void FillCategoryTree();
     void showResult(const tp::goods::GoodsSearchResult& result);
     tp::goods::GoodsSearchOptions searchOptions() const;
+    QCheckBox* enterSearchBox = nullptr; // 使用按回车键确定查询 (setup.ini, SelGoods)
+    QTreeWidget* categoryTree = nullptr;
     QTimer* m_typingPause = nullptr;
     QElapsedTimer m_keyClock; // since the last key in the search text was handled
     qint64 m_searchCost = 0;  // of the last search, in nanoseconds

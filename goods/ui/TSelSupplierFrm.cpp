@@ -24,57 +24,57 @@ TSelSupplierFrm::TSelSupplierFrm(QWidget* parent) : PickerFrm(parent)
     auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、联系人、电话、地区等内容）"), this);
     label2->setObjectName(QStringLiteral("Label2"));
 
-    DBGridEh1->addColumn(QStringLiteral("Supplierid"), QStringLiteral("编号"), 84);
-    DBGridEh1->addColumn(QStringLiteral("Supplier"), QStringLiteral("名称"), 209);
-    DBGridEh1->addColumn(QStringLiteral("linker"), QStringLiteral("联系人"), 125);
-    DBGridEh1->addColumn(QStringLiteral("tel"), QStringLiteral("联系电话"), 122);
-    DBGridEh1->setFooterVisible(false);
-    DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->setSourceModel(ADOQuery1);
+    matchGrid->addColumn(QStringLiteral("Supplierid"), QStringLiteral("编号"), 84);
+    matchGrid->addColumn(QStringLiteral("Supplier"), QStringLiteral("名称"), 209);
+    matchGrid->addColumn(QStringLiteral("linker"), QStringLiteral("联系人"), 125);
+    matchGrid->addColumn(QStringLiteral("tel"), QStringLiteral("联系电话"), 122);
+    matchGrid->setFooterVisible(false);
+    matchGrid->view()->horizontalHeader()->setStretchLastSection(true);
+    matchGrid->setSourceModel(matchModel);
 
     // "选择" answers OK also when nothing is listed: the caller reads empty texts then.
-    disconnect(BitBtn1, &QPushButton::clicked, this, &PickerFrm::BitBtn1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    disconnect(chooseButton, &QPushButton::clicked, this, &PickerFrm::BitBtn1Click);
+    connect(chooseButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* searchRow = new QHBoxLayout();
     searchRow->addWidget(label1);
-    searchRow->addWidget(Edit1, 1);
+    searchRow->addWidget(searchEdit, 1);
     searchRow->addWidget(label2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(matchGrid, 1);
     layout->addLayout(buttonRow());
     resize(600, 400);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TSelSupplierFrm::Edit1Change);
+    connect(searchEdit, &QLineEdit::textChanged, this, &TSelSupplierFrm::Edit1Change);
 }
 
 QString TSelSupplierFrm::selectedSupplierId() const
 {
-    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("Supplierid")));
+    return tp::variantText(matchGrid->currentValue(QStringLiteral("Supplierid")));
 }
 
 QString TSelSupplierFrm::selectedSupplierName() const
 {
-    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("Supplier")));
+    return tp::variantText(matchGrid->currentValue(QStringLiteral("Supplier")));
 }
 
 void TSelSupplierFrm::showEvent(QShowEvent* event)
 {
     PickerFrm::showEvent(event);
     if (!event->spontaneous())
-        Search(Edit1->text().trimmed());
+        Search(searchEdit->text().trimmed());
 }
 
 void TSelSupplierFrm::Search(const QString& text)
 {
     tp::Shop shop = tp::currentShop();
     const tp::Recordset rows = tp::goods::searchSuppliers(shop.db, text);
-    ADOQuery1->setRecordset(rows);
+    matchModel->setRecordset(rows);
 }
 
 void TSelSupplierFrm::Edit1Change()
 {
     if (isVisible())
-        Search(Edit1->text().trimmed());
+        Search(searchEdit->text().trimmed());
 }

@@ -285,7 +285,7 @@ void TStockFrm::showGoods(const tp::Recordset& row)
 void TStockFrm::openGoodsPicker(const QString& text)
 {
     TSelGoodsFrm picker(this);
-    picker.Edit1->setText(text);
+    picker.setSearchText(text);
     tp::setTag(&picker, 1); // stock goods only
     if (picker.exec() != QDialog::Accepted || picker.selectedGoodsId().isEmpty())
         return;

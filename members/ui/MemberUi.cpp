@@ -50,7 +50,7 @@ void filterCardNumber(QLineEdit* edit)
 std::optional<QString> pickMember(QWidget* parent, const QString& text)
 {
     TSelClientFrm picker(parent);
-    picker.Edit1->setText(text);
+    picker.setSearchText(text);
     if (picker.exec() != QDialog::Accepted || picker.selectedMemberId().isEmpty())
         return std::nullopt;
     return picker.selectedMemberId();

@@ -15,16 +15,16 @@
 TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
 {
     setObjectName(QStringLiteral("ClientMngFrame1"));
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedSize(680, 450);
-    Panel2->setAutoFillBackground(true);
-    QPalette pal = Panel2->palette();
+    buttonPanel = new QFrame(this);
+    buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    buttonPanel->setFixedSize(680, 450);
+    buttonPanel->setAutoFillBackground(true);
+    QPalette pal = buttonPanel->palette();
     pal.setColor(QPalette::Window, frameColor());
-    Panel2->setPalette(pal);
-    tp::setTag(Panel2, 99);
+    buttonPanel->setPalette(pal);
+    tp::setTag(buttonPanel, 99);
 
-    auto* picture = new QLabel(QStringLiteral("会员管理"), Panel2);
+    auto* picture = new QLabel(QStringLiteral("会员管理"), buttonPanel);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setGeometry(240, 150, 200, 150);
@@ -49,7 +49,7 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         {"fcImageBtn9", "会员资料管理", 210, 1, 3, &TClientMngFrame::fcImageBtn9Click},
     };
     for (const B& b : buttons) {
-        auto* btn = new QToolButton(Panel2);
+        auto* btn = new QToolButton(buttonPanel);
         btn->setObjectName(QLatin1String(b.name));
         btn->setText(QString::fromUtf8(b.caption));
         btn->setCursor(Qt::PointingHandCursor);
@@ -61,15 +61,7 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         if (b.click)
             connect(btn, &QToolButton::clicked, this, b.click);
     }
-    Panel2->raise();
-}
-
-QToolButton* TClientMngFrame::button(const QString& caption) const
-{
-    for (QToolButton* b : Panel2->findChildren<QToolButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    buttonPanel->raise();
 }
 
 void TClientMngFrame::resizeEvent(QResizeEvent* event)
@@ -80,7 +72,7 @@ void TClientMngFrame::resizeEvent(QResizeEvent* event)
 
 void TClientMngFrame::FrameResize()
 {
-    Panel2->move((width() - Panel2->width()) / 2, (height() - Panel2->height()) / 2);
+    buttonPanel->move((width() - buttonPanel->width()) / 2, (height() - buttonPanel->height()) / 2);
 }
 
 void TClientMngFrame::fcImageBtn8Click()

@@ -3,7 +3,6 @@
 #include "TBaseFrame.h"
 
 class QFrame;
-class QToolButton;
 
 // The members page: eight buttons, one per member dialog, on a panel kept centred. The main
 // window's member menu commands click these buttons.
@@ -12,10 +11,6 @@ class TClientMngFrame : public TBaseFrame
     Q_OBJECT
 public:
     explicit TClientMngFrame(QWidget* parent = nullptr);
-
-    QFrame* Panel2 = nullptr;
-    // The button with this caption, or null.
-    QToolButton* button(const QString& caption) const;
 
 public slots:
     void fcImageBtn8Click(); // add a member
@@ -30,4 +25,6 @@ protected:
 
 private:
     void FrameResize();
+
+    QFrame* buttonPanel = nullptr;
 };

@@ -19,7 +19,6 @@ public:
     explicit TMemLevelSetFrm(QWidget* parent = nullptr);
     static void ShowMemLevelSet(QWidget* parent = nullptr);
 
-    tp::DataGrid* grid() const { return levelGrid; }
     void EditLevel(int mode);
 
 public slots:

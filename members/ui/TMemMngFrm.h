@@ -25,7 +25,6 @@ public:
     ~TMemMngFrm() override;
     static void ShowMemMng(QWidget* parent = nullptr);
 
-    tp::DataGrid* grid() const { return memberGrid; }
     QString statusText() const;
     // Every match of the last search or filter, and the member report over them.
     tp::Recordset allRows() const;

@@ -21,7 +21,6 @@ public:
     explicit TMemYHFSFrm(QWidget* parent = nullptr);
     static void ShowMemYHFS(QWidget* parent = nullptr);
 
-    tp::DataGrid* grid() const { return schemeGrid; }
     void EditScheme(int mode);
 
 public slots:

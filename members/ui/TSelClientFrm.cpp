@@ -25,48 +25,48 @@ TSelClientFrm::TSelClientFrm(QWidget* parent) : PickerFrm(parent)
     auto* label2 = new QLabel(QStringLiteral("（会员编号、名称、简码）"), this);
     label2->setObjectName(QStringLiteral("Label2"));
 
-    DBGridEh1->addColumn(QStringLiteral("memid"), QStringLiteral("会员编号"), 100);
-    DBGridEh1->addColumn(QStringLiteral("mname"), QStringLiteral("会员姓名"), 80);
-    DBGridEh1->addColumn(QStringLiteral("sex"), QStringLiteral("性别"), 40);
-    DBGridEh1->addColumn(QStringLiteral("mtypename"), QStringLiteral("会员类型"), 65);
-    DBGridEh1->addColumn(QStringLiteral("levelname"), QStringLiteral("会员级别"), 65);
-    DBGridEh1->addColumn(QStringLiteral("state"), QStringLiteral("状态"), 40);
-    DBGridEh1->addColumn(QStringLiteral("balance"), QStringLiteral("卡内余额"), 70);
-    DBGridEh1->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Text,
+    matchGrid->addColumn(QStringLiteral("memid"), QStringLiteral("会员编号"), 100);
+    matchGrid->addColumn(QStringLiteral("mname"), QStringLiteral("会员姓名"), 80);
+    matchGrid->addColumn(QStringLiteral("sex"), QStringLiteral("性别"), 40);
+    matchGrid->addColumn(QStringLiteral("mtypename"), QStringLiteral("会员类型"), 65);
+    matchGrid->addColumn(QStringLiteral("levelname"), QStringLiteral("会员级别"), 65);
+    matchGrid->addColumn(QStringLiteral("state"), QStringLiteral("状态"), 40);
+    matchGrid->addColumn(QStringLiteral("balance"), QStringLiteral("卡内余额"), 70);
+    matchGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Text,
                                tp::formatNumber(QStringLiteral("共：0个记录"), 0));
-    DBGridEh1->setFrozenColumns(3);
-    DBGridEh1->setFooterColor(Qt::yellow);
-    DBGridEh1->view()->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->setSourceModel(ADOQuery1);
+    matchGrid->setFrozenColumns(3);
+    matchGrid->setFooterColor(Qt::yellow);
+    matchGrid->view()->horizontalHeader()->setStretchLastSection(true);
+    matchGrid->setSourceModel(matchModel);
 
     auto* searchRow = new QHBoxLayout();
     searchRow->addWidget(label1);
-    searchRow->addWidget(Edit1, 1);
+    searchRow->addWidget(searchEdit, 1);
     searchRow->addWidget(label2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(matchGrid, 1);
     layout->addLayout(buttonRow());
     resize(600, 420);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TSelClientFrm::Edit1Change);
+    connect(searchEdit, &QLineEdit::textChanged, this, &TSelClientFrm::Edit1Change);
 }
 
 QString TSelClientFrm::selectedMemberId() const
 {
-    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("memid")));
+    return tp::variantText(matchGrid->currentValue(QStringLiteral("memid")));
 }
 
 QString TSelClientFrm::selectedMemberName() const
 {
-    return tp::variantText(DBGridEh1->currentValue(QStringLiteral("mname")));
+    return tp::variantText(matchGrid->currentValue(QStringLiteral("mname")));
 }
 
 void TSelClientFrm::showEvent(QShowEvent* event)
 {
     PickerFrm::showEvent(event);
     if (!event->spontaneous())
-        Search(Edit1->text().trimmed());
+        Search(searchEdit->text().trimmed());
 }
 
 void TSelClientFrm::Search(const QString& text)
@@ -81,5 +81,5 @@ void TSelClientFrm::Edit1Change()
 {
     // Before the dialog is shown the show handler runs the search.
     if (isVisible())
-        Search(Edit1->text().trimmed());
+        Search(searchEdit->text().trimmed());
 }

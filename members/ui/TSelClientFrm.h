@@ -5,7 +5,7 @@
 
 // The member picker: lists the members matching a free search text, searching again at
 // every change of the text; "选择" (or Enter / a double click in the grid) closes it accepted
-// on the current row. The caller may set Edit1's text before exec() and reads
+// on the current row. The caller may set the search text with setSearchText() before exec() and reads
 // selectedMemberId() / selectedMemberName() when it was accepted.
 class TSelClientFrm : public PickerFrm
 {

@@ -3,15 +3,13 @@
 #include "TSelClientFrm.h"
 #include "TSelGoodsFrm.h"
 
-#include <QLineEdit>
-
 namespace tp::pos
 {
 
 std::optional<QString> runGoodsPicker(QWidget* parent, const QString& text)
 {
     TSelGoodsFrm frm(parent);
-    frm.Edit1->setText(text);
+    frm.setSearchText(text);
     if (frm.exec() != QDialog::Accepted)
         return std::nullopt;
     return frm.selectedGoodsId();
@@ -20,7 +18,7 @@ std::optional<QString> runGoodsPicker(QWidget* parent, const QString& text)
 std::optional<QString> runMemberPicker(QWidget* parent, const QString& text)
 {
     TSelClientFrm frm(parent);
-    frm.Edit1->setText(text);
+    frm.setSearchText(text);
     if (frm.exec() != QDialog::Accepted)
         return std::nullopt;
     return frm.selectedMemberId();

@@ -1,18 +1,25 @@
 // A database that cannot be used stops the start with the reason, and a backup is kept
 // only when it is a good copy of a good database.
 #include "AppGlobals.h"
+#include "DatabaseCheck.h"
 #include "EntrySequence.h"
 #include "FileCopier.h"
 #include "IniFile.h"
 #include "TDM.h"
+#include "TForm1.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace tp;
 
@@ -33,10 +40,20 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 
 // Damage as a disk or a cut copy does it.
-enum class Damage { FlippedBits, HeaderCut, TailCut };
+enum class Damage { FlippedBits, HeaderCut, TailCut, OperatorsPage };
 
-void damage(const QString& path, Damage how)
+// The byte offset of a table's first page.
+qint64 rootPageOffset(const QString& path, const QString& key, const QString& table)
 {
+    Connection db;
+    db.open(path, key);
+    const int root = db.scalar("select rootpage from sqlite_master where name=:t", {table}).toInt();
+    return qint64(root - 1) * db.scalar("pragma page_size").toInt();
+}
+
+void damage(const QString& path, Damage how, const QString& key = QString())
+{
+    const qint64 operators = how == Damage::OperatorsPage ? rootPageOffset(path, key, "operinfo") : 0;
     QByteArray bytes = readAll(path);
     QVERIFY(bytes.size() > 16 * 1024);
     switch (how) {
@@ -49,6 +66,9 @@ void damage(const QString& path, Damage how)
         break;
     case Damage::TailCut:
         bytes.truncate(bytes.size() / 2 + 512);
+        break;
+    case Damage::OperatorsPage: // the login's first query fails before the check answers
+        bytes.replace(int(operators) + 200, 16, QByteArray(16, '\x5a'));
         break;
     }
     writeAll(path, bytes);
@@ -73,6 +93,41 @@ int startProgram()
     return rc;
 }
 
+// Holds the background damage check until released (or for at most `ms`), so a test can
+// act while it runs.
+class SlowCheck
+{
+public:
+    explicit SlowCheck(int ms = 10000)
+    {
+        DatabaseCheckRun::setBeforeCheckHook([this, ms] {
+            for (int i = 0; i < ms / 10 && !m_released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
+    ~SlowCheck()
+    {
+        release();
+        DatabaseCheckRun::setBeforeCheckHook({});
+    }
+    void release() { m_released = true; }
+
+private:
+    std::atomic<bool> m_released{false};
+};
+
+// A goods item whose cost price the start-up repairs.
+void addCostToRepair(Connection& db)
+{
+    db.exec(
+        "insert into goodsinfo(goodsid,goodsname,saleprice,inprice,costprice) values('R1','待修复',5,3,0)");
+}
+
+double costOf(Connection& db)
+{
+    return db.scalar("select costprice from goodsinfo where goodsid='R1'").toDouble();
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -87,6 +142,9 @@ private slots:
     void damagedDatabaseIsRefused_data();
     void damagedDatabaseIsRefused();
     void readOnlyFolderIsRefused();
+    void writesWaitForTheCheck();
+    void mainWindowWaitsForTheCheck();
+    void stoppedCheckNeverPasses();
     void stoppedUpgradeIsRefusedAndRetried();
     void backupIsAGoodCopyWithTheDatabasesMode();
     void damagedDatabaseIsNotBackedUp();
@@ -96,9 +154,11 @@ private slots:
 void TestStartupChecks::damagedDatabaseIsRefused_data()
 {
     QTest::addColumn<int>("how");
-    QTest::newRow("bits flipped in a page") << int(Damage::FlippedBits);
-    QTest::newRow("header cut") << int(Damage::HeaderCut);
-    QTest::newRow("end cut off") << int(Damage::TailCut);
+    QTest::addColumn<bool>("atLogin"); // found by the check beside the login
+    QTest::newRow("bits flipped in a page") << int(Damage::FlippedBits) << true;
+    QTest::newRow("header cut") << int(Damage::HeaderCut) << false;
+    QTest::newRow("end cut off") << int(Damage::TailCut) << false;
+    QTest::newRow("the operators' page") << int(Damage::OperatorsPage) << false;
 }
 
 void TestStartupChecks::damagedDatabaseIsRefused()
@@ -107,13 +167,23 @@ void TestStartupChecks::damagedDatabaseIsRefused()
     test::TestProgramDir dir;
     addManyGoods(dir.db());
     dir.stopDataModule();
-    damage(dir.dbPath(), Damage(how));
+    damage(dir.dbPath(), Damage(how), dir.dbKey());
     if (QTest::currentTestFailed())
         return;
     const QByteArray damaged = readAll(dir.dbPath());
 
+    QFETCH(bool, atLogin);
+    SlowCheck slow(300); // long enough for the login to show
+    bool loginShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            loginShown = loginShown || w->objectName() == QLatin1String("LoginFrm");
+    });
+    watch.start(10);
     test::MsgBoxRecorder boxes;
     QCOMPARE(startProgram(), 1);
+    QCOMPARE(loginShown, atLogin);
     QCOMPARE(boxes.calls().size(), 1);
     const QString text = boxes.lastText();
     QVERIFY2(text.contains(QStringLiteral("已损坏")), qPrintable(text));
@@ -144,6 +214,99 @@ void TestStartupChecks::readOnlyFolderIsRefused()
     QVERIFY2(text.contains(QStringLiteral("readonly")), qPrintable(text)); // SQLite's text for support
     QVERIFY(!DM->ADOConnection1.isOpen());
     delete DM;
+}
+
+void TestStartupChecks::writesWaitForTheCheck()
+{
+    test::TestProgramDir dir;
+    addCostToRepair(dir.db());
+    dir.stopDataModule();
+    const QByteArray before = readAll(dir.dbPath());
+    {
+        SlowCheck slow;
+        DM = new TDM();
+        DM->DataModuleCreate(TDM::DamageCheck::Alongside);
+        QCOMPARE(DM->startupProblem(), QString());
+        QVERIFY(DM->damageCheck());
+        QVERIFY(!DM->damageCheck()->isDone());
+        QCOMPARE(costOf(DM->ADOConnection1), 0.0);
+        QCOMPARE(readAll(dir.dbPath()), before); // nothing written while the check runs
+        slow.release();
+        QVERIFY(DM->finishStartup());
+        QCOMPARE(costOf(DM->ADOConnection1), 3.0);
+        delete DM;
+    }
+    // A database that needs an upgrade is checked before the upgrade writes.
+    dir.replaceDatabase(9);
+    DM = new TDM();
+    DM->DataModuleCreate(TDM::DamageCheck::Alongside);
+    QVERIFY(!DM->damageCheck());
+    QCOMPARE(DM->ADOConnection1.scalar("select ver from dbver").toInt(), 10);
+    QVERIFY(DM->finishStartup());
+    delete DM;
+}
+
+void TestStartupChecks::mainWindowWaitsForTheCheck()
+{
+    test::TestProgramDir dir;
+    addCostToRepair(dir.db());
+    dir.stopDataModule();
+    SlowCheck slow;
+    test::MsgBoxRecorder boxes;
+
+    bool checkRanAtLogin = false;
+    bool loginWaited = false;
+    bool windowBeforeAnswer = true;
+    bool repairedBeforeAnswer = true;
+    bool windowAfterAnswer = false;
+    QTimer watch; // the main window's first appearance ends the program
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (Form1 && Form1->isVisible()) {
+            windowAfterAnswer = DM->damageCheck()->isDone();
+            QCoreApplication::exit(0);
+        }
+    });
+    watch.start();
+    test::whenModal([&](QWidget* login) {
+        checkRanAtLogin = DM->damageCheck() && !DM->damageCheck()->isDone();
+        // Pressed while the check runs: the login waits for the answer.
+        QTimer::singleShot(200, [&, login] {
+            loginWaited = !login->isEnabled();
+            windowBeforeAnswer = Form1->isVisible();
+            repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0 ||
+                                   DM->ADOConnection1.scalar("select count(*) from syslog").toInt() != 0;
+            slow.release();
+        });
+        login->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    QCOMPARE(startProgram(), 0);
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(checkRanAtLogin);
+    QVERIFY(loginWaited);
+    QVERIFY(!windowBeforeAnswer);
+    QVERIFY(!repairedBeforeAnswer); // neither the repair nor the login's log row
+    QVERIFY(windowAfterAnswer);
+    QCOMPARE(costOf(DM->ADOConnection1), 3.0);
+    QVERIFY(DM->ADOConnection1.scalar("select count(*) from syslog").toInt() > 0); // the login row
+}
+
+void TestStartupChecks::stoppedCheckNeverPasses()
+{
+    test::TestProgramDir dir;
+    addManyGoods(dir.db());
+    dir.stopDataModule();
+    std::atomic<bool> stop{false};
+    QCOMPARE(checkDatabaseFile(dir.dbPath(), dir.dbKey(), &stop), QString());
+    stop = true;
+    const QString stopped = checkDatabaseFile(dir.dbPath(), dir.dbKey(), &stop);
+    QVERIFY(!stopped.isEmpty());
+    // A program that ends while the check runs stops it.
+    DM = new TDM();
+    DM->DataModuleCreate(TDM::DamageCheck::Alongside);
+    QVERIFY(DM->damageCheck());
+    delete DM;
+    QCOMPARE(checkDatabaseFile(dir.dbPath(), dir.dbKey()), QString());
 }
 
 void TestStartupChecks::stoppedUpgradeIsRefusedAndRetried()

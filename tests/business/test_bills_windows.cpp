@@ -3,6 +3,7 @@
 #include "BusinessFixture.h"
 #include "DataGrid.h"
 #include "InputBox.h"
+#include "PickerControls.h"
 #include "Report.h"
 #include "TDayReportFrm.h"
 #include "TForm1.h"
@@ -200,8 +201,8 @@ void TestBillsWindows::purchaseDocumentPrints()
     tp::test::whenModal([&](QWidget* dlg) {
         auto* picker = qobject_cast<TSelSupplierFrm*>(dlg);
         QVERIFY(picker);
-        QVERIFY(picker->DBGridEh1->rowCount() > 0);
-        QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+        QVERIFY(tp::test::pickerGrid(picker)->rowCount() > 0);
+        QTest::mouseClick(tp::test::pickerChooseButton(picker), Qt::LeftButton);
         picked = true;
     });
     f.ButtonEdit1Click();
@@ -245,7 +246,7 @@ void TestBillsWindows::statisticsPageFollowsRightsAndTheMenuReachesIt()
     const char* buttons[] = {"fcImageBtn8", "fcImageBtn1", "fcImageBtn2", "fcImageBtn3", "fcImageBtn10",
                              "fcImageBtn7", "fcImageBtn4", "fcImageBtn6", "fcImageBtn5", "fcImageBtn9"};
     for (const char* b : buttons) {
-        QToolButton* button = page.button(QLatin1String(b));
+        QToolButton* button = page.findChild<QToolButton*>(QLatin1String(b));
         QVERIFY(button);
         QCOMPARE(button->isEnabled(), qstrcmp(b, "fcImageBtn2") != 0);
     }

@@ -362,7 +362,7 @@ private slots:
                                        "fcImageBtn6", "fcImageBtn4"};
         const int rights[] = {301, 305, 306, 307, 308, 310, 311, 312, 313, 314};
         for (int i = 0; i < 10; ++i) {
-            QToolButton* b = page->button(QLatin1String(buttons[i]));
+            QToolButton* b = page->findChild<QToolButton*>(QLatin1String(buttons[i]));
             QVERIFY(b);
             QCOMPARE(tp::tagOf(b), rights[i]);
             QCOMPARE(b->isEnabled(), rights[i] != 313);
@@ -375,11 +375,12 @@ private slots:
             QString title;
         };
         const QList<Opens> cases{
-            {[&] { page->button(QStringLiteral("fcImageBtn8"))->click(); },
+            {[&] { page->findChild<QToolButton*>(QStringLiteral("fcImageBtn8"))->click(); },
              QStringLiteral("商品基础资料编辑")},
-            {[&] { page->button(QStringLiteral("fcImageBtn3"))->click(); },
+            {[&] { page->findChild<QToolButton*>(QStringLiteral("fcImageBtn3"))->click(); },
              QStringLiteral("商品基础资料管理")},
-            {[&] { page->button(QStringLiteral("fcImageBtn11"))->click(); }, QStringLiteral("兑换商品设置")},
+            {[&] { page->findChild<QToolButton*>(QStringLiteral("fcImageBtn11"))->click(); },
+             QStringLiteral("兑换商品设置")},
             {[&] { w.command(QStringLiteral("商品类别设置"))->trigger(); }, QStringLiteral("商品类别设置")},
             {[&] { w.command(QStringLiteral("商品资料管理"))->trigger(); },
              QStringLiteral("商品基础资料管理")},
@@ -394,7 +395,7 @@ private slots:
         }
         // Without the right the menu command opens nothing.
         w.command(QStringLiteral("商品调价"))->trigger();
-        page->button(QStringLiteral("fcImageBtn6"))->click();
+        page->findChild<QToolButton*>(QStringLiteral("fcImageBtn6"))->click();
         QVERIFY(!QApplication::activeModalWidget());
     }
 };

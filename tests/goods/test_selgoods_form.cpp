@@ -2,6 +2,7 @@
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "PickerControls.h"
 #include "RecordsetModel.h"
 #include "TSelGoodsFrm.h"
 #include "TSysSetCls.h"
@@ -16,8 +17,23 @@
 #include <QtTest>
 #include <functional>
 
+using tp::test::pickerCancelButton;
+using tp::test::pickerChooseButton;
+using tp::test::pickerGrid;
+using tp::test::pickerModel;
+using tp::test::pickerMoreLabel;
+using tp::test::pickerSearchEdit;
+
 namespace
 {
+QTreeWidget* goodsTree(const QObject* dlg)
+{
+    return tp::test::findNamed<QTreeWidget>(dlg, "TV1");
+}
+QCheckBox* enterSearchBox(const QObject* dlg)
+{
+    return tp::test::findNamed<QCheckBox>(dlg, "CheckBox1");
+}
 
 void addGoods(tp::Connection& db, const QString& id, const QString& name, const QString& jianma,
               const QString& gcid, bool stockGoods, bool stopped = false)
@@ -58,8 +74,8 @@ void showActive(QDialog& dlg)
 QStringList gridIds(const TSelGoodsFrm& dlg)
 {
     QStringList out;
-    for (int r = 0; r < dlg.DBGridEh1->rowCount(); ++r)
-        out << dlg.DBGridEh1->value(r, QStringLiteral("goodsid")).toString();
+    for (int r = 0; r < pickerGrid(&dlg)->rowCount(); ++r)
+        out << pickerGrid(&dlg)->value(r, QStringLiteral("goodsid")).toString();
     out.sort();
     return out;
 }
@@ -79,14 +95,15 @@ void typeKey(Qt::Key key)
 
 QTreeWidgetItem* node(const TSelGoodsFrm& dlg, const QString& caption)
 {
-    const auto found = dlg.TV1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found = goodsTree(&dlg)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
 void clickNode(TSelGoodsFrm& dlg, QTreeWidgetItem* item)
 {
     QVERIFY(item);
-    QTest::mouseClick(dlg.TV1->viewport(), Qt::LeftButton, {}, dlg.TV1->visualItemRect(item).center());
+    QTest::mouseClick(goodsTree(&dlg)->viewport(), Qt::LeftButton, {},
+                      goodsTree(&dlg)->visualItemRect(item).center());
 }
 
 } // namespace
@@ -114,19 +131,19 @@ void TestSelGoodsForm::searchAsTyped()
     addShop(dir.db());
     TSelGoodsFrm dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("选择商品"));
-    dlg.Edit1->setText(QStringLiteral(" k "));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral(" k "));
     showActive(dlg);
-    QVERIFY(!dlg.CheckBox1->isChecked());
+    QVERIFY(!enterSearchBox(&dlg)->isChecked());
     QCOMPARE(gridIds(dlg), QStringList({"1234", "2001"}));
-    QCOMPARE(dlg.DBGridEh1->footerText(0), QStringLiteral("合计："));
-    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("2个商品"));
-    QVERIFY(dlg.lblMore->isHidden());
+    QCOMPARE(pickerGrid(&dlg)->footerText(0), QStringLiteral("合计："));
+    QCOMPARE(pickerGrid(&dlg)->footerText(1), QStringLiteral("2个商品"));
+    QVERIFY(pickerMoreLabel(&dlg)->isHidden());
 
-    dlg.Edit1->setFocus();
-    dlg.Edit1->setText(QStringLiteral("k"));
-    QTest::keyClicks(dlg.Edit1, QStringLiteral("k"));
+    pickerSearchEdit(&dlg)->setFocus();
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("k"));
+    QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("k"));
     QTRY_COMPARE(gridIds(dlg), QStringList{"1234"});
-    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("1个商品"));
+    QCOMPARE(pickerGrid(&dlg)->footerText(1), QStringLiteral("1个商品"));
 }
 
 // Keys that come faster than a search costs (a scanner) wait for the pause after them: the
@@ -138,15 +155,15 @@ void TestSelGoodsForm::fastKeysSearchAfterThePause()
     for (bool enter : {false, true}) {
         TSelGoodsFrm dlg;
         showActive(dlg);
-        QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
-        dlg.Edit1->setFocus();
-        QTest::keyClicks(dlg.Edit1, QStringLiteral("1234"));
+        QCOMPARE(pickerGrid(&dlg)->rowCount(), 5);
+        pickerSearchEdit(&dlg)->setFocus();
+        QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("1234"));
         // The first key searched at once; the three after it came too fast.
         QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "3001"}));
         if (enter) {
             typeKey(Qt::Key_Return);
             QCOMPARE(gridIds(dlg), QStringList{"1234"});
-            QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+            QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
         } else {
             QTest::qWait(TSelGoodsFrm::kTypingPauseMs / 2);
             QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "3001"}));
@@ -163,29 +180,29 @@ void TestSelGoodsForm::searchOnEnterOnly()
     {
         TSelGoodsFrm dlg;
         showActive(dlg);
-        QVERIFY(dlg.CheckBox1->isChecked());
-        QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
-        dlg.Edit1->setFocus();
-        QTest::keyClicks(dlg.Edit1, QStringLiteral("kk"));
-        QCOMPARE(dlg.DBGridEh1->rowCount(), 5); // typing does not search
+        QVERIFY(enterSearchBox(&dlg)->isChecked());
+        QCOMPARE(pickerGrid(&dlg)->rowCount(), 5);
+        pickerSearchEdit(&dlg)->setFocus();
+        QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("kk"));
+        QCOMPARE(pickerGrid(&dlg)->rowCount(), 5); // typing does not search
         typeKey(Qt::Key_Return);
         QCOMPARE(gridIds(dlg), QStringList{"1234"});
-        QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+        QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
         QVERIFY(dlg.isVisible());
 
-        dlg.CheckBox1->click(); // remembered at once
+        enterSearchBox(&dlg)->click(); // remembered at once
         QCOMPARE(setupIni().readString(QStringLiteral("setup"), QStringLiteral("SelGoods"), QString()),
                  QStringLiteral("0"));
     }
     TSelGoodsFrm again;
     showActive(again);
-    QVERIFY(!again.CheckBox1->isChecked());
-    again.Edit1->setFocus();
-    QTest::keyClicks(again.Edit1, QStringLiteral("kk"));
+    QVERIFY(!enterSearchBox(&again)->isChecked());
+    pickerSearchEdit(&again)->setFocus();
+    QTest::keyClicks(pickerSearchEdit(&again), QStringLiteral("kk"));
     QTRY_COMPARE(gridIds(again), QStringList{"1234"});
     // Enter moves to the grid without closing the dialog.
     typeKey(Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), again.DBGridEh1->view());
+    QCOMPARE(QApplication::focusWidget(), pickerGrid(&again)->view());
     QVERIFY(again.isVisible());
 }
 
@@ -206,10 +223,10 @@ void TestSelGoodsForm::settingsReloadedWhenShown()
     // Changed in the file after the settings were loaded: the picker reads it again.
     setupIni().writeBool(QStringLiteral("setup"), QStringLiteral("SelGoodsLoad"), noStock);
     showActive(dlg);
-    const int col = dlg.DBGridEh1->columnIndex(QStringLiteral("sumnum"));
-    QCOMPARE(dlg.DBGridEh1->column(col).visible, !noStock);
-    QCOMPARE(dlg.ADOQuery1->fieldColumn(QStringLiteral("sumnum")) >= 0, !noStock);
-    QCOMPARE(dlg.DBGridEh1->rowCount(), 5);
+    const int col = pickerGrid(&dlg)->columnIndex(QStringLiteral("sumnum"));
+    QCOMPARE(pickerGrid(&dlg)->column(col).visible, !noStock);
+    QCOMPARE(pickerModel(&dlg)->fieldColumn(QStringLiteral("sumnum")) >= 0, !noStock);
+    QCOMPARE(pickerGrid(&dlg)->rowCount(), 5);
 }
 
 void TestSelGoodsForm::stockGoodsOnly()
@@ -231,10 +248,10 @@ void TestSelGoodsForm::categoryTree()
     tp::test::TestProgramDir dir;
     addShop(dir.db());
     TSelGoodsFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("kk"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("kk"));
     showActive(dlg);
-    QCOMPARE(dlg.TV1->topLevelItemCount(), 1);
-    QTreeWidgetItem* root = dlg.TV1->topLevelItem(0);
+    QCOMPARE(goodsTree(&dlg)->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = goodsTree(&dlg)->topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("所有类别"));
     QVERIFY(root->isExpanded());
     QCOMPARE(root->childCount(), 2);
@@ -249,7 +266,7 @@ void TestSelGoodsForm::categoryTree()
     // The root: every goods item, whatever the search text says.
     clickNode(dlg, root);
     QCOMPARE(gridIds(dlg), QStringList({"1234", "2001", "2002", "3001", "3003"}));
-    QCOMPARE(dlg.Edit1->text(), QStringLiteral("kk"));
+    QCOMPARE(pickerSearchEdit(&dlg)->text(), QStringLiteral("kk"));
 }
 
 void TestSelGoodsForm::choosing_data()
@@ -271,25 +288,25 @@ void TestSelGoodsForm::choosing()
     tp::test::TestProgramDir dir;
     addShop(dir.db());
     TSelGoodsFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("可乐"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("可乐"));
     QString second;
     QTimer::singleShot(0, &dlg, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        dlg.DBGridEh1->view()->setFocus();
+        pickerGrid(&dlg)->view()->setFocus();
         typeKey(Qt::Key_Down);
-        QCOMPARE(dlg.DBGridEh1->currentSourceRow(), 1);
-        second = dlg.DBGridEh1->value(1, QStringLiteral("goodsid")).toString();
-        QTableView* view = dlg.DBGridEh1->view();
+        QCOMPARE(pickerGrid(&dlg)->currentSourceRow(), 1);
+        second = pickerGrid(&dlg)->value(1, QStringLiteral("goodsid")).toString();
+        QTableView* view = pickerGrid(&dlg)->view();
         if (way == "enter")
             typeKey(Qt::Key_Return);
         else if (way == "dblclick")
             doubleClick(view, 1);
         else if (way == "ok")
-            QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
         else if (way == "esc")
             typeKey(Qt::Key_Escape);
         else if (way == "cancel")
-            QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(pickerCancelButton(&dlg), Qt::LeftButton);
         else
             dlg.close();
         if (dlg.isVisible()) {
@@ -310,16 +327,16 @@ void TestSelGoodsForm::emptyGridKeepsTheDialogOpen()
     tp::test::TestProgramDir dir;
     addShop(dir.db());
     TSelGoodsFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("咖啡"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("咖啡"));
     showActive(dlg);
-    QCOMPARE(dlg.DBGridEh1->rowCount(), 0);
-    QCOMPARE(dlg.DBGridEh1->footerText(1), QStringLiteral("0个商品"));
-    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QCOMPARE(pickerGrid(&dlg)->rowCount(), 0);
+    QCOMPARE(pickerGrid(&dlg)->footerText(1), QStringLiteral("0个商品"));
+    QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
     QVERIFY(dlg.isVisible());
-    dlg.DBGridEh1->view()->setFocus();
+    pickerGrid(&dlg)->view()->setFocus();
     typeKey(Qt::Key_Return);
     QVERIFY(dlg.isVisible());
-    doubleClick(dlg.DBGridEh1->view(), 0);
+    doubleClick(pickerGrid(&dlg)->view(), 0);
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.selectedGoodsId(), QString());
 }
@@ -329,19 +346,19 @@ void TestSelGoodsForm::arrowKeysGoToTheGrid()
     tp::test::TestProgramDir dir;
     addShop(dir.db());
     TSelGoodsFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("咖啡"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("咖啡"));
     showActive(dlg);
-    dlg.Edit1->setFocus();
+    pickerSearchEdit(&dlg)->setFocus();
     typeKey(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), dlg.Edit1); // nothing to go to
+    QCOMPARE(QApplication::focusWidget(), pickerSearchEdit(&dlg)); // nothing to go to
 
-    dlg.Edit1->setText(QStringLiteral("可乐"));
-    dlg.Edit1->setFocus();
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("可乐"));
+    pickerSearchEdit(&dlg)->setFocus();
     typeKey(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
-    dlg.TV1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
+    goodsTree(&dlg)->setFocus();
     typeKey(Qt::Key_Up);
-    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+    QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
 }
 
 QTEST_MAIN(TestSelGoodsForm)

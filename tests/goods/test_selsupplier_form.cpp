@@ -1,4 +1,5 @@
 #include "DataGrid.h"
+#include "PickerControls.h"
 #include "Shop.h"
 #include "Suppliers.h"
 #include "TSelSupplierFrm.h"
@@ -8,6 +9,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+
+using tp::test::pickerCancelButton;
+using tp::test::pickerChooseButton;
+using tp::test::pickerGrid;
+using tp::test::pickerModel;
+using tp::test::pickerMoreLabel;
+using tp::test::pickerSearchEdit;
 
 namespace
 {
@@ -32,8 +40,8 @@ void addSuppliers()
 QStringList gridIds(const TSelSupplierFrm& dlg)
 {
     QStringList out;
-    for (int r = 0; r < dlg.DBGridEh1->rowCount(); ++r)
-        out << dlg.DBGridEh1->value(r, QStringLiteral("Supplierid")).toString();
+    for (int r = 0; r < pickerGrid(&dlg)->rowCount(); ++r)
+        out << pickerGrid(&dlg)->value(r, QStringLiteral("Supplierid")).toString();
     return out;
 }
 
@@ -78,15 +86,15 @@ void TestSelSupplierForm::searchAsTyped()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(gridIds(dlg), QStringList({"G010", "S001", "S002"}));
-    QCOMPARE(dlg.DBGridEh1->columnCount(), 4);
-    QCOMPARE(dlg.DBGridEh1->column(1).title, QStringLiteral("名称"));
-    dlg.Edit1->setFocus();
-    QTest::keyClicks(dlg.Edit1, QStringLiteral("dfb"));
+    QCOMPARE(pickerGrid(&dlg)->columnCount(), 4);
+    QCOMPARE(pickerGrid(&dlg)->column(1).title, QStringLiteral("名称"));
+    pickerSearchEdit(&dlg)->setFocus();
+    QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("dfb"));
     QCOMPARE(gridIds(dlg), QStringList{"S002"});
-    dlg.Edit1->setText(QStringLiteral(" S0 "));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral(" S0 "));
     QCOMPARE(gridIds(dlg), QStringList({"S001", "S002"}));
     typeKey(Qt::Key_Return); // to the grid, without choosing
-    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+    QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
     QVERIFY(dlg.isVisible());
 }
 
@@ -108,18 +116,18 @@ void TestSelSupplierForm::choosing()
     addSuppliers();
     TSelSupplierFrm dlg;
     const bool ok = runModal(dlg, [&] {
-        dlg.Edit1->setFocus();
+        pickerSearchEdit(&dlg)->setFocus();
         typeKey(Qt::Key_Down);
         typeKey(Qt::Key_Down);
-        QCOMPARE(dlg.DBGridEh1->currentSourceRow(), 1);
+        QCOMPARE(pickerGrid(&dlg)->currentSourceRow(), 1);
         if (way == "enter")
             typeKey(Qt::Key_Return);
         else if (way == "ok")
-            QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
         else if (way == "esc")
             typeKey(Qt::Key_Escape);
         else
-            QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(pickerCancelButton(&dlg), Qt::LeftButton);
     });
     QCOMPARE(ok, accepted);
     if (accepted) {
@@ -133,10 +141,10 @@ void TestSelSupplierForm::chooseOnEmptyGridGivesEmptyTexts()
     tp::test::TestProgramDir dir;
     addSuppliers();
     TSelSupplierFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("无此供应商"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("无此供应商"));
     QVERIFY(runModal(dlg, [&] {
-        QCOMPARE(dlg.DBGridEh1->rowCount(), 0);
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        QCOMPARE(pickerGrid(&dlg)->rowCount(), 0);
+        QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
     }));
     QCOMPARE(dlg.selectedSupplierId(), QString());
     QCOMPARE(dlg.selectedSupplierName(), QString());

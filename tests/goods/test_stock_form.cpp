@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "DataGrid.h"
+#include "PickerControls.h"
 #include "ReportPreview.h"
 #include "Schema.h"
 #include "TATCurrencyEdit.h"
@@ -83,7 +84,7 @@ void chooseSupplier(TStockFrm& frm)
     tp::test::whenModal([](QWidget* w) {
         auto* picker = qobject_cast<TSelSupplierFrm*>(w);
         QVERIFY(picker);
-        QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(tp::test::pickerChooseButton(picker), Qt::LeftButton);
     });
     frm.btnSupplierClick();
 }
@@ -306,13 +307,15 @@ void TestStockForm::pageButtonsAndMenuOpenTheWindows()
     ApplyRights(&w);
     auto* page = qobject_cast<TGoodsMngFrame*>(w.pageFrame(TForm1::GoodsPage));
     QVERIFY(page);
-    QVERIFY(page->button(QStringLiteral("fcImageBtn1"))->isEnabled());
-    QVERIFY(!page->button(QStringLiteral("fcImageBtn2"))->isEnabled());
+    QVERIFY(page->findChild<QToolButton*>(QStringLiteral("fcImageBtn1"))->isEnabled());
+    QVERIFY(!page->findChild<QToolButton*>(QStringLiteral("fcImageBtn2"))->isEnabled());
     QVERIFY(!w.command(QStringLiteral("采购退货"))->isEnabled());
-    QVERIFY(page->button(QStringLiteral("fcImageBtn4"))->isEnabled());
+    QVERIFY(page->findChild<QToolButton*>(QStringLiteral("fcImageBtn4"))->isEnabled());
     const QList<std::pair<std::function<void()>, QString>> cases{
-        {[&] { page->button(QStringLiteral("fcImageBtn1"))->click(); }, QStringLiteral("采购入库")},
-        {[&] { page->button(QStringLiteral("fcImageBtn4"))->click(); }, QStringLiteral("供应商资料管理")},
+        {[&] { page->findChild<QToolButton*>(QStringLiteral("fcImageBtn1"))->click(); },
+         QStringLiteral("采购入库")},
+        {[&] { page->findChild<QToolButton*>(QStringLiteral("fcImageBtn4"))->click(); },
+         QStringLiteral("供应商资料管理")},
         {[&] { w.command(QStringLiteral("采购进货"))->trigger(); }, QStringLiteral("采购入库")},
         {[&] { w.command(QStringLiteral("供货商设置"))->trigger(); }, QStringLiteral("供应商资料管理")},
         {[&] { page->fcImageBtn2Click(); }, QStringLiteral("采购退货")},
@@ -325,7 +328,7 @@ void TestStockForm::pageButtonsAndMenuOpenTheWindows()
     }
     // Without the right the menu command and the button open nothing.
     w.command(QStringLiteral("采购退货"))->trigger();
-    page->button(QStringLiteral("fcImageBtn2"))->click();
+    page->findChild<QToolButton*>(QStringLiteral("fcImageBtn2"))->click();
     QVERIFY(!QApplication::activeModalWidget());
 }
 

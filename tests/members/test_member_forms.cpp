@@ -269,7 +269,7 @@ void TestMemberForms::editorLabelsFromLangDat()
     QCOMPARE(child<TZemLabeledEdit>(&frm, "edtProfession")->caption(), QString());
     QCOMPARE(child<TZemLabeledEdit>(&frm, "edtMobile")->caption(), QStringLiteral("移动电话："));
     TMemMngFrm list;
-    const tp::DataGrid* grid = list.grid();
+    const tp::DataGrid* grid = child<tp::DataGrid>(&list, "DBGridEh1");
     QCOMPARE(grid->column(grid->columnIndex("tel")).title, QStringLiteral("办公电话"));
     QCOMPARE(grid->column(grid->columnIndex("email")).title, QString());
     QCOMPARE(grid->column(grid->columnIndex("mobile")).title, QStringLiteral("移动电话"));
@@ -283,7 +283,7 @@ void TestMemberForms::listSearchFooterAndStatus()
     f.db().exec("update memberinfo set mobile='13800001111' where memid='1002'");
     TMemMngFrm list;
     list.show();
-    tp::DataGrid* grid = list.grid();
+    tp::DataGrid* grid = child<tp::DataGrid>(&list, "DBGridEh1");
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->footerText(grid->columnIndex("memid")), QStringLiteral("共：3个记录"));
     QCOMPARE(grid->footerText(grid->columnIndex("balance")), QStringLiteral("￥15.50"));
@@ -323,20 +323,21 @@ void TestMemberForms::listDeleteResetAndRights()
     QVERIFY(tool(&list, "关闭")->isEnabled());
 
     // The walk-in member can be neither edited nor deleted.
-    list.grid()->setCurrentSourceRow(0);
-    QCOMPARE(list.grid()->currentValue("memid").toString(), QStringLiteral("000"));
+    child<tp::DataGrid>(&list, "DBGridEh1")->setCurrentSourceRow(0);
+    QCOMPARE(child<tp::DataGrid>(&list, "DBGridEh1")->currentValue("memid").toString(),
+             QStringLiteral("000"));
     list.editClick();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("系统默认数据不能修改！"));
     list.deleteClick();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("系统默认会员，不能删除！"));
-    list.grid()->setCurrentSourceRow(1);
+    child<tp::DataGrid>(&list, "DBGridEh1")->setCurrentSourceRow(1);
     f.boxes.setNextAnswer(QMessageBox::No);
     list.deleteClick();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("是否确定删除？"));
     QCOMPARE(f.scalar("select count(*) from memberinfo").toInt(), 2);
     list.deleteClick();
     QCOMPARE(f.scalar("select count(*) from memberinfo").toInt(), 1);
-    QCOMPARE(list.grid()->rowCount(), 1);
+    QCOMPARE(child<tp::DataGrid>(&list, "DBGridEh1")->rowCount(), 1);
 
     f.db().exec("update memberinfo set integral=50");
     f.boxes.setNextAnswer(QMessageBox::No);
@@ -402,11 +403,12 @@ void TestMemberForms::listLayoutKeepsColumnOrder()
     {
         TMemMngFrm list;
         list.show();
-        list.grid()->moveColumn(list.grid()->columnIndex("mobile"), 0);
+        child<tp::DataGrid>(&list, "DBGridEh1")
+            ->moveColumn(child<tp::DataGrid>(&list, "DBGridEh1")->columnIndex("mobile"), 0);
     }
     TMemMngFrm again;
     again.show();
-    QCOMPARE(again.grid()->column(0).field, QStringLiteral("mobile"));
+    QCOMPARE(child<tp::DataGrid>(&again, "DBGridEh1")->column(0).field, QStringLiteral("mobile"));
 }
 
 void TestMemberForms::rechargeDialog()
@@ -466,20 +468,20 @@ void TestMemberForms::levelAndSchemeEditors()
     Fixture f;
     TMemLevelSetFrm levels;
     levels.show();
-    QCOMPARE(levels.grid()->rowCount(), 1);
-    QCOMPARE(levels.grid()->footerText(0), QStringLiteral("共有记录：1条"));
+    QCOMPARE(child<tp::DataGrid>(&levels, "DBGridEh1")->rowCount(), 1);
+    QCOMPARE(child<tp::DataGrid>(&levels, "DBGridEh1")->footerText(0), QStringLiteral("共有记录：1条"));
     whenModal([&](QWidget* w) {
         child<QLineEdit>(w, "Edit1")->setText("银卡");
         child<QPushButton>(w, "BitBtn1")->click();
         QVERIFY(w->isVisible()); // stays open for the next level
-        QCOMPARE(levels.grid()->rowCount(), 2);
+        QCOMPARE(child<tp::DataGrid>(&levels, "DBGridEh1")->rowCount(), 2);
         QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QString());
     });
     tool(&levels, "添加")->click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("操作完成！"));
     QCOMPARE(f.scalar("select levelid from memlevel where levelname='银卡'").toString(),
              QStringLiteral("MV02"));
-    levels.grid()->setCurrentSourceRow(0);
+    child<tp::DataGrid>(&levels, "DBGridEh1")->setCurrentSourceRow(0);
     levels.ToolButton3Click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("此级别已使用，不能删除！"));
 
@@ -499,10 +501,10 @@ void TestMemberForms::levelAndSchemeEditors()
         child<QPushButton>(w, "BitBtn1")->click();
     });
     tool(&schemes, "添加")->click();
-    QCOMPARE(schemes.grid()->rowCount(), 2);
+    QCOMPARE(child<tp::DataGrid>(&schemes, "DBGridEh1")->rowCount(), 2);
     QCOMPARE(f.scalar("select yhremark from memyh where yhid='YH02'").toString(),
              QStringLiteral("消费满 100.00元 转换现金 10.00元"));
-    schemes.grid()->setCurrentSourceRow(0);
+    child<tp::DataGrid>(&schemes, "DBGridEh1")->setCurrentSourceRow(0);
     schemes.ToolButton3Click();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("该优惠方式已经使用，不能删除！"));
 }
@@ -517,22 +519,22 @@ void TestMemberForms::pageButtonsMenusAndRights()
         {"添加会员", 201}, {"会员充值", 204},     {"会员卡状态设置", 205}, {"卡间转账", 206},
         {"会员换卡", 207}, {"会员级别设置", 208}, {"优惠方式设置", 209},   {"会员资料管理", 210}};
     for (const auto& [caption, tag] : tags)
-        QCOMPARE(tp::tagOf(page->button(caption)), tag);
+        QCOMPARE(tp::tagOf(tool(page, caption)), tag);
 
     RightsList = tp::Schema::rightIds();
     RightsList.removeAll("208");
     ApplyRights(&w);
-    QVERIFY(!page->button("会员级别设置")->isEnabled());
+    QVERIFY(!tool(page, "会员级别设置")->isEnabled());
     QVERIFY(!w.command("会员级别设置")->isEnabled());
-    QVERIFY(page->button("优惠方式设置")->isEnabled());
+    QVERIFY(tool(page, "优惠方式设置")->isEnabled());
 
     // The panel stays centred.
     TClientMngFrame alone;
     alone.resize(1000, 600);
     alone.show();
-    QCOMPARE(alone.Panel2->pos(), QPoint(160, 75));
+    QCOMPARE(child<QFrame>(&alone, "Panel2")->pos(), QPoint(160, 75));
     alone.resize(600, 401);
-    QCOMPARE(alone.Panel2->pos(), QPoint(-40, -24));
+    QCOMPARE(child<QFrame>(&alone, "Panel2")->pos(), QPoint(-40, -24));
 
     // Menu commands open the dialog of their page button, also while another page is in front.
     w.showPage(TForm1::PosPage);
@@ -549,8 +551,8 @@ void TestMemberForms::pageButtonsMenusAndRights()
     }
     QString opened;
     whenModal([&](QWidget* d) { opened = d->objectName(); });
-    page->button("会员级别设置")->setEnabled(true);
-    page->button("会员级别设置")->click();
+    tool(page, "会员级别设置")->setEnabled(true);
+    tool(page, "会员级别设置")->click();
     QCOMPARE(opened, QStringLiteral("MemLevelSetFrm"));
 }
 

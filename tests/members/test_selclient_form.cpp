@@ -1,4 +1,5 @@
 #include "DataGrid.h"
+#include "PickerControls.h"
 #include "TSelClientFrm.h"
 #include "TestSupport.h"
 
@@ -7,6 +8,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+
+using tp::test::pickerCancelButton;
+using tp::test::pickerChooseButton;
+using tp::test::pickerGrid;
+using tp::test::pickerModel;
+using tp::test::pickerMoreLabel;
+using tp::test::pickerSearchEdit;
 
 namespace
 {
@@ -35,8 +43,8 @@ void showActive(QDialog& dlg)
 QStringList gridIds(const TSelClientFrm& dlg)
 {
     QStringList out;
-    for (int r = 0; r < dlg.DBGridEh1->rowCount(); ++r)
-        out << dlg.DBGridEh1->value(r, QStringLiteral("memid")).toString();
+    for (int r = 0; r < pickerGrid(&dlg)->rowCount(); ++r)
+        out << pickerGrid(&dlg)->value(r, QStringLiteral("memid")).toString();
     return out;
 }
 
@@ -71,23 +79,23 @@ void TestSelClientForm::searchAsTyped()
     addMembers(dir.db());
     TSelClientFrm dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("选择客户"));
-    dlg.Edit1->setText(QStringLiteral("1002"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("1002"));
     showActive(dlg);
     QCOMPARE(gridIds(dlg), QStringList({"1002", "11002"}));
-    QCOMPARE(dlg.DBGridEh1->footerText(0), QStringLiteral("共：2个记录"));
-    QCOMPARE(dlg.DBGridEh1->frozenColumns(), 3);
+    QCOMPARE(pickerGrid(&dlg)->footerText(0), QStringLiteral("共：2个记录"));
+    QCOMPARE(pickerGrid(&dlg)->frozenColumns(), 3);
 
     // A text that finds nothing, then typing searches again at once.
-    dlg.Edit1->setText(QStringLiteral("zz"));
-    QCOMPARE(dlg.DBGridEh1->rowCount(), 0);
-    QCOMPARE(dlg.DBGridEh1->footerText(0), QStringLiteral("共：0个记录"));
-    dlg.Edit1->clear();
-    dlg.Edit1->setFocus();
-    QTest::keyClicks(dlg.Edit1, QStringLiteral("z"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("zz"));
+    QCOMPARE(pickerGrid(&dlg)->rowCount(), 0);
+    QCOMPARE(pickerGrid(&dlg)->footerText(0), QStringLiteral("共：0个记录"));
+    pickerSearchEdit(&dlg)->clear();
+    pickerSearchEdit(&dlg)->setFocus();
+    QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("z"));
     QCOMPARE(gridIds(dlg), QStringList{"1234"}); // 张三, ZS
     // Enter moves to the grid without choosing.
     typeKey(Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), dlg.DBGridEh1->view());
+    QCOMPARE(QApplication::focusWidget(), pickerGrid(&dlg)->view());
     QVERIFY(dlg.isVisible());
 }
 
@@ -96,10 +104,10 @@ void TestSelClientForm::blankTextListsEveryMember()
     tp::test::TestProgramDir dir;
     addMembers(dir.db());
     TSelClientFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("   "));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("   "));
     showActive(dlg);
     QCOMPARE(gridIds(dlg), QStringList({"000", "1002", "11002", "1234"}));
-    QVERIFY(dlg.lblMore->isHidden());
+    QVERIFY(pickerMoreLabel(&dlg)->isHidden());
 }
 
 void TestSelClientForm::choosing_data()
@@ -121,25 +129,25 @@ void TestSelClientForm::choosing()
     tp::test::TestProgramDir dir;
     addMembers(dir.db());
     TSelClientFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("1002"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("1002"));
     QTimer::singleShot(0, &dlg, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         // From the search field to the second row with the arrow keys.
-        dlg.Edit1->setFocus();
+        pickerSearchEdit(&dlg)->setFocus();
         typeKey(Qt::Key_Down);
         typeKey(Qt::Key_Down);
-        QCOMPARE(dlg.DBGridEh1->currentSourceRow(), 1);
-        QTableView* view = dlg.DBGridEh1->view();
+        QCOMPARE(pickerGrid(&dlg)->currentSourceRow(), 1);
+        QTableView* view = pickerGrid(&dlg)->view();
         if (way == "enter")
             typeKey(Qt::Key_Return);
         else if (way == "dblclick")
             doubleClick(view, 1);
         else if (way == "ok")
-            QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
         else if (way == "esc")
             typeKey(Qt::Key_Escape);
         else if (way == "cancel")
-            QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(pickerCancelButton(&dlg), Qt::LeftButton);
         else
             dlg.close();
         if (dlg.isVisible()) {
@@ -161,20 +169,20 @@ void TestSelClientForm::emptyGridKeepsTheDialogOpen()
     tp::test::TestProgramDir dir;
     addMembers(dir.db());
     TSelClientFrm dlg;
-    dlg.Edit1->setText(QStringLiteral("钱"));
+    pickerSearchEdit(&dlg)->setText(QStringLiteral("钱"));
     showActive(dlg);
-    QCOMPARE(dlg.DBGridEh1->rowCount(), 0);
-    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QCOMPARE(pickerGrid(&dlg)->rowCount(), 0);
+    QTest::mouseClick(pickerChooseButton(&dlg), Qt::LeftButton);
     QVERIFY(dlg.isVisible());
-    dlg.DBGridEh1->view()->setFocus();
+    pickerGrid(&dlg)->view()->setFocus();
     typeKey(Qt::Key_Return);
     QVERIFY(dlg.isVisible());
-    doubleClick(dlg.DBGridEh1->view(), 0);
+    doubleClick(pickerGrid(&dlg)->view(), 0);
     QVERIFY(dlg.isVisible());
     // The arrow keys have no grid rows to go to.
-    dlg.Edit1->setFocus();
+    pickerSearchEdit(&dlg)->setFocus();
     typeKey(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), dlg.Edit1);
+    QCOMPARE(QApplication::focusWidget(), pickerSearchEdit(&dlg));
     QCOMPARE(dlg.selectedMemberId(), QString());
 }
 

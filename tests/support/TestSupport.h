@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -122,5 +123,14 @@ private:
     int m_master = -1;
     QString m_slave;
 };
+
+// The child of `parent` with this object name; a missing control ends the test run.
+template <typename T> T* findNamed(const QObject* parent, const char* name)
+{
+    T* c = parent->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
 
 } // namespace tp::test

@@ -1,4 +1,6 @@
-#include "FormatFloat.h"
+#include "NumberFormat.h"
+
+#include "Connection.h"
 
 #include <QStringList>
 
@@ -84,6 +86,29 @@ void roundAt(Dec& d, int pos)
     d.exponent = pos;
     if (d.digits.isEmpty())
         d.negative = false;
+}
+
+// The value rounded to `decimals` decimals as roundDecimal rounds it, with the digits of
+// that double written out to `decimals` decimals.
+Dec roundedOf(double value, int decimals)
+{
+    Dec d;
+    const QString text = QString::number(roundDecimal(value, decimals), 'f', decimals);
+    int i = 0;
+    if (text.startsWith(u'-')) {
+        d.negative = true;
+        i = 1;
+    }
+    QString digits = text.mid(i);
+    digits.remove(u'.');
+    int lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    d.digits = digits.mid(lead);
+    d.exponent = -decimals;
+    if (d.digits.isEmpty())
+        d.negative = false;
+    return d;
 }
 
 // Integer digits and exactly `decimals` fraction digits of a rounded value.
@@ -181,20 +206,22 @@ QStringList splitSections(const QString& format)
 
 } // namespace
 
-QString formatFloat(const QString& format, double value, QChar decimalSeparator, QChar thousandSeparator)
+QString formatNumber(const QString& pattern, double value, QChar decimalSeparator, QChar thousandSeparator)
 {
-    const QStringList sections = splitSections(format);
+    if (pattern.isEmpty())
+        return QString::number(value, 'g', 15);
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const QStringList sections = splitSections(pattern);
     Section sec = parseSection(sections.value(0));
-    Dec d = decimalOf(value);
-    roundAt(d, -sec.maxFrac);
+    Dec d = roundedOf(value, sec.maxFrac);
     bool addMinus = false;
     if (d.isZero() && sections.size() > 2 && !sections[2].isEmpty()) {
         sec = parseSection(sections[2]);
     } else if (d.negative) {
         if (sections.size() > 1 && !sections[1].isEmpty()) {
             sec = parseSection(sections[1]);
-            d = decimalOf(value);
-            roundAt(d, -sec.maxFrac);
+            d = roundedOf(value, sec.maxFrac);
         } else {
             addMinus = true;
         }
