@@ -1,6 +1,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "ListBench.h"
 
+#include "BenchTools.h"
+
 #include "Connection.h"
 #include "DisplayFormat.h"
 #include "GridExport.h"
@@ -51,18 +53,6 @@ double median(int runs, const std::function<double(int)>& op)
         t.push_back(op(i));
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
-}
-
-// The process's resident memory, in megabytes.
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 // Steps a statement to its end (or `limit` rows), reading every column as the model does.

@@ -1,6 +1,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "StartupBench.h"
 
+#include "BenchTools.h"
+
 #include "AppGlobals.h"
 #include "DatabaseCheck.h"
 #include "GoodsIndex.h"
@@ -21,30 +23,9 @@ namespace tp::bench
 namespace
 {
 
-double median(std::vector<double> t)
-{
-    if (t.empty())
-        return 0;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 double highest(const std::vector<double>& t)
 {
     return t.empty() ? 0 : *std::max_element(t.begin(), t.end());
-}
-
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMegabytes(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 double micros(const QElapsedTimer& t)
@@ -79,7 +60,7 @@ void benchStartup(bool small)
             start.push_back(micros(t));
             if (!dm.startupProblem().isEmpty())
                 std::fprintf(stderr, "start-up refused: %s\n", qPrintable(dm.startupProblem()));
-            rssDuringCheck.push_back(statusMegabytes("VmRSS"));
+            rssDuringCheck.push_back(residentMb());
             if (dm.damageCheck())
                 dm.damageCheck()->wait();
             answer.push_back(micros(t));
@@ -125,12 +106,12 @@ void benchStartup(bool small)
     TDM dm;
     dm.DataModuleCreate(TDM::DamageCheck::Alongside);
     dm.finishStartup();
-    const double rssStarted = statusMegabytes("VmRSS");
+    const double rssStarted = residentMb();
     QElapsedTimer t;
     t.start();
     goods::GoodsIndex::of(dm.ADOConnection1).buildNow();
     const double build = micros(t);
-    const double rssIndexed = statusMegabytes("VmRSS");
+    const double rssIndexed = residentMb();
 
     const double ratio = median(bare) > 0 ? median(start) / median(bare) : 0;
     std::printf("\n%-64s %12s %12s\n", "case", "median", "highest");

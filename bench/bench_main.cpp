@@ -14,6 +14,7 @@
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
+#include "BenchTools.h"
 #include "BillsBench.h"
 #include "Clock.h"
 #include "GoodsCatalog.h"
@@ -57,7 +58,11 @@
 
 using namespace tp;
 using tp::bench::medianMicros;
+using tp::bench::MemLimit;
+using tp::bench::quantile;
 using tp::bench::Raw;
+using tp::bench::residentMb;
+using tp::bench::timings;
 
 namespace
 {
@@ -104,84 +109,6 @@ void addRow(std::vector<Row>& rows, const Row& r)
                 r.base, r.baseP99, qPrintable(r.note));
     std::fflush(stdout);
 }
-
-// Timings of `op` for each of `runs` inputs, in microseconds.
-std::vector<double> timings(int runs, const std::function<void(int)>& op)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        op(i);
-        t.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    return t;
-}
-
-double quantile(std::vector<double> t, double q)
-{
-    if (t.empty())
-        return 0;
-    std::sort(t.begin(), t.end());
-    return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
-}
-
-// The in-memory limit of a typed lookup: the matched columns of every row held in memory
-// in id order, ASCII lowered, each column ended by a zero byte, all rows in one buffer that
-// memmem scans until two rows matched. Written apart from the program's goods index.
-class MemLimit
-{
-public:
-    void load(sqlite3* db, const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        const int cols = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            m_starts.push_back(m_text.size());
-            for (int c = 0; c < cols; ++c) {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                m_text.append(p ? p : "", size_t(sqlite3_column_bytes(st, c)));
-                m_text.push_back('\0');
-            }
-            m_ids.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        }
-        m_starts.push_back(m_text.size());
-        sqlite3_finalize(st);
-        for (char& ch : m_text)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch + 32);
-    }
-    // Ids of at most two rows containing the text.
-    QStringList match(const QString& text) const
-    {
-        QByteArray n = text.toUtf8();
-        for (char& ch : n)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch + 32);
-        QStringList out;
-        size_t from = 0;
-        while (out.size() < 2 && from < m_text.size()) {
-            const void* hit =
-                memmem(m_text.data() + from, m_text.size() - from, n.constData(), size_t(n.size()));
-            if (!hit)
-                break;
-            const size_t off = size_t(static_cast<const char*>(hit) - m_text.data());
-            const size_t row =
-                size_t(std::upper_bound(m_starts.begin(), m_starts.end(), off) - m_starts.begin()) - 1;
-            out << m_ids[row];
-            from = m_starts[row + 1];
-        }
-        return out;
-    }
-    qint64 bytes() const { return qint64(m_text.capacity() + m_starts.capacity() * sizeof(size_t)); }
-
-private:
-    std::string m_text;
-    std::vector<size_t> m_starts;
-    std::vector<QString> m_ids;
-};
 
 qint64 residentKb()
 {

@@ -176,7 +176,8 @@ void TSelGoodsFrm::Edit1Change()
     // digit.
     const qint64 waited =
         m_keyClock.isValid() ? m_keyClock.nsecsElapsed() : std::numeric_limits<qint64>::max();
-    if (m_searchCost < waited)
+    const qint64 searchCost = m_pinnedSearchCost > 0 ? m_pinnedSearchCost : m_searchCost;
+    if (searchCost < waited)
         SearchText(searchEdit->text().trimmed());
     else
         m_typingPause->start();

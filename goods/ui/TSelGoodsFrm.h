@@ -23,6 +23,10 @@ public:
     // The pause in typing after which a search too slow to run at every key runs.
     static constexpr int kTypingPauseMs = 250;
 
+    // The typing pace is judged by the cost of the last search; a test pins it (0: measured)
+    // so that its keys come faster or slower than a search whatever the machine's load.
+    void pinSearchCost(qint64 nanoseconds) { m_pinnedSearchCost = nanoseconds; }
+
     // goodsid of the grid's current row (empty without rows).
     QString selectedGoodsId() const;
 
@@ -49,4 +53,5 @@ private:
     QTimer* m_typingPause = nullptr;
     QElapsedTimer m_keyClock; // since the last key in the search text was handled
     qint64 m_searchCost = 0;  // of the last search, in nanoseconds
+    qint64 m_pinnedSearchCost = 0;
 };

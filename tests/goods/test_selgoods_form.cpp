@@ -156,6 +156,8 @@ void TestSelGoodsForm::fastKeysSearchAfterThePause()
         TSelGoodsFrm dlg;
         showActive(dlg);
         QCOMPARE(pickerGrid(&dlg)->rowCount(), 5);
+        // A search costs a minute here: every key after the first comes faster than it.
+        dlg.pinSearchCost(60'000'000'000LL);
         pickerSearchEdit(&dlg)->setFocus();
         QTest::keyClicks(pickerSearchEdit(&dlg), QStringLiteral("1234"));
         // The first key searched at once; the three after it came too fast.

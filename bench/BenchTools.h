@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace tp::bench
+{
+
+// Timings of `op` for each of `runs` inputs, in microseconds.
+std::vector<double> timings(int runs, const std::function<void(int)>& op);
+// The q-quantile of the timings (0.5: the median, the upper middle of an even count).
+double quantile(std::vector<double> t, double q);
+inline double median(std::vector<double> t)
+{
+    return quantile(std::move(t), 0.5);
+}
+
+// A field of /proc/self/status ("VmRSS", "VmHWM"), in megabytes.
+double statusMegabytes(const char* field);
+// The process's resident memory, in megabytes.
+inline double residentMb()
+{
+    return statusMegabytes("VmRSS");
+}
+
+// The in-memory limit of a typed lookup: the matched columns of every row held in memory
+// in id order, ASCII lowered, each column ended by a zero byte, all rows in one buffer that
+// memmem scans until two rows matched. Loaded by a statement that already leaves out the
+// rows the lookup's filter refuses (its first column is the id), so the scan does nothing
+// else. Written apart from the program's indexes.
+class MemLimit
+{
+public:
+    void load(sqlite3* db, const char* sql);
+    // Ids of at most two rows containing the text.
+    QStringList match(const QString& text) const;
+    qint64 bytes() const { return qint64(m_text.capacity() + m_starts.capacity() * sizeof(size_t)); }
+
+private:
+    std::string m_text;
+    std::vector<size_t> m_starts;
+    std::vector<QString> m_ids;
+};
+
+} // namespace tp::bench
