@@ -1,6 +1,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "BillsBench.h"
 
+#include "BenchTools.h"
+
 #include "BillQuery.h"
 #include "BusinessStats.h"
 #include "Clock.h"
@@ -100,13 +102,6 @@ struct StatsRow {
     QString period;
     double v[14];
 };
-
-// Median of a list of timings.
-double median(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0 : t[t.size() / 2];
-}
 
 double timedMicros(const std::function<void()>& op)
 {
