@@ -32,54 +32,6 @@ struct Line {
     double ours, base, target;
 };
 
-// A hand-written statement, prepared once and reused, whose rows are read with
-// sqlite3_column_* into plain values by `read` (what a window would then show).
-class Typed
-{
-public:
-    Typed(sqlite3* db, const QByteArray& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
-            std::exit(2);
-        }
-    }
-    ~Typed() { sqlite3_finalize(m_stmt); }
-    Typed(const Typed&) = delete;
-    Typed& operator=(const Typed&) = delete;
-
-    Typed& text(int i, const QString& v)
-    {
-        m_texts[i] = v.toUtf8();
-        sqlite3_bind_text(m_stmt, i, m_texts[i].constData(), int(m_texts[i].size()), SQLITE_STATIC);
-        return *this;
-    }
-    Typed& integer(int i, int v)
-    {
-        sqlite3_bind_int(m_stmt, i, v);
-        return *this;
-    }
-    template <typename F> int run(F&& read)
-    {
-        int rows = 0, rc;
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            read(m_stmt);
-            ++rows;
-        }
-        if (rc != SQLITE_DONE) {
-            std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(m_db));
-            std::exit(2);
-        }
-        sqlite3_reset(m_stmt);
-        return rows;
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-    QByteArray m_texts[4];
-};
-
 QString textAt(sqlite3_stmt* st, int c)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
@@ -172,27 +124,26 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             };
             // "所有" keeps the (widest) date range: it lets the date index serve the page's order.
             const QByteArray& where = rangeWhere;
-            Typed count(db,
-                        QByteArray("select count(*),total(transmoney),total(factmoney),total(yhmoney) from "
-                                   "transinfo t1 join memberinfo t2 on t2.memid=t1.csid join operinfo t3 on "
-                                   "t3.operid=t1.operid ") +
-                            where);
-            Typed page(db, QByteArray(listColumns) + where +
-                               " order by transdate desc, transcode desc limit " +
-                               QByteArray::number(pageSize));
+            Raw count(db,
+                      QByteArray("select count(*),total(transmoney),total(factmoney),total(yhmoney) from "
+                                 "transinfo t1 join memberinfo t2 on t2.memid=t1.csid join operinfo t3 on "
+                                 "t3.operid=t1.operid ") +
+                          where);
+            Raw page(db, QByteArray(listColumns) + where + " order by transdate desc, transcode desc limit " +
+                             QByteArray::number(pageSize));
             const QString from = dayText(c.from), to = dayText(c.to) + hi;
             std::vector<BillRow> rows;
             rows.reserve(size_t(pageSize));
             const auto base = [&] {
                 qint64 n = 0;
                 double sums[3];
-                count.text(1, from).text(2, to).run([&](sqlite3_stmt* st) {
+                count.text(1, from).text(2, to).each([&](sqlite3_stmt* st) {
                     n = sqlite3_column_int64(st, 0);
                     for (int k = 0; k < 3; ++k)
                         sums[k] = sqlite3_column_double(st, k + 1);
                 });
                 rows.clear();
-                page.text(1, from).text(2, to).run([&](sqlite3_stmt* st) {
+                page.text(1, from).text(2, to).each([&](sqlite3_stmt* st) {
                     rows.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), textAt(st, 3),
                                     sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
                                     sqlite3_column_double(st, 6), textAt(st, 7), textAt(st, 8), textAt(st, 9),
@@ -226,13 +177,13 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             const Statement st = billLinesQuery(BillMode::Sale, bill);
             shop.db.forEachRow(st.sql, st.params, [](const QVariantList&) { return true; });
         };
-        Typed lines(db, "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,"
-                        "spec,isfree from transdetail t2 join goodsinfo t1 on t1.goodsid=t2.goodsid "
-                        "where transcode=?1");
+        Raw lines(db, "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-num,nmoney,"
+                      "spec,isfree from transdetail t2 join goodsinfo t1 on t1.goodsid=t2.goodsid "
+                      "where transcode=?1");
         std::vector<BillLineRow> rows;
         const auto base = [&](const QString& bill) {
             rows.clear();
-            lines.text(1, bill).run([&](sqlite3_stmt* st) {
+            lines.text(1, bill).each([&](sqlite3_stmt* st) {
                 rows.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), sqlite3_column_double(st, 3),
                                 sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
                                 sqlite3_column_double(st, 6), sqlite3_column_double(st, 7), textAt(st, 8),
@@ -358,7 +309,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         const Case cases[] = {{"business statistics by day, one month", StatsPeriod::Day, monthFrom, monthTo},
                               {"business statistics by month, one year", StatsPeriod::Month,
                                QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)}};
-        Typed stats(db, statsBase);
+        Raw stats(db, statsBase);
         std::vector<StatsRow> rows;
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
@@ -371,7 +322,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             const QString to = (day ? dayText(c.to) : c.to.toString(QStringLiteral("yyyy-MM"))) + hi;
             const auto base = [&] {
                 rows.clear();
-                stats.text(1, from).text(2, to).integer(3, day ? 10 : 7).run([&](sqlite3_stmt* st) {
+                stats.text(1, from).text(2, to).integer(3, day ? 10 : 7).each([&](sqlite3_stmt* st) {
                     StatsRow r{textAt(st, 0), {}};
                     for (int k = 0; k < 14; ++k)
                         r.v[k] = sqlite3_column_double(st, k + 1);

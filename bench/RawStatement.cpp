@@ -18,6 +18,7 @@ Raw::Raw(sqlite3* db, const QByteArray& sql) : m_db(db)
         std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
         std::exit(2);
     }
+    m_texts.resize(size_t(sqlite3_bind_parameter_count(m_stmt)) + 1);
 }
 
 Raw::~Raw()
@@ -27,9 +28,29 @@ Raw::~Raw()
 
 Raw& Raw::text(int i, const QString& v)
 {
-    const QByteArray b = v.toUtf8();
-    sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    QByteArray& b = m_texts.at(size_t(i));
+    b = v.toUtf8();
+    sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_STATIC);
     return *this;
+}
+
+Raw& Raw::integer(int i, int v)
+{
+    sqlite3_bind_int(m_stmt, i, v);
+    return *this;
+}
+
+bool Raw::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
+    sqlite3_reset(m_stmt);
+    return false;
 }
 
 Raw& Raw::real(int i, double v)
