@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -46,23 +45,26 @@ void header()
                 "base p99", "ratio", "max");
 }
 
+// The rows of a sampling statement, every column as text.
+std::vector<QStringList> sampleRows(sqlite3* db, const char* sql)
+{
+    std::vector<QStringList> rows;
+    Raw(db, sql).each([&](sqlite3_stmt* st) {
+        QStringList r;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        rows.push_back(r);
+    });
+    return rows;
+}
+
 // Varied member texts as a cashier types them: a card number, a mobile number, a name, a
 // short code, the tail of a mobile number; one in ten finds nobody.
 std::vector<QString> memberInputs(sqlite3* db, int count, std::mt19937& rng)
 {
-    std::vector<std::array<QString, 4>> sample;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select memid, ifnull(mobile,''), ifnull(mname,''), ifnull(jianma,'') from memberinfo "
-                       "where isdef=0 order by random() limit 2000",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::array<QString, 4> r;
-        for (int c = 0; c < 4; ++c)
-            r[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-        sample.push_back(r);
-    }
-    sqlite3_finalize(st);
+    const std::vector<QStringList> sample =
+        sampleRows(db, "select memid, ifnull(mobile,''), ifnull(mname,''), ifnull(jianma,'') from memberinfo "
+                       "where isdef=0 order by random() limit 2000");
     std::vector<QString> out;
     for (int i = 0; i < count; ++i) {
         const auto& r = sample[size_t(std::uniform_int_distribution<int>(0, int(sample.size()) - 1)(rng))];
@@ -99,19 +101,9 @@ std::vector<QString> memberInputs(sqlite3* db, int count, std::mt19937& rng)
 // a miss.
 std::vector<QString> goodsInputs(sqlite3* db, int count, std::mt19937& rng)
 {
-    std::vector<std::array<QString, 3>> sample;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select goodsid, ifnull(barcode,''), ifnull(gjianma,'') from goodsinfo "
-                       "order by random() limit 2000",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::array<QString, 3> r;
-        for (int c = 0; c < 3; ++c)
-            r[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-        sample.push_back(r);
-    }
-    sqlite3_finalize(st);
+    const std::vector<QStringList> sample = sampleRows(
+        db,
+        "select goodsid, ifnull(barcode,''), ifnull(gjianma,'') from goodsinfo order by random() limit 2000");
     std::vector<QString> out;
     for (int i = 0; i < count; ++i) {
         const auto& r = sample[size_t(std::uniform_int_distribution<int>(0, int(sample.size()) - 1)(rng))];
@@ -119,7 +111,7 @@ std::vector<QString> goodsInputs(sqlite3* db, int count, std::mt19937& rng)
         if (kind == 9)
             out.push_back(QStringLiteral("4%1").arg(i * 7919 % 1000000000000LL, 12, 10, QLatin1Char('0')));
         else
-            out.push_back(r[size_t(kind % 3)].isEmpty() ? r[0] : r[size_t(kind % 3)]);
+            out.push_back(r[kind % 3].isEmpty() ? r[0] : r[kind % 3]);
     }
     return out;
 }

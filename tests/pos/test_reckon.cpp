@@ -41,6 +41,21 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Receipts printed and the drawer opened after each settlement; the drawer is a file in the
+// shop's folder standing for the printer port (answered; empty until the drawer opens).
+QString printAndOpenDrawer(const tp::test::TestProgramDir& dir)
+{
+    SysSet->bReckonPrintsm = true;
+    SysSet->bUsedMoneyBox = true;
+    SysSet->bOpenBoxReckon = true;
+    SysSet->iPortTypeIdx = 0;
+    SysSet->FiPortIdx = 0;
+    const QString drawer = dir.file("lp0");
+    QFile(drawer).open(QIODevice::WriteOnly);
+    tp::IniFile(dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
+    return drawer;
+}
+
 } // namespace
 
 class TestReckon : public QObject
@@ -283,14 +298,7 @@ void TestReckon::printErrorLeavesTheSaleWritten()
 void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
 {
     CashierShop shop;
-    SysSet->bReckonPrintsm = true;
-    SysSet->bUsedMoneyBox = true;
-    SysSet->bOpenBoxReckon = true;
-    SysSet->iPortTypeIdx = 0;
-    SysSet->FiPortIdx = 0;
-    const QString drawer = shop.dir.file("lp0");
-    QFile(drawer).open(QIODevice::WriteOnly);
-    tp::IniFile(shop.dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
+    const QString drawer = printAndOpenDrawer(shop.dir);
     int printed = 0;
     setReceiptSink([&](const tp::Report&) { ++printed; });
     shop.enterMember("2001"); // a stored-value card holding 80
@@ -318,13 +326,7 @@ void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
 void TestReckon::pageFinishesACommittedSaleAndNothingElse()
 {
     CashierShop shop;
-    SysSet->bReckonPrintsm = true;
-    SysSet->bUsedMoneyBox = true;
-    SysSet->bOpenBoxReckon = true;
-    SysSet->iPortTypeIdx = 0;
-    SysSet->FiPortIdx = 0;
-    const QString drawer = shop.dir.file("lp0");
-    tp::IniFile(shop.dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
+    const QString drawer = printAndOpenDrawer(shop.dir);
     auto drawerBytes = [&] {
         QFile f(drawer);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
