@@ -156,10 +156,11 @@ QString checkDatabaseFile(const QString& path, const QString& key, const std::at
         sqlite3_busy_timeout(db, 5000);
         if (!key.isEmpty()) {
             const QByteArray k = key.toUtf8();
-            sqlite3_key(db, k.constData(), int(k.size()));
+            rc = sqlite3_key(db, k.constData(), int(k.size()));
         }
         sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
         QStringList lines;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             rc = sqlite3_step(stmt);
