@@ -40,7 +40,7 @@ std::uint8_t required(GoodsFilter filter)
     return 0;
 }
 
-// Bits of the spec's columns: goodsid 0, goodsname 1, gjianma 2, barcode 3, spec 4.
+// Bits of the index's columns: goodsid 0, goodsname 1, gjianma 2, barcode 3, spec 4.
 std::uint32_t columnBits(GoodsColumns columns)
 {
     return columns == GoodsColumns::Lookup ? 0x1Fu : 0x0Fu;

@@ -18,7 +18,7 @@ tp::TextIndexSpec memberSpec()
     return {"memberinfo", "memid", {"memid", "mname", "jianma", "mobile", "tel"}, {kCarded}};
 }
 
-// Bits of the spec's columns: memid 0, mname 1, jianma 2, mobile 3, tel 4.
+// Bits of the index's columns: memid 0, mname 1, jianma 2, mobile 3, tel 4.
 std::uint32_t columnBits(MemberColumns columns)
 {
     return columns == MemberColumns::Lookup ? 0x0Fu : 0x1Fu;

@@ -180,7 +180,7 @@ void TestGoodsIndex::answersAsTheWindowsStatements()
                                             "isstop=0 order by goodsid limit 2"),
                                         four)));
     }
-    // A text found only in the spec is not found by them.
+    // A text found only in the size column (规格) is not found by them.
     QCOMPARE(index.match(QStringLiteral("250ml"), GoodsFilter::Active, 2, false, GoodsColumns::Entry)->total,
              0);
     QVERIFY(index.match(QStringLiteral("250ml"), GoodsFilter::Active, 2, false)->total > 0);
