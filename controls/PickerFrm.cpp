@@ -42,6 +42,19 @@ void PickerFrm::setSearchText(const QString& text)
     searchEdit->setText(text);
 }
 
+QHBoxLayout* PickerFrm::searchRow(const QString& hint)
+{
+    auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    auto* label2 = new QLabel(hint, this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    auto* row = new QHBoxLayout();
+    row->addWidget(label1);
+    row->addWidget(searchEdit, 1);
+    row->addWidget(label2);
+    return row;
+}
+
 QHBoxLayout* PickerFrm::buttonRow()
 {
     auto* buttons = new QHBoxLayout();

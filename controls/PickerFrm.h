@@ -38,6 +38,8 @@ protected:
     // of `footerField`, and the note naming the kind of row ("商品", "会员").
     void showMatches(const tp::Recordset& rows, int total, const QString& footerField,
                      const QString& footerPattern, const QString& noun);
+    // "万能模糊查询：", the search text and the hint of what it matches, for the top of the form.
+    QHBoxLayout* searchRow(const QString& hint);
     // The note and the two buttons, for the bottom of the form.
     QHBoxLayout* buttonRow();
     void FormKeyDown(QKeyEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -194,4 +195,18 @@ void TBaseFrm::ClearControls(QObject* root)
             box->setCheckState(Qt::Unchecked);
         }
     }
+}
+
+QHBoxLayout* TBaseFrm::confirmCancelRow(const QString& confirmText, QPushButton*& confirm)
+{
+    confirm = new QPushButton(confirmText, this);
+    confirm->setObjectName(QStringLiteral("BitBtn1"));
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(confirm);
+    row->addWidget(cancel);
+    return row;
 }

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QPointer>
 
+class QHBoxLayout;
+class QPushButton;
+
 // Base of every dialog of the main program. The dialog sees each key before the focused
 // control: Esc closes it (a modal dialog ends rejected). Enter clicks a focused push
 // button or the dialog's default button when a form has set one (setDefault(true));
@@ -41,6 +44,9 @@ protected:
     // Key-down of the dialog, seen before the focused control: Esc closes.
     virtual void FormKeyDown(QKeyEvent* event);
     void showEvent(QShowEvent* event) override;
+    // The dialog's right-aligned confirm and cancel buttons (BitBtn1 and BitBtn2; cancel
+    // rejects the dialog). The confirm button is answered through `confirm`.
+    QHBoxLayout* confirmCancelRow(const QString& confirmText, QPushButton*& confirm);
 
 public:
     void setVisible(bool visible) override;

@@ -30,6 +30,14 @@ TZemLabeledEdit::TZemLabeledEdit(QWidget* parent) : QLineEdit(parent)
     placeLabel();
 }
 
+TZemLabeledEdit* TZemLabeledEdit::create(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* e = new TZemLabeledEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setCaption(caption);
+    return e;
+}
+
 TZemLabeledEdit::~TZemLabeledEdit()
 {
     if (m_label && m_label->parent() != this)

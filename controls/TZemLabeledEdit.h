@@ -17,6 +17,8 @@ class TZemLabeledEdit : public QLineEdit
 public:
     explicit TZemLabeledEdit(QWidget* parent = nullptr);
     ~TZemLabeledEdit() override;
+    // A new edit with its objectName and caption.
+    static TZemLabeledEdit* create(QWidget* parent, const char* name, const QString& caption);
 
     bool disableFocus() const { return m_disableFocus; }
     void setDisableFocus(bool on);

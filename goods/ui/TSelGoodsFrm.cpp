@@ -43,10 +43,6 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
     setObjectName(QStringLiteral("SelGoodsFrm"));
     setWindowTitle(QStringLiteral("选择商品"));
 
-    auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、条码、简码）"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
     enterSearchBox = new QCheckBox(QStringLiteral("使用按回车键确定查询"), this);
     enterSearchBox->setObjectName(QStringLiteral("CheckBox1"));
 
@@ -71,10 +67,7 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget* parent) : PickerFrm(parent)
     matchGrid->view()->horizontalHeader()->setStretchLastSection(true);
     matchGrid->setSourceModel(matchModel);
 
-    auto* searchRow = new QHBoxLayout();
-    searchRow->addWidget(label1);
-    searchRow->addWidget(searchEdit, 1);
-    searchRow->addWidget(label2);
+    QHBoxLayout* searchRow = this->searchRow(QStringLiteral("（可以是名称、编号、条码、简码）"));
     searchRow->addWidget(enterSearchBox);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(categoryTree);

@@ -19,11 +19,6 @@ TSelSupplierFrm::TSelSupplierFrm(QWidget* parent) : PickerFrm(parent)
     setObjectName(QStringLiteral("SelSupplierFrm"));
     setWindowTitle(QStringLiteral("选择供应商"));
 
-    auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("（可以是名称、编号、联系人、电话、地区等内容）"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-
     matchGrid->addColumn(QStringLiteral("Supplierid"), QStringLiteral("编号"), 84);
     matchGrid->addColumn(QStringLiteral("Supplier"), QStringLiteral("名称"), 209);
     matchGrid->addColumn(QStringLiteral("linker"), QStringLiteral("联系人"), 125);
@@ -36,10 +31,8 @@ TSelSupplierFrm::TSelSupplierFrm(QWidget* parent) : PickerFrm(parent)
     disconnect(chooseButton, &QPushButton::clicked, this, &PickerFrm::BitBtn1Click);
     connect(chooseButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* searchRow = new QHBoxLayout();
-    searchRow->addWidget(label1);
-    searchRow->addWidget(searchEdit, 1);
-    searchRow->addWidget(label2);
+    QHBoxLayout* searchRow =
+        this->searchRow(QStringLiteral("（可以是名称、编号、联系人、电话、地区等内容）"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(matchGrid, 1);

@@ -17,22 +17,11 @@
 
 using namespace tp::members;
 
-namespace
-{
-TZemLabeledEdit* labelled(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* e = new TZemLabeledEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
-    return e;
-}
-} // namespace
-
 TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("MemCardGSFrm"));
     setWindowTitle(QStringLiteral("会员卡状态设置"));
-    findEdit = labelled(this, "edtfind", QStringLiteral("会员卡号："));
+    findEdit = TZemLabeledEdit::create(this, "edtfind", QStringLiteral("会员卡号："));
     auto* pick = new QToolButton(this);
     pick->setObjectName(QStringLiteral("SpeedButton1"));
     pick->setText(QStringLiteral("..."));
@@ -44,9 +33,9 @@ TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
 
     auto* box = new QGroupBox(QStringLiteral("会员信息"), this);
     auto* form = new QFormLayout(box);
-    memberIdEdit = labelled(box, "edtMemid", QStringLiteral("会员卡号："));
-    memberNameEdit = labelled(box, "edtmname", QStringLiteral("会员名称："));
-    stateEdit = labelled(box, "edtState", QStringLiteral("当前状态："));
+    memberIdEdit = TZemLabeledEdit::create(box, "edtMemid", QStringLiteral("会员卡号："));
+    memberNameEdit = TZemLabeledEdit::create(box, "edtmname", QStringLiteral("会员名称："));
+    stateEdit = TZemLabeledEdit::create(box, "edtState", QStringLiteral("当前状态："));
     for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, stateEdit}) {
         e->setReadOnly(true);
         e->setDisableFocus(true);
@@ -59,14 +48,8 @@ TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
     stateRow->addWidget(new QLabel(QStringLiteral("状    态："), this));
     stateRow->addWidget(stateCombo, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = nullptr;
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("确定"), ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
     layout->addWidget(box);
@@ -77,7 +60,6 @@ TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
     setEnterKeyNext({stateCombo});
     connect(pick, &QToolButton::clicked, this, &TMemCardGSFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemCardGSFrm::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemCardGSFrm::ShowMemCardGS(QWidget* parent)

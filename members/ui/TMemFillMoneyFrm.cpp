@@ -18,22 +18,11 @@
 
 using namespace tp::members;
 
-namespace
-{
-TZemLabeledEdit* labelled(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* e = new TZemLabeledEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
-    return e;
-}
-} // namespace
-
 TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("MemFillMoneyFrm"));
     setWindowTitle(QStringLiteral("会员充值"));
-    findEdit = labelled(this, "edtFind", QStringLiteral("会员卡号："));
+    findEdit = TZemLabeledEdit::create(this, "edtFind", QStringLiteral("会员卡号："));
     pickButton = new QToolButton(this);
     pickButton->setObjectName(QStringLiteral("SpeedButton1"));
     pickButton->setText(QStringLiteral("...."));
@@ -46,11 +35,11 @@ TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
     auto* box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setEnabled(false);
     auto* form = new QFormLayout(box);
-    memberIdEdit = labelled(box, "edtMemid", QStringLiteral("会员卡号："));
-    memberNameEdit = labelled(box, "edtMname", QStringLiteral("会员姓名："));
-    balanceEdit = labelled(box, "edtBalance", QStringLiteral("卡内余额："));
-    schemeEdit = labelled(box, "edtMethod", QStringLiteral("优惠方式："));
-    schemeRemarkEdit = labelled(box, "edtRemark", QStringLiteral("优惠说明："));
+    memberIdEdit = TZemLabeledEdit::create(box, "edtMemid", QStringLiteral("会员卡号："));
+    memberNameEdit = TZemLabeledEdit::create(box, "edtMname", QStringLiteral("会员姓名："));
+    balanceEdit = TZemLabeledEdit::create(box, "edtBalance", QStringLiteral("卡内余额："));
+    schemeEdit = TZemLabeledEdit::create(box, "edtMethod", QStringLiteral("优惠方式："));
+    schemeRemarkEdit = TZemLabeledEdit::create(box, "edtRemark", QStringLiteral("优惠说明："));
     for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, balanceEdit, schemeEdit, schemeRemarkEdit}) {
         e->setDisableFocus(true);
         form->addRow(e->EditLabel(), e);
@@ -61,14 +50,8 @@ TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
     amountRow->addWidget(new QLabel(QStringLiteral("充值金额："), this));
     amountRow->addWidget(amountEdit, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("充值"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = nullptr;
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("充值"), ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
     layout->addWidget(box);
@@ -79,7 +62,6 @@ TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
     setEnterKeyNext({amountEdit});
     connect(pickButton, &QToolButton::clicked, this, &TMemFillMoneyFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemFillMoneyFrm::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemFillMoneyFrm::ShowMemFillMoney(QWidget* parent)

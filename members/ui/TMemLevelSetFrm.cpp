@@ -19,19 +19,6 @@
 
 using namespace tp::members;
 
-namespace
-{
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-} // namespace
-
 TMemLevelSetFrm::TMemLevelSetFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("MemLevelSetFrm"));
@@ -132,20 +119,13 @@ TEditLevelFrm::TEditLevelFrm(QWidget* parent) : TBaseFrm(parent)
     form->addRow(QStringLiteral("级别名称："), nameEdit);
     form->addRow(QStringLiteral("折      扣："), rebateEdit);
     form->addRow(QStringLiteral("升级积分："), pointsEdit);
-    auto* save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QPushButton* save = nullptr;
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("保存"), save);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     setEnterKeyNext({nameEdit, rebateEdit, pointsEdit});
     connect(save, &QPushButton::clicked, this, &TEditLevelFrm::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TEditLevelFrm::showEvent(QShowEvent* event)

@@ -23,19 +23,6 @@
 
 using namespace tp::members;
 
-namespace
-{
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-} // namespace
-
 TMemYHFSFrm::TMemYHFSFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("MemYHFSFrm"));
@@ -164,14 +151,8 @@ TYHEditFrm::TYHEditFrm(QWidget* parent) : TBaseFrm(parent)
     sg->addRow(new QLabel(QStringLiteral("消费满："), spendGroup), spendEdit);
     sg->addRow(new QLabel(QStringLiteral("转现金："), spendGroup), creditEdit);
 
-    auto* save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QPushButton* save = nullptr;
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("保存"), save);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(rechargeGroup);
@@ -180,7 +161,6 @@ TYHEditFrm::TYHEditFrm(QWidget* parent) : TBaseFrm(parent)
     setEnterKeyNext({kindCombo, nameEdit, factorEdit, spendEdit, creditEdit});
     connect(kindCombo, &QComboBox::currentIndexChanged, this, &TYHEditFrm::ComboBox1Change);
     connect(save, &QPushButton::clicked, this, &TYHEditFrm::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     ComboBox1Change();
 }
 

@@ -32,14 +32,6 @@ using namespace tp::members;
 namespace
 {
 
-TZemLabeledEdit* labelled(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* e = new TZemLabeledEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
-    return e;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
 {
     auto* c = new QComboBox(parent);
@@ -88,11 +80,11 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
 
     auto* basic = new QGroupBox(QStringLiteral("会员基本信息"), this);
     auto* bg = new QGridLayout(basic);
-    idEdit = labelled(basic, "edtmemid", QStringLiteral("会员编号："));
-    nameEdit = labelled(basic, "edtmname", QStringLiteral("会员姓名："));
+    idEdit = TZemLabeledEdit::create(basic, "edtmemid", QStringLiteral("会员编号："));
+    nameEdit = TZemLabeledEdit::create(basic, "edtmname", QStringLiteral("会员姓名："));
     cardTypeCombo = combo(basic, "cmbMemtype", {QStringLiteral("折扣卡"), QStringLiteral("储值卡")});
-    passwordEdit = labelled(basic, "edtMPsw", QStringLiteral("会员密码："));
-    passwordAgainEdit = labelled(basic, "edtMPsw1", QStringLiteral("密码确认："));
+    passwordEdit = TZemLabeledEdit::create(basic, "edtMPsw", QStringLiteral("会员密码："));
+    passwordAgainEdit = TZemLabeledEdit::create(basic, "edtMPsw1", QStringLiteral("密码确认："));
     passwordEdit->setEchoMode(QLineEdit::Password);
     passwordAgainEdit->setEchoMode(QLineEdit::Password);
     balanceLabel = new QLabel(QStringLiteral("开户金额："), basic);
@@ -104,7 +96,7 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
     schemeCombo = combo(basic, "cmbYh", {});
     levelCombo = combo(basic, "cmbLevel", {});
     stateCombo = combo(basic, "cmbState", cardStates());
-    expiryEdit = labelled(basic, "edtExprisedate", QStringLiteral("失效日期："));
+    expiryEdit = TZemLabeledEdit::create(basic, "edtExprisedate", QStringLiteral("失效日期："));
     expiryEdit->setMaxLength(10);
     pointsEdit = new TZemNumEdit(basic);
     pointsEdit->setObjectName(QStringLiteral("edtIntegral"));
@@ -136,7 +128,7 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
     auto* dg = new QGridLayout(detail);
     sexCombo = combo(detail, "cmbSex", {QStringLiteral("男"), QStringLiteral("女")});
     sexCombo->setCurrentIndex(-1);
-    birthdayEdit = labelled(detail, "edtBirthday", QStringLiteral("出生日期："));
+    birthdayEdit = TZemLabeledEdit::create(detail, "edtBirthday", QStringLiteral("出生日期："));
     birthdayEdit->setMaxLength(10);
     const QString dateHint = QStringLiteral("输入格式为  YYYY-MM-DD (例如：1979-02-02)");
     birthdayEdit->setToolTip(dateHint);
@@ -148,14 +140,14 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
                               true);
     documentTypeCombo->model()->sort(0);
     documentTypeCombo->setCurrentIndex(-1);
-    documentIdEdit = labelled(detail, "edtCardid", QStringLiteral("证件号码："));
-    telEdit = labelled(detail, "edtTel", QStringLiteral("固定电话："));
-    mobileEdit = labelled(detail, "edtMobile", QStringLiteral("移动电话："));
-    professionEdit = labelled(detail, "edtProfession", QStringLiteral("职    业："));
-    emailEdit = labelled(detail, "edtEmail", QStringLiteral("电子邮箱："));
-    addressEdit = labelled(detail, "edtAddr", QStringLiteral("联系地址："));
-    postCodeEdit = labelled(detail, "edtPostCode", QStringLiteral("邮    编："));
-    joinDateEdit = labelled(detail, "edtIndate", QStringLiteral("加入日期："));
+    documentIdEdit = TZemLabeledEdit::create(detail, "edtCardid", QStringLiteral("证件号码："));
+    telEdit = TZemLabeledEdit::create(detail, "edtTel", QStringLiteral("固定电话："));
+    mobileEdit = TZemLabeledEdit::create(detail, "edtMobile", QStringLiteral("移动电话："));
+    professionEdit = TZemLabeledEdit::create(detail, "edtProfession", QStringLiteral("职    业："));
+    emailEdit = TZemLabeledEdit::create(detail, "edtEmail", QStringLiteral("电子邮箱："));
+    addressEdit = TZemLabeledEdit::create(detail, "edtAddr", QStringLiteral("联系地址："));
+    postCodeEdit = TZemLabeledEdit::create(detail, "edtPostCode", QStringLiteral("邮    编："));
+    joinDateEdit = TZemLabeledEdit::create(detail, "edtIndate", QStringLiteral("加入日期："));
     joinDateEdit->setMaxLength(10);
     joinDateEdit->setToolTip(dateHint);
     nationCombo = combo(detail, "cmbNation", {QStringLiteral("汉族"), QStringLiteral("其它民族")}, true);
@@ -163,7 +155,7 @@ TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
     nationCombo->setCurrentIndex(-1);
     introducerEdit = new TButtonEdit(detail);
     introducerEdit->setObjectName(QStringLiteral("btneIntro"));
-    introducerNameEdit = labelled(detail, "edtIntroName", QString());
+    introducerNameEdit = TZemLabeledEdit::create(detail, "edtIntroName", QString());
     introducerNameEdit->setDisableFocus(true);
     auto* sexLabel = new QLabel(QStringLiteral("性    别："), detail);
     auto* docLabel = new QLabel(QStringLiteral("证件类型："), detail);

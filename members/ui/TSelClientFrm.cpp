@@ -20,11 +20,6 @@ TSelClientFrm::TSelClientFrm(QWidget* parent) : PickerFrm(parent)
     setObjectName(QStringLiteral("SelClientFrm"));
     setWindowTitle(QStringLiteral("选择客户"));
 
-    auto* label1 = new QLabel(QStringLiteral("万能模糊查询："), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("（会员编号、名称、简码）"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-
     matchGrid->addColumn(QStringLiteral("memid"), QStringLiteral("会员编号"), 100);
     matchGrid->addColumn(QStringLiteral("mname"), QStringLiteral("会员姓名"), 80);
     matchGrid->addColumn(QStringLiteral("sex"), QStringLiteral("性别"), 40);
@@ -39,10 +34,7 @@ TSelClientFrm::TSelClientFrm(QWidget* parent) : PickerFrm(parent)
     matchGrid->view()->horizontalHeader()->setStretchLastSection(true);
     matchGrid->setSourceModel(matchModel);
 
-    auto* searchRow = new QHBoxLayout();
-    searchRow->addWidget(label1);
-    searchRow->addWidget(searchEdit, 1);
-    searchRow->addWidget(label2);
+    QHBoxLayout* searchRow = this->searchRow(QStringLiteral("（会员编号、名称、简码）"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(matchGrid, 1);

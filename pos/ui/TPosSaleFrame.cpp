@@ -128,9 +128,7 @@ namespace
 
 TZemLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption, bool display)
 {
-    auto* e = new TZemLabeledEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
+    auto* e = TZemLabeledEdit::create(parent, name, caption);
     e->EditLabel()->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
     if (display) {
         e->setDisableFocus(true);
