@@ -142,8 +142,6 @@ TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     pointsEdit = named<TZemNumEdit>(this, "cneIntegral");
     pointsEdit->setToolTip(QStringLiteral("此处值如果大于0那么此商品为特殊积分商品"));
     stockEdit = named<TZemNumEdit>(this, "cneCurnum");
-    saveButton = named<QPushButton>(this, "BitBtn1", QStringLiteral("保存"));
-    cancelButton = named<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
     auto* grid = new QGridLayout();
     const QList<QPair<QString, QWidget*>> fields{
         {QStringLiteral("商品编号："), idEdit},      {QStringLiteral("商品名称："), nameEdit},
@@ -157,16 +155,12 @@ TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
             labeled->EditLabel()->hide();
         }
     }
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("保存"), saveButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     setEnterKeyNext({idEdit, nameEdit, barcodeEdit, unitEdit, pointsEdit, stockEdit});
     connect(saveButton, &QPushButton::clicked, this, &TedtChgGoodsFrm::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TedtChgGoodsFrm::editMode() const

@@ -63,7 +63,6 @@ private:
     TZemNumEdit* pointsEdit;
     TZemNumEdit* stockEdit;
     QPushButton* saveButton;
-    QPushButton* cancelButton;
 };
 
 void ShowChgGoodsMng(QWidget* parent);

@@ -189,19 +189,13 @@ TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
     actionGrid->addWidget(priceEdit, 2, 1);
     actionGrid->addWidget(rebateBox, 3, 1);
 
-    saveButton = named<QPushButton>(this, "BitBtn1", QStringLiteral("保存"));
-    cancelButton = named<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("保存"), saveButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(goodsGroup);
     layout->addWidget(actionGroup);
     layout->addLayout(buttons);
     connect(pickButton, &QToolButton::clicked, this, &TEditAxtionFrm::SpeedButton1Click);
     connect(saveButton, &QPushButton::clicked, this, &TEditAxtionFrm::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TEditAxtionFrm::editMode() const

@@ -83,7 +83,6 @@ private:
     TATCurrencyEdit* priceEdit;
     QCheckBox* rebateBox;
     QPushButton* saveButton;
-    QPushButton* cancelButton;
 };
 
 void ShowGoodsActionMng(QWidget* parent);

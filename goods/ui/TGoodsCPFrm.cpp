@@ -43,16 +43,11 @@ TGoodsCPFrm::TGoodsCPFrm(QWidget* parent) : TBaseFrm(parent)
     change->addWidget(new QLabel(QStringLiteral("商品售价=商品售价 X"), changeGroup));
     change->addWidget(percentEdit);
     change->addWidget(new QLabel(QStringLiteral("% + 商品售价"), changeGroup));
-    okButton = named<QPushButton>(this, "BitBtn1", QStringLiteral("确定"));
-    cancelButton = named<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
 
     auto* categoryRow = new QHBoxLayout();
     categoryRow->addWidget(categoryLabel);
     categoryRow->addWidget(categoryCombo, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("确定"), okButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scopeGroup);
     layout->addLayout(categoryRow);
@@ -64,7 +59,6 @@ TGoodsCPFrm::TGoodsCPFrm(QWidget* parent) : TBaseFrm(parent)
 
     connect(allButton, &QRadioButton::toggled, this, &TGoodsCPFrm::RadioGroup1Click);
     connect(okButton, &QPushButton::clicked, this, &TGoodsCPFrm::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TGoodsCPFrm::showEvent(QShowEvent* event)

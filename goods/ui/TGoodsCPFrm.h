@@ -35,7 +35,6 @@ private:
     QCheckBox* skipStoppedBox;
     TZemNumEdit* percentEdit;
     QPushButton* okButton;
-    QPushButton* cancelButton;
 };
 
 void ShowGoodsCP(QWidget* parent);

@@ -157,8 +157,6 @@ TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
     parentLabel->installEventFilter(this);
     idEdit = named<TZemLabeledEdit>(this, "txtID");
     nameEdit = named<TZemLabeledEdit>(this, "edtName");
-    saveButton = named<QPushButton>(this, "BitBtn1", QStringLiteral("保存"));
-    cancelButton = named<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
     auto* grid = new QGridLayout();
     grid->addWidget(parentLabel, 0, 0);
     grid->addWidget(parentCombo, 0, 1);
@@ -166,10 +164,7 @@ TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
     grid->addWidget(idEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("类别名称："), this), 2, 0);
     grid->addWidget(nameEdit, 2, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    QHBoxLayout* buttons = confirmCancelRow(QStringLiteral("保存"), saveButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -179,7 +174,6 @@ TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
             parentChosen();
     });
     connect(saveButton, &QPushButton::clicked, this, &TEdtGoodsTypeFrm::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TEdtGoodsTypeFrm::editMode() const

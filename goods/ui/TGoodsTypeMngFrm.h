@@ -66,7 +66,6 @@ private:
     TZemLabeledEdit* idEdit;
     TZemLabeledEdit* nameEdit;
     QPushButton* saveButton;
-    QPushButton* cancelButton;
     QString m_parentId; // the chosen parent, empty for the top level
     bool m_filling = false;
 };
