@@ -1,5 +1,6 @@
 #include "TBaseFrm.h"
 
+#include "ApplyRights.h"
 #include "SelectOnFocus.h"
 #include "TATCurrencyEdit.h"
 #include "TButtonEdit.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace
 {
@@ -209,4 +212,16 @@ QHBoxLayout* TBaseFrm::confirmCancelRow(const QString& confirmText, QPushButton*
     row->addWidget(confirm);
     row->addWidget(cancel);
     return row;
+}
+
+QToolButton* addToolBarButton(QToolBar* bar, const char* name, const QString& caption, int rightTag)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (rightTag)
+        tp::setTag(b, rightTag);
+    bar->addWidget(b);
+    return b;
 }

@@ -5,6 +5,8 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QToolBar;
+class QToolButton;
 
 // Base of every dialog of the main program. The dialog sees each key before the focused
 // control: Esc closes it (a modal dialog ends rejected). Enter clicks a focused push
@@ -54,3 +56,7 @@ public:
 private:
     bool m_centred = false;
 };
+
+// A text button named `name` added to a window's toolbar; a right id other than 0 becomes
+// its tag, so the operator's rights enable it.
+QToolButton* addToolBarButton(QToolBar* bar, const char* name, const QString& caption, int rightTag = 0);

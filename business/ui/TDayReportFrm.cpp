@@ -74,18 +74,9 @@ TDayReportFrm::TDayReportFrm(QWidget* parent) : TBaseFrm(parent)
     setObjectName(QStringLiteral("DayReportFrm"));
     setWindowTitle(QStringLiteral("营业统计分析"));
     auto* bar = new QToolBar(this);
-    auto button = [this, bar](const char* name, const char* caption, int tag) {
-        auto* b = named<QToolButton>(this, name);
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (tag)
-            tp::setTag(b, tag);
-        bar->addWidget(b);
-        return b;
-    };
-    exportButton = button("ToolButton1", "导出数据", 411);
-    printButton = button("ToolButton2", "打印单据", 412);
-    closeButton = button("ToolButton3", "返回系统", 0);
+    exportButton = addToolBarButton(bar, "ToolButton1", QStringLiteral("导出数据"), 411);
+    printButton = addToolBarButton(bar, "ToolButton2", QStringLiteral("打印单据"), 412);
+    closeButton = addToolBarButton(bar, "ToolButton3", QStringLiteral("返回系统"));
 
     tabs = named<QTabWidget>(this, "PageControl1");
     const QStringList full{QStringLiteral("当天"), QStringLiteral("当月"), QStringLiteral("上月"),

@@ -59,19 +59,10 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
     tp::setTag(this, mode);
 
     auto* bar = new QToolBar(this);
-    auto button = [this, bar](const char* name, const char* caption, int tag) {
-        auto* b = named<QToolButton>(this, name);
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (tag)
-            tp::setTag(b, tag);
-        bar->addWidget(b);
-        return b;
-    };
-    deleteButton = button("ToolButton1", "删除", 410);
-    printButton = button("ToolButton2", "打印", 412);
-    exportButton = button("ToolButton3", "导出EXCEL", 411);
-    closeButton = button("ToolButton4", "返回系统", 0);
+    deleteButton = addToolBarButton(bar, "ToolButton1", QStringLiteral("删除"), 410);
+    printButton = addToolBarButton(bar, "ToolButton2", QStringLiteral("打印"), 412);
+    exportButton = addToolBarButton(bar, "ToolButton3", QStringLiteral("导出EXCEL"), 411);
+    closeButton = addToolBarButton(bar, "ToolButton4", QStringLiteral("返回系统"));
     printMenu = new QMenu(this);
     printMenu->setObjectName(QStringLiteral("PopupMenu1"));
     printMenu->addAction(QStringLiteral("打印单据列表"), this, &TLookSaleFrm::PrintListClick);

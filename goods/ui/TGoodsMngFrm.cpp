@@ -78,21 +78,12 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget* parent) : TBaseFrm(parent)
     setWindowTitle(QStringLiteral("商品基础资料管理"));
 
     auto* bar = new QToolBar(this);
-    auto button = [this, bar](const char* name, const char* caption, int tag) {
-        auto* b = named<QToolButton>(this, name);
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        if (tag)
-            tp::setTag(b, tag);
-        bar->addWidget(b);
-        return b;
-    };
-    addButton = button("ToolButton1", "添加", 301);
-    editButton = button("ToolButton2", "修改", 302);
-    deleteButton = button("ToolButton3", "删除", 303);
-    printButton = button("ToolButton4", "打印", 315);
-    exportButton = button("ToolButton8", "导出EXCEL", 316);
-    closeButton = button("ToolButton7", "返回系统", 0);
+    addButton = addToolBarButton(bar, "ToolButton1", QStringLiteral("添加"), 301);
+    editButton = addToolBarButton(bar, "ToolButton2", QStringLiteral("修改"), 302);
+    deleteButton = addToolBarButton(bar, "ToolButton3", QStringLiteral("删除"), 303);
+    printButton = addToolBarButton(bar, "ToolButton4", QStringLiteral("打印"), 315);
+    exportButton = addToolBarButton(bar, "ToolButton8", QStringLiteral("导出EXCEL"), 316);
+    closeButton = addToolBarButton(bar, "ToolButton7", QStringLiteral("返回系统"));
 
     auto* treeBox = new QGroupBox(QStringLiteral("商品类别"), this);
     categoryTree = named<QTreeWidget>(treeBox, "TreeView1");

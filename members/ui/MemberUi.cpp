@@ -14,8 +14,6 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPushButton>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -56,16 +54,6 @@ std::optional<QString> pickMember(QWidget* parent, const QString& text)
     if (picker.exec() != QDialog::Accepted || picker.selectedMemberId().isEmpty())
         return std::nullopt;
     return picker.selectedMemberId();
-}
-
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& work)

@@ -8,8 +8,6 @@
 #include <optional>
 
 class QLineEdit;
-class QToolBar;
-class QToolButton;
 class QWidget;
 
 namespace tp::members
@@ -21,8 +19,6 @@ void showOutcome(QWidget* form, const Outcome& outcome);
 void filterCardNumber(QLineEdit* edit);
 // Opens the member picker with a search text; the chosen member id, or nothing.
 std::optional<QString> pickMember(QWidget* parent, const QString& text);
-// A text button named `name` added to a member list's toolbar.
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text);
 // Runs `work`, showing a database error (raised by a statement the form runs) as an error.
 bool guarded(QWidget* parent, const std::function<void()>& work);
 

@@ -24,10 +24,10 @@ TMemLevelSetFrm::TMemLevelSetFrm(QWidget* parent) : TBaseFrm(parent)
     setObjectName(QStringLiteral("MemLevelSetFrm"));
     setWindowTitle(QStringLiteral("会员级别设置"));
     auto* bar = new QToolBar(this);
-    auto* add = toolButton(bar, "ToolButton1", QStringLiteral("添加"));
-    auto* edit = toolButton(bar, "ToolButton2", QStringLiteral("修改"));
-    auto* del = toolButton(bar, "ToolButton3", QStringLiteral("删除"));
-    auto* close = toolButton(bar, "ToolButton7", QStringLiteral("返回系统"));
+    auto* add = addToolBarButton(bar, "ToolButton1", QStringLiteral("添加"));
+    auto* edit = addToolBarButton(bar, "ToolButton2", QStringLiteral("修改"));
+    auto* del = addToolBarButton(bar, "ToolButton3", QStringLiteral("删除"));
+    auto* close = addToolBarButton(bar, "ToolButton7", QStringLiteral("返回系统"));
     levels = new tp::RecordsetModel(this);
     levelGrid = new tp::DataGrid(this);
     levelGrid->setObjectName(QStringLiteral("DBGridEh1"));

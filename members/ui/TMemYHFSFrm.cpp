@@ -28,10 +28,10 @@ TMemYHFSFrm::TMemYHFSFrm(QWidget* parent) : TBaseFrm(parent)
     setObjectName(QStringLiteral("MemYHFSFrm"));
     setWindowTitle(QStringLiteral("储值卡优惠方式"));
     auto* bar = new QToolBar(this);
-    auto* add = toolButton(bar, "ToolButton1", QStringLiteral("添加"));
-    auto* edit = toolButton(bar, "ToolButton2", QStringLiteral("修改"));
-    auto* del = toolButton(bar, "ToolButton3", QStringLiteral("删除"));
-    auto* close = toolButton(bar, "ToolButton7", QStringLiteral("返回系统"));
+    auto* add = addToolBarButton(bar, "ToolButton1", QStringLiteral("添加"));
+    auto* edit = addToolBarButton(bar, "ToolButton2", QStringLiteral("修改"));
+    auto* del = addToolBarButton(bar, "ToolButton3", QStringLiteral("删除"));
+    auto* close = addToolBarButton(bar, "ToolButton7", QStringLiteral("返回系统"));
     schemes = new tp::RecordsetModel(this);
     schemeGrid = new tp::DataGrid(this);
     schemeGrid->setObjectName(QStringLiteral("DBGridEh1"));
