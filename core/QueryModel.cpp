@@ -55,16 +55,7 @@ void QueryModel::setQuery(const QString& sql, const QVariantList& params, const 
     m_defaultOrder = defaultOrder;
     m_sortField.clear();
     m_sortOrder = Qt::AscendingOrder;
-    dropPages();
-    try {
-        runAggregate();
-    } catch (...) {
-        m_rowCount = 0;
-        m_sums.clear();
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    recount();
 }
 
 void QueryModel::refresh()
@@ -72,16 +63,7 @@ void QueryModel::refresh()
     if (m_sql.isEmpty())
         return;
     beginResetModel();
-    dropPages();
-    try {
-        runAggregate();
-    } catch (...) {
-        m_rowCount = 0;
-        m_sums.clear();
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    recount();
 }
 
 void QueryModel::shareQuery(const QueryModel& other)
@@ -101,6 +83,21 @@ void QueryModel::shareQuery(const QueryModel& other)
     m_sums = other.m_sums;
     m_summed = other.m_summed;
     dropPages();
+    endResetModel();
+}
+
+void QueryModel::recount()
+{
+    // Inside a reset begun by the caller, which this ends also when the count fails.
+    dropPages();
+    try {
+        runAggregate();
+    } catch (...) {
+        m_rowCount = 0;
+        m_sums.clear();
+        endResetModel();
+        throw;
+    }
     endResetModel();
 }
 

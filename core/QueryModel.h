@@ -116,6 +116,8 @@ private:
     };
     QString orderBy() const;
     void runAggregate();
+    // Drops the pages and counts again, ending the model reset the caller began.
+    void recount();
     void dropPages();
     const Page* page(int pageNo) const;
     void loadPage(int pageNo, Page& out) const;
