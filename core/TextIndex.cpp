@@ -78,6 +78,23 @@ bool needsStatement(const QString& text)
     return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')) || text.contains(QChar(0));
 }
 
+TextMatch matchByStatement(Connection& db, const QString& text, int patterns, const QString& matchSql,
+                           const QString& countSql, int limit, bool countAll)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    QVariantList params;
+    for (int i = 0; i < patterns; ++i)
+        params << pattern;
+    TextMatch out;
+    const Recordset rs = db.query(matchSql, params + QVariantList{qMax(0, limit)});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.ids << rs.value(r, 0).toString();
+    out.total = int(out.ids.size());
+    if (countAll && out.total == limit)
+        out.total = db.scalar(countSql, params).toInt();
+    return out;
+}
+
 TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
     : m_db(db), m_spec(std::move(spec)), m_alive(std::make_shared<bool>(true))
 {

@@ -128,4 +128,10 @@ std::string lowerAscii(const QByteArray& utf8);
 // zero byte.
 bool needsStatement(const QString& text);
 
+// What a lookup's own statements answer, for a text the index leaves to them or before it is
+// built: `matchSql` binds the "%text%" pattern to each of its `patterns` markers and then the
+// limit; `countSql` (run only when every listed row was taken and `countAll`) the patterns.
+TextMatch matchByStatement(Connection& db, const QString& text, int patterns, const QString& matchSql,
+                           const QString& countSql, int limit, bool countAll);
+
 } // namespace tp

@@ -109,19 +109,9 @@ GoodsIdMatch matchGoods(Connection& db, const QString& text, GoodsFilter filter,
 {
     if (std::optional<GoodsIdMatch> m = GoodsIndex::of(db).match(text, filter, limit, countAll, columns))
         return *m;
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    QVariantList params;
-    for (int i = 0; i < goodsMatchColumnCount(columns); ++i)
-        params << pattern;
-    GoodsIdMatch out;
-    const tp::Recordset rs =
-        db.query(goodsMatchStatement(filter, columns), params + QVariantList{qMax(0, limit)});
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out.ids << rs.value(r, 0).toString();
-    out.total = int(out.ids.size());
-    if (countAll && out.total == limit)
-        out.total = db.scalar(goodsCountStatement(filter, columns), params).toInt();
-    return out;
+    return tp::matchByStatement(db, text, goodsMatchColumnCount(columns),
+                                goodsMatchStatement(filter, columns), goodsCountStatement(filter, columns),
+                                limit, countAll);
 }
 
 } // namespace tp::goods

@@ -75,19 +75,9 @@ tp::TextMatch matchMembers(Connection& db, const QString& text, MemberColumns co
 {
     if (std::optional<tp::TextMatch> m = MemberIndex::of(db).match(text, columns, filter, limit, countAll))
         return *m;
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    QVariantList params;
-    for (int i = 0; i < memberMatchColumnCount(columns); ++i)
-        params << pattern;
-    tp::TextMatch out;
-    const tp::Recordset rs =
-        db.query(memberMatchStatement(columns, filter), params + QVariantList{qMax(0, limit)});
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out.ids << rs.value(r, 0).toString();
-    out.total = int(out.ids.size());
-    if (countAll && out.total == limit)
-        out.total = db.scalar(memberCountStatement(columns, filter), params).toInt();
-    return out;
+    return tp::matchByStatement(db, text, memberMatchColumnCount(columns),
+                                memberMatchStatement(columns, filter), memberCountStatement(columns, filter),
+                                limit, countAll);
 }
 
 } // namespace tp::members
