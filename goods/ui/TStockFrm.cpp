@@ -5,6 +5,7 @@
 #include "ChineseCapitals.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "GoodsUi.h"
 #include "MemTable.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
@@ -35,16 +36,10 @@
 #include <QVBoxLayout>
 
 using namespace tp::goods;
+using tp::goods::ui::named;
 
 namespace
 {
-
-template <typename W> W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QStringList kLineFields{"goodsid", "goodsname", "unit", "spec", "inprice", "incount", "totalmoney"};
 

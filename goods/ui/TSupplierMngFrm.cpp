@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "ExportGrid.h"
+#include "GoodsUi.h"
 #include "MsgBox.h"
 #include "Pinyin.h"
 #include "RecordsetModel.h"
@@ -25,16 +26,10 @@
 #include <QVBoxLayout>
 
 using namespace tp::goods;
+using tp::goods::ui::named;
 
 namespace
 {
-
-template <typename W> W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // Enter in the memo moves on as in every other input, instead of breaking the line.
 class EnterMovesOn : public QObject
