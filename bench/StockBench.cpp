@@ -11,7 +11,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -35,29 +34,11 @@ QString textAt(sqlite3_stmt* st, int c)
                              sqlite3_column_bytes(st, c));
 }
 
-double timedMicros(const std::function<void()>& op)
-{
-    QElapsedTimer t;
-    t.start();
-    op();
-    return t.nsecsElapsed() / 1000.0;
-}
-
-// Ours and the baseline in turn, the one going first changing every round; medians.
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
-    std::vector<double> o, b;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2) {
-            o.push_back(timedMicros(ours));
-            b.push_back(timedMicros(base));
-        } else {
-            b.push_back(timedMicros(base));
-            o.push_back(timedMicros(ours));
-        }
-    }
-    l.ours = median(o);
-    l.base = median(b);
+    const PairedMedians m = tp::bench::paired(runs, ours, base);
+    l.ours = m.ours;
+    l.base = m.base;
 }
 
 // A list window's open: the model's count and sums, then the first page as the grid reads it.

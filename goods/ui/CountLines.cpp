@@ -4,7 +4,6 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "ExportGrid.h"
-#include "MsgBox.h"
 #include "Recordset.h"
 #include "TZemNumEdit.h"
 
@@ -169,16 +168,6 @@ tp::Report countReport(const CountTable& table, const QString& operatorId)
 void exportCountLines(tp::DataGrid* grid)
 {
     ExportGrid(grid, tp::Clock::now().toString(QStringLiteral("yyMMddHHmmss")));
-}
-
-bool showCountOutcome(QWidget* form, const tp::Outcome& outcome)
-{
-    if (!outcome.text.isEmpty())
-        tp::MsgBox::show(form, outcome.text, outcome.caption, outcome.kind, QMessageBox::Ok);
-    if (!outcome.focus.isEmpty())
-        if (auto* w = form->findChild<QWidget*>(outcome.focus))
-            w->setFocus();
-    return outcome.ok;
 }
 
 } // namespace tp::goods::ui

@@ -67,7 +67,4 @@ tp::Report countReport(const CountTable& table, const QString& operatorId);
 // Exports the grid's rows, the file name preset to the current time as YYMMDDHHMMSS.
 void exportCountLines(tp::DataGrid* grid);
 
-// Shows a refusal (or a done with a text) and focuses its field, found by object name.
-bool showCountOutcome(QWidget* form, const tp::Outcome& outcome);
-
 } // namespace tp::goods::ui

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "GoodsUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "ReportPreview.h"
 #include "Shop.h"
 
@@ -24,10 +25,10 @@ TAllPDFrm::TAllPDFrm(QWidget* parent) : TBaseFrm(parent)
     setWindowTitle(QStringLiteral("库存全面盘点"));
 
     auto* bar = new QToolBar(this);
-    QToolButton* saveButton = tp::addToolBarButton(bar, "ToolButton1", QStringLiteral("保存单据"));
-    QToolButton* exportButton = tp::addToolBarButton(bar, "ToolButton2", QStringLiteral("导出数据"));
-    QToolButton* printButton = tp::addToolBarButton(bar, "ToolButton3", QStringLiteral("打印单据"));
-    QToolButton* closeButton = tp::addToolBarButton(bar, "ToolButton4", QStringLiteral("返回系统"));
+    QToolButton* saveButton = addToolBarButton(bar, "ToolButton1", QStringLiteral("保存单据"));
+    QToolButton* exportButton = addToolBarButton(bar, "ToolButton2", QStringLiteral("导出数据"));
+    QToolButton* printButton = addToolBarButton(bar, "ToolButton3", QStringLiteral("打印单据"));
+    QToolButton* closeButton = addToolBarButton(bar, "ToolButton4", QStringLiteral("返回系统"));
 
     table = new tp::goods::ui::CountTable(this);
     table->setObjectName(QStringLiteral("ATMemTable1"));
@@ -93,7 +94,7 @@ void TAllPDFrm::saveClick()
     tp::Shop shop = tp::currentShop();
     const StockTakingSaved r = saveStockTaking(shop, table->lines(), true);
     // The document is committed before the window says so; a failure keeps the counts.
-    if (!tp::goods::ui::showCountOutcome(this, r.outcome))
+    if (!tp::showOutcome(this, r.outcome))
         return;
     table->clear();
     accept();

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "GoodsUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "ReportPreview.h"
 #include "Shop.h"
 #include "TATCurrencyEdit.h"
@@ -44,11 +45,11 @@ TStoragePDFrm::TStoragePDFrm(QWidget* parent) : TBaseFrm(parent)
     setWindowTitle(QStringLiteral("库存盘点"));
 
     auto* bar = new QToolBar(this);
-    QToolButton* saveButton = tp::addToolBarButton(bar, "ToolButton1", QStringLiteral("保存单据"));
-    QToolButton* exportButton = tp::addToolBarButton(bar, "ToolButton2", QStringLiteral("导出数据"));
-    QToolButton* printButton = tp::addToolBarButton(bar, "ToolButton3", QStringLiteral("打印单据"));
-    QToolButton* allButton = tp::addToolBarButton(bar, "ToolButton4", QStringLiteral("全面盘点"));
-    QToolButton* closeButton = tp::addToolBarButton(bar, "ToolButton5", QStringLiteral("返回系统"));
+    QToolButton* saveButton = addToolBarButton(bar, "ToolButton1", QStringLiteral("保存单据"));
+    QToolButton* exportButton = addToolBarButton(bar, "ToolButton2", QStringLiteral("导出数据"));
+    QToolButton* printButton = addToolBarButton(bar, "ToolButton3", QStringLiteral("打印单据"));
+    QToolButton* allButton = addToolBarButton(bar, "ToolButton4", QStringLiteral("全面盘点"));
+    QToolButton* closeButton = addToolBarButton(bar, "ToolButton5", QStringLiteral("返回系统"));
 
     auto* entry = new QGroupBox(QStringLiteral("盘点商品"), this);
     goodsEdit = named<QLineEdit>(entry, "Edit2");
@@ -199,7 +200,7 @@ void TStoragePDFrm::BitBtn1Click()
     entry.sumnum = bookEdit->value();
     entry.pdcount = countEdit->value();
     int row = -1;
-    if (!tp::goods::ui::showCountOutcome(this, addCountLine(lines, entry, &row)))
+    if (!tp::showOutcome(this, addCountLine(lines, entry, &row)))
         return;
     table->setLines(lines);
     grid->setCurrentSourceRow(row);
@@ -221,7 +222,7 @@ void TStoragePDFrm::saveClick()
     tp::Shop shop = tp::currentShop();
     const StockTakingSaved r = saveStockTaking(shop, table->lines(), false);
     // A refusal or a failed write keeps the lines for another try.
-    if (!tp::goods::ui::showCountOutcome(this, r.outcome))
+    if (!tp::showOutcome(this, r.outcome))
         return;
     ClearControls(this);
     clearEntry();

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -23,30 +22,6 @@ namespace
 {
 
 const QDateTime kNow(QDate(2026, 12, 17), QTime(10, 30, 15));
-
-template <typename W> W* child(QWidget* w, const char* name)
-{
-    W* c = w->findChild<W*>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-QToolButton* tool(QWidget* w, const QString& caption)
-{
-    for (QToolButton* b : w->findChildren<QToolButton*>())
-        if (b->text() == caption)
-            return b;
-    qFatal("no tool button");
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Goods A (stock 10 at cost 2.5), B (no lines, cost 4), a non-stock S (stock 3) and a stopped X.
 struct Shop {
@@ -86,16 +61,16 @@ struct Shop {
 
 void enter(TStoragePDFrm& frm, const QString& text, double count)
 {
-    auto* goods = child<QLineEdit>(&frm, "Edit2");
+    auto* goods = tp::test::findNamed<QLineEdit>(&frm, "Edit2");
     goods->setFocus();
     goods->setText(text);
     QTest::keyClick(goods, Qt::Key_Return);
-    child<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(count);
+    tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(count);
 }
 
 void add(TStoragePDFrm& frm)
 {
-    QTest::mouseClick(child<QPushButton>(&frm, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(tp::test::findNamed<QPushButton>(&frm, "BitBtn1"), Qt::LeftButton);
 }
 
 } // namespace
@@ -119,16 +94,16 @@ void TestStocktakingWindows::chosenGoodsCountedAndSaved()
     QVERIFY(QTest::qWaitForWindowActive(&frm));
     QCOMPARE(frm.windowTitle(), QStringLiteral("库存盘点"));
     enter(frm, "jyl", 8);
-    QCOMPARE(child<QLineEdit>(&frm, "Edit2")->text(), QStringLiteral("A"));
-    QCOMPARE(child<TButtonEdit>(&frm, "ButtonEdit1")->text(), QStringLiteral("甲饮料"));
-    QCOMPARE(child<QLineEdit>(&frm, "Edit3")->text(), QStringLiteral("瓶"));
-    QCOMPARE(child<TZemNumEdit>(&frm, "ZemNumEdit3")->value(), 10.0);
-    QCOMPARE(child<TATCurrencyEdit>(&frm, "ATCurrencyEdit4")->value(), 2.5);
-    QCOMPARE(child<TZemNumEdit>(&frm, "ZemNumEdit2")->value(), -2.0);
-    QCOMPARE(child<TATCurrencyEdit>(&frm, "ATCurrencyEdit1")->value(), -5.0);
+    QCOMPARE(tp::test::findNamed<QLineEdit>(&frm, "Edit2")->text(), QStringLiteral("A"));
+    QCOMPARE(tp::test::findNamed<TButtonEdit>(&frm, "ButtonEdit1")->text(), QStringLiteral("甲饮料"));
+    QCOMPARE(tp::test::findNamed<QLineEdit>(&frm, "Edit3")->text(), QStringLiteral("瓶"));
+    QCOMPARE(tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit3")->value(), 10.0);
+    QCOMPARE(tp::test::findNamed<TATCurrencyEdit>(&frm, "ATCurrencyEdit4")->value(), 2.5);
+    QCOMPARE(tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit2")->value(), -2.0);
+    QCOMPARE(tp::test::findNamed<TATCurrencyEdit>(&frm, "ATCurrencyEdit1")->value(), -5.0);
     add(frm);
     QCOMPARE(frm.lines().recordCount(), 1);
-    QVERIFY(child<QLineEdit>(&frm, "Edit2")->text().isEmpty());
+    QVERIFY(tp::test::findNamed<QLineEdit>(&frm, "Edit2")->text().isEmpty());
     // The book stock stays the one read at the lookup: a purchase now changes nothing.
     s.dir.db().exec("insert into transdetail(transcode,goodsid,num) values('CG202611010001','A',100)");
     enter(frm, "S", 0); // non-stock goods are counted too
@@ -139,10 +114,10 @@ void TestStocktakingWindows::chosenGoodsCountedAndSaved()
     QCOMPARE(frm.lines().value(0, "pdcount").toDouble(), 9.0);
     QCOMPARE(frm.lines().value(0, "sumnum").toDouble(), 10.0);
     QCOMPARE(frm.lines().value(0, "cycount").toDouble(), -1.0);
-    QCOMPARE(child<tp::DataGrid>(&frm, "DBGridEh1")->columnSum("cymoney"), -2.5 - 3);
+    QCOMPARE(tp::test::findNamed<tp::DataGrid>(&frm, "DBGridEh1")->columnSum("cymoney"), -2.5 - 3);
 
     s.boxes.clear();
-    QTest::mouseClick(tool(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
     QCOMPARE(s.boxes.texts(), QStringList{"数据保存完成！"});
     QVERIFY(frm.lines().isEmpty());
     QCOMPARE(s.pdRows("transinfo"), 1);
@@ -150,7 +125,7 @@ void TestStocktakingWindows::chosenGoodsCountedAndSaved()
     QCOMPARE(s.stock("A"), 109.0); // 110 on the books, counted 9 against the 10 read
     QCOMPARE(s.stock("S"), 0.0);
     s.boxes.clear();
-    QTest::mouseClick(tool(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
     QCOMPARE(s.boxes.texts(), QStringList{"没有要保存的数据！"});
     frm.hide();
 }
@@ -163,23 +138,23 @@ void TestStocktakingWindows::chosenGoodsRefusalsAndFailedSave()
     QVERIFY(QTest::qWaitForWindowActive(&frm));
     add(frm);
     QCOMPARE(s.boxes.lastText(), QStringLiteral("请选择商品！"));
-    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&frm, "Edit2"));
+    QCOMPARE(QApplication::focusWidget(), tp::test::findNamed<QLineEdit>(&frm, "Edit2"));
     // A negative count is refused and changes nothing.
     enter(frm, "A", 5);
-    child<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(-3);
+    tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(-3);
     add(frm);
     QCOMPARE(s.boxes.lastText(), QStringLiteral("盘点数量不能小于0！"));
     QVERIFY(frm.lines().isEmpty());
-    child<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(7);
+    tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit1")->setValue(7);
     add(frm);
-    enter(frm, "B", 2);
+    enter(frm, "6902", 2);
     add(frm);
     QCOMPARE(frm.lines().recordCount(), 2);
     // A failing write rolls everything back, shows why and keeps the lines.
     s.dir.db().execScript("create trigger fail_b before insert on transdetail when new.goodsid='B' "
                           "begin select raise(abort,'磁盘已满'); end");
     s.boxes.clear();
-    QTest::mouseClick(tool(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
     QVERIFY2(s.boxes.lastText().contains(QStringLiteral("磁盘已满")), qPrintable(s.boxes.lastText()));
     QCOMPARE(s.boxes.calls().last().icon, tp::MsgIcon::Error);
     QCOMPARE(frm.lines().recordCount(), 2);
@@ -187,7 +162,7 @@ void TestStocktakingWindows::chosenGoodsRefusalsAndFailedSave()
     QCOMPARE(s.pdRows("transdetail"), 0);
     // Saved again once the fault is gone: one document, the differences booked once.
     s.dir.db().execScript("drop trigger fail_b");
-    QTest::mouseClick(tool(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
     QCOMPARE(s.pdRows("transinfo"), 1);
     QCOMPARE(s.stock("A"), 7.0);
     QCOMPARE(s.stock("B"), 2.0);
@@ -195,9 +170,9 @@ void TestStocktakingWindows::chosenGoodsRefusalsAndFailedSave()
     enter(frm, "A", 1);
     add(frm);
     s.boxes.setNextAnswer(QMessageBox::No);
-    QTest::mouseClick(child<QPushButton>(&frm, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(tp::test::findNamed<QPushButton>(&frm, "BitBtn2"), Qt::LeftButton);
     QCOMPARE(frm.lines().recordCount(), 1);
-    QTest::mouseClick(child<QPushButton>(&frm, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(tp::test::findNamed<QPushButton>(&frm, "BitBtn2"), Qt::LeftButton);
     QCOMPARE(s.boxes.lastText(), QStringLiteral("确定要删除您选择的记录吗？"));
     QVERIFY(frm.lines().isEmpty());
     frm.hide();
@@ -217,15 +192,17 @@ void TestStocktakingWindows::chosenGoodsPickerPrintAndExport()
         QTest::mouseClick(tp::test::pickerChooseButton(picker), Qt::LeftButton);
     });
     enter(frm, "690", 12);
-    QCOMPARE(child<QLineEdit>(&frm, "Edit2")->text(), QStringLiteral("A"));
-    QCOMPARE(child<TZemNumEdit>(&frm, "ZemNumEdit3")->value(), 10.0);
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    QCOMPARE(tp::test::findNamed<QLineEdit>(&frm, "Edit2")->text(), QStringLiteral("A"));
+    QCOMPARE(tp::test::findNamed<TZemNumEdit>(&frm, "ZemNumEdit3")->value(), 10.0);
     add(frm);
-    enter(frm, "B", 1);
+    enter(frm, "6902", 1);
     add(frm);
 
     const QString pdf = s.dir.file("count.pdf");
     frm.countReport().exportPdf(pdf);
-    const QString text = pdfText(pdf);
+    const QString text = tp::test::pdfText(pdf);
     for (const QString& want :
          {QStringLiteral("库存盘点表"), QStringLiteral("操作员：007"), QStringLiteral("甲饮料"),
           QStringLiteral("乙饼干"), QStringLiteral("12.0"), QStringLiteral("2.0"), QStringLiteral("5.00"),
@@ -241,7 +218,7 @@ void TestStocktakingWindows::chosenGoodsPickerPrintAndExport()
             filter = kind;
             return true;
         });
-        QTest::mouseClick(tool(&frm, QStringLiteral("导出数据")), Qt::LeftButton);
+        QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("导出数据")), Qt::LeftButton);
     }
     tp::setExportDialogHook({});
     QCOMPARE(presets, QStringList(3, QStringLiteral("261217103015")));
@@ -279,7 +256,7 @@ void TestStocktakingWindows::allGoodsCountedInTheGrid()
         // Typed into the cell: the number edit takes digits only; Enter stores and moves down.
         view->setCurrentIndex(view->model()->index(0, countCol));
         view->edit(view->currentIndex());
-        auto* editor = view->findChild<TZemNumEdit*>("countEditor");
+        auto* editor = qobject_cast<TZemNumEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, "7x");
@@ -305,11 +282,11 @@ void TestStocktakingWindows::allGoodsCountedInTheGrid()
         QCOMPARE(t.value(1, "pdcount").toDouble(), 0.0);
         QVERIFY(t.setData(t.index(2, t.fieldIndex("pdcount")), QStringLiteral("5"))); // S: 3 -> 5
         s.boxes.clear();
-        QTest::mouseClick(tool(frm, QStringLiteral("保存单据")), Qt::LeftButton);
+        QTest::mouseClick(tp::test::toolButtonCaptioned(frm, QStringLiteral("保存单据")), Qt::LeftButton);
         QCOMPARE(s.boxes.texts(), QStringList{"数据保存完成！"});
         QVERIFY(!frm->isVisible());
     });
-    QTest::mouseClick(tool(&owner, QStringLiteral("全面盘点")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&owner, QStringLiteral("全面盘点")), Qt::LeftButton);
     QCOMPARE(s.pdRows("transinfo"), 1);
     QCOMPARE(s.pdRows("transdetail"), 2); // B and X unchanged: not written
     QCOMPARE(s.stock("A"), 7.0);
@@ -331,7 +308,7 @@ void TestStocktakingWindows::allGoodsFailedSaveKeepsTheCounts()
     s.dir.db().execScript("create trigger fail_a before insert on transdetail when new.goodsid='A' "
                           "begin select raise(abort,'磁盘已满'); end");
     s.boxes.clear();
-    QTest::mouseClick(tool(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
+    QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("保存单据")), Qt::LeftButton);
     QCOMPARE(s.boxes.texts().size(), 1);
     QVERIFY(s.boxes.lastText().contains(QStringLiteral("磁盘已满")));
     QVERIFY(frm.isVisible());
@@ -341,7 +318,7 @@ void TestStocktakingWindows::allGoodsFailedSaveKeepsTheCounts()
     // Printing shows the counts as they stand.
     const QString pdf = s.dir.file("all.pdf");
     frm.countReport().exportPdf(pdf);
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("丁停用")));
+    QVERIFY(tp::test::pdfText(pdf).contains(QStringLiteral("丁停用")));
     frm.hide();
 }
 
