@@ -1,7 +1,7 @@
 #include "CardLookupFrm.h"
 
 #include "MemberUi.h"
-#include "MsgBox.h"
+#include "QueryListFrm.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -9,24 +9,6 @@
 
 namespace tp::members
 {
-
-namespace
-{
-
-// The refusal with its icon, then the focus on the field it names.
-void showRefusal(QWidget* form, const tp::Outcome& outcome)
-{
-    MsgBox::show(form, outcome.text, outcome.caption, outcome.kind, QMessageBox::Ok);
-    if (outcome.focus.isEmpty())
-        return;
-    if (auto* w = form->findChild<QWidget*>(outcome.focus)) {
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->selectAll();
-    }
-}
-
-} // namespace
 
 CardLookupFrm::CardLookupFrm(QWidget* parent) : TBaseFrm(parent) {}
 
@@ -59,7 +41,7 @@ bool CardLookupFrm::lookup(int field)
     if (!ran || !found.outcome.ok || found.memid.isEmpty()) {
         forgetMember(field);
         if (ran && !found.outcome.ok)
-            showRefusal(this, found.outcome);
+            tp::showOutcome(this, found.outcome);
         return false;
     }
     Field& f = m_fields[field];
