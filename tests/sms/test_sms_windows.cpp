@@ -323,7 +323,7 @@ private slots:
         tp::test::MsgBoxRecorder boxes;
         m_gw->setScript([](const GatewayRequest& r) {
             GatewayReply reply = GatewayReply::result(r.operation().name, "1");
-            reply.delayMs = 800;
+            reply.delayMs = 2500;
             return reply;
         });
         TSendSMSFrm form;
@@ -488,16 +488,19 @@ private slots:
         // A second click while the gateway has not answered does nothing.
         m_gw->setScript([](const GatewayRequest& r) {
             GatewayReply reply = GatewayReply::result(r.operation().name, "1");
-            reply.delayMs = 600;
+            reply.delayMs = 2500;
             return reply;
         });
         const int before = m_gw->requestCount();
+        bool busyMeanwhile = false;
         QTimer::singleShot(150, &reg, [&] {
+            busyMeanwhile = button->IsBusy() && !button->isEnabled();
             button->click();
             reg.Button1Click();
         });
         boxes.clear();
         button->click();
+        QVERIFY(busyMeanwhile);
         QCOMPARE(m_gw->requestCount(), before + 1);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("帐号注册成功！")});
         QCOMPARE(boxes.calls().first().icon, tp::MsgIcon::Information);
