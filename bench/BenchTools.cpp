@@ -27,6 +27,31 @@ std::vector<double> timings(int runs, const std::function<void(int)>& op)
     return t;
 }
 
+double timedMicros(const std::function<void()>& op)
+{
+    QElapsedTimer t;
+    t.start();
+    op();
+    return t.nsecsElapsed() / 1000.0;
+}
+
+std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
+                                        const std::function<void()>& base)
+{
+    const auto& timed = timedMicros;
+    std::vector<double> o, b;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            o.push_back(timed(ours));
+            b.push_back(timed(base));
+        } else {
+            b.push_back(timed(base));
+            o.push_back(timed(ours));
+        }
+    }
+    return {median(o), median(b)};
+}
+
 double quantile(std::vector<double> t, double q)
 {
     if (t.empty())

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace tp::bench
@@ -55,31 +56,10 @@ struct StatsRow {
     double v[14];
 };
 
-double timedMicros(const std::function<void()>& op)
-{
-    QElapsedTimer t;
-    t.start();
-    op();
-    return t.nsecsElapsed() / 1000.0;
-}
-
-// Times ours and the baseline in turn, `runs` times each, the one going first changing every
-// round, so both see the same load of the machine and the same state of the page cache; the
-// medians go to `l`.
+// Ours and the baseline timed in turn; their medians go to `l`.
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
-    std::vector<double> o, b;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2) {
-            o.push_back(timedMicros(ours));
-            b.push_back(timedMicros(base));
-        } else {
-            b.push_back(timedMicros(base));
-            o.push_back(timedMicros(ours));
-        }
-    }
-    l.ours = median(o);
-    l.base = median(b);
+    std::tie(l.ours, l.base) = pairedMedians(runs, ours, base);
 }
 
 } // namespace
@@ -190,7 +170,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                                 sqlite3_column_int(st, 9)});
             });
         };
-        const auto timed = timedMicros;
+        const auto& timed = timedMicros;
         // Cold: bills taken far apart, ours and the baseline on neighbouring ones in turn.
         std::vector<double> oursCold, baseCold;
         const int step = std::max<int>(1, int(bills.size()) / 400);

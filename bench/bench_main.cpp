@@ -3,9 +3,10 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--daily]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --daily runs only the daily-business cases (DailyBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
 // opens the shop.
@@ -17,6 +18,7 @@
 #include "BenchTools.h"
 #include "BillsBench.h"
 #include "Clock.h"
+#include "DailyBench.h"
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
 #include "GoodsIndex.h"
@@ -265,6 +267,11 @@ int main(int argc, char** argv)
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--daily")) {
+        bench::benchDaily(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -992,6 +999,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchDaily(currentShop(), today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
