@@ -2,7 +2,7 @@
 
 #include "BusinessUi.h"
 #include "Clock.h"
-#include "DailyUi.h"
+#include "QueryListFrm.h"
 #include "Settlements.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
@@ -99,7 +99,7 @@ void TCJMoneyFrm::BitBtn1Click()
 {
     const tp::Outcome outcome = settleDocument(tp::currentShop(), SettleMode(m_mode), m_transcode, m_partyId,
                                                dayPicker->date(), amountEdit->value(), discountEdit->value());
-    if (!tp::business::ui::showDailyOutcome(this, outcome))
+    if (!tp::showOutcome(this, outcome))
         return;
     accept();
 }

@@ -59,7 +59,7 @@ TDayRemindFrm::~TDayRemindFrm()
 
 bool TDayRemindFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == entryMemo->viewport()) {
+    if (entryMemo && watched == entryMemo->viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:

@@ -3,6 +3,8 @@
 #include "TDayRemindFrm.h"
 #include "TEdtIOMoneyFrm.h"
 #include "TGoodsAxtionMngFrm.h"
+#include "TInOutMoneyRepFrm.h"
+#include "TPGMoneyMngFrm.h"
 #include "TRemindMngFrm.h"
 
 #include <QToolButton>

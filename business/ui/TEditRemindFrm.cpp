@@ -2,8 +2,8 @@
 
 #include "BusinessUi.h"
 #include "Clock.h"
-#include "DailyUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "Reminders.h"
 #include "TZemNumEdit.h"
 
@@ -164,7 +164,7 @@ void TEditRemindFrm::BitBtn1Click()
     r.monthDay = int(monthDayEdit->value());
     r.yearMonth = int(yearMonthEdit->value());
     r.yearDay = int(yearDayEdit->value());
-    if (!tp::business::ui::showDailyOutcome(this, saveReminder(tp::currentShop(), r)))
+    if (!tp::showOutcome(this, saveReminder(tp::currentShop(), r)))
         return;
     emit saved(r.id);
     accept();

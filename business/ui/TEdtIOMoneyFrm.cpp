@@ -3,8 +3,8 @@
 #include "AppGlobals.h"
 #include "BusinessUi.h"
 #include "Clock.h"
-#include "DailyUi.h"
 #include "IncomeExpense.h"
+#include "QueryListFrm.h"
 #include "SafeFile.h"
 #include "TATCurrencyEdit.h"
 
@@ -73,7 +73,7 @@ void TEdtIOMoneyFrm::BitBtn1Click()
         // The record is booked; only the remark list could not be kept.
         outcome = tp::Outcome::refuse(e.message());
     }
-    if (!tp::business::ui::showDailyOutcome(this, outcome))
+    if (!tp::showOutcome(this, outcome))
         return;
     const int id = int(shop.db.lastInsertId());
     ClearControls(this);

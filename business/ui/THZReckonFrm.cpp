@@ -2,8 +2,8 @@
 
 #include "BusinessUi.h"
 #include "Clock.h"
-#include "DailyUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "Settlements.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
@@ -102,7 +102,7 @@ void THZReckonFrm::FormShow()
 void THZReckonFrm::BitBtn1Click()
 {
     if (searchEdit->text().trimmed().isEmpty()) {
-        tp::business::ui::showDailyOutcome(
+        tp::showOutcome(
             this, tp::Outcome::refuse(QStringLiteral("请填写查找内容！"), QStringLiteral("LabeledEdit1")));
         return;
     }
@@ -118,7 +118,7 @@ void THZReckonFrm::BitBtn2Click()
 {
     const QString partyId = partyIdEdit->text();
     const double amount = amountEdit->value();
-    if (!tp::business::ui::showDailyOutcome(this, checkLumpSum(partyId, amount)))
+    if (!tp::showOutcome(this, checkLumpSum(partyId, amount)))
         return;
     const QString question = lumpSumQuestion(SettleMode(m_mode), amount, totalEdit->value());
     if (!question.isEmpty() && !tp::MsgBox::question(this, question))
@@ -127,7 +127,7 @@ void THZReckonFrm::BitBtn2Click()
     const tp::Outcome outcome =
         settleLumpSum(tp::currentShop(), SettleMode(m_mode), partyId.trimmed(), dayPicker->date(), amount);
     QApplication::restoreOverrideCursor();
-    if (!tp::business::ui::showDailyOutcome(this, outcome))
+    if (!tp::showOutcome(this, outcome))
         return;
     accept();
 }

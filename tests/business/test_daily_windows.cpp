@@ -3,6 +3,7 @@
 #include "DailyFixture.h"
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "TATCurrencyEdit.h"
 #include "TCJMoneyFrm.h"
 #include "TDayRemindFrm.h"
 #include "TDayToDayFrame.h"
@@ -12,7 +13,6 @@
 #include "THZReckonFrm.h"
 #include "TRemindMngFrm.h"
 #include "TSysSetCls.h"
-#include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
 
 #include <QAction>
@@ -37,8 +37,7 @@ struct WindowShop : DailyShop {
     {
         CurOperId = QStringLiteral("007");
         CurOperName = QStringLiteral("王五");
-        RightsList = db()
-                         .scalar(QStringLiteral("select rights from operinfo where operid='000'"))
+        RightsList = db().scalar(QStringLiteral("select rights from operinfo where operid='000'"))
                          .toString()
                          .split(QStringLiteral("\r\n"));
     }
@@ -133,8 +132,10 @@ void TestDailyWindows::dayRemindStepsAndSavesTheStartupSwitch()
         f.show();
         QCOMPARE(findNamed<QPlainTextEdit>(&f, "Memo1")->toPlainText(), QStringLiteral("今日无提醒"));
     }
-    s.db().exec(QStringLiteral("insert into remind(content,category,month_day,operid) values('甲','每月',12,'007')"));
-    s.db().exec(QStringLiteral("insert into remind(content,category,month_day,operid) values('乙','每月',12,'007')"));
+    s.db().exec(
+        QStringLiteral("insert into remind(content,category,month_day,operid) values('甲','每月',12,'007')"));
+    s.db().exec(
+        QStringLiteral("insert into remind(content,category,month_day,operid) values('乙','每月',12,'007')"));
     SysSet->bRunRemind = true;
     TDayRemindFrm f;
     f.show();
@@ -157,13 +158,15 @@ void TestDailyWindows::dayRemindStepsAndSavesTheStartupSwitch()
     box->click();
     QVERIFY(!SysSet->bRunRemind);
     tp::IniFile ini(AppPath + QStringLiteral("setup.ini"));
-    QCOMPARE(ini.readString(QStringLiteral("setup"), QStringLiteral("bRunRemind"), QString()), QStringLiteral("0"));
+    QCOMPARE(ini.readString(QStringLiteral("setup"), QStringLiteral("bRunRemind"), QString()),
+             QStringLiteral("0"));
 }
 
 void TestDailyWindows::reminderListAndEditor()
 {
     WindowShop s;
-    s.db().exec(QStringLiteral("insert into remind(content,category,month_day,operid) values('甲','每月',3,'007')"));
+    s.db().exec(
+        QStringLiteral("insert into remind(content,category,month_day,operid) values('甲','每月',3,'007')"));
     TRemindMngFrm list;
     list.show();
     tp::DataGrid* grid = list.grid();
@@ -210,7 +213,8 @@ void TestDailyWindows::incomeEditorStaysOpenForTheNext()
     for (int mode : {0, 1}) {
         TEdtIOMoneyFrm f(mode);
         f.show();
-        QCOMPARE(f.windowTitle(), mode == 0 ? QStringLiteral("其它费用收入") : QStringLiteral("其它费用支出"));
+        QCOMPARE(f.windowTitle(),
+                 mode == 0 ? QStringLiteral("其它费用收入") : QStringLiteral("其它费用支出"));
         QCOMPARE(findNamed<QLabel>(&f, "Label2")->text(),
                  mode == 0 ? QStringLiteral("收入金额：") : QStringLiteral("支出金额："));
         auto* amount = findNamed<TATCurrencyEdit>(&f, "ATCurrencyEdit1");
@@ -292,8 +296,9 @@ void TestDailyWindows::lumpSumDialogAsksAndKeepsOpenOnFailure()
     QVERIFY(f.isVisible());
     QCOMPARE(s.rows("dueinfo"), 0);
 
-    s.db().exec(QStringLiteral("create trigger refuse before update on transinfo when new.transcode='XS02' begin "
-                               "select raise(abort,'写入失败'); end"));
+    s.db().exec(
+        QStringLiteral("create trigger refuse before update on transinfo when new.transcode='XS02' begin "
+                       "select raise(abort,'写入失败'); end"));
     ok->click(); // Yes
     QVERIFY(s.boxes.lastText().contains(QStringLiteral("写入失败")));
     QVERIFY(f.isVisible());
