@@ -47,13 +47,25 @@ void readAll(Raw& count, Raw& page)
     });
 }
 
+// The plan of a statement, one line, for the table's notes.
+QString planOf(Connection& db, const Statement& st)
+{
+    QStringList lines;
+    db.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params, [&](const QVariantList& row) {
+        lines << row.value(3).toString();
+        return true;
+    });
+    return lines.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 void benchDaily(const Shop& shop, const QDate& today, bool small)
 {
     using namespace tp::business;
     sqlite3* db = shop.db.handle();
-    const int runs = small ? 15 : 11;
+    // The machine is shared: enough runs that the medians hold.
+    const int runs = small ? 51 : 31;
     const QByteArray pageLimit = " limit " + QByteArray::number(QueryModel(shop.db).pageSize());
     std::vector<Line> out;
 
@@ -111,11 +123,14 @@ void benchDaily(const Shop& shop, const QDate& today, bool small)
                                return true;
                            });
         Line l{QStringLiteral("lump-sum find by card number (%1 members)").arg(members.size())};
+        // The same result by hand: the open sales of the members whose id or name is like the
+        // text, summed per member, the first by id.
         Raw find(
             db,
             "select t1.csid,t2.mname,total(round(t1.transmoney-t1.factmoney-t1.yhmoney,4)) from transinfo "
-            "t1 join memberinfo t2 on t2.memid=t1.csid where t1.csid=?1 and t1.transtype like '%销售%' and "
-            "round(t1.transmoney-t1.factmoney-t1.yhmoney,4)<>0 group by t1.csid,t2.mname");
+            "t1 join memberinfo t2 on t2.memid=t1.csid where t1.transtype like '%销售%' and "
+            "round(t1.transmoney-t1.factmoney-t1.yhmoney,4)<>0 and (t1.csid like ?1 or t2.mname like ?1) "
+            "group by t1.csid,t2.mname order by t1.csid limit 1");
         std::tie(l.ours, l.base) = pairedMedians(
             runs,
             [&] {
@@ -158,6 +173,15 @@ void benchDaily(const Shop& shop, const QDate& today, bool small)
         out.push_back(l);
     }
 
+    std::printf(
+        "\nplans:\n  open sales: %s\n  lump-sum find: %s\n  income and expense: %s\n",
+        qPrintable(planOf(shop.db, openDocumentsQuery(SettleMode::Receivable, QString(), false))),
+        qPrintable(
+            planOf(shop.db, {QStringLiteral("select * from (") +
+                                 openDocumentsQuery(SettleMode::Receivable, QStringLiteral("x"), false).sql +
+                                 QLatin1Char(')'),
+                             openDocumentsQuery(SettleMode::Receivable, QStringLiteral("x"), false).params})),
+        qPrintable(planOf(shop.db, incomeExpenseQuery(today, today))));
     std::printf("\n%-58s %8s %12s %12s %8s %8s\n", "daily business", "rows", "ours (us)", "base (us)",
                 "ratio", "target");
     for (const Line& l : out)
