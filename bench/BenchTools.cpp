@@ -32,21 +32,19 @@ double timedMicros(const std::function<void()>& op)
     QElapsedTimer t;
     t.start();
     op();
-    return t.nsecsElapsed() / 1000.0;
+    return double(t.nsecsElapsed()) / 1000.0;
 }
 
-std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
-                                        const std::function<void()>& base)
+PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base)
 {
-    const auto& timed = timedMicros;
     std::vector<double> o, b;
     for (int i = 0; i < runs; ++i) {
         if (i % 2) {
-            o.push_back(timed(ours));
-            b.push_back(timed(base));
+            o.push_back(timedMicros(ours));
+            b.push_back(timedMicros(base));
         } else {
-            b.push_back(timed(base));
-            o.push_back(timed(ours));
+            b.push_back(timedMicros(base));
+            o.push_back(timedMicros(ours));
         }
     }
     return {median(o), median(b)};

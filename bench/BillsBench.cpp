@@ -13,11 +13,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <tuple>
 #include <vector>
 
 namespace tp::bench
@@ -56,10 +54,12 @@ struct StatsRow {
     double v[14];
 };
 
-// Ours and the baseline timed in turn; their medians go to `l`.
+// The medians of ours and the baseline timed in turn go to `l`.
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
-    std::tie(l.ours, l.base) = pairedMedians(runs, ours, base);
+    const PairedMedians m = tp::bench::paired(runs, ours, base);
+    l.ours = m.ours;
+    l.base = m.base;
 }
 
 } // namespace
@@ -170,7 +170,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                                 sqlite3_column_int(st, 9)});
             });
         };
-        const auto& timed = timedMicros;
+        const auto timed = timedMicros;
         // Cold: bills taken far apart, ours and the baseline on neighbouring ones in turn.
         std::vector<double> oursCold, baseCold;
         const int step = std::max<int>(1, int(bills.size()) / 400);

@@ -11,6 +11,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace tp::bench
@@ -45,6 +46,14 @@ void readAll(Raw& count, Raw& page)
         for (int c = 0; c < sqlite3_column_count(st); ++c)
             sqlite3_column_text(st, c);
     });
+}
+
+// The medians of ours and the baseline timed in turn, as a pair.
+std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
+                                        const std::function<void()>& base)
+{
+    const PairedMedians m = paired(runs, ours, base);
+    return {m.ours, m.base};
 }
 
 // The plan of a statement, one line, for the table's notes.
