@@ -686,7 +686,7 @@ int main(int argc, char** argv)
             const members::RechargeResult res = members::recharge(shop, who, 100);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.outcome.ok) {
-                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.message));
+                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.text));
                 return 2;
             }
             const QString bid = bench::memberId((anyMember() / 2) * 2 + 1);
