@@ -788,11 +788,11 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             QString moved;
-            const goods::CatalogResult res =
+            const tp::Outcome res =
                 goods::saveCategory(shop, id, {id, name, QStringLiteral("G02"), QStringLiteral("x")}, &moved);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.ok) {
-                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.message));
+                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.text));
                 return 2;
             }
             t.restart();
