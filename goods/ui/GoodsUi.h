@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MsgBox.h"
+
 #include <QString>
 #include <QWidget>
 
