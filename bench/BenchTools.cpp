@@ -35,6 +35,30 @@ double quantile(std::vector<double> t, double q)
     return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
 }
 
+double timedMicros(const std::function<void()>& op)
+{
+    QElapsedTimer t;
+    t.start();
+    op();
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
+                                        const std::function<void()>& base)
+{
+    std::vector<double> o, b;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            o.push_back(timedMicros(ours));
+            b.push_back(timedMicros(base));
+        } else {
+            b.push_back(timedMicros(base));
+            o.push_back(timedMicros(ours));
+        }
+    }
+    return {median(o), median(b)};
+}
+
 double statusMegabytes(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
