@@ -124,13 +124,9 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
 
     // --- one member's points history: count, sum and the first page, by date --------------------
     {
-        QStringList members;
-        shop.db.forEachRow(QStringLiteral("select memid from integralchangelog group by memid "
-                                          "order by count(*) desc limit 60"),
-                           {}, [&](const QVariantList& v) {
-                               members << v[0].toString();
-                               return true;
-                           });
+        const QStringList members =
+            Raw(db, "select memid from integralchangelog group by memid order by count(*) desc limit 60")
+                .texts();
         const int pageSize = QueryModel(shop.db).pageSize();
         Raw count(db, "select count(*),total(cintegral) from integralchangelog where memid=?1");
         Raw page(db,
