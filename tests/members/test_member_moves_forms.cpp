@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "DataGrid.h"
+#include "MemberFormsFixture.h"
 #include "Password.h"
 #include "Schema.h"
 #include "TATCurrencyEdit.h"
@@ -25,34 +26,17 @@
 #include <QtTest>
 
 using namespace tp::test;
+using namespace tp::test::members;
 
 namespace
 {
 
-const QDateTime kNow(QDate(2024, 3, 15), QTime(9, 0, 0));
-
-void addMember(tp::Connection& db, const QString& id, const QString& name, const QString& type = "01",
-               double balance = 0, double integral = 0)
+// A member with points, written as another window would have.
+void addCard(tp::Connection& db, const QString& id, const QString& name, const QString& type, double balance,
+             double integral = 0)
 {
-    db.exec("insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,state,integral,balance,myhid,indate,"
-            "exprisedate,autoupdate,memrebate,isdef,mobile) values(:a,:b,'MV01','',:c,'','正常',:d,:e,'YH01',"
-            "'2024-01-01','',1,1,0,'')",
-            {id, type, name, integral, balance});
-}
-
-QToolButton* tool(QWidget* w, const QString& text)
-{
-    for (QToolButton* b : w->findChildren<QToolButton*>())
-        if (b->text() == text)
-            return b;
-    qFatal("no button %s", qPrintable(text));
-    return nullptr;
-}
-
-void type(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    QTest::keyClicks(w, text);
+    tp::test::members::addMember(db, id, name, type, "正常", balance);
+    db.exec("update memberinfo set integral=:p where memid=:m", {integral, id});
 }
 
 QPushButton* button(QWidget* w, const char* name)
@@ -70,18 +54,7 @@ QStringList listed(QWidget* list)
     return ids;
 }
 
-struct Fixture {
-    TestProgramDir dir;
-    FixedClock clock{kNow};
-    MsgBoxRecorder boxes;
-    Fixture()
-    {
-        CurOperId = QStringLiteral("007");
-        RightsList = tp::Schema::rightIds();
-    }
-    tp::Connection& db() { return dir.db(); }
-    QVariant scalar(const QString& sql) { return db().scalar(sql); }
-};
+using Fixture = FormsFixture;
 
 } // namespace
 
@@ -143,9 +116,9 @@ void TestMemberMovesForms::pageButtonsMenusAndRights()
 void TestMemberMovesForms::transferRefreshesTheList()
 {
     Fixture f;
-    addMember(f.db(), "C1", "甲", "02", 100);
-    addMember(f.db(), "C2", "乙", "02", 20);
-    addMember(f.db(), "D1", "丙", "01", 50);
+    addCard(f.db(), "C1", "甲", "02", 100);
+    addCard(f.db(), "C2", "乙", "02", 20);
+    addCard(f.db(), "D1", "丙", "01", 50);
     TMemMngFrm list;
     list.show();
     auto* grid = findNamed<tp::DataGrid>(&list, "DBGridEh1");
@@ -317,7 +290,7 @@ void TestMemberMovesForms::pointsLogFromTheList()
 void TestMemberMovesForms::exchangeWindow()
 {
     Fixture f;
-    addMember(f.db(), "M1", "张三", "01", 0, 500);
+    addCard(f.db(), "M1", "张三", "01", 0, 500);
     f.db().execScript(
         "insert into changegoodsinfo(goodsid,goodsname,gjianma,barcode,unit,spec,inprice,curnum,"
         "cintegral,gremark) values('G1','水杯','SB','','个','',0,5,200,''),"
@@ -371,7 +344,7 @@ void TestMemberMovesForms::exchangeWindow()
 void TestMemberMovesForms::manualChangeWindow()
 {
     Fixture f;
-    addMember(f.db(), "A1", "王一", "01", 0, 30);
+    addCard(f.db(), "A1", "王一", "01", 0, 30);
     addMember(f.db(), "A2", "王二");
     TJFChangeFrm frm;
     frm.show();
