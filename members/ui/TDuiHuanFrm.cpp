@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace tp::members;
@@ -108,11 +109,10 @@ TDuiHuanFrm::TDuiHuanFrm(QWidget* parent) : TBaseFrm(parent)
 
     connect(memberFindEdit, &QLineEdit::returnPressed, this, &TDuiHuanFrm::findMember);
     connect(goodsFindEdit, &QLineEdit::textChanged, this, &TDuiHuanFrm::RefreshGoods);
-    connect(goodsFindEdit, &QLineEdit::returnPressed, goodsGrid, [this] { goodsGrid->setFocus(); });
+    connect(goodsFindEdit, &QLineEdit::returnPressed, goodsGrid, [this] { goodsGrid->view()->setFocus(); });
     connect(goodsGrid, &tp::DataGrid::rowDoubleClicked, this, &TDuiHuanFrm::addLine);
     connect(lineGrid, &tp::DataGrid::rowDoubleClicked, this, &TDuiHuanFrm::deleteLine);
     connect(save, &QPushButton::clicked, this, &TDuiHuanFrm::BitBtn1Click);
-    goodsGrid->installEventFilter(this);
 }
 
 void TDuiHuanFrm::ShowDuiHuan(QWidget* parent)
@@ -131,7 +131,7 @@ void TDuiHuanFrm::showEvent(QShowEvent* event)
 
 bool TDuiHuanFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == goodsGrid && event->type() == QEvent::KeyPress) {
+    if (watched == goodsGrid->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             addLine();

@@ -318,7 +318,8 @@ void TestMemberMovesForms::exchangeWindow()
     findNamed<TZemLabeledEdit>(&frm, "edtFindGoods")->clear();
     goods->setCurrentSourceRow(0);
     QCOMPARE(goods->currentValue("goodsid").toString(), QStringLiteral("G1"));
-    frm.addLine();
+    // Enter in the goods list picks too.
+    QTest::keyClick(goods->view(), Qt::Key_Return);
     frm.addLine();
     frm.addLine();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("积分不足！"));
