@@ -27,14 +27,6 @@ std::vector<double> timings(int runs, const std::function<void(int)>& op)
     return t;
 }
 
-double quantile(std::vector<double> t, double q)
-{
-    if (t.empty())
-        return 0;
-    std::sort(t.begin(), t.end());
-    return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
-}
-
 double timedMicros(const std::function<void()>& op)
 {
     QElapsedTimer t;
@@ -43,8 +35,7 @@ double timedMicros(const std::function<void()>& op)
     return double(t.nsecsElapsed()) / 1000.0;
 }
 
-std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
-                                        const std::function<void()>& base)
+PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base)
 {
     std::vector<double> o, b;
     for (int i = 0; i < runs; ++i) {
@@ -57,6 +48,14 @@ std::pair<double, double> pairedMedians(int runs, const std::function<void()>& o
         }
     }
     return {median(o), median(b)};
+}
+
+double quantile(std::vector<double> t, double q)
+{
+    if (t.empty())
+        return 0;
+    std::sort(t.begin(), t.end());
+    return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
 }
 
 double statusMegabytes(const char* field)

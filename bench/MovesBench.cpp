@@ -97,7 +97,7 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
                 cells.clear();
                 page.text(1, d1).text(2, d2).each([&](sqlite3_stmt* st) { readRow(st, cells); });
             };
-            const auto [o, b] = pairedMedians(runs, ours, base);
+            const auto [o, b] = paired(runs, ours, base);
             out.push_back({QString::fromUtf8(c.name), o, b, 2.0});
         }
     }
@@ -117,7 +117,7 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
                     .integer(2, kPointsSearchRows)
                     .each([&](sqlite3_stmt* st) { readRow(st, cells); });
             };
-            const auto [o, b] = pairedMedians(runs * 3, ours, base);
+            const auto [o, b] = paired(runs * 3, ours, base);
             out.push_back({QStringLiteral("manual change search \"%1\"").arg(t), o, b, 2.0});
         }
     }
@@ -149,7 +149,7 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
                 cells.clear();
                 page.text(1, id).each([&](sqlite3_stmt* st) { readRow(st, cells); });
             };
-            const auto [mo, mb] = pairedMedians(3, ours, base);
+            const auto [mo, mb] = paired(3, ours, base);
             o.push_back(mo);
             b.push_back(mb);
         }
@@ -198,7 +198,7 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             at = to;
         };
-        const auto [o, b] = pairedMedians(small ? 6 : 10, ours, base);
+        const auto [o, b] = paired(small ? 6 : 10, ours, base);
         const double hash = medianMicros(5, [](int) { Password::hash(QString()); });
         out.push_back({QStringLiteral("card change of the busiest member (%1 sales)").arg(sales), o, b, 1.5});
         out.push_back({QStringLiteral("  of which the password hash alone"), hash, hash, 0});
