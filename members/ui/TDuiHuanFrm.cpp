@@ -131,7 +131,7 @@ void TDuiHuanFrm::showEvent(QShowEvent* event)
 
 bool TDuiHuanFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == goodsGrid->view() && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && goodsGrid && watched == goodsGrid->view()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             addLine();

@@ -40,7 +40,7 @@ private:
     TZemLabeledEdit* memberNameEdit;
     TZemLabeledEdit* pointsEdit;
     TZemLabeledEdit* goodsFindEdit;
-    tp::DataGrid* goodsGrid;
+    tp::DataGrid* goodsGrid = nullptr;
     tp::RecordsetModel* goods;
     tp::DataGrid* lineGrid;
     tp::MemTable* lineTable;
