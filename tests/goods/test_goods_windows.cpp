@@ -271,6 +271,32 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("商品")), 450 + 3); // every row and three column titles
     }
 
+    void listKeepsTheRowItsEditorSaved()
+    {
+        Fixture f;
+        tp::inTransaction(f.db(), [&] {
+            for (int i = 0; i < 300; ++i)
+                f.db().exec(
+                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+        });
+        TGoodsMngFrm list;
+        list.show();
+        auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+        grid->setCurrentSourceRow(3);
+        // Added in the editor: the list refreshes and the new goods item is the current row.
+        tp::test::whenModal([&](QWidget* dlg) {
+            QVERIFY(child<TreeCombo>(dlg, "fcTreeCombo1")->selectId(QStringLiteral("G0101")));
+            fillGoods(dlg, QStringLiteral("C0250A"), QStringLiteral("新品"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(grid->rowCount(), 301);
+            QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
+            child<QPushButton>(dlg, "BitBtn2")->click();
+        });
+        list.OpenGoodsEditor(0);
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
+    }
+
     void exchangeListFollowsItsRights()
     {
         Fixture f;
