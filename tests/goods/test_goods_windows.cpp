@@ -63,6 +63,16 @@ void fillGoods(QWidget* dlg, const QString& id, const QString& name)
     child<TATCurrencyEdit>(dlg, "atceSaleprice")->setValue(5);
 }
 
+// Goods C0000, C0001, … in category G0101.
+void addNumberedGoods(tp::Connection& db, int count)
+{
+    tp::inTransaction(db, [&] {
+        for (int i = 0; i < count; ++i)
+            db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+    });
+}
+
 } // namespace
 
 class TestGoodsWindows : public QObject
@@ -241,12 +251,7 @@ private slots:
     void longListPagesKeepsItsRowAndExportsEveryMatch()
     {
         Fixture f;
-        tp::inTransaction(f.db(), [&] {
-            for (int i = 0; i < 450; ++i)
-                f.db().exec(
-                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
-                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
-        });
+        addNumberedGoods(f.db(), 450);
         TGoodsMngFrm list;
         list.show();
         auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
@@ -274,12 +279,7 @@ private slots:
     void listKeepsTheRowItsEditorSaved()
     {
         Fixture f;
-        tp::inTransaction(f.db(), [&] {
-            for (int i = 0; i < 300; ++i)
-                f.db().exec(
-                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
-                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
-        });
+        addNumberedGoods(f.db(), 300);
         TGoodsMngFrm list;
         list.show();
         auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
