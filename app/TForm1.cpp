@@ -20,6 +20,7 @@
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
@@ -317,7 +318,7 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
     addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
     addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0);
+    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
     mem->addSeparator();
     addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
     addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));

@@ -3,10 +3,12 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--daily] [--stock]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
+//                   [--stock]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --daily runs only the daily-business cases (DailyBench.cpp).
+// --moves runs only the member moves and points (MovesBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
@@ -31,6 +33,7 @@
 #include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
+#include "MovesBench.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -274,6 +277,11 @@ int main(int argc, char** argv)
     }
     if (args.contains("--daily")) {
         bench::benchDaily(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--moves")) {
+        bench::benchMoves(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -1008,6 +1016,7 @@ int main(int argc, char** argv)
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
     bench::benchDaily(currentShop(), today, small);
+    bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));

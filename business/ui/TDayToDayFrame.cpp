@@ -1,6 +1,7 @@
 #include "TDayToDayFrame.h"
 
 #include "TDayRemindFrm.h"
+#include "TDuiHuanFrm.h"
 #include "TEdtIOMoneyFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TInOutMoneyRepFrm.h"
@@ -34,6 +35,7 @@ TDayToDayFrame::TDayToDayFrame(QWidget* parent) : TBaseFrame(parent)
     wire("fcImageBtn1", &TDayToDayFrame::fcImageBtn1Click);
     wire("fcImageBtn2", &TDayToDayFrame::fcImageBtn2Click);
     wire("fcImageBtn3", &TDayToDayFrame::fcImageBtn3Click);
+    wire("fcImageBtn4", &TDayToDayFrame::fcImageBtn4Click);
     wire("fcImageBtn5", &TDayToDayFrame::fcImageBtn5Click);
     wire("fcImageBtn6", &TDayToDayFrame::fcImageBtn6Click);
     wire("fcImageBtn7", &TDayToDayFrame::fcImageBtn7Click);
@@ -52,6 +54,11 @@ void TDayToDayFrame::fcImageBtn2Click()
 void TDayToDayFrame::fcImageBtn3Click()
 {
     TEdtIOMoneyFrm::ShowEdtIOMoney(1, window());
+}
+
+void TDayToDayFrame::fcImageBtn4Click()
+{
+    TDuiHuanFrm::ShowDuiHuan(window());
 }
 
 void TDayToDayFrame::fcImageBtn5Click() {}

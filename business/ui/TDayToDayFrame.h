@@ -16,6 +16,7 @@ public slots:
     void fcImageBtn1Click(); // 采购付款
     void fcImageBtn2Click(); // 其它收入
     void fcImageBtn3Click(); // 其它支出
+    void fcImageBtn4Click(); // 积分兑换商品
     void fcImageBtn5Click(); // 收支查询
     void fcImageBtn6Click(); // 提醒管理
     void fcImageBtn7Click(); // 商品促销活动管理
