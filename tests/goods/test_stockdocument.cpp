@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "DbError.h"
+#include "FailingVfs.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "StockDocument.h"
@@ -134,6 +135,7 @@ private slots:
     void returnCheckedPerGoodsOverAllLines_data();
     void returnCheckedPerGoodsOverAllLines();
     void errorInsideTheSaveRollsEverythingBack();
+    void failedReadInsideTheSaveRollsBack();
     void numbering();
     void saveRefusals_data();
     void saveRefusals();
@@ -258,6 +260,48 @@ void TestStockDocument::errorInsideTheSaveRollsEverythingBack()
     f.db().execScript("drop trigger fail_b");
     QVERIFY(saveStockDocument(f.shop, d).saved);
     QCOMPARE(f.goods("A"), (QVariantList{6.0, 5.5}));
+}
+
+// Whichever read of the save fails (a damaged page, an I/O error), the purchase is either stored
+// with the right average cost or not stored at all, and it is never reported as saved when a
+// read failed.
+void TestStockDocument::failedReadInsideTheSaveRollsBack()
+{
+    using tp::test::FailingVfs;
+    FailingVfs::install();
+    Fixture f; // opened through the failing file layer, disarmed
+    int failedSaves = 0;
+    for (int n = 0; n < 10000; ++n) {
+        f.dir.startDataModule();
+        f.db().execScript(QStringLiteral("PRAGMA shrink_memory")); // the save reads its pages from the file
+        tp::Shop shop = tp::currentShop();
+        shop.operatorId = QStringLiteral("007");
+        const StockDocument d = f.doc(StockMode::Purchase, {line("A", "甲", 15, 10)});
+        FailingVfs::reads = 0;
+        FailingVfs::failReadsAfter(n);
+        bool saved = false;
+        try {
+            saved = saveStockDocument(shop, d).saved;
+        } catch (const tp::DbError&) {
+        }
+        const bool readFailed = FailingVfs::readFailures > 0;
+        FailingVfs::disarm();
+        f.dir.startDataModule();
+        QVERIFY(!f.db().inTransaction());
+        if (readFailed) {
+            ++failedSaves;
+            QVERIFY2(!saved, qPrintable(QString::number(n)));
+            QCOMPARE(f.count("transinfo"), 1);
+            QCOMPARE(f.count("transdetail"), 1);
+            QCOMPARE(f.goods("A"), (QVariantList{5.0, 5.0}));
+        } else {
+            QVERIFY(saved);
+            QCOMPARE(f.goods("A"), (QVariantList{15.0, 10.0})); // 10 at 5 and 10 at 15
+            QVERIFY(failedSaves > 0);
+            return;
+        }
+    }
+    QFAIL("no save went through"); // a clean save comes once n passes its reads
 }
 
 void TestStockDocument::numbering()
