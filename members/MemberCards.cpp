@@ -83,10 +83,14 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
     const QString now = Clock::nowText();
     try {
         inTransaction(shop.db, [&] {
-            shop.db.exec(
-                QStringLiteral(
-                    "update memberinfo set balance=balance+:bc,integral=integral+:ig where memid=:mid"),
-                {credit, *points, memid});
+            // A balance or points never set count as 0, as the settlement counts them; a member
+            // deleted since the look-up gets no recharge row.
+            if (shop.db.exec(QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:bc,"
+                                            "integral=ifnull(integral,0)+:ig where memid=:mid"),
+                             {credit, *points, memid}) == 0) {
+                r.outcome = Outcome::fail(QStringLiteral("无此会员信息！"), QStringLiteral("edtFind"));
+                return;
+            }
             if (*points != 0)
                 shop.db.exec(
                     QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,"
@@ -102,6 +106,8 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
         r.outcome = Outcome::fail(QStringLiteral("充值失败：%1").arg(e.message()));
         return r;
     }
+    if (!r.outcome.ok)
+        return r;
     r.points = *points;
     r.credited = credit;
     r.newBalance = member.balance + credit;
