@@ -1,4 +1,5 @@
 #include "MemberEditor.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 #include "MemberCards.h"
@@ -104,7 +105,7 @@ Recordset findIntroducers(const Shop& shop, const QString& text, bool exact, int
     const QString t = text.trimmed();
     if (exact)
         return shop.db.query(base + QStringLiteral(" and (memid = :memid) limit :lim"), {t, limit});
-    const QString like = QStringLiteral("%") + t + QStringLiteral("%");
+    const QString like = containsPattern(t);
     return shop.db.query(base +
                              QStringLiteral(" and (memid like :memid or mname like :nm or jianma like :jm ) "
                                             "order by memid limit :lim"),
