@@ -21,6 +21,7 @@ private slots:
     void loginListAndMessages();
     void lockScreenOnlyOpensWithThePassword();
     void lockScreenCoversTheMainWindow();
+    void lockedNothingOfTheMainWindowShows();
     void shiftChange();
 };
 
@@ -109,6 +110,37 @@ void TestLogin::lockScreenCoversTheMainWindow()
     });
     ShowLockScreen();
     QVERIFY(checked);
+}
+
+// Whatever the window manager does (its menu's minimise), the lock stays shown and the main
+// window's contents are hidden until the password opens it.
+void TestLogin::lockedNothingOfTheMainWindowShows()
+{
+    test::TestProgramDir dir;
+    dir.db().exec("update operinfo set psw='pw' where operid='000'");
+    CurOperId = "000";
+    CurOperName = "系统管理员";
+    RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
+    TForm1 w;
+    w.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bool checked = false;
+    test::whenModal([&](QWidget* dlg) {
+        auto* lock = qobject_cast<TLockSysFrm*>(dlg);
+        QVERIFY(lock);
+        QVERIFY(!w.isVisible());
+        lock->setWindowState(lock->windowState() | Qt::WindowMinimized); // the window manager's minimise
+        QTRY_VERIFY(!lock->isMinimized());
+        QVERIFY(lock->isVisible());
+        QVERIFY(!w.isVisible());
+        lock->findChild<QLineEdit*>("LabeledEdit1")->setText("pw");
+        lock->findChild<QPushButton*>("BitBtn1")->click();
+        checked = true;
+    });
+    ShowLockScreen();
+    QVERIFY(checked);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isMaximized());
 }
 
 void TestLogin::shiftChange()
