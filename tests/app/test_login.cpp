@@ -21,7 +21,6 @@ private slots:
     void loginListAndMessages();
     void lockScreenOnlyOpensWithThePassword();
     void lockScreenCoversTheMainWindow();
-    void lockedNothingOfTheMainWindowShows();
     void shiftChange();
 };
 
@@ -104,32 +103,10 @@ void TestLogin::lockScreenCoversTheMainWindow()
         QVERIFY(!(f & Qt::WindowCloseButtonHint));
         QVERIFY(f & Qt::FramelessWindowHint);
         QVERIFY(lock->geometry().contains(w.frameGeometry()));
-        lock->findChild<QLineEdit*>("LabeledEdit1")->setText("pw");
-        lock->findChild<QPushButton*>("BitBtn1")->click();
-        checked = true;
-    });
-    ShowLockScreen();
-    QVERIFY(checked);
-}
-
-// Whatever the window manager does (its menu's minimise), the lock stays shown and the main
-// window's contents are hidden until the password opens it.
-void TestLogin::lockedNothingOfTheMainWindowShows()
-{
-    test::TestProgramDir dir;
-    dir.db().exec("update operinfo set psw='pw' where operid='000'");
-    CurOperId = "000";
-    CurOperName = "系统管理员";
-    RightsList = dir.db().scalar("select rights from operinfo where operid='000'").toString().split("\r\n");
-    TForm1 w;
-    w.showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    bool checked = false;
-    test::whenModal([&](QWidget* dlg) {
-        auto* lock = qobject_cast<TLockSysFrm*>(dlg);
-        QVERIFY(lock);
+        // Whatever the window manager does (its menu's minimise), the lock stays shown and
+        // nothing of the main window shows until the password opens it.
         QVERIFY(!w.isVisible());
-        lock->setWindowState(lock->windowState() | Qt::WindowMinimized); // the window manager's minimise
+        lock->setWindowState(lock->windowState() | Qt::WindowMinimized);
         QTRY_VERIFY(!lock->isMinimized());
         QVERIFY(lock->isVisible());
         QVERIFY(!w.isVisible());
