@@ -13,7 +13,8 @@
 
 struct sqlite3;
 struct sqlite3_context;
-struct sqlite3_value;
+struct Mem;
+typedef struct Mem sqlite3_value; // as <sqlite3.h> declares it
 
 namespace tp
 {
