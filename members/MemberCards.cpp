@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "MemberIndex.h"
+#include "TypedNumber.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -68,8 +69,14 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
         return r;
     }
     // A negative amount would lower the balance and log a negative recharge.
-    if (!std::isfinite(amount) || roundMoney(amount) <= 0 || amount > 1e10) {
+    if (!std::isfinite(amount) || roundMoney(amount) <= 0) {
         r.outcome = Outcome::fail(QStringLiteral("请填写充值金额！"), QStringLiteral("atceFill"));
+        return r;
+    }
+    // The amount and what it credits are kept as every stored number is (isAdmissibleNumber).
+    if (!isAdmissibleNumber(amount) || !isAdmissibleNumber(amount * member.factor) ||
+        !isAdmissibleNumber(member.balance + amount * member.factor)) {
+        r.outcome = Outcome::fail(QStringLiteral("充值金额太大！"), QStringLiteral("atceFill"));
         return r;
     }
     amount = roundMoney(amount);

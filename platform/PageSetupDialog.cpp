@@ -34,6 +34,14 @@ double keptValue(const QDoubleSpinBox* s, double original)
 
 } // namespace
 
+QList<QPair<QString, QString>> reportPapers()
+{
+    return {{QStringLiteral("A4"), QStringLiteral("A4 (210 × 297 毫米)")},
+            {QStringLiteral("roll58"), QStringLiteral("58 毫米卷纸")},
+            {QStringLiteral("roll80"), QStringLiteral("80 毫米卷纸")},
+            {QStringLiteral("custom"), QStringLiteral("自定义")}};
+}
+
 PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDialog(parent), m_page(page)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
@@ -41,10 +49,8 @@ PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDia
 
     m_paper = new QComboBox(this);
     m_paper->setObjectName(QStringLiteral("cboPaper"));
-    m_paper->addItem(QStringLiteral("A4 (210 × 297 毫米)"), QStringLiteral("A4"));
-    m_paper->addItem(QStringLiteral("58 毫米卷纸"), QStringLiteral("roll58"));
-    m_paper->addItem(QStringLiteral("80 毫米卷纸"), QStringLiteral("roll80"));
-    m_paper->addItem(QStringLiteral("自定义"), QStringLiteral("custom"));
+    for (const auto& [key, name] : reportPapers())
+        m_paper->addItem(name, key);
     m_orientation = new QComboBox(this);
     m_orientation->setObjectName(QStringLiteral("cboOrientation"));
     m_orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});

@@ -3,12 +3,18 @@
 #include "ReportTemplate.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 
 class QComboBox;
 class QDoubleSpinBox;
 
 namespace tp
 {
+
+// The papers a report can be set to, in the order offered: the key a template stores, the
+// name shown (the page setup and the designer offer the same list).
+QList<QPair<QString, QString>> reportPapers();
 
 // Page setup of a report: the paper (A4, a 58 or 80 mm receipt roll, or a size of the
 // operator's), the orientation and the margins. It opens on the report's own page and

@@ -410,6 +410,7 @@ void TestStockDocument::addLine_data()
     QTest::newRow("negative quantity") << "A" << 1.0 << -3.0 << "数量必须大于0！" << qtyF;
     QTest::newRow("quantity not a number") << "A" << 1.0 << nan << "数量必须大于0！" << qtyF;
     QTest::newRow("quantity too large") << "A" << 1.0 << 1e12 << "数量太大！" << qtyF;
+    QTest::newRow("amount too large") << "A" << 1e6 << 1e6 << "金额太大！" << qtyF;
     QTest::newRow("negative price") << "A" << -0.01 << 1.0 << "进价不能小于0！" << priceF;
     QTest::newRow("infinite price") << "A" << qInf() << 1.0 << "进价不能小于0！" << priceF;
     QTest::newRow("price 0") << "A" << 0.0 << 2.0 << "" << 0;
@@ -529,6 +530,8 @@ void TestStockDocument::importStops_data()
     QTest::newRow("unknown goods id")
         << "unknown_goods.xls" << 2 << "导入出错，该商品编号不存在！--第[4]条错误。" << 4;
     QTest::newRow("price not a number") << "bad_price.xls" << 1 << "错误：“单价”列的“六元”不是数字(3)" << 3;
+    QTest::newRow("a cell holding %1")
+        << "percent_quantity.xls" << 1 << "错误：“数量”列的“十%1箱”不是数字(3)" << 3;
     QTest::newRow("quantity 0") << "zero_quantity.xls" << 1 << "错误：数量必须大于0！(3)" << 3;
     QTest::newRow("negative price") << "negative_price.xls" << 0 << "错误：进价不能小于0！(2)" << 2;
     QTest::newRow("missing column") << "missing_column.xls" << 0 << "错误：工作表“Sheet1”中没有“数量”列。(2)"

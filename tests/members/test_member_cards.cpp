@@ -114,6 +114,13 @@ void TestMemberCards::rechargeRefusals()
         QCOMPARE(r.outcome.message, QStringLiteral("请填写充值金额！"));
         QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
     }
+    // Past the limit of every stored number (with the scheme's factor): too large, not missing.
+    for (double large : {1e12, 9.5e10}) {
+        const RechargeResult r = recharge(s.shop(), s.look(), large);
+        QCOMPARE(r.outcome.message, QStringLiteral("充值金额太大！"));
+        QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
+    }
+    QCOMPARE(s.count("select count(*) from memfilllog"), 0);
     // Recharges are taken in any card state.
     s.set("C1", "state", "挂失");
     QVERIFY(recharge(s.shop(), s.look(), 10).outcome.ok);

@@ -471,6 +471,10 @@ private slots:
         Report sample;
         bindReceipt(sample, 2);
         ReportDesigner d(sample, path);
+        // The paper list speaks as the page setup does; the receipt's own roll is chosen.
+        auto* paper = d.findChild<QComboBox*>("cboPaper");
+        QCOMPARE(paper->itemText(1), QStringLiteral("58 毫米卷纸"));
+        QCOMPARE(paper->currentText(), QStringLiteral("80 毫米卷纸"));
         const ReportTemplate& t = d.reportTemplate();
         int band = -1, text = -1;
         for (int b = 0; b < t.bands.size(); ++b)
