@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +43,8 @@ QList<QPair<QString, QString>> reportPapers()
             {QStringLiteral("custom"), QStringLiteral("自定义")}};
 }
 
-PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDialog(parent), m_page(page)
+PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent, double contentWidth)
+    : QDialog(parent), m_page(page), m_contentWidth(contentWidth)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
     setWindowTitle(QStringLiteral("页面设置"));
@@ -80,9 +82,16 @@ PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    m_tooWide = new QLabel(this);
+    m_tooWide->setObjectName(QStringLiteral("lblTooWide"));
+    m_tooWide->setWordWrap(true);
+    m_tooWide->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    m_tooWide->hide();
+
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(paperBox);
     lay->addWidget(marginBox);
+    lay->addWidget(m_tooWide);
     lay->addWidget(buttons);
 
     int idx = m_paper->findData(page.paper, Qt::UserRole, Qt::MatchFixedString);
@@ -95,6 +104,22 @@ PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDia
     paperChanged();
     connect(m_paper, &QComboBox::currentIndexChanged, this, &PageSetupDialog::paperChanged);
     connect(m_orientation, &QComboBox::currentIndexChanged, this, &PageSetupDialog::paperChanged);
+    for (QDoubleSpinBox* box : {m_width, m_left, m_right})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::checkWidth);
+}
+
+// A template laid out for a wider paper (an 80 mm receipt on a 58 mm roll) loses its right
+// side: the dialog says so while that paper is chosen.
+void PageSetupDialog::checkWidth()
+{
+    const double printable = m_width->value() - m_left->value() - m_right->value();
+    const bool tooWide = m_contentWidth > 0 && m_contentWidth > printable + 0.05;
+    m_tooWide->setText(tooWide ? QStringLiteral("报表内容宽 %1 毫米，超过所选纸张的可打印宽度 %2 毫米："
+                                                "右边的内容打印不出来，请选择更宽的纸张或修改报表格式。")
+                                     .arg(m_contentWidth, 0, 'f', 1)
+                                     .arg(printable, 0, 'f', 1)
+                               : QString());
+    m_tooWide->setVisible(tooWide);
 }
 
 // The size fields show the paper's real size and are open only for a size of one's own.
@@ -119,6 +144,7 @@ void PageSetupDialog::paperChanged()
     m_width->setEnabled(custom);
     m_height->setEnabled(custom);
     m_orientation->setEnabled(!roll && !custom);
+    checkWidth();
 }
 
 ReportPage PageSetupDialog::page() const

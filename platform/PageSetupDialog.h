@@ -7,6 +7,7 @@
 #include <QPair>
 
 class QComboBox;
+class QLabel;
 class QDoubleSpinBox;
 
 namespace tp
@@ -23,13 +24,18 @@ class PageSetupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PageSetupDialog(const ReportPage& page, QWidget* parent = nullptr);
+    // `contentWidth`: how far right the template's contents reach (millimetres from the left
+    // margin; 0: not known). The dialog says when they pass the chosen paper's printable width.
+    explicit PageSetupDialog(const ReportPage& page, QWidget* parent = nullptr, double contentWidth = 0);
     ReportPage page() const;
 
 private:
     void paperChanged();
+    void checkWidth();
 
     ReportPage m_page;
+    double m_contentWidth = 0;
+    QLabel* m_tooWide = nullptr;
     QComboBox* m_paper = nullptr;
     QComboBox* m_orientation = nullptr;
     QDoubleSpinBox* m_width = nullptr;

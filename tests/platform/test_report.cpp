@@ -552,6 +552,20 @@ private slots:
         QCOMPARE(after.marginBottom, before.marginBottom);
         QCOMPARE(p.document().pages.first().size, sizeBefore);
 
+        // The receipt is laid out for 80 mm: on a 58 mm roll its right side would be lost, and
+        // the page setup says so.
+        tp::test::whenModal([](QWidget* dlg) {
+            auto* paper = dlg->findChild<QComboBox*>("cboPaper");
+            auto* tooWide = dlg->findChild<QLabel*>("lblTooWide");
+            QVERIFY(tooWide);
+            QVERIFY(!tooWide->isVisible());
+            paper->setCurrentIndex(paper->findData(QStringLiteral("roll58")));
+            QVERIFY(tooWide->isVisible());
+            QVERIFY2(tooWide->text().contains(QStringLiteral("超过所选纸张的可打印宽度")),
+                     qPrintable(tooWide->text()));
+            static_cast<QDialog*>(dlg)->reject();
+        });
+        p.findChild<QAction*>("actPageSetup")->trigger();
         tp::test::whenModal([](QWidget* dlg) {
             auto* paper = dlg->findChild<QComboBox*>("cboPaper");
             paper->setCurrentIndex(paper->findData(QStringLiteral("A4")));
