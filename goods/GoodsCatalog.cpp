@@ -1,4 +1,5 @@
 #include "GoodsCatalog.h"
+#include "CategorySubtree.h"
 #include "GoodsIndex.h"
 #include "SearchText.h"
 
@@ -202,12 +203,7 @@ QString categoryPattern(const QString& categoryId, bool hasChildren)
 {
     if (categoryId.isEmpty())
         return QStringLiteral("%");
-    QString escaped;
-    for (const QChar c : categoryId) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
+    const QString escaped = likeLiteral(categoryId);
     return hasChildren ? escaped + QLatin1Char('%') : escaped;
 }
 
@@ -228,12 +224,13 @@ GoodsStatement patternCondition(const QString& pattern)
         } else if (c == QLatin1Char('%') && i == pattern.size() - 1) {
             prefix = true;
         } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            return {QStringLiteral("T1.gcid like :gcid escape '\\'"), {pattern}};
+            return {QStringLiteral("T1.gcid like :cid escape '\\'"), {pattern}};
         } else {
             id += c;
         }
     }
-    return categoryCondition(QStringLiteral("T1.gcid"), id, prefix, QStringLiteral("gcid"));
+    const tp::Statement c = categoryCondition(QStringLiteral("T1.gcid"), id, prefix);
+    return {c.sql, c.params};
 }
 } // namespace
 
@@ -305,8 +302,7 @@ CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)
     QVariantList params{change.percent / 100.0};
     QStringList conditions;
     if (change.byCategory) {
-        const GoodsStatement category =
-            categoryCondition(QStringLiteral("gcid"), change.categoryId, true, QStringLiteral("gcid"));
+        const tp::Statement category = categoryCondition(QStringLiteral("gcid"), change.categoryId, true);
         conditions << category.sql;
         params << category.params;
     } else {

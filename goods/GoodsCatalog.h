@@ -77,7 +77,7 @@ enum class GoodsState { Active = 0, Stopped = 1, All = 2 };
 // The pattern of a category in the goods list: all categories ("%") without one, the id
 // followed by "%" for a category with sub-categories, the id alone for a leaf; a backslash,
 // "%" and "_" of the id are escaped with a backslash (ids are plain text). The list compares
-// the id exactly or as a prefix (see categoryCondition).
+// the id exactly or as a prefix (categoryCondition, CategorySubtree.h).
 QString categoryPattern(const QString& categoryId, bool hasChildren);
 
 // The goods list: goods of an existing category matching the pattern whose id, name,

@@ -1,4 +1,6 @@
 #include "GoodsSearch.h"
+
+#include "CategorySubtree.h"
 #include "SearchText.h"
 
 #include "Connection.h"
@@ -28,8 +30,7 @@ QString restrictions(const GoodsSearchOptions& options)
 
 Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
-    const GoodsStatement c =
-        categoryCondition(QStringLiteral("T1.gcid"), categoryId, withSubcategories, QStringLiteral("cid"));
+    const tp::Statement c = categoryCondition(QStringLiteral("T1.gcid"), categoryId, withSubcategories);
     return {c.sql + QStringLiteral(" and ifnull(T1.isstop,0)=:st") + restrictions(options),
             c.params + QVariantList{false}};
 }
@@ -140,17 +141,6 @@ GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& opt
     const QString pattern = containsPattern(text);
     return {goodsMatchStatement(options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped),
             {pattern, pattern, pattern, pattern, pattern, qMax(1, options.limit)}};
-}
-
-GoodsStatement categoryCondition(const QString& column, const QString& categoryId, bool withSubcategories,
-                                 const QString& marker)
-{
-    if (!withSubcategories)
-        return {QStringLiteral("%1=:%2").arg(column, marker), {categoryId}};
-    // Ids compare without regard to ASCII case and otherwise byte by byte (UTF-8): every id
-    // that begins with the prefix lies between it and the prefix followed by the last code point.
-    static const QString last = QString::fromUcs4(U"\U0010FFFF", 1);
-    return {QStringLiteral("%1>=:%2 and %1<:%2end").arg(column, marker), {categoryId, categoryId + last}};
 }
 
 GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options)

@@ -50,13 +50,6 @@ GoodsSearchResult searchGoodsByCategory(tp::Connection& db, const QString& categ
 // document, in one grouped query. Keys are the ids as given; goods without lines are absent.
 QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsIds);
 
-// The goods of a category as a condition on `column` (T1.gcid) with its values, markers named
-// from `marker`: the category itself, or with withSubcategories every category whose id begins
-// with its id. The id is plain text, never a pattern: "_" and "%" are characters an older
-// shop's ids may hold. The category index answers it (a range, or one value).
-GoodsStatement categoryCondition(const QString& column, const QString& categoryId, bool withSubcategories,
-                                 const QString& marker);
-
 // The statements behind the searches (the query plans are checked against them).
 GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options);
 GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options);
