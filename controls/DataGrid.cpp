@@ -776,20 +776,11 @@ void DataGrid::moveColumn(int from, int to)
 void DataGrid::applyColumns()
 {
     const QFontMetrics fm(m_view->horizontalHeader()->font());
-    const QFontMetrics cells(m_view->font());
-    // A column without a width fits its title and what its first rows show (a 13-digit
-    // barcode, a date), up to a width that leaves room for the other columns.
-    const int sampled = qMin(m_model->rows(), 50);
     bool anyFooter = false;
     for (int c = 0; c < m_model->columns.size(); ++c) {
         const DataGridColumn& col = m_model->columns.at(c);
         m_view->setColumnHidden(c, !col.visible);
-        int w = col.width;
-        if (w <= 0) {
-            w = qMax(40, fm.horizontalAdvance(col.title) + 16);
-            for (int r = 0; r < sampled; ++r)
-                w = qMax(w, qMin(320, cells.horizontalAdvance(m_model->text(r, c)) + 12));
-        }
+        const int w = col.width > 0 ? col.width : qMax(40, fm.horizontalAdvance(col.title) + 16);
         m_view->setColumnWidth(c, w);
         m_model->columns[c].width = w;
         anyFooter = anyFooter || col.footer != FooterKind::None;

@@ -84,7 +84,6 @@ private slots:
     void footerFollowsEditsAndSorting();
     void currentRowFollowsTheTable();
     void recordsetFormatsSortsAndMovesTheCursor();
-    void defaultWidthsFitTheContentAndTheTitle();
     void layoutSurvivesSaveAndReload();
     void cellHookColoursRows();
     void editingFollowsReadOnlySettings();
@@ -212,25 +211,6 @@ void TestDataGrid::recordsetFormatsSortsAndMovesTheCursor()
     QCOMPARE(g.footerText(2), QStringLiteral("￥5.00"));
     model.setRecordset(Recordset());
     QCOMPARE(g.footerText(0), QStringLiteral("共：0个记录"));
-}
-
-// A column without a width fits its title and what its first rows show: a 13-digit barcode, a
-// 10-character date.
-void TestDataGrid::defaultWidthsFitTheContentAndTheTitle()
-{
-    RecordsetModel model;
-    model.setRecordset(Recordset({"barcode", "indate", "remark"},
-                                 {{"6901234567890", "2024-05-14", "a"}, {"69012", "2024-12-31", "b"}}));
-    DataGrid g;
-    g.setColumns(
-        {col("barcode", "条形码", 0), col("indate", "入会日期", 0), col("remark", "备注信息说明", 0)});
-    g.setSourceModel(&model);
-    g.show();
-    const QFontMetrics cells(g.view()->font());
-    const QFontMetrics titles(g.view()->horizontalHeader()->font());
-    QVERIFY(g.view()->columnWidth(0) > cells.horizontalAdvance(QStringLiteral("6901234567890")));
-    QVERIFY(g.view()->columnWidth(1) > cells.horizontalAdvance(QStringLiteral("2024-05-14")));
-    QVERIFY(g.view()->columnWidth(2) > titles.horizontalAdvance(QStringLiteral("备注信息说明")));
 }
 
 void TestDataGrid::layoutSurvivesSaveAndReload()

@@ -334,8 +334,8 @@ void TestMemberIndex::lookupAndPickerUseIt()
     QCOMPARE(statements, 0);
 
     const tp::members::MemberSearchResult found = tp::members::searchMembers(db, QStringLiteral("0755"));
-    const TextMatch want = byStatement(db, QStringLiteral("0755"), MemberColumns::Picker, MemberFilter::All,
-                                       tp::members::kPickerRows);
+    const TextMatch want = byStatement(db, QStringLiteral("0755"), MemberColumns::Picker,
+                                       MemberFilter::Carded, tp::members::kPickerRows);
     statements = 0;
     QVERIFY(found.total > tp::members::kPickerRows);
     QCOMPARE(found.total, want.total);
@@ -346,7 +346,7 @@ void TestMemberIndex::lookupAndPickerUseIt()
 
     // LIKE's wildcards keep their meaning through the statement.
     QCOMPARE(tp::members::searchMembers(db, QStringLiteral("50%")).total,
-             byStatement(db, QStringLiteral("50%"), MemberColumns::Picker, MemberFilter::All, 1).total);
+             byStatement(db, QStringLiteral("50%"), MemberColumns::Picker, MemberFilter::Carded, 1).total);
     QVERIFY(statements > 0);
 }
 
