@@ -16,9 +16,11 @@
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
+#include "TDuiHuanFrm.h"
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
@@ -37,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -284,7 +287,7 @@ void TForm1::buildMenus()
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
     QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105);
+    addCommand(day, QStringLiteral("积分兑换商品"), 105, [this] { TDuiHuanFrm::ShowDuiHuan(this); });
     day->addSeparator();
     addCommand(day, QStringLiteral("费用支出"), 104);
     addCommand(day, QStringLiteral("费用收入"), 103);
@@ -314,7 +317,7 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
     addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
     addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0);
+    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
     mem->addSeparator();
     addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
     addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));
@@ -372,8 +375,7 @@ void TForm1::buildMenus()
     addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
 
     QMenu* sms = mb->addMenu(QStringLiteral("短信群发"));
-    addCommand(sms, QStringLiteral("短信群发"), 0);
-    sms->menuAction()->setVisible(false);
+    smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
     // Without a help file or a program that opens it, the command says so.
@@ -412,7 +414,25 @@ void TForm1::FormShow()
                     ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
     }
     ApplyRights(this);
+    // Sending spends the shop's credit, and no right id covers it: the administrator's alone.
+    smsCommand->setEnabled(CurOperId == QLatin1String("000"));
     Timer1Timer();
+}
+
+void TForm1::ShowSMSClick()
+{
+    if (CurOperId != QLatin1String("000"))
+        return;
+    // The module stays loaded once loaded: its account lives while it is.
+    QLibrary module(AppPath + QStringLiteral("libtextcast.so"));
+    using ShowForm = int32_t (*)();
+    const auto show = reinterpret_cast<ShowForm>(module.resolve("ShowSMSForm"));
+    if (!show) {
+        tp::MsgBox::error(
+            this, QStringLiteral("无法加载短信群发模块 libtextcast.so：%1").arg(module.errorString()));
+        return;
+    }
+    show();
 }
 
 void TForm1::changeEvent(QEvent* e)
