@@ -117,7 +117,7 @@ void TestMemberCards::rechargeRefusals()
     // Past the limit of every stored number (with the scheme's factor): too large, not missing.
     for (double large : {1e12, 9.5e10}) {
         const RechargeResult r = recharge(s.shop(), s.look(), large);
-        QCOMPARE(r.outcome.message, QStringLiteral("充值金额太大！"));
+        QCOMPARE(r.outcome.text, QStringLiteral("充值金额太大！"));
         QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
     }
     QCOMPARE(s.count("select count(*) from memfilllog"), 0);
@@ -154,7 +154,7 @@ void TestMemberCards::rechargeOfAMemberGoneMeanwhileOrWithoutBalance()
     s.db().execScript("create trigger gone before update on memberinfo begin select raise(ignore); end");
     const RechargeResult r = recharge(s.shop(), m, 100);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.message, QStringLiteral("无此会员信息！"));
+    QCOMPARE(r.outcome.text, QStringLiteral("无此会员信息！"));
     QCOMPARE(s.count("select count(*) from memfilllog"), 0);
     QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
     QVERIFY(!s.db().inTransaction());
