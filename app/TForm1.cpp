@@ -16,9 +16,11 @@
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
+#include "TDayToDayFrame.h"
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
@@ -33,6 +35,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +121,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setPageFrame(ClientPage, new TClientMngFrame(m_pages));
     setPageFrame(GoodsPage, new TGoodsMngFrame());
     setPageFrame(StatisticalPage, new TStatisticalFrame());
+    setPageFrame(DayToDayPage, new TDayToDayFrame());
     buildMenus();
 
     const int widths[3] = {180, 300, 50};
@@ -283,29 +287,30 @@ void TForm1::buildMenus()
     sys->addSeparator();
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
-    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("费用支出"), 104);
-    addCommand(day, QStringLiteral("费用收入"), 103);
-    addCommand(day, QStringLiteral("收入支出查询"), 106);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("采购付款"), 102);
-    addCommand(day, QStringLiteral("销售收款"), 101);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("今日提醒"), 0);
-    addCommand(day, QStringLiteral("提醒管理"), 107);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
-
-    // The member, goods and report commands run the matching button of their page, which
-    // opens the window; a button the operator has no right to does nothing.
+    // The daily-business, member, goods and report commands run the matching button of their page, which
+    // opens the window (the promotions command opens its list itself); a button the operator has no right to
+    // does nothing.
     auto pageCommand = [this](Page page, const char* name) {
         return [this, page, name] {
             if (auto* frame = qobject_cast<TBaseFrame*>(pageFrame(page)))
                 frame->runPageCommand(QLatin1String(name));
         };
     };
+    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
+    addCommand(day, QStringLiteral("积分兑换商品"), 105, pageCommand(DayToDayPage, "fcImageBtn4"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("费用支出"), 104, pageCommand(DayToDayPage, "fcImageBtn3"));
+    addCommand(day, QStringLiteral("费用收入"), 103, pageCommand(DayToDayPage, "fcImageBtn2"));
+    addCommand(day, QStringLiteral("收入支出查询"), 106, pageCommand(DayToDayPage, "fcImageBtn5"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("采购付款"), 102, pageCommand(DayToDayPage, "fcImageBtn1"));
+    addCommand(day, QStringLiteral("销售收款"), 101, pageCommand(DayToDayPage, "fcImageBtn8"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("今日提醒"), 0, pageCommand(DayToDayPage, "fcImageBtn9"));
+    addCommand(day, QStringLiteral("提醒管理"), 107, pageCommand(DayToDayPage, "fcImageBtn6"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
+
     auto memberButton = [pageCommand](const char* name) { return pageCommand(ClientPage, name); };
     auto goodsButton = [pageCommand](const char* name) { return pageCommand(GoodsPage, name); };
     auto statButton = [pageCommand](const char* name) { return pageCommand(StatisticalPage, name); };
@@ -314,7 +319,7 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
     addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
     addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0);
+    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
     mem->addSeparator();
     addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
     addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));
@@ -375,9 +380,19 @@ void TForm1::buildMenus()
     smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    addCommand(help, QStringLiteral("系统帮助"), 0,
-               [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
-    addCommand(help, QStringLiteral("软件主页"), 0, [] { tp::openWithDesktop(QLatin1String(kHomePage)); });
+    // Without a help file or a program that opens it, the command says so.
+    addCommand(help, QStringLiteral("系统帮助"), 0, [this] {
+        const QString file = QDir::toNativeSeparators(AppPath + QStringLiteral("help.chm"));
+        if (!QFileInfo::exists(file))
+            tp::MsgBox::error(this, QStringLiteral("没有找到帮助文件 %1！").arg(file));
+        else if (!tp::openWithDesktop(file))
+            tp::MsgBox::error(this, QStringLiteral("没有可以打开帮助文件 %1 的程序！").arg(file));
+    });
+    addCommand(help, QStringLiteral("软件主页"), 0, [this] {
+        if (!tp::openWithDesktop(QLatin1String(kHomePage)))
+            tp::MsgBox::error(
+                this, QStringLiteral("没有可以打开软件主页 %1 的浏览器！").arg(QLatin1String(kHomePage)));
+    });
     help->addSeparator();
     addCommand(help, QStringLiteral("关于软件"), 0);
 }

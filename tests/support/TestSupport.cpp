@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "Clock.h"
+#include "FileCopier.h"
 #include "IniFile.h"
 #include "Installer.h"
 #include "Schema.h"
@@ -36,6 +37,7 @@ TestProgramDir::TestProgramDir(Mode mode)
         throw std::runtime_error("cannot create a temporary folder");
     m_path = m_dir.path() + QLatin1Char('/');
     tp::setAppPath(m_dir.path());
+    tp::setCopyProgressShown(false); // no one watches a copy's progress here
     if (mode == NewShop) {
         tp::installShop(m_dir.path());
         startDataModule();
@@ -64,6 +66,9 @@ void TestProgramDir::startDataModule()
         SysSet = new TSysSetCls();
     SysSet->reopen();
     SysSet->LoadSettings();
+    // The main window opens the modal "每日提醒" when first activated with this on; tests
+    // of a shown main window turn it on only where they wait for that window.
+    SysSet->bRunRemind = false;
 }
 
 void TestProgramDir::stopDataModule()
