@@ -272,7 +272,7 @@ void TForm1::buildMenus()
     sys->addSeparator();
     addCommand(sys, QStringLiteral("数据库清理"), 507, [this] { ShowCleanDB(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("系统日志"), 508);
+    addCommand(sys, QStringLiteral("系统日志"), 508, [this] { ShowSysLog(this); });
     sys->addSeparator();
     addCommand(sys, QStringLiteral("修改密码"), 0, [this] { ShowModPsw(this); });
     addCommand(sys, QStringLiteral("操作员交班"), 0, [this] {

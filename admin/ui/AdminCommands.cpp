@@ -1,12 +1,12 @@
 #include "AdminCommands.h"
 
-#include "AdminUi.h"
 #include "AppGlobals.h"
 #include "DatabaseAdmin.h"
 #include "FileCopier.h"
 #include "InputBox.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
+#include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TAboutFrm.h"
 #include "TBackDBFrm.h"
@@ -16,6 +16,7 @@
 #include "TOperSetFrm.h"
 #include "TPayModeFrm.h"
 #include "TShortkeySetFrm.h"
+#include "TSysLogFrm.h"
 #include "TSysSetCls.h"
 #include "TSysSetupFrm.h"
 
@@ -56,6 +57,12 @@ void ShowPayMode(QWidget* owner)
 void ShowCleanDB(QWidget* owner)
 {
     TCleanDBFrm f(owner);
+    f.exec();
+}
+
+void ShowSysLog(QWidget* owner)
+{
+    TSysLogFrm f(owner);
     f.exec();
 }
 
@@ -118,7 +125,7 @@ bool RestoreDatabaseDialog(QWidget* owner)
     };
     const tp::Outcome o = tp::admin::restoreDatabase(databasePath(), DM->databaseKey(),
                                                      QDir::fromNativeSeparators(dialog.fileName()), steps);
-    if (!tp::admin::showResult(owner, o))
+    if (!tp::showOutcome(owner, o))
         return false;
     WriteSysLog(QStringLiteral("数据备份恢复"), QStringLiteral("数据库恢复"));
     return true;

@@ -9,6 +9,7 @@ void ShowOperSet(QWidget* owner);
 void ShowModPsw(QWidget* owner);
 void ShowPayMode(QWidget* owner);
 void ShowCleanDB(QWidget* owner);
+void ShowSysLog(QWidget* owner);
 void ShowAbout(QWidget* owner);
 
 // "备份数据库": asks for the file, creates its folder, copies the database with the verified

@@ -1,7 +1,7 @@
 #include "TAboutFrm.h"
 
-#include "AdminUi.h"
 #include "DatabaseAdmin.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 
 #include <QFont>
@@ -163,5 +163,5 @@ TSqlFrm::TSqlFrm(QWidget* parent) : TBaseFrm(parent)
 
 void TSqlFrm::Button1Click()
 {
-    tp::admin::showResult(this, tp::admin::runConsoleSql(tp::dataModuleConnection(), sqlMemo->toPlainText()));
+    tp::showOutcome(this, tp::admin::runConsoleSql(tp::dataModuleConnection(), sqlMemo->toPlainText()));
 }

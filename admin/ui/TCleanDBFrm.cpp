@@ -1,8 +1,8 @@
 #include "TCleanDBFrm.h"
 
-#include "AdminUi.h"
 #include "DatabaseAdmin.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 
 #include <QApplication>
@@ -68,6 +68,6 @@ void TCleanDBFrm::BitBtn1Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const tp::Outcome o = tp::admin::cleanDatabase(tp::dataModuleConnection(), scopes);
     QApplication::restoreOverrideCursor();
-    if (tp::admin::showResult(this, o))
+    if (tp::showOutcome(this, o))
         accept();
 }

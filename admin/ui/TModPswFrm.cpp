@@ -1,8 +1,8 @@
 #include "TModPswFrm.h"
 
-#include "AdminUi.h"
 #include "AppGlobals.h"
 #include "Operators.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "TZemLabeledEdit.h"
 
@@ -39,8 +39,8 @@ TModPswFrm::TModPswFrm(QWidget* parent) : TBaseFrm(parent)
 
 void TModPswFrm::BitBtn1Click()
 {
-    if (tp::admin::showResult(this, tp::admin::changePassword(tp::dataModuleConnection(), CurOperId,
-                                                              oldEdit->text(), newEdit->text(),
-                                                              confirmEdit->text())))
+    if (tp::showOutcome(this,
+                        tp::admin::changePassword(tp::dataModuleConnection(), CurOperId, oldEdit->text(),
+                                                  newEdit->text(), confirmEdit->text())))
         accept();
 }

@@ -1,12 +1,12 @@
 #include "TOperSetFrm.h"
 
-#include "AdminUi.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "Operators.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
@@ -188,7 +188,7 @@ void TOperSetFrm::ToolButton3Click()
             this, (enable ? QStringLiteral("确定启用操作员【") : QStringLiteral("确定停用操作员【")) + name +
                       QStringLiteral("】吗？")))
         return;
-    if (tp::admin::showResult(this, tp::admin::setOperatorActive(tp::dataModuleConnection(), id, enable)))
+    if (tp::showOutcome(this, tp::admin::setOperatorActive(tp::dataModuleConnection(), id, enable)))
         RefreshOperList();
 }
 
@@ -198,11 +198,11 @@ void TOperSetFrm::ToolButton2Click()
         return;
     const QString id = currentOperId();
     tp::Connection& db = tp::dataModuleConnection();
-    if (!tp::admin::showResult(this, tp::admin::checkOperatorDelete(db, id)))
+    if (!tp::showOutcome(this, tp::admin::checkOperatorDelete(db, id)))
         return;
     if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？")))
         return;
-    if (tp::admin::showResult(this, tp::admin::deleteOperator(db, id)))
+    if (tp::showOutcome(this, tp::admin::deleteOperator(db, id)))
         RefreshOperList();
 }
 
@@ -316,7 +316,7 @@ void TAddOperFrm::BitBtn1Click()
     in.remark = remarkMemo->toPlainText();
     in.rights = GetRights(rightsTreeView);
     in.usedweb = webCheck->isChecked();
-    if (!tp::admin::showResult(this, tp::admin::saveOperator(tp::dataModuleConnection(), in)))
+    if (!tp::showOutcome(this, tp::admin::saveOperator(tp::dataModuleConnection(), in)))
         return;
     emit saved(in.id.trimmed());
     if (m_mode == 1) {

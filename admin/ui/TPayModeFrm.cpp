@@ -1,9 +1,9 @@
 #include "TPayModeFrm.h"
 
-#include "AdminUi.h"
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "PayModes.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "TZemLabeledEdit.h"
@@ -73,8 +73,7 @@ void TPayModeFrm::ToolButton2Click()
 {
     if (payModeGrid->rowCount() == 0)
         return;
-    if (tp::admin::showResult(this,
-                              tp::admin::checkPayModeEdit(tp::dataModuleConnection(), currentPayModeId())))
+    if (tp::showOutcome(this, tp::admin::checkPayModeEdit(tp::dataModuleConnection(), currentPayModeId())))
         ShowPayModeEditor(1);
 }
 
@@ -82,7 +81,7 @@ void TPayModeFrm::ToolButton3Click()
 {
     if (payModeGrid->rowCount() == 0)
         return;
-    if (tp::admin::showResult(this, tp::admin::deletePayMode(tp::dataModuleConnection(), currentPayModeId())))
+    if (tp::showOutcome(this, tp::admin::deletePayMode(tp::dataModuleConnection(), currentPayModeId())))
         RefreshPayModes();
 }
 
@@ -123,7 +122,7 @@ void TEdtPayMdFrm::BitBtn1Click()
     QString id;
     const tp::Outcome o = tp::admin::savePayMode(tp::dataModuleConnection(), m_mode == 1 ? m_pmid : QString(),
                                                  nameEdit->text(), &id);
-    if (!tp::admin::showResult(this, o))
+    if (!tp::showOutcome(this, o))
         return;
     nameEdit->clear();
     emit saved(id);

@@ -1,10 +1,10 @@
 #include "TShortkeySetFrm.h"
 
-#include "AdminUi.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "HotkeySetup.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "SafeFile.h"
 #include "VirtualKeys.h"
 
@@ -91,7 +91,7 @@ bool TShortkeySetFrm::FormShow()
     QList<int> values;
     const tp::Outcome o = tp::admin::assignHotkeys(HotkeyList, values);
     if (!o.ok) {
-        tp::admin::showResult(this, o);
+        tp::showOutcome(this, o);
         return false;
     }
     for (int i = 0; i < keyEdits.size() && i < values.size(); ++i)

@@ -1,10 +1,10 @@
 #include "TSysSetupFrm.h"
 
 #include "AdminSettings.h"
-#include "AdminUi.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "MemTable.h"
+#include "QueryListFrm.h"
 #include "Report.h"
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
@@ -540,7 +540,7 @@ void TSysSetupFrm::BitBtn1Click()
     if (!SysSet)
         return;
     const tp::Outcome o = tp::admin::saveSettings(*SysSet, controlValues());
-    tp::admin::showResult(this, o);
+    tp::showOutcome(this, o);
     if (o.ok)
         accept();
 }

@@ -1,7 +1,9 @@
 #include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "ExportGrid.h"
 #include "InputBox.h"
+#include "QueryModel.h"
 #include "Report.h"
 #include "TATCurrencyEdit.h"
 #include "TCheckTree.h"
@@ -9,12 +11,14 @@
 #include "TForm1.h"
 #include "TOperSetFrm.h"
 #include "TPayModeFrm.h"
+#include "TSysLogFrm.h"
 #include "TSysSetCls.h"
 #include "TSysSetupFrm.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -83,6 +87,7 @@ private slots:
     void payModeEditorKeepsTheSavedRow();
     void backupCommand();
     void restoreCommandRefusesAForeignFile();
+    void sysLogViewer();
     void sqlConsoleGate();
     void menuCommandsOpenTheirDialogs();
 };
@@ -368,6 +373,62 @@ void TestAdminWindows::restoreCommandRefusesAForeignFile()
     QCOMPARE(logRows("数据库恢复"), 0);
 }
 
+void TestAdminWindows::sysLogViewer()
+{
+    test::TestProgramDir dir;
+    test::FixedClock clock(kNow);
+    test::MsgBoxRecorder boxes;
+    loginAsAdministrator();
+    dir.db().execScript("insert into operinfo(operid,opername,isoper,psw) values('007','小王',1,'');"
+                        "insert into syslog values('2024-05-14 08:00:00','a','mine','000');"
+                        "insert into syslog values('2024-05-14 08:10:00','a','his','007');"
+                        "insert into syslog values('2024-05-14 08:20:00','a','gone','999');"
+                        "insert into syslog values('2024-05-10 08:00:00','a','older','000');");
+    TSysLogFrm f;
+    f.show();
+    QCOMPARE(f.rowCount(), 2); // today; the deleted operator's row is not shown
+    QCOMPARE(f.model()->fieldValue(0, QStringLiteral("eventcontent")).toString(), QStringLiteral("his"));
+    auto* operators = child<QComboBox>(&f, "ComboBox4");
+    QCOMPARE(operators->itemText(0), QStringLiteral("全部"));
+    operators->setCurrentIndex(operators->findText(QStringLiteral("小王")));
+    click(&f, "BitBtn1");
+    QCOMPARE(f.rowCount(), 1);
+
+    // The export's name gets the chosen filter's extension.
+    QString written;
+    setExportDialogHook([&](QWidget*, QString& name, int& filter) {
+        name = dir.file("logxls");
+        filter = 1;
+        return true;
+    });
+    click(&f, "ToolButton5");
+    setExportDialogHook({});
+    QVERIFY(QFile::exists(dir.file("logxls.xls")));
+
+    // Clearing with no row shown does nothing, even with rows on other days.
+    child<QDateEdit>(&f, "DateTimePicker1")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(&f, "DateTimePicker2")->setDate(QDate(2024, 1, 2));
+    click(&f, "BitBtn1");
+    QCOMPARE(f.rowCount(), 0);
+    click(&f, "ToolButton1");
+    QCOMPARE(boxes.calls().last().text, QStringLiteral("确定清空所有系统日志吗？"));
+    QCOMPARE(dir.db().scalar("select count(*) from syslog").toInt(), 4);
+    // With rows shown, No keeps them and Yes leaves the one clearing row.
+    operators->setCurrentIndex(0);
+    child<QDateEdit>(&f, "DateTimePicker1")->setDate(QDate(2024, 5, 1));
+    child<QDateEdit>(&f, "DateTimePicker2")->setDate(QDate(2024, 5, 31));
+    click(&f, "BitBtn1");
+    QCOMPARE(f.rowCount(), 3);
+    boxes.setNextAnswer(QMessageBox::No);
+    click(&f, "ToolButton1");
+    QCOMPARE(dir.db().scalar("select count(*) from syslog").toInt(), 4);
+    click(&f, "ToolButton1");
+    QCOMPARE(dir.db().scalar("select count(*) from syslog").toInt(), 1);
+    QCOMPARE(f.rowCount(), 1);
+    QCOMPARE(f.model()->fieldValue(0, QStringLiteral("eventcontent")).toString(),
+             QStringLiteral("操作员【系统管理员】清空系统日志"));
+}
+
 void TestAdminWindows::sqlConsoleGate()
 {
     test::TestProgramDir dir;
@@ -432,7 +493,7 @@ void TestAdminWindows::menuCommandsOpenTheirDialogs()
     setCurrentOperator("007", "小王", {});
     ApplyRights(&w);
     for (const char* command : {"系统设置", "管理员设置", "前台营业快捷键设置", "付款方式设置", "备份数据库",
-                                "恢复数据库", "数据库清理"})
+                                "恢复数据库", "数据库清理", "系统日志"})
         QVERIFY(!w.command(QString::fromUtf8(command))->isEnabled());
     QVERIFY(w.command("修改密码")->isEnabled());
     QVERIFY(w.command("关于软件")->isEnabled());
