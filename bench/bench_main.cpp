@@ -3,7 +3,7 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--admin]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
@@ -13,6 +13,7 @@
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
+#include "AdminBench.h"
 #include "AppGlobals.h"
 #include "BenchTools.h"
 #include "BillsBench.h"
@@ -262,6 +263,10 @@ int main(int argc, char** argv)
             "%.1f s\n",
             st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
             st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
+    }
+    if (args.contains("--admin")) {
+        bench::benchAdmin(currentShop(), today, small);
+        return 0;
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
@@ -992,6 +997,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchAdmin(currentShop(), today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

@@ -100,6 +100,11 @@ void TestAdminWindows::settingsDialogShowsAndSavesTheSettings()
     SysSet->sSmallTitle = "旧标题";
     TSysSetupFrm f;
     f.show();
+    // TP_SCREENSHOTS=<folder> keeps a picture of the dialog (run under xvfb-run to look at it).
+    if (const QString shots = qEnvironmentVariable("TP_SCREENSHOTS"); !shots.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(f.grab().save(QDir(shots).filePath("settings-dialog.png")));
+    }
     QCOMPARE(child<QLineEdit>(&f, "edtTitle")->text(), QStringLiteral("旧标题"));
     QCOMPARE(child<QComboBox>(&f, "ComboBox5")->currentIndex(), 1);
     QVERIFY(child<QCheckBox>(&f, "CheckBox25")->isChecked()); // bgoodsmerger defaults to true
