@@ -51,27 +51,12 @@ std::optional<QStringList> drawerPortItems(int portKind)
 
 QList<PreviewLine> previewLines()
 {
-    PreviewLine cola;
-    cola.goodsid = QStringLiteral("111112");
-    cola.goodsname = QStringLiteral("可口可乐");
-    cola.unit = QStringLiteral("瓶");
-    cola.spec = QStringLiteral("450ml");
-    cola.saleprice = 2.5;
-    cola.rebate = 1;
-    cola.amount = 1;
-    cola.reprice = 2.5;
-    cola.totalmoney = 2.5;
-    PreviewLine program;
-    program.goodsid = QStringLiteral("223112");
-    program.goodsname = QStringLiteral("VeltroTavelo");
-    program.unit = QStringLiteral("套");
-    program.spec = QStringLiteral("单机版");
-    program.saleprice = 880;
-    program.rebate = 1;
-    program.amount = 2;
-    program.reprice = 880;
-    program.totalmoney = 1760;
-    return {cola, program};
+    return {
+        {QStringLiteral("111112"), QStringLiteral("可口可乐"), QStringLiteral("瓶"), QStringLiteral("450ml"),
+         2.5, 1, 1, 2.5, 2.5},
+        {QStringLiteral("223112"), QStringLiteral("VeltroTavelo"), QStringLiteral("套"),
+         QStringLiteral("单机版"), 880, 1, 2, 880, 1760},
+    };
 }
 
 QList<QPair<QString, double>> previewPayments()

@@ -1,6 +1,7 @@
 #define SQLITE_HAS_CODEC 1
 #include "AdminBench.h"
 
+#include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "BenchTools.h"
 #include "DatabaseAdmin.h"
@@ -111,16 +112,7 @@ void benchAdmin(const Shop& shop, const QDate& today, bool small)
     const double bo = median(backupOurs), bb = median(backupBase);
     std::printf("| backup | %.2f | %.2f | %.2f | ≤ 1.5 |\n", bo, bb, bo / bb);
 
-    admin::RestoreSteps steps;
-    steps.copy = [](const QString& from, const QString& to, QString* why,
-                    const std::function<QString(const QString&)>& check) {
-        return PluginFormShow(nullptr, QString(), from, to, 1, why, check);
-    };
-    steps.closeDatabase = [] { DM->closeConnection(); };
-    steps.openDatabase = [](bool checked) {
-        DM->DataModuleCreate(checked ? TDM::DamageCheck::Done : TDM::DamageCheck::First);
-        return DM->startupProblem();
-    };
+    const admin::RestoreSteps steps = admin::programRestoreSteps(nullptr);
     std::vector<double> restoreOurs, restoreBase;
     for (int i = 0; i < runs; ++i) {
         restoreOurs.push_back(seconds([&] {

@@ -107,24 +107,29 @@ bool BackupDatabaseDialog(QWidget* owner)
     return true;
 }
 
-bool RestoreDatabaseDialog(QWidget* owner)
+tp::admin::RestoreSteps tp::admin::programRestoreSteps(QWidget* owner)
 {
-    TBackDBFrm dialog(1, QString(), owner);
-    if (dialog.exec() != QDialog::Accepted || !DM)
-        return false;
-    tp::admin::RestoreSteps steps;
+    RestoreSteps steps;
     steps.copy = [owner](const QString& from, const QString& to, QString* why,
                          const std::function<QString(const QString&)>& check) {
-        return tp::PluginFormShow(owner, QStringLiteral("正在恢复数据，请稍候....."), from, to, 1, why,
-                                  check);
+        return PluginFormShow(owner, QStringLiteral("正在恢复数据，请稍候....."), from, to, 1, why, check);
     };
     steps.closeDatabase = [] { DM->closeConnection(); };
     steps.openDatabase = [](bool checked) {
         DM->DataModuleCreate(checked ? TDM::DamageCheck::Done : TDM::DamageCheck::First);
         return DM->startupProblem();
     };
+    return steps;
+}
+
+bool RestoreDatabaseDialog(QWidget* owner)
+{
+    TBackDBFrm dialog(1, QString(), owner);
+    if (dialog.exec() != QDialog::Accepted || !DM)
+        return false;
     const tp::Outcome o = tp::admin::restoreDatabase(databasePath(), DM->databaseKey(),
-                                                     QDir::fromNativeSeparators(dialog.fileName()), steps);
+                                                     QDir::fromNativeSeparators(dialog.fileName()),
+                                                     tp::admin::programRestoreSteps(owner));
     if (!tp::showOutcome(owner, o))
         return false;
     WriteSysLog(QStringLiteral("数据备份恢复"), QStringLiteral("数据库恢复"));

@@ -19,5 +19,13 @@ bool BackupDatabaseDialog(QWidget* owner);
 // "恢复数据库": asks for the file and restores it (checked before anything is replaced);
 // logs "数据库恢复" once the restore happened. Answers whether it did.
 bool RestoreDatabaseDialog(QWidget* owner);
+namespace tp::admin
+{
+struct RestoreSteps;
+// The program's restore: the copy with its progress window over `owner`, and the data module
+// closed and started again.
+RestoreSteps programRestoreSteps(QWidget* owner);
+} // namespace tp::admin
+
 // "SQL命令执行": the administrator's password, the warning, the backup offered, then the console.
 void SqlConsoleCommand(QWidget* owner);

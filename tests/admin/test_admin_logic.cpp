@@ -1,7 +1,7 @@
+#include "AdminCommands.h"
 #include "AdminSettings.h"
 #include "AppGlobals.h"
 #include "DatabaseAdmin.h"
-#include "FileCopier.h"
 #include "HotkeySetup.h"
 #include "IniFile.h"
 #include "Installer.h"
@@ -27,39 +27,11 @@ namespace
 {
 const QDateTime kNow(QDate(2024, 5, 14), QTime(9, 30, 15));
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
 int count(Connection& db, const QString& sql, const QVariantList& params = {})
 {
     return db.scalar(sql, params).toInt();
 }
 
-// The program's restore steps on a test folder: the platform copy, the data module closed
-// and started again.
-RestoreSteps testRestoreSteps()
-{
-    RestoreSteps steps;
-    steps.copy = [](const QString& from, const QString& to, QString* why,
-                    const std::function<QString(const QString&)>& check) {
-        return PluginFormShow(nullptr, QString(), from, to, 1, why, check);
-    };
-    steps.closeDatabase = [] { DM->closeConnection(); };
-    steps.openDatabase = [](bool checked) {
-        DM->DataModuleCreate(checked ? TDM::DamageCheck::Done : TDM::DamageCheck::First);
-        return DM->startupProblem();
-    };
-    return steps;
-}
 } // namespace
 
 class TestAdminLogic : public QObject
@@ -144,7 +116,7 @@ void TestAdminLogic::settingsRoundTripEveryKeyAndKeepOthers()
 void TestAdminLogic::settingsRefuseADivisorOfZero()
 {
     test::TestProgramDir dir;
-    const QByteArray before = readAll(dir.file("setup.ini"));
+    const QByteArray before = test::readFileBytes(dir.file("setup.ini"));
     for (auto [field, focus] : {std::pair{&Settings::dZKMoneyJF, "ATCurrencyEdit2"},
                                 std::pair{&Settings::dCZJFMoney, "ATCurrencyEdit4"}}) {
         for (double bad : {0.0, -1.0}) {
@@ -155,7 +127,7 @@ void TestAdminLogic::settingsRefuseADivisorOfZero()
             QVERIFY(!o.ok);
             QCOMPARE(o.focus, QString::fromLatin1(focus));
             QVERIFY(SysSet->sSmallTitle.isEmpty());
-            QCOMPARE(readAll(dir.file("setup.ini")), before);
+            QCOMPARE(test::readFileBytes(dir.file("setup.ini")), before);
         }
     }
 }
@@ -167,7 +139,7 @@ void TestAdminLogic::settingsFileThatCannotBeWrittenKeepsEveryKey()
         QSKIP(qPrintable(fs.whyNot()));
     test::TestProgramDir dir(test::TestProgramDir::Empty);
     setAppPath(fs.path());
-    writeAll(fs.path() + "setup.ini", "[setup]\ndbpsw=k\niXSW=1\n");
+    test::writeFileBytes(fs.path() + "setup.ini", "[setup]\ndbpsw=k\niXSW=1\n");
     TSysSetCls s;
     s.LoadSettings();
     for (int round = 0; round < 2; ++round) {
@@ -182,7 +154,7 @@ void TestAdminLogic::settingsFileThatCannotBeWrittenKeepsEveryKey()
         const Outcome o = saveSettings(s, v);
         QVERIFY(!o.ok);
         QVERIFY2(o.text.contains(readOnly ? "Read-only" : "No space"), qPrintable(o.text));
-        QCOMPARE(readAll(fs.path() + "setup.ini"), QByteArray("[setup]\ndbpsw=k\niXSW=1\n"));
+        QCOMPARE(test::readFileBytes(fs.path() + "setup.ini"), QByteArray("[setup]\ndbpsw=k\niXSW=1\n"));
         QCOMPARE(s.iXSW, 1); // the object follows the file
         if (readOnly)
             fs.setReadOnly(false);
@@ -260,7 +232,7 @@ void TestAdminLogic::hotkeyFileFromTheList()
         values[1] = 120;
     }
     saveHotkeys(dir.file("hotkey.dat"), values);
-    QCOMPARE(readAll(dir.file("hotkey.dat")), file);
+    QCOMPARE(test::readFileBytes(dir.file("hotkey.dat")), file);
 }
 
 void TestAdminLogic::hotkeyBadLineIsRefused()
@@ -280,14 +252,14 @@ void TestAdminLogic::installWritesInitialHotkeysOnce()
 {
     test::TestProgramDir dir;
     QVERIFY(installHotkeys(dir.path()));
-    QCOMPARE(readAll(dir.file("hotkey.dat")), initialHotkeyFileText());
+    QCOMPARE(test::readFileBytes(dir.file("hotkey.dat")), initialHotkeyFileText());
     LoadHotkeys();
     QCOMPARE(hotkeyAction(HotkeyList, Qt::Key_F10), 0);
     QCOMPARE(hotkeyAction(HotkeyList, Qt::Key_F12), 7);
     QCOMPARE(hotkeyAction(HotkeyList, Qt::Key_Minus, Qt::KeypadModifier), 3);
-    writeAll(dir.file("hotkey.dat"), "120=0\r\n");
+    test::writeFileBytes(dir.file("hotkey.dat"), "120=0\r\n");
     QVERIFY(!installHotkeys(dir.path()));
-    QCOMPARE(readAll(dir.file("hotkey.dat")), QByteArray("120=0\r\n"));
+    QCOMPARE(test::readFileBytes(dir.file("hotkey.dat")), QByteArray("120=0\r\n"));
 }
 
 void TestAdminLogic::rightsTextAndLines()
@@ -501,7 +473,7 @@ void TestAdminLogic::restoreOlderBackupIsUpgraded()
                "backup','000')");
     }
     dir.db().exec("insert into syslog(eventcontent) values('current')");
-    const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), backup, testRestoreSteps());
+    const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), backup, programRestoreSteps(nullptr));
     QVERIFY2(o.ok, qPrintable(o.text));
     QVERIFY(DM->ADOConnection1.isOpen());
     QCOMPARE(count(dir.db(), "select ver from dbver"), Schema::CurrentVersion);
@@ -526,8 +498,8 @@ void TestAdminLogic::restoreRefusesForeignDamagedAndOtherFiles()
         Schema::create(c);
     }
     // Truncated, not a database, a database of an unknown version.
-    writeAll(dir.file("short.dbbak"), readAll(dir.dbPath()).left(8192));
-    writeAll(dir.file("text.dbbak"), "this is no database\n");
+    test::writeFileBytes(dir.file("short.dbbak"), test::readFileBytes(dir.dbPath()).left(8192));
+    test::writeFileBytes(dir.file("text.dbbak"), "this is no database\n");
     const QString newer = dir.file("newer.dbbak");
     QFile::copy(dir.dbPath(), newer);
     {
@@ -535,17 +507,17 @@ void TestAdminLogic::restoreRefusesForeignDamagedAndOtherFiles()
         c.open(newer, dir.dbKey());
         c.exec("update dbver set ver=11");
     }
-    const QByteArray before = readAll(dir.dbPath());
+    const QByteArray before = test::readFileBytes(dir.dbPath());
     for (const QString& file :
          {foreign, dir.file("short.dbbak"), dir.file("text.dbbak"), newer, dir.file("missing.dbbak")}) {
-        const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), file, testRestoreSteps());
+        const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), file, programRestoreSteps(nullptr));
         QVERIFY2(!o.ok, qPrintable(file));
         QVERIFY(o.text.startsWith(QStringLiteral("数据库恢复失败")));
         QVERIFY(DM->ADOConnection1.isOpen());
         QCOMPARE(count(DM->ADOConnection1, "select count(*) from syslog where eventcontent='current'"), 1);
         QVERIFY(!QFile::exists(dir.dbPath() + ".restore"));
     }
-    QCOMPARE(readAll(dir.dbPath()), before);
+    QCOMPARE(test::readFileBytes(dir.dbPath()), before);
 }
 
 void TestAdminLogic::cleanScopes_data()

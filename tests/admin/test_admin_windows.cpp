@@ -34,13 +34,6 @@ namespace
 {
 const QDateTime kNow(QDate(2024, 5, 14), QTime(9, 30, 15));
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 template <typename T> T* child(QWidget* w, const char* name)
 {
     return test::findNamed<T>(w, name);
@@ -172,7 +165,7 @@ void TestAdminWindows::settingsDialogRefusesAZeroDivisor()
 {
     test::TestProgramDir dir;
     test::MsgBoxRecorder boxes;
-    const QByteArray before = readAll(dir.file("setup.ini"));
+    const QByteArray before = test::readFileBytes(dir.file("setup.ini"));
     TSysSetupFrm f;
     f.show();
     QApplication::setActiveWindow(&f);
@@ -183,7 +176,7 @@ void TestAdminWindows::settingsDialogRefusesAZeroDivisor()
     QCOMPARE(boxes.calls().first().icon, MsgIcon::Error);
     QVERIFY(f.isVisible());
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(&f, "ATCurrencyEdit4"));
-    QCOMPARE(readAll(dir.file("setup.ini")), before);
+    QCOMPARE(test::readFileBytes(dir.file("setup.ini")), before);
     QCOMPARE(SysSet->dCZJFMoney, 10.0);
 }
 
@@ -331,13 +324,13 @@ void TestAdminWindows::backupCommand()
     QByteArray database;
     test::whenModal([&](QWidget* w) {
         proposed = child<QLineEdit>(w, "LabeledEdit1")->text();
-        database = readAll(dir.dbPath());
+        database = test::readFileBytes(dir.dbPath());
         click(w, "BitBtn1");
     });
     QVERIFY(BackupDatabaseDialog(nullptr));
     QCOMPARE(proposed, dir.file("backups/new/202405140930.dbbak"));
     QVERIFY(DM->ADOConnection1.isOpen());
-    QCOMPARE(readAll(proposed), database);
+    QCOMPARE(test::readFileBytes(proposed), database);
     QCOMPARE(QFile::permissions(proposed) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     QCOMPARE(logRows("数据库备份"), 1);
 
