@@ -80,16 +80,24 @@ TOperSetFrm::TOperSetFrm(QWidget* parent) : TBaseFrm(parent)
     operatorGrid = new tp::DataGrid(this);
     operatorGrid->setObjectName(QStringLiteral("DBGridEh1"));
     operatorGrid->setSourceModel(m_model);
-    QVector<tp::DataGridColumn> columns(5);
-    columns[0] = {QStringLiteral("operid"), QStringLiteral("编号"), 70};
+    QVector<tp::DataGridColumn> columns;
+    const char* fields[][2] = {{"operid", "编号"},
+                               {"opername", "名称"},
+                               {"isoper", "可用状态"},
+                               {"tel", "联系电话"},
+                               {"remark", "备注"}};
+    const int widths[] = {70, 110, 70, 110, 160};
+    for (int i = 0; i < 5; ++i) {
+        tp::DataGridColumn c;
+        c.field = QLatin1String(fields[i][0]);
+        c.title = QString::fromUtf8(fields[i][1]);
+        c.width = widths[i];
+        columns << c;
+    }
     columns[0].footer = tp::FooterKind::Text;
     columns[0].footerText = QStringLiteral("共有：");
-    columns[1] = {QStringLiteral("opername"), QStringLiteral("名称"), 110};
     columns[1].footer = tp::FooterKind::Count;
-    columns[2] = {QStringLiteral("isoper"), QStringLiteral("可用状态"), 70};
     columns[2].checkBox = true;
-    columns[3] = {QStringLiteral("tel"), QStringLiteral("联系电话"), 110};
-    columns[4] = {QStringLiteral("remark"), QStringLiteral("备注"), 160};
     operatorGrid->setColumns(columns);
 
     auto* group = new QGroupBox(QStringLiteral("操作员权限"), this);

@@ -29,9 +29,12 @@ TPayModeFrm::TPayModeFrm(QWidget* parent) : TBaseFrm(parent)
     payModeGrid->setObjectName(QStringLiteral("DBGridEh1"));
     payModeGrid->setSourceModel(m_model);
     QVector<tp::DataGridColumn> columns(2);
-    columns[0] = {QStringLiteral("pmid"), QStringLiteral("编号")};
+    columns[0].field = QStringLiteral("pmid");
+    columns[0].title = QStringLiteral("编号");
     columns[0].visible = false;
-    columns[1] = {QStringLiteral("paymode"), QStringLiteral("付款方式"), 300};
+    columns[1].field = QStringLiteral("paymode");
+    columns[1].title = QStringLiteral("付款方式");
+    columns[1].width = 300;
     columns[1].footer = tp::FooterKind::Count;
     columns[1].footerText = QStringLiteral("共有记录：0条");
     payModeGrid->setColumns(columns);

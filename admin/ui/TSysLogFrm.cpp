@@ -29,10 +29,18 @@ tp::QueryListDescription TSysLogFrm::describe()
     };
     d.keyField = QStringLiteral("logid");
     d.order = {{QStringLiteral("eventdate"), Qt::DescendingOrder}};
-    d.columns = {{QStringLiteral("eventdate"), QStringLiteral("日期时间"), 150},
-                 {QStringLiteral("eventtype"), QStringLiteral("事件类型"), 120},
-                 {QStringLiteral("eventcontent"), QStringLiteral("事件内容"), 380},
-                 {QStringLiteral("opername"), QStringLiteral("操作员"), 100}};
+    const char* columns[][2] = {{"eventdate", "日期时间"},
+                                {"eventtype", "事件类型"},
+                                {"eventcontent", "事件内容"},
+                                {"opername", "操作员"}};
+    const int widths[] = {150, 120, 380, 100};
+    for (int i = 0; i < 4; ++i) {
+        tp::QueryListColumn c;
+        c.field = QLatin1String(columns[i][0]);
+        c.title = QString::fromUtf8(columns[i][1]);
+        c.width = widths[i];
+        d.columns << c;
+    }
     d.exportName = QStringLiteral("ToolButton5");
     d.closeName = QStringLiteral("ToolButton7");
     d.canPrint = false;

@@ -336,18 +336,18 @@ TSysSetupFrm::TSysSetupFrm(QWidget* parent) : TBaseFrm(parent)
                         {"goodsname", tp::FieldType::Text, 50},
                         {"unit", tp::FieldType::Text, 4},
                         {"spec", tp::FieldType::Text, 20},
-                        {"saleprice", tp::FieldType::Currency},
-                        {"rebate", tp::FieldType::Float},
-                        {"amount", tp::FieldType::Float},
-                        {"totalmoney", tp::FieldType::Currency},
-                        {"inprice", tp::FieldType::Currency},
-                        {"isIngoods", tp::FieldType::Boolean},
-                        {"isFree", tp::FieldType::Boolean},
-                        {"reprice", tp::FieldType::Currency},
-                        {"integral", tp::FieldType::Integer}});
+                        {"saleprice", tp::FieldType::Currency, 0},
+                        {"rebate", tp::FieldType::Float, 0},
+                        {"amount", tp::FieldType::Float, 0},
+                        {"totalmoney", tp::FieldType::Currency, 0},
+                        {"inprice", tp::FieldType::Currency, 0},
+                        {"isIngoods", tp::FieldType::Boolean, 0},
+                        {"isFree", tp::FieldType::Boolean, 0},
+                        {"reprice", tp::FieldType::Currency, 0},
+                        {"integral", tp::FieldType::Integer, 0}});
     m_payments = new tp::MemTable(this);
     m_payments->setObjectName(QStringLiteral("MemTableEh1"));
-    m_payments->setFields({{"paymode", tp::FieldType::Text, 50}, {"paymoney", tp::FieldType::Currency}});
+    m_payments->setFields({{"paymode", tp::FieldType::Text, 50}, {"paymoney", tp::FieldType::Currency, 0}});
     for (const auto& [mode, money] : tp::admin::previewPayments()) {
         m_payments->append();
         m_payments->setValue(QStringLiteral("paymode"), mode);
