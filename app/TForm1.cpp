@@ -17,9 +17,11 @@
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
+#include "TDuiHuanFrm.h"
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
@@ -285,7 +287,7 @@ void TForm1::buildMenus()
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
     QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105);
+    addCommand(day, QStringLiteral("积分兑换商品"), 105, [this] { TDuiHuanFrm::ShowDuiHuan(this); });
     day->addSeparator();
     addCommand(day, QStringLiteral("费用支出"), 104);
     addCommand(day, QStringLiteral("费用收入"), 103);
@@ -315,7 +317,7 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
     addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
     addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0);
+    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
     mem->addSeparator();
     addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
     addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));

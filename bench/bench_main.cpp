@@ -3,9 +3,11 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--admin]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--stock]
+//                   [--admin]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --moves runs only the member moves and points (MovesBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
@@ -30,6 +32,7 @@
 #include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
+#include "MovesBench.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -272,6 +275,11 @@ int main(int argc, char** argv)
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--moves")) {
+        bench::benchMoves(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -1005,6 +1013,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
     bench::benchAdmin(currentShop(), today, small);

@@ -63,6 +63,16 @@ void fillGoods(QWidget* dlg, const QString& id, const QString& name)
     child<TATCurrencyEdit>(dlg, "atceSaleprice")->setValue(5);
 }
 
+// Goods C0000, C0001, … in category G0101.
+void addNumberedGoods(tp::Connection& db, int count)
+{
+    tp::inTransaction(db, [&] {
+        for (int i = 0; i < count; ++i)
+            db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+    });
+}
+
 } // namespace
 
 class TestGoodsWindows : public QObject
@@ -241,12 +251,7 @@ private slots:
     void longListPagesKeepsItsRowAndExportsEveryMatch()
     {
         Fixture f;
-        tp::inTransaction(f.db(), [&] {
-            for (int i = 0; i < 450; ++i)
-                f.db().exec(
-                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
-                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
-        });
+        addNumberedGoods(f.db(), 450);
         TGoodsMngFrm list;
         list.show();
         auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
@@ -269,6 +274,27 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("C0449")));
         QCOMPARE(text.count(QStringLiteral("商品")), 450 + 3); // every row and three column titles
+    }
+
+    void listKeepsTheRowItsEditorSaved()
+    {
+        Fixture f;
+        addNumberedGoods(f.db(), 300);
+        TGoodsMngFrm list;
+        list.show();
+        auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+        grid->setCurrentSourceRow(3);
+        // Added in the editor: the list refreshes and the new goods item is the current row.
+        tp::test::whenModal([&](QWidget* dlg) {
+            QVERIFY(child<TreeCombo>(dlg, "fcTreeCombo1")->selectId(QStringLiteral("G0101")));
+            fillGoods(dlg, QStringLiteral("C0250A"), QStringLiteral("新品"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(grid->rowCount(), 301);
+            QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
+            child<QPushButton>(dlg, "BitBtn2")->click();
+        });
+        list.OpenGoodsEditor(0);
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
     }
 
     void exchangeListFollowsItsRights()
