@@ -36,6 +36,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -378,9 +379,19 @@ void TForm1::buildMenus()
     smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    addCommand(help, QStringLiteral("系统帮助"), 0,
-               [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
-    addCommand(help, QStringLiteral("软件主页"), 0, [] { tp::openWithDesktop(QLatin1String(kHomePage)); });
+    // Without a help file or a program that opens it, the command says so.
+    addCommand(help, QStringLiteral("系统帮助"), 0, [this] {
+        const QString file = QDir::toNativeSeparators(AppPath + QStringLiteral("help.chm"));
+        if (!QFileInfo::exists(file))
+            tp::MsgBox::error(this, QStringLiteral("没有找到帮助文件 %1！").arg(file));
+        else if (!tp::openWithDesktop(file))
+            tp::MsgBox::error(this, QStringLiteral("没有可以打开帮助文件 %1 的程序！").arg(file));
+    });
+    addCommand(help, QStringLiteral("软件主页"), 0, [this] {
+        if (!tp::openWithDesktop(QLatin1String(kHomePage)))
+            tp::MsgBox::error(
+                this, QStringLiteral("没有可以打开软件主页 %1 的浏览器！").arg(QLatin1String(kHomePage)));
+    });
     help->addSeparator();
     addCommand(help, QStringLiteral("关于软件"), 0, [this] { ShowAbout(this); });
 }

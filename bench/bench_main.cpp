@@ -335,8 +335,8 @@ int main(int argc, char** argv)
     const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
     const qint64 rssWithIndex = residentKb();
 
-    // The Part's statement as a competent engineer writes it for one answer: at most two ids,
-    // no order (none is asked), then the one row, its promotion and its stock.
+    // The window's own lookup statement as a competent engineer writes it for one answer: at
+    // most two ids, no order (none is asked), then the one row, its promotion and its stock.
     Raw sqlMatch(
         db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
             "or barcode like ?1 or spec like ?1) limit 2");

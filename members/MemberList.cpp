@@ -1,4 +1,5 @@
 #include "MemberList.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 #include "Lunar.h"
@@ -48,7 +49,7 @@ MemberStatement memberListQuery(const QString& filter, bool exact)
                     " and (T1.memid like :mid or T1.mname like :mn or T1.jianma like :jm or "
                     "T1.cardid like :cd or T1.tel like :tel or T1.mobile like :mb or T1.email like :em)");
         for (int i = 0; i < 7; ++i)
-            q.params << QStringLiteral("%") + filter + QStringLiteral("%");
+            q.params << containsPattern(filter);
     }
     return q;
 }

@@ -45,7 +45,7 @@ const QVector<tp::DataGridColumn>& listColumns()
         };
         add("goodsid", "商品编号", 80);
         add("goodsname", "商品名称", 100);
-        add("barcode", "商品条码", 80);
+        add("barcode", "商品条码", 110); // a 13-digit barcode
         add("unit", "单位", 40);
         add("spec", "规格", 70);
         add("category", "类型", 70);

@@ -56,9 +56,9 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         btn->setText(QString::fromUtf8(b.caption));
         btn->setCursor(Qt::PointingHandCursor);
         btn->setGeometry(b.column == 0 ? 20 : 480, 20 + b.row * 105, 180, 90);
+        // As every page's buttons: plain captions that light up yellow under the mouse.
         btn->setStyleSheet(
-            QStringLiteral("QToolButton { font-size: 15px; font-weight: bold; color: palette(dark); }"
-                           "QToolButton:hover { color: yellow; }"));
+            QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
         tp::setTag(btn, b.tag);
         if (b.click)
             connect(btn, &QToolButton::clicked, this, b.click);

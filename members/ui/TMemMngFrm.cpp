@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,12 +51,12 @@ struct Col {
 
 const Col kColumns[] = {
     {"memid", "会员编号", 100},    {"mname", "会员姓名", 80},        {"sex", "性别", 40},
-    {"birthday", "出生日期", 65},  {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
+    {"birthday", "出生日期", 85},  {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
     {"levelname", "会员级别", 65}, {"memrebate", "指定折扣", 60},    {"state", "状态", 40},
-    {"indate", "加入日期", 65},    {"balance", "卡内余额", 70},      {"integral", "当前积分", 60},
+    {"indate", "加入日期", 85},    {"balance", "卡内余额", 70},      {"integral", "当前积分", 60},
     {"cardtype", "证件类型", 60},  {"cardid", "证件号码", 100},      {"tel", "电话", 100},
     {"mobile", "移动电话", 100},   {"profession", "职业", 70},       {"address", "联系地址", 150},
-    {"email", "电子邮箱", 100},    {"exprisedate", "失效日期", 65},  {"remark", "备注信息", 150},
+    {"email", "电子邮箱", 100},    {"exprisedate", "失效日期", 85},  {"remark", "备注信息", 150},
 };
 
 void setupColumns(tp::DataGrid* grid)
@@ -124,6 +125,9 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
             [this] { salesFilter(true); });
     filterButton->setMenu(filterMenu);
     filterButton->setPopupMode(QToolButton::InstantPopup);
+    // The menu's arrow is drawn inside the button: room for it beside the caption.
+    filterButton->setMinimumWidth(filterButton->sizeHint().width() +
+                                  filterButton->style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
 
     auto* searchBox = new QGroupBox(QStringLiteral("会员查询"), this);
     auto* sl = new QHBoxLayout(searchBox);

@@ -351,6 +351,35 @@ private slots:
         QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->currentId().isEmpty());
     }
 
+    // On a new shop the first category saved lands in the empty parent box; the box shows the
+    // parent the next category is saved under, whatever it shows.
+    void categoryEditorSavesTheParentItShows()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("delete from goodscategory"));
+        TGoodsTypeMngFrm window;
+        window.show();
+        TEdtGoodsTypeFrm editor(&window);
+        tp::setTag(&editor, 0);
+        editor.OwnerList = &window;
+        editor.show();
+        auto* combo = child<TreeCombo>(&editor, "fcTreeCombo1");
+        auto* name = child<TZemLabeledEdit>(&editor, "edtName");
+        name->setText(QStringLiteral("食品"));
+        child<QPushButton>(&editor, "BitBtn1")->click();
+        QVERIFY(editor.isVisible());
+        const QString shown = combo->currentText(); // the parent the box shows
+        name->setText(QStringLiteral("零食"));
+        child<QPushButton>(&editor, "BitBtn1")->click();
+        const QString saved =
+            f.scalar(QStringLiteral(
+                         "select ifnull(T2.category,'') from goodscategory T1 left join goodscategory T2 "
+                         "on T2.categoryid=T1.parentid where T1.category='零食'"))
+                .toString();
+        QCOMPARE(saved, shown);
+        QCOMPARE(combo->currentText(), shown);
+    }
+
     void priceChangeDialog()
     {
         Fixture f;

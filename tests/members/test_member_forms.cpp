@@ -88,6 +88,9 @@ void TestMemberForms::editorAddsAndStaysOpen()
     tp::setTag(&frm, 0);
     frm.show();
     QCOMPARE(child<TZemLabeledEdit>(&frm, "edtIndate")->text(), QStringLiteral("2024-03-15"));
+    // Every field's label shows, the birthday's too (its edit shares a row with the calendar kind).
+    QVERIFY(child<TZemLabeledEdit>(&frm, "edtBirthday")->EditLabel()->isVisible());
+    QCOMPARE(child<TZemLabeledEdit>(&frm, "edtBirthday")->EditLabel()->text(), QStringLiteral("出生日期："));
     auto* types = child<QComboBox>(&frm, "cmbMemtype");
     QCOMPARE(types->currentText(), QStringLiteral("折扣卡"));
     QVERIFY(!child<TATCurrencyEdit>(&frm, "cuyBlance")->isEnabled());
