@@ -1,6 +1,7 @@
 #include "AdminSettings.h"
 
 #include "ChineseCapitals.h"
+#include "IniFile.h"
 #include "SafeFile.h"
 #include "TSysSetCls.h"
 
@@ -23,11 +24,16 @@ Outcome saveSettings(TSysSetCls& settings, const Settings& values)
     const Outcome checked = checkSettings(values);
     if (!checked)
         return checked;
+    const Settings before = settings;
     static_cast<Settings&>(settings) = values;
     try {
         settings.SaveSettings();
     } catch (const FileWriteError& e) {
         settings.LoadSettings();
+        return Outcome::refuse(QStringLiteral("保存设置失败，原有设置没有改变：") + e.message());
+    } catch (const SettingsFileError& e) {
+        // The file cannot be read back either: the object keeps what it held.
+        static_cast<Settings&>(settings) = before;
         return Outcome::refuse(QStringLiteral("保存设置失败，原有设置没有改变：") + e.message());
     }
     settings.LoadSettings();
