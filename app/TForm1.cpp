@@ -12,6 +12,7 @@
 #include "MsgBox.h"
 #include "OperatorLogin.h"
 #include "SharedRoutines.h"
+#include "StockLists.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
@@ -21,6 +22,7 @@
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
+#include "TStoragePDFrm.h"
 #include "TSysSetCls.h"
 #include "VirtualKeys.h"
 
@@ -34,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -333,7 +336,7 @@ void TForm1::buildMenus()
     goods->addSeparator();
     addCommand(goods, QStringLiteral("商品资料管理"), 307, goodsButton("fcImageBtn3"));
     goods->addSeparator();
-    addCommand(goods, QStringLiteral("库存盘点"), 317);
+    addCommand(goods, QStringLiteral("库存盘点"), 317, [this] { TStoragePDFrm::ShowStoragePD(this); });
 
     QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
     addCommand(stat, QStringLiteral("销售单查询"), 401, statButton("fcImageBtn8"));
@@ -351,7 +354,7 @@ void TForm1::buildMenus()
     stat->addSeparator();
     addCommand(stat, QStringLiteral("营业员销售统计"), 0);
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("库存盘点查询"), 414);
+    addCommand(stat, QStringLiteral("库存盘点查询"), 414, [this] { ShowQtKcBdRpt(this); });
     stat->addSeparator();
     addCommand(stat, QStringLiteral("收款方式统计"), 0);
 
@@ -369,8 +372,7 @@ void TForm1::buildMenus()
     addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
 
     QMenu* sms = mb->addMenu(QStringLiteral("短信群发"));
-    addCommand(sms, QStringLiteral("短信群发"), 0);
-    sms->menuAction()->setVisible(false);
+    smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
     addCommand(help, QStringLiteral("系统帮助"), 0,
@@ -399,7 +401,25 @@ void TForm1::FormShow()
                     ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
     }
     ApplyRights(this);
+    // Sending spends the shop's credit, and no right id covers it: the administrator's alone.
+    smsCommand->setEnabled(CurOperId == QLatin1String("000"));
     Timer1Timer();
+}
+
+void TForm1::ShowSMSClick()
+{
+    if (CurOperId != QLatin1String("000"))
+        return;
+    // The module stays loaded once loaded: its account lives while it is.
+    QLibrary module(AppPath + QStringLiteral("libtextcast.so"));
+    using ShowForm = int32_t (*)();
+    const auto show = reinterpret_cast<ShowForm>(module.resolve("ShowSMSForm"));
+    if (!show) {
+        tp::MsgBox::error(
+            this, QStringLiteral("无法加载短信群发模块 libtextcast.so：%1").arg(module.errorString()));
+        return;
+    }
+    show();
 }
 
 void TForm1::changeEvent(QEvent* e)

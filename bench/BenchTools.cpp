@@ -27,6 +27,29 @@ std::vector<double> timings(int runs, const std::function<void(int)>& op)
     return t;
 }
 
+double timedMicros(const std::function<void()>& op)
+{
+    QElapsedTimer t;
+    t.start();
+    op();
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base)
+{
+    std::vector<double> o, b;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            o.push_back(timedMicros(ours));
+            b.push_back(timedMicros(base));
+        } else {
+            b.push_back(timedMicros(base));
+            o.push_back(timedMicros(ours));
+        }
+    }
+    return {median(o), median(b)};
+}
+
 double quantile(std::vector<double> t, double q)
 {
     if (t.empty())

@@ -6,6 +6,7 @@
 //                   [--page-size-trial] [--lists] [--lookups] [--startup]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
 // opens the shop.
@@ -35,6 +36,7 @@
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StartupBench.h"
+#include "StockBench.h"
 #include "StockDocument.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -265,6 +267,12 @@ int main(int argc, char** argv)
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--stock")) {
+        Shop shop = currentShop();
+        bench::benchStock(shop, today, small);
         delete DM;
         return 0;
     }
@@ -992,6 +1000,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    Shop stockShop = currentShop();
+    bench::benchStock(stockShop, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;
