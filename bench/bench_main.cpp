@@ -3,9 +3,10 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--stock]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --moves runs only the member moves and points (MovesBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
@@ -29,6 +30,7 @@
 #include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
+#include "MovesBench.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -270,6 +272,11 @@ int main(int argc, char** argv)
         delete DM;
         return 0;
     }
+    if (args.contains("--moves")) {
+        bench::benchMoves(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
     if (args.contains("--stock")) {
         Shop shop = currentShop();
         bench::benchStock(shop, today, small);
@@ -322,8 +329,8 @@ int main(int argc, char** argv)
     const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
     const qint64 rssWithIndex = residentKb();
 
-    // The Part's statement as a competent engineer writes it for one answer: at most two ids,
-    // no order (none is asked), then the one row, its promotion and its stock.
+    // The window's own lookup statement as a competent engineer writes it for one answer: at
+    // most two ids, no order (none is asked), then the one row, its promotion and its stock.
     Raw sqlMatch(
         db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
             "or barcode like ?1 or spec like ?1) limit 2");
@@ -694,7 +701,7 @@ int main(int argc, char** argv)
             const members::RechargeResult res = members::recharge(shop, who, 100);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.outcome.ok) {
-                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.message));
+                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.text));
                 return 2;
             }
             const QString bid = bench::memberId((anyMember() / 2) * 2 + 1);
@@ -796,11 +803,11 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             QString moved;
-            const goods::CatalogResult res =
+            const tp::Outcome res =
                 goods::saveCategory(shop, id, {id, name, QStringLiteral("G02"), QStringLiteral("x")}, &moved);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.ok) {
-                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.message));
+                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.text));
                 return 2;
             }
             t.restart();
@@ -1000,6 +1007,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));

@@ -1,5 +1,7 @@
 #include "GoodsCatalog.h"
+#include "CategorySubtree.h"
 #include "GoodsIndex.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 #include "Pinyin.h"
@@ -34,9 +36,9 @@ bool goodsIdExists(Connection& db, const QString& id)
     return !db.scalar(QStringLiteral("select goodsid from goodsinfo where goodsid=:gid"), {id}).isNull();
 }
 
-CatalogResult failed(const DbError& e)
+Outcome failed(const DbError& e)
 {
-    return CatalogResult::refuse(e.message());
+    return Outcome::refuse(e.message());
 }
 
 } // namespace
@@ -47,17 +49,18 @@ QString shortCodeOf(const QString& name)
     return tp::GetPinyinCode(t, 0, int(tp::toGbk(t).size()));
 }
 
-CatalogResult checkGoodsInput(const GoodsInput& in)
+Outcome checkGoodsInput(const GoodsInput& in)
 {
     if (in.categoryText.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请选择商品类别！"), CategoryField);
+        return Outcome::refuse(QStringLiteral("请选择商品类别！"), QStringLiteral("fcTreeCombo1"));
     if (in.goodsid.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品编号！"), IdField);
+        return Outcome::refuse(QStringLiteral("请填写商品编号！"), QStringLiteral("edtGoodsid"));
     if (!finite({in.inprice, in.saleprice, in.costprice, in.saleprice3, in.integral, in.minnum, in.maxnum}))
-        return CatalogResult::refuse(QStringLiteral("请填写有效的数值！"), NumberField);
+        return Outcome::refuse(QStringLiteral("请填写有效的数值！"));
     if (roundMoney(in.saleprice3) > roundMoney(in.saleprice))
-        return CatalogResult::refuse(QStringLiteral("商品最低售价不能大于商品售价！"), LowestPriceField);
-    return CatalogResult::done();
+        return Outcome::refuse(QStringLiteral("商品最低售价不能大于商品售价！"),
+                               QStringLiteral("LowestPrice"));
+    return Outcome::done();
 }
 
 bool goodsNameExists(Shop& shop, const QString& name)
@@ -68,16 +71,16 @@ bool goodsNameExists(Shop& shop, const QString& name)
                 .isNull();
 }
 
-CatalogResult addGoods(Shop& shop, const GoodsInput& in)
+Outcome addGoods(Shop& shop, const GoodsInput& in)
 {
-    CatalogResult r = checkGoodsInput(in);
+    Outcome r = checkGoodsInput(in);
     if (!r.ok)
         return r;
     const QString id = in.goodsid.trimmed();
     try {
         inTransaction(shop.db, [&] {
             if (goodsIdExists(shop.db, id)) {
-                r = CatalogResult::refuse(kIdTaken, IdField);
+                r = Outcome::refuse(kIdTaken, QStringLiteral("edtGoodsid"));
                 return;
             }
             shop.db.exec(
@@ -99,20 +102,20 @@ CatalogResult addGoods(Shop& shop, const GoodsInput& in)
     return r;
 }
 
-CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit)
+Outcome updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit)
 {
-    CatalogResult r = checkGoodsInput(in);
+    Outcome r = checkGoodsInput(in);
     if (!r.ok)
         return r;
     const QString oldId = edit.goodsId.trimmed();
     const QString newId = edit.newId.trimmed();
     if (edit.changeId && newId.isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品新编号！"), NewIdField);
+        return Outcome::refuse(QStringLiteral("请填写商品新编号！"), QStringLiteral("ZemLabeledEdit1"));
     try {
         inTransaction(shop.db, [&] {
             // The same id in other letter case is the goods item itself.
             if (edit.changeId && nocaseKey(newId) != nocaseKey(oldId) && goodsIdExists(shop.db, newId)) {
-                r = CatalogResult::refuse(kIdTaken, NewIdField);
+                r = Outcome::refuse(kIdTaken, QStringLiteral("ZemLabeledEdit1"));
                 return;
             }
             shop.db.exec(
@@ -164,14 +167,14 @@ QString goodsDeleteRefusal(Shop& shop, const QString& goodsId)
     return inDocuments || inHungBills ? kInUse : QString();
 }
 
-CatalogResult deleteGoods(Shop& shop, const QString& goodsId)
+Outcome deleteGoods(Shop& shop, const QString& goodsId)
 {
-    CatalogResult r;
+    Outcome r;
     try {
         inTransaction(shop.db, [&] {
             const QString refusal = goodsDeleteRefusal(shop, goodsId);
             if (!refusal.isEmpty()) {
-                r = CatalogResult::refuse(refusal);
+                r = Outcome::refuse(refusal);
                 return;
             }
             shop.db.exec(QStringLiteral("delete from goodsactionlog where goodsid=:gid"), {goodsId});
@@ -201,8 +204,36 @@ QString categoryPattern(const QString& categoryId, bool hasChildren)
 {
     if (categoryId.isEmpty())
         return QStringLiteral("%");
-    return hasChildren ? categoryId + QLatin1Char('%') : categoryId;
+    const QString escaped = likeLiteral(categoryId);
+    return hasChildren ? escaped + QLatin1Char('%') : escaped;
 }
+
+namespace
+{
+// The condition on T1.gcid of a category pattern: every category, a subtree or one category
+// compared by value; a pattern of another shape is matched as LIKE matches it.
+GoodsStatement patternCondition(const QString& pattern)
+{
+    if (pattern == QLatin1String("%"))
+        return {QStringLiteral("T1.gcid is not null"), {}};
+    QString id;
+    bool prefix = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            id += pattern.at(++i);
+        } else if (c == QLatin1Char('%') && i == pattern.size() - 1) {
+            prefix = true;
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            return {QStringLiteral("T1.gcid like :cid escape '\\'"), {pattern}};
+        } else {
+            id += c;
+        }
+    }
+    const tp::Statement c = categoryCondition(QStringLiteral("T1.gcid"), id, prefix);
+    return {c.sql, c.params};
+}
+} // namespace
 
 namespace
 {
@@ -215,9 +246,11 @@ GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, G
     QString sql =
         QLatin1String(kListSelect) +
         QStringLiteral("where (T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
-                       "T1.barcode like :bc) and T1.gcid like :gcid");
-    const QString like = QLatin1Char('%') + findText + QLatin1Char('%');
-    QVariantList params{like, like, like, like, pattern};
+                       "T1.barcode like :bc) and ");
+    const GoodsStatement category = patternCondition(pattern);
+    sql += category.sql;
+    const QString like = containsPattern(findText);
+    QVariantList params = QVariantList{like, like, like, like} + category.params;
     if (state != GoodsState::All) {
         sql += QStringLiteral(" and T1.isstop=:st");
         params << (state == GoodsState::Stopped ? 1 : 0);
@@ -239,7 +272,8 @@ int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goods
 
 GoodsStatement categoryGoodsQuery(const QString& pattern)
 {
-    return {QLatin1String(kListSelect) + QStringLiteral("where T1.gcid like :gcid"), {pattern}};
+    const GoodsStatement category = patternCondition(pattern);
+    return {QLatin1String(kListSelect) + QStringLiteral("where ") + category.sql, category.params};
 }
 
 int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag flag)
@@ -255,22 +289,23 @@ int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag fla
     return n;
 }
 
-CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)
+Outcome changePrices(Shop& shop, const PriceChange& change, int* changed)
 {
     if (change.byCategory && change.categoryText.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请选择商品类别！"), PriceCategoryField);
+        return Outcome::refuse(QStringLiteral("请选择商品类别！"), QStringLiteral("fcTreeCombo1"));
     if (!std::isfinite(change.percent) || change.percent == 0)
-        return CatalogResult::refuse(QStringLiteral("请填写调价范围！"), PricePercentField);
+        return Outcome::refuse(QStringLiteral("请填写调价范围！"), QStringLiteral("ZemNumEdit1"));
     // Below -100 % every price in scope would turn negative.
     if (change.percent < -100)
-        return CatalogResult::refuse(QStringLiteral("调价范围不能小于-100%！"), PricePercentField);
+        return Outcome::refuse(QStringLiteral("调价范围不能小于-100%！"), QStringLiteral("ZemNumEdit1"));
 
     QString sql = QStringLiteral("update goodsinfo set saleprice=round(saleprice*(1+:sp),1) where ");
     QVariantList params{change.percent / 100.0};
     QStringList conditions;
     if (change.byCategory) {
-        conditions << QStringLiteral("gcid like :gcid");
-        params << change.categoryId + QLatin1Char('%');
+        const tp::Statement category = categoryCondition(QStringLiteral("gcid"), change.categoryId, true);
+        conditions << category.sql;
+        params << category.params;
     } else {
         conditions << QStringLiteral("1=1");
     }
@@ -287,7 +322,7 @@ CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)
     }
     if (changed)
         *changed = n;
-    return CatalogResult::done();
+    return Outcome::done();
 }
 
 } // namespace tp::goods

@@ -1,10 +1,12 @@
 #include "TChgGoodsMngFrm.h"
+#include "MsgBox.h"
 
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "ExchangeGoods.h"
 #include "ExportGrid.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "RecordsetModel.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
@@ -92,7 +94,7 @@ void TChgGoodsMngFrm::OpenEditor(int mode)
 {
     TedtChgGoodsFrm dlg(this);
     tp::setTag(&dlg, mode);
-    dlg.OwnerList = this;
+    connect(&dlg, &TedtChgGoodsFrm::saved, this, [this] { RefreshList(QString()); });
     if (mode == 1)
         dlg.EditGoodsId = grid->currentValue(QStringLiteral("goodsid")).toString();
     dlg.exec();
@@ -122,7 +124,7 @@ void TChgGoodsMngFrm::ToolButton3Click()
     }
     if (!tp::MsgBox::question(this, QStringLiteral("确定删除此兑换商品吗?")))
         return;
-    if (tp::goods::ui::shown(this, deleteExchangeGoods(shop, id)))
+    if (tp::showOutcome(this, deleteExchangeGoods(shop, id)))
         RefreshList(QString());
 }
 
@@ -196,18 +198,11 @@ void TedtChgGoodsFrm::BitBtn1Click()
     in.cintegral = pointsEdit->value();
     in.curnum = stockEdit->value();
     tp::Shop shop = tp::currentShop();
-    const CatalogResult r = editMode() ? updateExchangeGoods(shop, in) : addExchangeGoods(shop, in);
-    if (!tp::goods::ui::shown(this, r)) {
-        if (r.focus == ExchangeIdField)
-            idEdit->setFocus();
-        else if (r.focus == ExchangeNameField)
-            nameEdit->setFocus();
+    if (!tp::showOutcome(this, editMode() ? updateExchangeGoods(shop, in) : addExchangeGoods(shop, in)))
         return;
-    }
     if (!editMode())
         ClearControls(this);
-    if (auto* list = qobject_cast<TChgGoodsMngFrm*>(OwnerList.data()))
-        list->RefreshList(QString());
+    emit saved(in.goodsid.trimmed());
     if (editMode()) {
         tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
         accept();

@@ -1,10 +1,12 @@
 #include "TGoodsTypeMngFrm.h"
+#include "MsgBox.h"
 
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "GoodsCategories.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TZemLabeledEdit.h"
 
@@ -143,7 +145,7 @@ void TGoodsTypeMngFrm::ToolButton3Click()
     }
     if (!tp::MsgBox::question(this, QStringLiteral("确定删除吗？")))
         return;
-    if (tp::goods::ui::shown(this, deleteCategory(shop, focusedId())))
+    if (tp::showOutcome(this, deleteCategory(shop, focusedId())))
         delete node;
 }
 
@@ -271,21 +273,18 @@ void TEdtGoodsTypeFrm::FormKeyDown(QKeyEvent* event)
 
 void TEdtGoodsTypeFrm::BitBtn1Click()
 {
+    // The parent the box shows is the parent saved.
+    m_parentId = parentCombo->currentId();
     CategoryInput in{idEdit->text(), nameEdit->text(), m_parentId, parentCombo->currentText()};
     tp::Shop shop = tp::currentShop();
-    CatalogResult r;
+    tp::Outcome r;
     QString savedId;
     if (editMode())
         r = saveCategory(shop, OldCategoryId, in, &savedId);
     else
         r = addCategory(shop, in);
-    if (!tp::goods::ui::shown(this, r)) {
-        if (r.focus == CategoryIdField)
-            idEdit->setFocus();
-        else if (r.focus == CategoryNameField)
-            nameEdit->setFocus();
+    if (!tp::showOutcome(this, r))
         return;
-    }
     if (!editMode()) {
         // The new category can be chosen as a parent at once.
         auto* node = new QStandardItem(in.name.trimmed());
@@ -297,8 +296,11 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
                                             1, Qt::MatchExactly | Qt::MatchRecursive);
         if (!m_parentId.isEmpty() && !hits.isEmpty())
             parentNode = parentCombo->treeModel()->itemFromIndex(hits.first());
+        // Appending the first row to an empty box selects it: the box goes back to the parent held.
         m_filling = true;
         parentNode->appendRow(node);
+        if (m_parentId.isEmpty() || !parentCombo->selectId(m_parentId))
+            parentCombo->setCurrentIndex(-1);
         m_filling = false;
     }
     if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data()))

@@ -36,6 +36,7 @@ private slots:
     void pointsRoundHalfToEven();
     void rechargeRefusals();
     void failedRechargeRollsBack();
+    void rechargeOfAMemberGoneMeanwhileOrWithoutBalance();
     void messageUsesTheBalanceAtLookup();
     void cardStates();
 };
@@ -49,7 +50,7 @@ void TestMemberCards::rechargeWithFactorAndPoints()
     QCOMPARE(m.factor, 1.1);
     const RechargeResult r = recharge(s.shop(), m, 100);
     QVERIFY(r.outcome.ok);
-    QCOMPARE(r.outcome.message, QStringLiteral("充值完成，充值后金额为：￥160.00"));
+    QCOMPARE(r.outcome.text, QStringLiteral("充值完成，充值后金额为：￥160.00"));
     QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 160.0);
     QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 10.0);
     // The points reached MV02.
@@ -100,19 +101,26 @@ void TestMemberCards::pointsRoundHalfToEven()
 void TestMemberCards::rechargeRefusals()
 {
     RechargeShop s;
-    QCOMPARE(s.look("D1").outcome.message, QStringLiteral("此会员不是储值卡不能充值！"));
-    QCOMPARE(s.look("NOPE").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(s.look("D1").outcome.text, QStringLiteral("此会员不是储值卡不能充值！"));
+    QCOMPARE(s.look("NOPE").outcome.text, QStringLiteral("没有此会员记录！"));
     // A member whose scheme row is gone is not found either.
     s.member("C2", "无方案", "02", 0, "正常", 0, "YH77");
-    QCOMPARE(s.look("C2").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(s.look("C2").outcome.text, QStringLiteral("没有此会员记录！"));
 
     // Without a look-up, and with amounts that are no recharge.
-    QCOMPARE(recharge(s.shop(), RechargeMember(), 100).outcome.message, QStringLiteral("无此会员信息！"));
+    QCOMPARE(recharge(s.shop(), RechargeMember(), 100).outcome.text, QStringLiteral("无此会员信息！"));
     for (double bad : {0.0, -50.0, 0.00004, qQNaN(), qInf()}) {
         const RechargeResult r = recharge(s.shop(), s.look(), bad);
-        QCOMPARE(r.outcome.message, QStringLiteral("请填写充值金额！"));
+        QCOMPARE(r.outcome.text, QStringLiteral("请填写充值金额！"));
         QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
     }
+    // Past the limit of every stored number (with the scheme's factor): too large, not missing.
+    for (double large : {1e12, 9.5e10}) {
+        const RechargeResult r = recharge(s.shop(), s.look(), large);
+        QCOMPARE(r.outcome.text, QStringLiteral("充值金额太大！"));
+        QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
+    }
+    QCOMPARE(s.count("select count(*) from memfilllog"), 0);
     // Recharges are taken in any card state.
     s.set("C1", "state", "挂失");
     QVERIFY(recharge(s.shop(), s.look(), 10).outcome.ok);
@@ -126,16 +134,37 @@ void TestMemberCards::failedRechargeRollsBack()
     s.settings.dCZJFMoney = 0;
     RechargeResult r = recharge(s.shop(), s.look(), 100);
     QVERIFY(!r.outcome.ok);
-    QVERIFY(r.outcome.message.startsWith(QStringLiteral("充值失败")));
+    QVERIFY(r.outcome.text.startsWith(QStringLiteral("充值失败")));
     s.settings.dCZJFMoney = 10;
     s.db().execScript(
         "create trigger nofill before insert on memfilllog begin select raise(abort,'disk full'); end");
     r = recharge(s.shop(), s.look(), 100);
-    QVERIFY(r.outcome.message.contains(QStringLiteral("disk full")));
+    QVERIFY(r.outcome.text.contains(QStringLiteral("disk full")));
     QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 50.0);
     QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 0.0);
     QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
     QVERIFY(!s.db().inTransaction());
+}
+
+void TestMemberCards::rechargeOfAMemberGoneMeanwhileOrWithoutBalance()
+{
+    RechargeShop s;
+    const RechargeMember m = s.look();
+    // The member's row is not there for the update (deleted by another till after the look-up).
+    s.db().execScript("create trigger gone before update on memberinfo begin select raise(ignore); end");
+    const RechargeResult r = recharge(s.shop(), m, 100);
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.text, QStringLiteral("无此会员信息！"));
+    QCOMPARE(s.count("select count(*) from memfilllog"), 0);
+    QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
+    QVERIFY(!s.db().inTransaction());
+    s.db().execScript("drop trigger gone");
+
+    // A balance and points never set count as 0, as the settlement counts them.
+    s.db().exec("update memberinfo set balance=null,integral=null where memid='C1'");
+    QVERIFY(recharge(s.shop(), s.look(), 100).outcome.ok);
+    QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 110.0);
+    QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 10.0);
 }
 
 void TestMemberCards::messageUsesTheBalanceAtLookup()
@@ -161,7 +190,7 @@ void TestMemberCards::cardStates()
     // The walk-in member can be changed (and set back).
     QVERIFY(setCardState(s.shop(), "000", "禁用").ok);
     QVERIFY(setCardState(s.shop(), "000", "正常").ok);
-    QCOMPARE(lookupCardState(s.shop(), "NOPE").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(lookupCardState(s.shop(), "NOPE").outcome.text, QStringLiteral("没有此会员记录！"));
     // Nothing changed: no success.
     QVERIFY(!setCardState(s.shop(), "", "正常").ok);
     QVERIFY(!setCardState(s.shop(), "GONE", "正常").ok);
