@@ -14,6 +14,30 @@
 namespace tp::bench
 {
 
+double timedMicros(const std::function<void()>& op)
+{
+    QElapsedTimer t;
+    t.start();
+    op();
+    return t.nsecsElapsed() / 1000.0;
+}
+
+std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
+                                        const std::function<void()>& base)
+{
+    std::vector<double> o, b;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            o.push_back(timedMicros(ours));
+            b.push_back(timedMicros(base));
+        } else {
+            b.push_back(timedMicros(base));
+            o.push_back(timedMicros(ours));
+        }
+    }
+    return {median(o), median(b)};
+}
+
 std::vector<double> timings(int runs, const std::function<void(int)>& op)
 {
     std::vector<double> t;

@@ -55,31 +55,12 @@ struct StatsRow {
     double v[14];
 };
 
-double timedMicros(const std::function<void()>& op)
-{
-    QElapsedTimer t;
-    t.start();
-    op();
-    return t.nsecsElapsed() / 1000.0;
-}
-
-// Times ours and the baseline in turn, `runs` times each, the one going first changing every
-// round, so both see the same load of the machine and the same state of the page cache; the
-// medians go to `l`.
+// Medians of ours and the baseline timed in turn (see pairedMedians) go to `l`.
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
-    std::vector<double> o, b;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2) {
-            o.push_back(timedMicros(ours));
-            b.push_back(timedMicros(base));
-        } else {
-            b.push_back(timedMicros(base));
-            o.push_back(timedMicros(ours));
-        }
-    }
-    l.ours = median(o);
-    l.base = median(b);
+    const auto [o, b] = pairedMedians(runs, ours, base);
+    l.ours = o;
+    l.base = b;
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--reports]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --reports runs only the reports (ReportsBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
 // opens the shop.
@@ -32,6 +33,7 @@
 #include "QueryModel.h"
 #include "QueryRoutines.h"
 #include "RawStatement.h"
+#include "ReportsBench.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StartupBench.h"
@@ -265,6 +267,11 @@ int main(int argc, char** argv)
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--reports")) {
+        bench::benchReports(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -992,6 +999,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchReports(currentShop(), today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

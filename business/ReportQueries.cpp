@@ -45,6 +45,13 @@ QVariantList documentTypes(BillMode mode, int kind)
     return {in, back};
 }
 
+// The recharges of the days as one more branch of a union, with the given columns.
+QString rechargeBranch(const QString& columns, const QDate& from, const QDate& to, QVariantList& params)
+{
+    return QStringLiteral(" union all select %1 from memfilllog where ").arg(columns) +
+           dayFilter(QStringLiteral("filltime"), QStringLiteral("f"), from, to, params);
+}
+
 const QString kSaleTypes = QStringLiteral("('销售出库','销售退货')");
 
 // The category pattern: the node with every category below it, a leaf alone, or all.
@@ -194,8 +201,7 @@ Statement operatorTakingsQuery(const QDate& from, const QDate& to)
         " where transtype in ");
     sql += kSaleTypes + QStringLiteral(" and ");
     sql += dayFilter(QStringLiteral("transdate"), QStringLiteral("t"), from, to, params);
-    sql += QStringLiteral(" union all select operid,fillmoney from memfilllog where ");
-    sql += dayFilter(QStringLiteral("filltime"), QStringLiteral("f"), from, to, params);
+    sql += rechargeBranch(QStringLiteral("operid,fillmoney"), from, to, params);
     sql += QStringLiteral(") as tb on operinfo.operid=tb.operid group by operinfo.operid,operinfo.opername");
     return {sql, params};
 }
@@ -262,8 +268,7 @@ Statement payModeStatsQuery(const QDate& from, const QDate& to)
         " from transinfo tm2 cross join trans_money_list tm1 on tm1.transcode=tm2.transcode"
         " where +tm1.transcode like :tc and ");
     sql += dayFilter(QStringLiteral("tm2.transdate"), QStringLiteral("t"), from, to, params);
-    sql += QStringLiteral(" union all select 'PM001' as pid,fillmoney as paymoney from memfilllog where ");
-    sql += dayFilter(QStringLiteral("filltime"), QStringLiteral("f"), from, to, params);
+    sql += rechargeBranch(QStringLiteral("'PM001' as pid,fillmoney as paymoney"), from, to, params);
     sql += QStringLiteral(") as tb group by pid) as t2 on t1.pmid=t2.pid");
     return {sql, params};
 }

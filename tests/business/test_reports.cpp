@@ -76,6 +76,21 @@ void verifyIndexed(tp::Connection& db, const Statement& st)
                      qPrintable(lines.join(QStringLiteral(" | "))));
 }
 
+// The filters of the goods reports that every table sets ("?" a party named without an id).
+GoodsReportFilter goodsFilter(int mode, const QDate& from, const QDate& to, int kind, const QString& party,
+                              const QString& text)
+{
+    GoodsReportFilter f;
+    f.mode = BillMode(mode);
+    f.from = from;
+    f.to = to;
+    f.kind = kind;
+    f.partyText = party.isEmpty() ? QString() : QStringLiteral("名称");
+    f.partyId = party == QLatin1String("?") ? QString() : party;
+    f.text = text;
+    return f;
+}
+
 const QDate kMay1(2024, 5, 1), kMay31(2024, 5, 31), kJun1(2024, 6, 1), kJun30(2024, 6, 30);
 const QDate kAllFrom(1900, 1, 1), kAllTo(9999, 12, 31);
 
@@ -245,17 +260,10 @@ void TestReports::goodsSummary()
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
     QFETCH(QString, sums);
-    GoodsReportFilter f;
-    f.mode = BillMode(mode);
-    f.from = from;
-    f.to = to;
-    f.kind = kind;
-    f.partyText = party.isEmpty() ? QString() : "名称";
-    f.partyId = party == "?" ? QString() : party;
+    GoodsReportFilter f = goodsFilter(mode, from, to, kind, party, text);
     f.operatorId = oper;
     f.categoryId = category;
     f.categoryHasChildren = hasChildren;
-    f.text = text;
     const Statement st = goodsSaleSummaryQuery(f);
     QCOMPARE(rowsOf(db(), st, "goodsid", {"goodsid", "category", "cnum", "cmoney", "lr", "reprice"}), rows);
     QCOMPARE(sumsOf(db(), st, {"cnum", "cmoney", "lr"}), sums);
@@ -342,15 +350,8 @@ void TestReports::goodsDetails()
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
     QFETCH(QString, sums);
-    GoodsReportFilter f;
-    f.mode = BillMode(mode);
-    f.from = from;
-    f.to = to;
-    f.kind = kind;
-    f.partyText = party.isEmpty() ? QString() : "名称";
-    f.partyId = party;
+    GoodsReportFilter f = goodsFilter(mode, from, to, kind, party, text);
     f.giftsOnly = gifts;
-    f.text = text;
     const Statement st = goodsSaleDetailsQuery(f);
     QCOMPARE(rowsOf(db(), st, "lineid",
                     {"transcode", "transdate", "goodsid", "cnum", "cmoney", "mname", "opername", "isfree"}),
