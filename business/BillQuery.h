@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shop.h"
+#include "Statement.h"
 
 #include <QDate>
 #include <QList>
@@ -10,11 +11,7 @@
 namespace tp::business
 {
 
-// A statement and its values, in the order of its markers (for a QueryModel or a plain query).
-struct Statement {
-    QString sql;
-    QVariantList params;
-};
+using Statement = tp::Statement;
 
 // The bill list shows sale documents (sales and sale returns) or purchase documents
 // (purchases and purchase returns).

@@ -1,0 +1,161 @@
+#include "AppGlobals.h"
+#include "ExportGrid.h"
+#include "QueryListFrm.h"
+#include "Shop.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tp;
+
+// A query list built from a small description: what its filters hand to the statement, its
+// footers against the database's own aggregate, the rights of export and print, and an empty
+// result that neither exports nor prints.
+
+namespace
+{
+
+void fill(Connection& db)
+{
+    inTransaction(db, [&] {
+        for (int n = 0; n < 300; ++n)
+            db.exec(QStringLiteral("INSERT INTO transdetail (transcode, goodsid, num, nmoney) VALUES "
+                                   "(:c, :g, :n, :m)"),
+                    {QStringLiteral("T%1").arg(n), QStringLiteral("商品%1").arg(n % 10), double(n % 7),
+                     (n % 13) * 1.25});
+    });
+}
+
+struct Probe {
+    QList<QueryListValues> calls;
+};
+
+QueryListDescription description(Probe& probe)
+{
+    QueryListDescription d;
+    d.objectName = QStringLiteral("TestListFrm");
+    d.caption = QStringLiteral("测试列表");
+    d.dates.on = true;
+    d.search.on = true;
+    d.combos << QueryListCombo{QStringLiteral("ComboBox2"),
+                               QStringLiteral("数量："),
+                               {QStringLiteral("全部"), QStringLiteral("三以上")}};
+    d.statement = [&probe](const QueryListValues& v) {
+        probe.calls << v;
+        return Statement{
+            QStringLiteral("SELECT d.rowid AS lineid, d.goodsid AS goodsid, d.num AS num, "
+                           "d.nmoney AS nmoney FROM transdetail d "
+                           "WHERE d.goodsid LIKE :g AND d.num >= :n"),
+            {QStringLiteral("%") + v.text + QStringLiteral("%"), v.combos.value(0) == 1 ? 3 : 0}};
+    };
+    d.keyField = QStringLiteral("lineid");
+    d.columns = {
+        {QStringLiteral("goodsid"),
+         QStringLiteral("商品|编号"),
+         0,
+         {},
+         FooterKind::Count,
+         QStringLiteral("0个品种")},
+        {QStringLiteral("num"), QStringLiteral("数量"), 0, QStringLiteral("0.0"), FooterKind::Sum},
+        {QStringLiteral("nmoney"), QStringLiteral("金额"), 0, QStringLiteral("￥0.00"), FooterKind::Sum}};
+    d.exportRight = 219;
+    d.printRight = 220;
+    d.templateFile = QStringLiteral("no-such-template.fr3");
+    d.datasetName = QStringLiteral("frxDBD_Test");
+    return d;
+}
+
+} // namespace
+
+class TestQueryList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filtersReachTheStatementAndFootersMatchTheDatabase();
+    void rightsAndEmptyResults();
+};
+
+void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
+{
+    test::TestProgramDir dir;
+    fill(dir.db());
+    test::FixedClock clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+    Probe probe;
+    QueryListFrm f(description(probe));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(probe.calls.size(), 1); // the list runs once when shown
+    QCOMPARE(probe.calls[0].from, QDate(2026, 3, 15));
+    QCOMPARE(f.rowCount(), 300);
+
+    test::findNamed<QLineEdit>(&f, "lbledt1")->setText(QStringLiteral("  商品3 "));
+    test::findNamed<QComboBox>(&f, "ComboBox2")->setCurrentIndex(1);
+    auto* presets = test::findNamed<QComboBox>(&f, "ComboBox1");
+    presets->setCurrentIndex(2); // 上月: changes the dates, runs nothing
+    QCOMPARE(probe.calls.size(), 1);
+    test::findNamed<QPushButton>(&f, "BitBtn1")->click();
+    QCOMPARE(probe.calls.size(), 2);
+    const QueryListValues v = probe.calls.last();
+    QCOMPARE(v.text, QStringLiteral("商品3"));
+    QCOMPARE(v.combos, QList<int>{1});
+    QCOMPARE(v.from, QDate(2026, 2, 1));
+    QCOMPARE(v.to, QDate(2026, 2, 28));
+
+    const Recordset agg = dir.db().query(
+        QStringLiteral("SELECT count(*) AS c, total(num) AS n, total(nmoney) AS m FROM transdetail "
+                       "WHERE goodsid LIKE '%商品3%' AND num >= 3"));
+    QCOMPARE(f.rowCount(), agg.value(0, 0).toInt());
+    QCOMPARE(f.grid()->footerText(0), QStringLiteral("%1个品种").arg(agg.value(0, 0).toInt()));
+    QCOMPARE(f.grid()->columnSum(QStringLiteral("nmoney")), roundMoney(agg.value(0, 2).toDouble()));
+    QCOMPARE(f.grid()->footerText(2), QStringLiteral("￥%1").arg(agg.value(0, 2).toDouble(), 0, 'f', 2));
+
+    // Enter in the search field runs the query too.
+    QTest::keyClick(test::findNamed<QLineEdit>(&f, "lbledt1"), Qt::Key_Return);
+    QCOMPARE(probe.calls.size(), 3);
+}
+
+void TestQueryList::rightsAndEmptyResults()
+{
+    test::TestProgramDir dir;
+    test::MsgBoxRecorder boxes;
+    int exports = 0;
+    setExportDialogHook([&](QWidget*, QString&, int&) {
+        ++exports;
+        return false;
+    });
+    RightsList = QStringList{QStringLiteral("219")};
+    Probe probe;
+    QueryListFrm f(description(probe));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* exportButton = test::findNamed<QToolButton>(&f, "ToolButton1");
+    auto* printButton = test::findNamed<QToolButton>(&f, "ToolButton2");
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(!printButton->isEnabled());
+
+    // Nothing to list: export and print do nothing, without a word.
+    QCOMPARE(f.rowCount(), 0);
+    exportButton->click();
+    f.printList();
+    QCOMPARE(exports, 0);
+    QVERIFY(boxes.calls().isEmpty());
+
+    // With rows, a missing template is named.
+    fill(dir.db());
+    f.runQuery();
+    QVERIFY(f.rowCount() > 0);
+    f.printList();
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY(boxes.lastText().contains(QStringLiteral("no-such-template.fr3")));
+    exportButton->click();
+    QCOMPARE(exports, 1);
+    setExportDialogHook({});
+    RightsList.clear();
+}
+
+QTEST_MAIN(TestQueryList)
+#include "test_querylist.moc"
