@@ -11,6 +11,7 @@
 #include "Lunar.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
+#include "ReportWindows.h"
 #include "SharedRoutines.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
@@ -349,11 +350,17 @@ void TForm1::buildMenus()
     addCommand(stat, QStringLiteral("商品综合统计"), 409, statButton("fcImageBtn9"));
     addCommand(stat, QStringLiteral("营业统计"), 408, statButton("fcImageBtn5"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("营业员销售统计"), 0);
+    addCommand(stat, QStringLiteral("营业员销售统计"), 0, [this] {
+        TOperSaleRptFrm f(this);
+        f.exec();
+    });
     stat->addSeparator();
     addCommand(stat, QStringLiteral("库存盘点查询"), 414);
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("收款方式统计"), 0);
+    addCommand(stat, QStringLiteral("收款方式统计"), 0, [this] {
+        TGetMethodtjFrm f(this);
+        f.exec();
+    });
 
     QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
     addCommand(tools, QStringLiteral("计算器"), 0, [this] {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <functional>
 
@@ -45,6 +46,7 @@ struct QueryListValues {
     bool fromTree = false; // the query was asked for by a click on the tree
     QString partyId;       // what the picker chose (member or supplier id); empty: none
     QString partyText;     // the picker's text as shown
+    QVariantMap extra;     // a derived window's own filters, set in its readValues()
 
     QString combo(int i) const { return comboData.value(i).toString(); }
 };
