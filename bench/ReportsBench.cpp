@@ -117,7 +117,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
 
     for (const Range& r : ranges) {
         const bool all = r.from == allFrom;
-        const int runs = small ? 7 : (all ? 3 : 7);
+        const int runs = small ? 7 : (all ? 2 : 3);
         const QString in = QStringLiteral(" (%1)").arg(QString::fromUtf8(r.name));
 
         list(
@@ -207,13 +207,13 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
                 opened = std::make_unique<GoodsSummary>(db);
                 return opened->statement(gs);
             },
-            "goodsid", "goodsid", summaryBase, days(r), all ? 3 : runs);
+            "goodsid", "goodsid", summaryBase, days(r), 2);
         {
             GoodsSummary open(db);
             open.statement({allFrom, allTo, QString(), QString(), false});
             list(
                 "goods summary, later query of the window" + in, [&] { return open.statement(gs); },
-                "goodsid", "goodsid", summaryBase, days(r), all ? 3 : runs);
+                "goodsid", "goodsid", summaryBase, days(r), 2);
         }
 
         list(

@@ -246,6 +246,10 @@ private:
     QueryModel* m_model = nullptr;
 };
 
+// A read-only grid over a query model with the columns of a query list: titles, widths,
+// formats and footers; the money columns' sums are rounded as money.
+void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& columns);
+
 // Shows an outcome that carries a message (a refusal, or a done with a text) and focuses its
 // field, a child of `form` found by object name. Answers outcome.ok.
 bool showOutcome(QWidget* form, const Outcome& outcome);

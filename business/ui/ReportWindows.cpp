@@ -102,6 +102,16 @@ void addGoodsFilters(QueryListDescription& d, BillMode mode)
     d.runOnShow = false;
 }
 
+// Prints through a template whose variables are the range's dates.
+void printsWithDates(QueryListDescription& d, const char* templateFile, const char* dataset)
+{
+    d.templateFile = QLatin1String(templateFile);
+    d.datasetName = QLatin1String(dataset);
+    d.printValue = [](const QueryListValues& v, const QString& name) {
+        return dateRangePrintValue(v.from, v.to, name);
+    };
+}
+
 GoodsReportFilter goodsFilter(BillMode mode, const QueryListValues& v)
 {
     GoodsReportFilter f;
@@ -135,11 +145,7 @@ QueryListDescription fillMoneyFloodDescription()
                  column("fillmoney", "充值金额", 90, kMoney, FooterKind::Sum),
                  column("addmoney", "返还金额", 90, kMoney),
                  column("opername", "操作员", 90)};
-    d.templateFile = QStringLiteral("memfillrpt.fr3");
-    d.datasetName = QStringLiteral("frxDBD_CltFL");
-    d.printValue = [](const QueryListValues& v, const QString& name) {
-        return dateRangePrintValue(v.from, v.to, name);
-    };
+    printsWithDates(d, "memfillrpt.fr3", "frxDBD_CltFL");
     return d;
 }
 
@@ -252,7 +258,7 @@ TStockSaleListFrm::TStockSaleListFrm(int mode, QWidget* parent)
 
 void TStockSaleListFrm::readValues(QueryListValues& values) const
 {
-    values.extra.insert(QStringLiteral("gifts"), optionsGroup->isVisible() && giftsButton->isChecked());
+    values.extra.insert(QStringLiteral("gifts"), !optionsGroup->isHidden() && giftsButton->isChecked());
 }
 
 void TStockSaleListFrm::ShowStockSaleList(int mode, QWidget* parent)
@@ -376,11 +382,7 @@ QueryListDescription wnStorageStatDescription(std::shared_ptr<GoodsSummary> summ
                  column("xs", "销售出库", 80, qty, FooterKind::Sum),
                  column("xt", "销售退货", 80, qty, FooterKind::Sum),
                  column("qm", "期末库存", 80, qty, FooterKind::Sum)};
-    d.templateFile = QStringLiteral("wnrpt.fr3");
-    d.datasetName = QStringLiteral("frxDBD_StorageHZ");
-    d.printValue = [](const QueryListValues& v, const QString& name) {
-        return dateRangePrintValue(v.from, v.to, name);
-    };
+    printsWithDates(d, "wnrpt.fr3", "frxDBD_StorageHZ");
     return d;
 }
 
@@ -401,24 +403,7 @@ TTwoGridReportFrm::TTwoGridReportFrm(QueryListDescription description, const QSt
     m_detailGrid = new tp::DataGrid(m_detailGroup);
     m_detailGrid->setObjectName(QStringLiteral("DBGridEh2"));
     m_detailModel = new tp::QueryModel(tp::currentShop().db, this);
-    QVector<tp::DataGridColumn> columns;
-    QStringList money;
-    for (const QueryListColumn& c : detailColumns) {
-        tp::DataGridColumn col;
-        col.field = c.field;
-        col.title = c.title;
-        col.width = c.width;
-        col.displayFormat = c.format;
-        col.footer = c.footer;
-        col.footerText = c.footerText;
-        columns << col;
-        if (c.money)
-            money << c.field;
-    }
-    m_detailModel->setMoneyFields(money);
-    m_detailGrid->setColumns(columns);
-    m_detailGrid->setReadOnly(true);
-    m_detailGrid->setFooterVisible(true);
+    tp::setUpListGrid(m_detailGrid, m_detailModel, detailColumns);
     auto* box = new QVBoxLayout(m_detailGroup);
     box->addWidget(m_detailGrid);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_detailGroup, 1);

@@ -10,6 +10,7 @@
 #include "TStatisticalFrame.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
+#include "WindowShop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,37 +26,8 @@
 
 namespace
 {
-const QDateTime kNow(QDate(2024, 5, 14), QTime(9, 0, 0));
-
-QString pdfText(const tp::Report& report, const QString& path)
-{
-    report.exportPdf(path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct WindowShop {
-    tp::test::TestProgramDir dir;
-    tp::test::FixedClock clock{kNow};
-    tp::test::MsgBoxRecorder boxes;
-    WindowShop()
-    {
-        CurOperId = QStringLiteral("000");
-        CurOperName = QStringLiteral("系统管理员");
-        RightsList = dir.db()
-                         .scalar(QStringLiteral("select rights from operinfo where operid='000'"))
-                         .toString()
-                         .split("\r\n");
-        tp::test::business::fillReportShop(dir.db());
-        QDir().mkpath(dir.file(QStringLiteral("report")));
-        const QDir templates(qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/report"));
-        for (const QString& f : templates.entryList({QStringLiteral("*.fr3")}))
-            QFile::copy(templates.filePath(f), dir.file(QStringLiteral("report/") + f));
-    }
-};
+using tp::test::business::pdfText;
+using tp::test::business::WindowShop;
 
 // Chooses "所有" and presses "汇总".
 void queryAll(QWidget* w)
@@ -104,7 +76,7 @@ private slots:
 
 void TestReportWindows::templatesPrintTheirVariablesAndSums()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     struct Case {
         const char* name;
         std::function<tp::QueryListFrm*()> make;
@@ -144,7 +116,7 @@ void TestReportWindows::templatesPrintTheirVariablesAndSums()
 
 void TestReportWindows::aMissingTemplateIsNamed()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     QFile::remove(s.dir.file(QStringLiteral("report/wnrpt.fr3")));
     tp::QueryListFrm f(
         wnStorageStatDescription(std::make_shared<tp::business::GoodsSummary>(tp::currentShop().db)));
@@ -156,7 +128,7 @@ void TestReportWindows::aMissingTemplateIsNamed()
 
 void TestReportWindows::detailsOfGiftsAreMarked()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     TStockSaleListFrm f(0);
     f.show();
     f.findChild<QGroupBox*>(QStringLiteral("RadioGroup1"))
@@ -178,7 +150,7 @@ void TestReportWindows::detailsOfGiftsAreMarked()
 
 void TestReportWindows::exchangesPrintTheRangeUnderTheTitle()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     TDhQueryFrm f;
     f.show();
     f.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
@@ -203,7 +175,7 @@ void TestReportWindows::exchangesPrintTheRangeUnderTheTitle()
 
 void TestReportWindows::takingsFollowTheOperatorAndRights()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     RightsList.removeAll(QStringLiteral("219"));
     {
         TOperSaleRptFrm f;
@@ -236,7 +208,7 @@ void TestReportWindows::takingsFollowTheOperatorAndRights()
 
 void TestReportWindows::payModesListThePaymentsOfTheOneClicked()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     TGetMethodtjFrm f;
     f.show();
     QCOMPARE(f.rowCount(), 0); // nothing runs on show
@@ -255,7 +227,7 @@ void TestReportWindows::payModesListThePaymentsOfTheOneClicked()
 
 void TestReportWindows::pageButtonsAndMenuOpenTheReports()
 {
-    WindowShop s;
+    WindowShop s(tp::test::business::fillReportShop);
     TStatisticalFrame page;
     struct Opened {
         QString name;
