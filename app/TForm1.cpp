@@ -13,6 +13,7 @@
 #include "OperatorLogin.h"
 #include "ReportWindows.h"
 #include "SharedRoutines.h"
+#include "StockLists.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
@@ -22,6 +23,7 @@
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
+#include "TStoragePDFrm.h"
 #include "TSysSetCls.h"
 #include "VirtualKeys.h"
 
@@ -334,7 +336,7 @@ void TForm1::buildMenus()
     goods->addSeparator();
     addCommand(goods, QStringLiteral("商品资料管理"), 307, goodsButton("fcImageBtn3"));
     goods->addSeparator();
-    addCommand(goods, QStringLiteral("库存盘点"), 317);
+    addCommand(goods, QStringLiteral("库存盘点"), 317, [this] { TStoragePDFrm::ShowStoragePD(this); });
 
     QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
     addCommand(stat, QStringLiteral("销售单查询"), 401, statButton("fcImageBtn8"));
@@ -355,7 +357,7 @@ void TForm1::buildMenus()
         f.exec();
     });
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("库存盘点查询"), 414);
+    addCommand(stat, QStringLiteral("库存盘点查询"), 414, [this] { ShowQtKcBdRpt(this); });
     stat->addSeparator();
     addCommand(stat, QStringLiteral("收款方式统计"), 0, [this] {
         TGetMethodtjFrm f(this);

@@ -14,16 +14,28 @@
 namespace tp::bench
 {
 
+std::vector<double> timings(int runs, const std::function<void(int)>& op)
+{
+    std::vector<double> t;
+    t.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        op(i);
+        t.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    }
+    return t;
+}
+
 double timedMicros(const std::function<void()>& op)
 {
     QElapsedTimer t;
     t.start();
     op();
-    return t.nsecsElapsed() / 1000.0;
+    return double(t.nsecsElapsed()) / 1000.0;
 }
 
-std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
-                                        const std::function<void()>& base)
+PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base)
 {
     std::vector<double> o, b;
     for (int i = 0; i < runs; ++i) {
@@ -36,19 +48,6 @@ std::pair<double, double> pairedMedians(int runs, const std::function<void()>& o
         }
     }
     return {median(o), median(b)};
-}
-
-std::vector<double> timings(int runs, const std::function<void(int)>& op)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        op(i);
-        t.push_back(double(timer.nsecsElapsed()) / 1000.0);
-    }
-    return t;
 }
 
 double quantile(std::vector<double> t, double q)

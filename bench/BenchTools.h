@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -21,13 +20,15 @@ inline double median(std::vector<double> t)
     return quantile(std::move(t), 0.5);
 }
 
-// The time `op` takes, in microseconds.
+// The time `op` takes once, in microseconds.
 double timedMicros(const std::function<void()>& op);
-// Times ours and the baseline in turn, `runs` times each, the one going first changing every
-// round, so both see the same load of the machine and the same state of the page cache;
-// answers the medians of ours and of the baseline.
-std::pair<double, double> pairedMedians(int runs, const std::function<void()>& ours,
-                                        const std::function<void()>& base);
+// Ours and the baseline timed in turn, `runs` times each, the one going first changing every
+// round, so both meet the same load of the machine and the same page cache: the two medians.
+struct PairedMedians {
+    double ours = 0;
+    double base = 0;
+};
+PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base);
 
 // A field of /proc/self/status ("VmRSS", "VmHWM"), in megabytes.
 double statusMegabytes(const char* field);

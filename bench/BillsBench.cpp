@@ -13,7 +13,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -55,12 +54,12 @@ struct StatsRow {
     double v[14];
 };
 
-// Medians of ours and the baseline timed in turn (see pairedMedians) go to `l`.
+// The medians of ours and the baseline timed in turn go to `l`.
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
-    const auto [o, b] = pairedMedians(runs, ours, base);
-    l.ours = o;
-    l.base = b;
+    const PairedMedians m = tp::bench::paired(runs, ours, base);
+    l.ours = m.ours;
+    l.base = m.base;
 }
 
 } // namespace

@@ -109,7 +109,9 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         Raw raw(h, baseSql);
         const auto ours = [&] { l.rows = showList(db, statement(), key, order); };
         const auto base = [&] { readBaseline(raw, params, pageSize); };
-        std::tie(l.ours, l.base) = pairedMedians(runs, ours, base);
+        const PairedMedians m = paired(runs, ours, base);
+        l.ours = m.ours;
+        l.base = m.base;
         out.push_back(l);
         std::printf("  %s: %lld rows\n", qPrintable(name), l.rows);
         std::fflush(stdout);

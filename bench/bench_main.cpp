@@ -7,6 +7,7 @@
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --reports runs only the reports (ReportsBench.cpp).
+// --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
 // opens the shop.
@@ -37,6 +38,7 @@
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StartupBench.h"
+#include "StockBench.h"
 #include "StockDocument.h"
 #include "TDM.h"
 #include "TSysSetCls.h"
@@ -272,6 +274,12 @@ int main(int argc, char** argv)
     }
     if (args.contains("--reports")) {
         bench::benchReports(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--stock")) {
+        Shop shop = currentShop();
+        bench::benchStock(shop, today, small);
         delete DM;
         return 0;
     }
@@ -1000,6 +1008,8 @@ int main(int argc, char** argv)
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
     bench::benchReports(currentShop(), today, small);
+    Shop stockShop = currentShop();
+    bench::benchStock(stockShop, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

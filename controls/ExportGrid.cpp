@@ -27,6 +27,8 @@ bool askFile(QWidget* parent, QString& fileName, int& filterIndex)
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.first());
+    if (!fileName.isEmpty())
+        dlg.selectFile(fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     fileName = dlg.selectedFiles().first();
@@ -43,9 +45,14 @@ void setExportDialogHook(ExportDialogHook hook)
 
 QString ExportGrid(tp::DataGrid* grid)
 {
+    return ExportGrid(grid, QString());
+}
+
+QString ExportGrid(tp::DataGrid* grid, const QString& presetName)
+{
     if (!grid)
         return QString();
-    QString chosen;
+    QString chosen = presetName;
     int filter = 1;
     if (!tp::askFile(grid, chosen, filter) || chosen.trimmed().isEmpty())
         return QString();

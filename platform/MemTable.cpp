@@ -60,6 +60,21 @@ void MemTable::clear()
     emit currentRowChanged(-1);
 }
 
+void MemTable::setRows(QVector<QVariantList> rows)
+{
+    for (QVariantList& row : rows) {
+        row.resize(m_fields.size());
+        for (int c = 0; c < row.size(); ++c)
+            row[c] = coerce(c, row.at(c));
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
 void MemTable::setRecNo(int row)
 {
     if (m_rows.isEmpty()) {

@@ -45,6 +45,9 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
     // Removes every row.
     void clear();
+    // Replaces every row at once (values in field order, typed as setValue types them); the
+    // first row becomes current. One reset for the views, however many rows.
+    void setRows(QVector<QVariantList> rows);
 
     // Cursor: the current row, -1 when the table is empty.
     int recNo() const { return m_current; }

@@ -1,6 +1,7 @@
 #include "TGoodsMngFrame.h"
 
 #include "ApplyRights.h"
+#include "StockLists.h"
 #include "TChgGoodsMngFrm.h"
 #include "TGoodsCPFrm.h"
 #include "TGoodsEditFrm.h"
@@ -45,6 +46,10 @@ TGoodsMngFrame::TGoodsMngFrame(QWidget* parent) : TBaseFrame(parent)
             &TGoodsMngFrame::fcImageBtn2Click);
     connect(pageButton(QStringLiteral("fcImageBtn4")), &QToolButton::clicked, this,
             &TGoodsMngFrame::fcImageBtn4Click);
+    connect(pageButton(QStringLiteral("fcImageBtn10")), &QToolButton::clicked, this,
+            &TGoodsMngFrame::fcImageBtn10Click);
+    connect(pageButton(QStringLiteral("fcImageBtn7")), &QToolButton::clicked, this,
+            &TGoodsMngFrame::fcImageBtn7Click);
 }
 
 void TGoodsMngFrame::fcImageBtn8Click()
@@ -78,4 +83,12 @@ void TGoodsMngFrame::fcImageBtn2Click()
 void TGoodsMngFrame::fcImageBtn4Click()
 {
     ShowSupplierMng(window());
+}
+void TGoodsMngFrame::fcImageBtn10Click()
+{
+    ShowStorageWorning(window());
+}
+void TGoodsMngFrame::fcImageBtn7Click()
+{
+    ShowCurStorage(window());
 }

@@ -4,7 +4,6 @@
 
 // The goods page of the main window: one button per goods and stock window, each carrying
 // the right id that ApplyRights checks. The main window's goods menu clicks these buttons.
-// The buttons of current stock and stock warnings are connected by the stock windows.
 class TGoodsMngFrame : public TBaseFrame
 {
     Q_OBJECT
@@ -20,4 +19,6 @@ public slots:
     void fcImageBtn1Click();  // 采购进货
     void fcImageBtn2Click();  // 采购退货
     void fcImageBtn4Click();  // 供货商设置
+    void fcImageBtn10Click(); // 库存报警
+    void fcImageBtn7Click();  // 当前库存查询
 };

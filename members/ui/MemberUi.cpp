@@ -33,6 +33,15 @@ void showOutcome(QWidget* form, const Outcome& outcome)
         }
 }
 
+tp::Outcome toOutcome(const Outcome& outcome)
+{
+    if (outcome.ok)
+        return tp::Outcome::done();
+    tp::Outcome o = tp::Outcome::refuse(outcome.message, outcome.focus);
+    o.caption = outcome.caption;
+    return o;
+}
+
 void filterCardNumber(QLineEdit* edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberEditor.h"
+#include "Outcome.h"
 
 #include <QImage>
 #include <QString>
@@ -15,6 +16,8 @@ namespace tp::members
 
 // Shows a refusal with the error icon and focuses the control it names (a child of form).
 void showOutcome(QWidget* form, const Outcome& outcome);
+// The member logic's refusal as the shared outcome the card-lookup dialogs answer.
+tp::Outcome toOutcome(const Outcome& outcome);
 // Drops the characters a card number never holds as they are typed or pasted.
 void filterCardNumber(QLineEdit* edit);
 // Opens the member picker with a search text; the chosen member id, or nothing.

@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,7 +16,7 @@
 
 using namespace tp::members;
 
-TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
+TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : CardLookupFrm(parent)
 {
     setObjectName(QStringLiteral("MemCardGSFrm"));
     setWindowTitle(QStringLiteral("会员卡状态设置"));
@@ -56,9 +55,8 @@ TMemCardGSFrm::TMemCardGSFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addLayout(stateRow);
     layout->addLayout(buttons);
 
-    filterCardNumber(findEdit);
+    addCardField(findEdit, pick, stateCombo);
     setEnterKeyNext({stateCombo});
-    connect(pick, &QToolButton::clicked, this, &TMemCardGSFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemCardGSFrm::BitBtn1Click);
 }
 
@@ -68,40 +66,21 @@ void TMemCardGSFrm::ShowMemCardGS(QWidget* parent)
     frm.exec();
 }
 
-bool TMemCardGSFrm::eventFilter(QObject* watched, QEvent* event)
+TMemCardGSFrm::Lookup TMemCardGSFrm::findCard(int, const QString& text)
 {
-    if (watched == findEdit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            lookup();
-            return true;
-        }
-    }
-    return TBaseFrm::eventFilter(watched, event);
+    const CardStateMember m = lookupCardState(tp::currentShop(), text);
+    if (!m.outcome.ok)
+        return {toOutcome(m.outcome), QString()};
+    memberIdEdit->setText(m.memid);
+    memberNameEdit->setText(m.mname);
+    stateEdit->setText(m.state);
+    return {tp::Outcome::done(), m.memid};
 }
 
-void TMemCardGSFrm::lookup()
+void TMemCardGSFrm::clearMember(int)
 {
-    guarded(this, [&] {
-        const CardStateMember m = lookupCardState(tp::currentShop(), findEdit->text());
-        // A failed look-up clears the member shown, so "确定" never acts on an earlier one.
-        memberIdEdit->setText(m.memid);
-        memberNameEdit->setText(m.mname);
-        stateEdit->setText(m.state);
-        if (!m.outcome.ok) {
-            showOutcome(this, m.outcome);
-            return;
-        }
-        stateCombo->setFocus();
-    });
-}
-
-void TMemCardGSFrm::SpeedButton1Click()
-{
-    if (const std::optional<QString> id = pickMember(this, findEdit->text())) {
-        findEdit->setText(*id);
-        lookup();
-    }
+    for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, stateEdit})
+        e->clear();
 }
 
 void TMemCardGSFrm::BitBtn1Click()
@@ -109,7 +88,7 @@ void TMemCardGSFrm::BitBtn1Click()
     if (!tp::MsgBox::question(this, QStringLiteral("确定更改状态吗？")))
         return;
     guarded(this, [&] {
-        const Outcome o = setCardState(tp::currentShop(), memberIdEdit->text(), stateCombo->currentText());
+        const Outcome o = setCardState(tp::currentShop(), memberId(), stateCombo->currentText());
         if (!o.ok) {
             showOutcome(this, o);
             return;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "CardLookupFrm.h"
 
 class QComboBox;
 class QToolButton;
 class TZemLabeledEdit;
 
 // Looks a member up by card number and sets the card's state.
-class TMemCardGSFrm : public TBaseFrm
+class TMemCardGSFrm : public tp::members::CardLookupFrm
 {
     Q_OBJECT
 public:
@@ -15,12 +15,11 @@ public:
     static void ShowMemCardGS(QWidget* parent = nullptr);
 
 public slots:
-    void lookup();
-    void SpeedButton1Click();
     void BitBtn1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    Lookup findCard(int field, const QString& text) override;
+    void clearMember(int field) override;
 
 private:
     TZemLabeledEdit* findEdit;

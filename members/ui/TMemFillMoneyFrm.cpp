@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -18,7 +17,7 @@
 
 using namespace tp::members;
 
-TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
+TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : CardLookupFrm(parent)
 {
     setObjectName(QStringLiteral("MemFillMoneyFrm"));
     setWindowTitle(QStringLiteral("会员充值"));
@@ -58,9 +57,8 @@ TMemFillMoneyFrm::TMemFillMoneyFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addLayout(amountRow);
     layout->addLayout(buttons);
 
-    filterCardNumber(findEdit);
+    addCardField(findEdit, pickButton, amountEdit);
     setEnterKeyNext({amountEdit});
-    connect(pickButton, &QToolButton::clicked, this, &TMemFillMoneyFrm::SpeedButton1Click);
     connect(ok, &QPushButton::clicked, this, &TMemFillMoneyFrm::BitBtn1Click);
 }
 
@@ -70,49 +68,33 @@ void TMemFillMoneyFrm::ShowMemFillMoney(QWidget* parent)
     frm.exec();
 }
 
-bool TMemFillMoneyFrm::eventFilter(QObject* watched, QEvent* event)
+TMemFillMoneyFrm::Lookup TMemFillMoneyFrm::findCard(int, const QString& text)
 {
-    if (watched == findEdit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            lookup();
-            return true;
-        }
-    }
-    return TBaseFrm::eventFilter(watched, event);
+    const RechargeMember m = lookupRechargeMember(tp::currentShop(), text);
+    if (!m.outcome.ok)
+        return {toOutcome(m.outcome), QString()};
+    m_member = m;
+    memberIdEdit->setText(m.memid);
+    memberNameEdit->setText(m.mname);
+    balanceEdit->setText(tp::formatNumber(QStringLiteral("￥0.00"), m.balance));
+    balanceEdit->setToolTip(QString::number(m.balance, 'g', 15));
+    schemeEdit->setText(m.yhname);
+    schemeRemarkEdit->setText(m.yhremark);
+    return {tp::Outcome::done(), m.memid};
 }
 
-void TMemFillMoneyFrm::lookup()
+void TMemFillMoneyFrm::clearMember(int)
 {
-    guarded(this, [&] {
-        const RechargeMember m = lookupRechargeMember(tp::currentShop(), findEdit->text());
-        if (!m.outcome.ok) {
-            showOutcome(this, m.outcome);
-            return;
-        }
-        m_member = m;
-        memberIdEdit->setText(m.memid);
-        memberNameEdit->setText(m.mname);
-        balanceEdit->setText(tp::formatNumber(QStringLiteral("￥0.00"), m.balance));
-        balanceEdit->setToolTip(QString::number(m.balance, 'g', 15));
-        schemeEdit->setText(m.yhname);
-        schemeRemarkEdit->setText(m.yhremark);
-        amountEdit->setFocus();
-    });
-}
-
-void TMemFillMoneyFrm::SpeedButton1Click()
-{
-    if (const std::optional<QString> id = pickMember(this, findEdit->text())) {
-        findEdit->setText(*id);
-        lookup();
-    }
+    m_member = RechargeMember();
+    for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, balanceEdit, schemeEdit, schemeRemarkEdit})
+        e->clear();
+    balanceEdit->setToolTip(QString());
 }
 
 void TMemFillMoneyFrm::BitBtn1Click()
 {
     RechargeMember member = m_member;
-    member.memid = memberIdEdit->text();
+    member.memid = memberId();
     const RechargeResult r = recharge(tp::currentShop(), member, amountEdit->value());
     if (!r.outcome.ok) {
         showOutcome(this, r.outcome);
@@ -120,7 +102,7 @@ void TMemFillMoneyFrm::BitBtn1Click()
     }
     tp::MsgBox::information(this, r.outcome.message);
     ClearControls(this);
-    m_member = RechargeMember();
+    forgetMember();
     if (OwnerList)
         QMetaObject::invokeMethod(OwnerList, "RefreshMemberList", Q_ARG(QString, QString()));
 }

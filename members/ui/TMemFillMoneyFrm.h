@@ -1,14 +1,14 @@
 #pragma once
 
+#include "CardLookupFrm.h"
 #include "MemberCards.h"
-#include "TBaseFrm.h"
 
 class QToolButton;
 class TATCurrencyEdit;
 class TZemLabeledEdit;
 
 // Loads money onto a stored-value card; stays open for the next recharge.
-class TMemFillMoneyFrm : public TBaseFrm
+class TMemFillMoneyFrm : public tp::members::CardLookupFrm
 {
     Q_OBJECT
 public:
@@ -16,12 +16,11 @@ public:
     static void ShowMemFillMoney(QWidget* parent = nullptr);
 
 public slots:
-    void lookup();
-    void SpeedButton1Click();
     void BitBtn1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    Lookup findCard(int field, const QString& text) override;
+    void clearMember(int field) override;
 
 private:
     TZemLabeledEdit* findEdit;

@@ -13,6 +13,7 @@ private slots:
     void valuesAreTypedWhenSet();
     void deleteMovesToTheFollowingRow();
     void modelFollowsEdits();
+    void setRowsReplacesEveryRowAtOnce();
 };
 
 namespace
@@ -27,6 +28,28 @@ void cartFields(MemTable& t)
                  {"isFree", FieldType::Boolean}});
 }
 } // namespace
+
+void TestMemTable::setRowsReplacesEveryRowAtOnce()
+{
+    MemTable t;
+    cartFields(t);
+    t.append();
+    QSignalSpy resets(&t, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&t, &QAbstractItemModel::rowsInserted);
+    // Values are typed as setValue types them; a short row is filled with Null.
+    t.setRows({{"A1", "甲", 1.23456, "2", 3.7, 1}, {"B2"}});
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(inserts.count(), 0);
+    QCOMPARE(t.recordCount(), 2);
+    QCOMPARE(t.recNo(), 0);
+    QCOMPARE(t.value(0, "saleprice").toDouble(), 1.2346);
+    QCOMPARE(t.value(0, "amount").toDouble(), 2.0);
+    QCOMPARE(t.value(0, "isFree").toBool(), true);
+    QVERIFY(t.value(1, "goodsname").isNull());
+    t.setRows({});
+    QVERIFY(t.eof());
+    QCOMPARE(t.recNo(), -1);
+}
 
 void TestMemTable::fieldsRowsAndCursor()
 {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
 #include <cerrno>
@@ -262,6 +263,22 @@ QToolButton* mainPageButton(QWidget* mainWindow, const char* name)
 {
     QWidget* bar = mainWindow->findChild<QWidget*>(QStringLiteral("pnlPageButtons"));
     return bar ? bar->findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString pdfText(const QString& pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QToolButton* toolButtonCaptioned(const QWidget* window, const QString& caption)
+{
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->text() == caption)
+            return b;
+    qFatal("no tool button %s", qPrintable(caption));
 }
 
 } // namespace tp::test

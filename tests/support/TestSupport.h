@@ -124,6 +124,12 @@ private:
     QString m_slave;
 };
 
+// The text of a PDF as pdftotext -layout reads it.
+QString pdfText(const QString& pdfPath);
+
+// The tool button of `window` with this caption; a missing one ends the test run.
+QToolButton* toolButtonCaptioned(const QWidget* window, const QString& caption);
+
 // The child of `parent` with this object name; a missing control ends the test run.
 template <typename T> T* findNamed(const QObject* parent, const char* name)
 {

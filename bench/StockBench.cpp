@@ -1,0 +1,265 @@
+#define SQLITE_HAS_CODEC 1
+#include "StockBench.h"
+
+#include "BenchTools.h"
+#include "Clock.h"
+#include "Connection.h"
+#include "QueryModel.h"
+#include "RawStatement.h"
+#include "StockQueries.h"
+#include "StockTaking.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace tp::bench
+{
+
+namespace
+{
+
+using namespace tp::goods;
+
+struct Line {
+    std::string name;
+    double ours, base, target;
+};
+
+QString textAt(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                             sqlite3_column_bytes(st, c));
+}
+
+void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
+{
+    const PairedMedians m = tp::bench::paired(runs, ours, base);
+    l.ours = m.ours;
+    l.base = m.base;
+}
+
+// A list window's open: the model's count and sums, then the first page as the grid reads it.
+void openList(Connection& db, const Statement& st, const QString& key, const QStringList& money)
+{
+    QueryModel m(db);
+    m.setMoneyFields(money);
+    m.setQuery(st.sql, st.params, key, {{key}});
+    for (int r = 0; r < qMin(m.pageSize(), m.rowCount()); ++r)
+        m.rowValues(r);
+}
+
+struct StockRow {
+    QString goodsid;
+    double sumnum;
+    QString category, goodsname, unit, barcode, spec;
+    double kcmoney, costprice;
+};
+
+} // namespace
+
+void benchStock(Shop& shop, const QDate& today, bool small)
+{
+    sqlite3* db = shop.db.handle();
+    const int runs = small ? 7 : 5;
+    const int pageSize = QueryModel(shop.db).pageSize();
+    std::vector<Line> out;
+
+    // A category in the middle of the tree: one with children, below a top-level one.
+    const QString category =
+        shop.db
+            .scalar(
+                QStringLiteral("select T1.categoryid from goodscategory T1 where T1.parentid<>'0' and exists "
+                               "(select 1 from goodscategory T2 where T2.parentid=T1.categoryid) order by "
+                               "T1.categoryid limit 1"))
+            .toString();
+
+    // --- the current stock: count and sums, then the first page ----------------------------------
+    {
+        const QByteArray sums = "select T2.goodsid as goodsid, sum(T2.num) as sumnum from transdetail T2 "
+                                "join transinfo T3 on T3.transcode=T2.transcode group by T2.goodsid";
+        const QByteArray from = "from (" + sums +
+                                ") TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid join goodscategory TB2 on "
+                                "TB2.categoryid=TB1.gcid where TB1.isingoods=1 ";
+        struct Case {
+            std::string name;
+            QString categoryId;
+            QByteArray where;
+        };
+        const Case cases[] = {
+            {"current stock, \"显示所有商品\" (count, sums, first page)", QString(), QByteArray()},
+            {"current stock, category " + category.toStdString() + " and below", category,
+             "and TB1.gcid like ?1 || '%'"}};
+        for (const Case& c : cases) {
+            Line l{c.name, 0, 0, 2.0};
+            const Statement st = currentStockQuery(QString(), c.categoryId, true, StockFilter::All);
+            const auto ours = [&] {
+                openList(shop.db, st, QStringLiteral("goodsid"), {QStringLiteral("kcmoney")});
+            };
+            Raw count(db,
+                      "select count(*), total(TM.sumnum), total(TM.sumnum*TB1.costprice) " + from + c.where);
+            Raw page(db, "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, "
+                         "TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
+                             from + c.where + " order by TM.goodsid limit " + QByteArray::number(pageSize));
+            std::vector<StockRow> rows;
+            const auto base = [&] {
+                if (!c.categoryId.isEmpty()) {
+                    count.text(1, c.categoryId);
+                    page.text(1, c.categoryId);
+                }
+                count.run();
+                rows.clear();
+                page.each([&](sqlite3_stmt* s) {
+                    rows.push_back({textAt(s, 0), sqlite3_column_double(s, 1), textAt(s, 2), textAt(s, 3),
+                                    textAt(s, 4), textAt(s, 5), textAt(s, 6), sqlite3_column_double(s, 7),
+                                    sqlite3_column_double(s, 8)});
+                });
+            };
+            paired(runs, ours, base, l);
+            out.push_back(l);
+        }
+    }
+
+    // --- the stock warnings (lower limits) -------------------------------------------------------
+    {
+        Line l{"stock warnings, \"告急预警\" (count, sums, first page)", 0, 0, 2.0};
+        const Statement st = stockWarningQuery(QString(), QString(), WarningKind::Low);
+        const auto ours = [&] { openList(shop.db, st, QStringLiteral("goodsid"), {}); };
+        const QByteArray from =
+            "from goodsinfo T1 left join (select T2.goodsid as goodsid, sum(T2.num) as sumnum from "
+            "transdetail "
+            "T2 join transinfo T3 on T3.transcode=T2.transcode group by T2.goodsid) T4 on "
+            "T4.goodsid=T1.goodsid "
+            "join goodscategory C on C.categoryid=T1.gcid where T1.isingoods=1 and T1.minnum>0 and "
+            "ifnull(T4.sumnum,0)<=T1.minnum";
+        Raw count(db, "select count(*), total(ifnull(T4.sumnum,0)) " + from);
+        Raw page(db, "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0) " +
+                         from + " order by T1.goodsid limit " + QByteArray::number(pageSize));
+        std::vector<StockRow> rows;
+        const auto base = [&] {
+            count.run();
+            rows.clear();
+            page.each([&](sqlite3_stmt* s) {
+                rows.push_back({textAt(s, 0), sqlite3_column_double(s, 5), textAt(s, 3), textAt(s, 1),
+                                textAt(s, 2), QString(), QString(), sqlite3_column_double(s, 4), 0});
+            });
+        };
+        paired(runs, ours, base, l);
+        out.push_back(l);
+    }
+
+    // --- the stock-taking of all goods: the load, then a save with every goods item changed -------
+    QList<CountLine> lines;
+    {
+        Line l{"stock-taking of all goods: load every goods item", 0, 0, 2.0};
+        Raw all(db,
+                "select T1.goodsid, T1.goodsname, T1.unit, T1.costprice, ifnull(T4.sumnum,0) from goodsinfo "
+                "T1 left join (select T2.goodsid as goodsid, sum(T2.num) as sumnum from transdetail T2 join "
+                "transinfo T3 on T3.transcode=T2.transcode group by T2.goodsid) T4 on T4.goodsid=T1.goodsid "
+                "order by T1.goodsid");
+        std::vector<CountLine> rows;
+        const auto base = [&] {
+            rows.clear();
+            all.each([&](sqlite3_stmt* s) {
+                CountLine c;
+                c.goodsid = textAt(s, 0);
+                c.goodsname = textAt(s, 1);
+                c.unit = textAt(s, 2);
+                c.saleprice = sqlite3_column_double(s, 3);
+                c.sumnum = sqlite3_column_double(s, 4);
+                c.pdcount = c.sumnum;
+                rows.push_back(c);
+            });
+        };
+        paired(
+            runs, [&] { lines = loadAllCountLines(shop.db); }, base, l);
+        out.push_back(l);
+    }
+    {
+        Line l{"stock-taking of all goods: save " + std::to_string(lines.size()) +
+                   " changed lines (synchronous=FULL)",
+               0, 0, 1.5};
+        for (CountLine& c : lines)
+            c.pdcount = c.sumnum < 0 ? 0 : c.sumnum + 1;
+        QStringList saved;
+        Raw header(db, "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,"
+                       "yhmoney,remark,inoutflag) values(?1,'库存盘点',?2,'',?3,0,0,0,'',1)");
+        Raw detail(
+            db, "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
+                "values(?1,?2,?3,0,1,?3,?4,?5)");
+        Raw taken(db, "select count(*) from transinfo where transcode like ?1");
+        int n = 0;
+        const auto base = [&] {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const QString prefix = QStringLiteral("PDB") + today.toString(QStringLiteral("yyyyMMdd"));
+            const QString code = prefix + QString::number(int(taken.text(1, prefix + '%').first()) + 1 + n++);
+            header.text(1, code).text(2, Clock::nowText()).text(3, shop.operatorId).run();
+            for (const CountLine& c : lines) {
+                const double diff = c.pdcount - c.sumnum;
+                if (diff == 0)
+                    continue;
+                const double value = diff * c.saleprice;
+                detail.text(1, code)
+                    .text(2, c.goodsid)
+                    .real(3, c.saleprice)
+                    .real(4, diff)
+                    .real(5, diff > 0 ? -value : value)
+                    .run();
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            saved << code;
+        };
+        const auto ours = [&] { saved << saveStockTaking(shop, lines, true).transcode; };
+        paired(small ? 3 : 3, ours, base, l);
+        out.push_back(l);
+        // The shop as it was.
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const QString& code : saved) {
+            shop.db.exec(QStringLiteral("delete from transdetail where transcode=:c"), {code});
+            shop.db.exec(QStringLiteral("delete from transinfo where transcode=:c"), {code});
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // --- the stock-taking query over a year ------------------------------------------------------
+    {
+        Line l{"stock-taking query, one year (count, sums, first page)", 0, 0, 2.0};
+        const QDate from = today.addYears(-1);
+        const Statement st = stockTakingQuery(from, today, QStringLiteral("%"));
+        const auto ours = [&] {
+            openList(shop.db, st, QStringLiteral("lineid"), {QStringLiteral("summoney")});
+        };
+        const QByteArray where =
+            "from transinfo T2 join transdetail T1 on T1.transcode=T2.transcode join goodsinfo "
+            "T3 on T3.goodsid=T1.goodsid where T2.transcode like 'PD%' and T2.transdate>=?1 and "
+            "T2.transdate<?2";
+        Raw count(db, "select count(*), total(T1.num), total(-T1.nmoney) " + where);
+        Raw page(db, "select T2.remark, T2.transtype, T3.goodsname, T3.unit, substr(T2.transdate,1,10), "
+                     "T1.transcode, T1.goodsid, T1.goodscost, T1.num, -T1.nmoney " +
+                         where + " order by T1.rowid limit " + QByteArray::number(pageSize));
+        const QString d1 = from.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString d2 = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        std::vector<StockRow> rows;
+        const auto base = [&] {
+            count.text(1, d1).text(2, d2).run();
+            rows.clear();
+            page.text(1, d1).text(2, d2).each([&](sqlite3_stmt* s) {
+                rows.push_back({textAt(s, 6), sqlite3_column_double(s, 8), textAt(s, 1), textAt(s, 2),
+                                textAt(s, 3), textAt(s, 5), textAt(s, 4), sqlite3_column_double(s, 9),
+                                sqlite3_column_double(s, 7)});
+            });
+        };
+        paired(runs, ours, base, l);
+        out.push_back(l);
+    }
+
+    std::printf("\n%-64s %12s %12s %8s %8s\n", "stock lists and stock-takings", "ours (us)", "base (us)",
+                "ratio", "target");
+    for (const Line& l : out)
+        std::printf("%-64s %12.0f %12.0f %8.2f %8.1f%s\n", l.name.c_str(), l.ours, l.base, l.ours / l.base,
+                    l.target, l.ours / l.base <= l.target ? "" : "  (over)");
+}
+
+} // namespace tp::bench
