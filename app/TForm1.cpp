@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -378,8 +379,7 @@ void TForm1::buildMenus()
     addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
 
     QMenu* sms = mb->addMenu(QStringLiteral("短信群发"));
-    addCommand(sms, QStringLiteral("短信群发"), 0);
-    sms->menuAction()->setVisible(false);
+    smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
     addCommand(help, QStringLiteral("系统帮助"), 0,
@@ -408,7 +408,25 @@ void TForm1::FormShow()
                     ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
     }
     ApplyRights(this);
+    // Sending spends the shop's credit, and no right id covers it: the administrator's alone.
+    smsCommand->setEnabled(CurOperId == QLatin1String("000"));
     Timer1Timer();
+}
+
+void TForm1::ShowSMSClick()
+{
+    if (CurOperId != QLatin1String("000"))
+        return;
+    // The module stays loaded once loaded: its account lives while it is.
+    QLibrary module(AppPath + QStringLiteral("libtextcast.so"));
+    using ShowForm = int32_t (*)();
+    const auto show = reinterpret_cast<ShowForm>(module.resolve("ShowSMSForm"));
+    if (!show) {
+        tp::MsgBox::error(
+            this, QStringLiteral("无法加载短信群发模块 libtextcast.so：%1").arg(module.errorString()));
+        return;
+    }
+    show();
 }
 
 void TForm1::changeEvent(QEvent* e)

@@ -42,6 +42,8 @@ public slots:
     void Timer1Timer();
     void N25Click(); // shift change
     void SqlConsoleClick();
+    // Opens the SMS module's sending window (the administrator only).
+    void ShowSMSClick();
 
     // Key routing of the main window, seen before the focused control: the cashier keys
     // and the hotkeys of hotkey.dat. Answers nothing; the key always goes on to the control.
@@ -87,6 +89,7 @@ private:
     QList<QToolButton*> m_pageButtons;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QTimer* m_timer = nullptr;
+    QAction* smsCommand = nullptr; // 短信群发
 };
 
 extern TForm1* Form1;

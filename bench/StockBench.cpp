@@ -78,31 +78,45 @@ void benchStock(Shop& shop, const QDate& today, bool small)
 
     // --- the current stock: count and sums, then the first page ----------------------------------
     {
+        // Every goods item: the lines summed per goods first; one category: its goods first,
+        // then their lines through the lines' goods index.
         const QByteArray sums = "select T2.goodsid as goodsid, sum(T2.num) as sumnum from transdetail T2 "
                                 "join transinfo T3 on T3.transcode=T2.transcode group by T2.goodsid";
-        const QByteArray from = "from (" + sums +
-                                ") TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid join goodscategory TB2 on "
-                                "TB2.categoryid=TB1.gcid where TB1.isingoods=1 ";
+        const QByteArray allFrom =
+            "from (" + sums +
+            ") TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid join goodscategory TB2 on "
+            "TB2.categoryid=TB1.gcid where TB1.isingoods=1";
+        const QByteArray catFrom =
+            "from goodsinfo TB1 join goodscategory TB2 on TB2.categoryid=TB1.gcid join transdetail T2 on "
+            "T2.goodsid=TB1.goodsid join transinfo T3 on T3.transcode=T2.transcode where TB1.isingoods=1 and "
+            "TB1.gcid like ?1 || '%' group by TB1.goodsid";
         struct Case {
             std::string name;
             QString categoryId;
-            QByteArray where;
+            QByteArray count, page;
         };
+        const QByteArray limit = " limit " + QByteArray::number(pageSize);
         const Case cases[] = {
-            {"current stock, \"显示所有商品\" (count, sums, first page)", QString(), QByteArray()},
+            {"current stock, \"显示所有商品\" (count, sums, first page)", QString(),
+             "select count(*), total(TM.sumnum), total(TM.sumnum*TB1.costprice) " + allFrom,
+             "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, TB1.spec, "
+             "TM.sumnum*TB1.costprice, TB1.costprice " +
+                 allFrom + " order by TM.goodsid" + limit},
             {"current stock, category " + category.toStdString() + " and below", category,
-             "and TB1.gcid like ?1 || '%'"}};
+             "select count(*), total(s), total(m) from (select sum(T2.num) as s, sum(T2.num)*TB1.costprice "
+             "as m " +
+                 catFrom + ")",
+             "select TB1.goodsid, sum(T2.num), TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, TB1.spec, "
+             "sum(T2.num)*TB1.costprice, TB1.costprice " +
+                 catFrom + " order by TB1.goodsid" + limit}};
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
             const Statement st = currentStockQuery(QString(), c.categoryId, true, StockFilter::All);
             const auto ours = [&] {
                 openList(shop.db, st, QStringLiteral("goodsid"), {QStringLiteral("kcmoney")});
             };
-            Raw count(db,
-                      "select count(*), total(TM.sumnum), total(TM.sumnum*TB1.costprice) " + from + c.where);
-            Raw page(db, "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, "
-                         "TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
-                             from + c.where + " order by TM.goodsid limit " + QByteArray::number(pageSize));
+            Raw count(db, c.count);
+            Raw page(db, c.page);
             std::vector<StockRow> rows;
             const auto base = [&] {
                 if (!c.categoryId.isEmpty()) {

@@ -701,7 +701,7 @@ int main(int argc, char** argv)
             const members::RechargeResult res = members::recharge(shop, who, 100);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.outcome.ok) {
-                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.message));
+                std::fprintf(stderr, "recharge failed: %s\n", qPrintable(res.outcome.text));
                 return 2;
             }
             const QString bid = bench::memberId((anyMember() / 2) * 2 + 1);
@@ -803,11 +803,11 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             QString moved;
-            const goods::CatalogResult res =
+            const tp::Outcome res =
                 goods::saveCategory(shop, id, {id, name, QStringLiteral("G02"), QStringLiteral("x")}, &moved);
             ours.push_back(t.nsecsElapsed() / 1000.0);
             if (!res.ok) {
-                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.message));
+                std::fprintf(stderr, "category move failed: %s\n", qPrintable(res.text));
                 return 2;
             }
             t.restart();

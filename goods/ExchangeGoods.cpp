@@ -10,22 +10,22 @@ namespace tp::goods
 namespace
 {
 
-CatalogResult checkInput(const ExchangeGoodsInput& in)
+Outcome checkInput(const ExchangeGoodsInput& in)
 {
     if (in.goodsid.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品编号！"), ExchangeIdField);
+        return Outcome::refuse(QStringLiteral("请填写商品编号！"), QStringLiteral("edtGoodsid"));
     if (in.goodsname.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品名称！"), ExchangeNameField);
+        return Outcome::refuse(QStringLiteral("请填写商品名称！"), QStringLiteral("edtName"));
     if (!std::isfinite(in.curnum) || !std::isfinite(in.cintegral))
-        return CatalogResult::refuse(QStringLiteral("请填写有效的数值！"), ExchangeNumberField);
-    return CatalogResult::done();
+        return Outcome::refuse(QStringLiteral("请填写有效的数值！"));
+    return Outcome::done();
 }
 
 } // namespace
 
-CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
+Outcome addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
 {
-    CatalogResult r = checkInput(in);
+    Outcome r = checkInput(in);
     if (!r.ok)
         return r;
     const QString id = in.goodsid.trimmed();
@@ -34,7 +34,7 @@ CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
             if (!shop.db
                      .scalar(QStringLiteral("select goodsid from changegoodsinfo where goodsid=:gid"), {id})
                      .isNull()) {
-                r = CatalogResult::refuse(QStringLiteral("此商品编号已存在！"), ExchangeIdField);
+                r = Outcome::refuse(QStringLiteral("此商品编号已存在！"), QStringLiteral("edtGoodsid"));
                 return;
             }
             shop.db.exec(
@@ -45,14 +45,14 @@ CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
                  in.unit.trimmed(), 0.0, in.curnum, in.cintegral, QString()});
         });
     } catch (const DbError& e) {
-        return CatalogResult::refuse(e.message());
+        return Outcome::refuse(e.message());
     }
     return r;
 }
 
-CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
+Outcome updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
 {
-    CatalogResult r = checkInput(in);
+    Outcome r = checkInput(in);
     if (!r.ok)
         return r;
     try {
@@ -62,7 +62,7 @@ CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in)
             {in.goodsname.trimmed(), shortCodeOf(in.goodsname), in.barcode.trimmed(), in.unit.trimmed(),
              in.curnum, in.cintegral, in.goodsid.trimmed()});
     } catch (const DbError& e) {
-        return CatalogResult::refuse(e.message());
+        return Outcome::refuse(e.message());
     }
     return r;
 }
@@ -77,20 +77,20 @@ QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId)
     return used ? QStringLiteral("此兑换商品已使用不能删除！") : QString();
 }
 
-CatalogResult deleteExchangeGoods(Shop& shop, const QString& goodsId)
+Outcome deleteExchangeGoods(Shop& shop, const QString& goodsId)
 {
-    CatalogResult r;
+    Outcome r;
     try {
         inTransaction(shop.db, [&] {
             const QString refusal = exchangeGoodsDeleteRefusal(shop, goodsId);
             if (!refusal.isEmpty()) {
-                r = CatalogResult::refuse(refusal);
+                r = Outcome::refuse(refusal);
                 return;
             }
             shop.db.exec(QStringLiteral("delete from changegoodsinfo where goodsid=:gid"), {goodsId});
         });
     } catch (const DbError& e) {
-        return CatalogResult::refuse(e.message());
+        return Outcome::refuse(e.message());
     }
     return r;
 }

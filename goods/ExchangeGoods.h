@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CatalogResult.h"
 #include "GoodsSearch.h"
+#include "Outcome.h"
 #include "Shop.h"
+#include "ShortCode.h"
 
 namespace tp::goods
 {
@@ -17,17 +18,15 @@ struct ExchangeGoodsInput {
     double cintegral = 0; // points per unit
 };
 
-enum ExchangeGoodsField { ExchangeIdField = 1, ExchangeNameField, ExchangeNumberField };
-
 // Adds one: id and name required, an id in use refused with "此商品编号已存在！"; the short
 // code is made from the name, inprice 0 and an empty remark.
-CatalogResult addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
+Outcome addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
 // Saves an edit of the item with that id (the id never changes); the stock is overwritten.
-CatalogResult updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
+Outcome updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
 
 // "此兑换商品已使用不能删除！" once an exchange names the item, else empty.
 QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId);
-CatalogResult deleteExchangeGoods(Shop& shop, const QString& goodsId);
+Outcome deleteExchangeGoods(Shop& shop, const QString& goodsId);
 
 // Exchange goods whose id, name or short code contains the text, by id.
 GoodsStatement exchangeGoodsQuery(const QString& filter);

@@ -34,9 +34,9 @@ bool goodsIdExists(Connection& db, const QString& id)
     return !db.scalar(QStringLiteral("select goodsid from goodsinfo where goodsid=:gid"), {id}).isNull();
 }
 
-CatalogResult failed(const DbError& e)
+Outcome failed(const DbError& e)
 {
-    return CatalogResult::refuse(e.message());
+    return Outcome::refuse(e.message());
 }
 
 } // namespace
@@ -47,17 +47,18 @@ QString shortCodeOf(const QString& name)
     return tp::GetPinyinCode(t, 0, int(tp::toGbk(t).size()));
 }
 
-CatalogResult checkGoodsInput(const GoodsInput& in)
+Outcome checkGoodsInput(const GoodsInput& in)
 {
     if (in.categoryText.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请选择商品类别！"), CategoryField);
+        return Outcome::refuse(QStringLiteral("请选择商品类别！"), QStringLiteral("fcTreeCombo1"));
     if (in.goodsid.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品编号！"), IdField);
+        return Outcome::refuse(QStringLiteral("请填写商品编号！"), QStringLiteral("edtGoodsid"));
     if (!finite({in.inprice, in.saleprice, in.costprice, in.saleprice3, in.integral, in.minnum, in.maxnum}))
-        return CatalogResult::refuse(QStringLiteral("请填写有效的数值！"), NumberField);
+        return Outcome::refuse(QStringLiteral("请填写有效的数值！"));
     if (roundMoney(in.saleprice3) > roundMoney(in.saleprice))
-        return CatalogResult::refuse(QStringLiteral("商品最低售价不能大于商品售价！"), LowestPriceField);
-    return CatalogResult::done();
+        return Outcome::refuse(QStringLiteral("商品最低售价不能大于商品售价！"),
+                               QStringLiteral("LowestPrice"));
+    return Outcome::done();
 }
 
 bool goodsNameExists(Shop& shop, const QString& name)
@@ -68,16 +69,16 @@ bool goodsNameExists(Shop& shop, const QString& name)
                 .isNull();
 }
 
-CatalogResult addGoods(Shop& shop, const GoodsInput& in)
+Outcome addGoods(Shop& shop, const GoodsInput& in)
 {
-    CatalogResult r = checkGoodsInput(in);
+    Outcome r = checkGoodsInput(in);
     if (!r.ok)
         return r;
     const QString id = in.goodsid.trimmed();
     try {
         inTransaction(shop.db, [&] {
             if (goodsIdExists(shop.db, id)) {
-                r = CatalogResult::refuse(kIdTaken, IdField);
+                r = Outcome::refuse(kIdTaken, QStringLiteral("edtGoodsid"));
                 return;
             }
             shop.db.exec(
@@ -99,20 +100,20 @@ CatalogResult addGoods(Shop& shop, const GoodsInput& in)
     return r;
 }
 
-CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit)
+Outcome updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit)
 {
-    CatalogResult r = checkGoodsInput(in);
+    Outcome r = checkGoodsInput(in);
     if (!r.ok)
         return r;
     const QString oldId = edit.goodsId.trimmed();
     const QString newId = edit.newId.trimmed();
     if (edit.changeId && newId.isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写商品新编号！"), NewIdField);
+        return Outcome::refuse(QStringLiteral("请填写商品新编号！"), QStringLiteral("ZemLabeledEdit1"));
     try {
         inTransaction(shop.db, [&] {
             // The same id in other letter case is the goods item itself.
             if (edit.changeId && nocaseKey(newId) != nocaseKey(oldId) && goodsIdExists(shop.db, newId)) {
-                r = CatalogResult::refuse(kIdTaken, NewIdField);
+                r = Outcome::refuse(kIdTaken, QStringLiteral("ZemLabeledEdit1"));
                 return;
             }
             shop.db.exec(
@@ -164,14 +165,14 @@ QString goodsDeleteRefusal(Shop& shop, const QString& goodsId)
     return inDocuments || inHungBills ? kInUse : QString();
 }
 
-CatalogResult deleteGoods(Shop& shop, const QString& goodsId)
+Outcome deleteGoods(Shop& shop, const QString& goodsId)
 {
-    CatalogResult r;
+    Outcome r;
     try {
         inTransaction(shop.db, [&] {
             const QString refusal = goodsDeleteRefusal(shop, goodsId);
             if (!refusal.isEmpty()) {
-                r = CatalogResult::refuse(refusal);
+                r = Outcome::refuse(refusal);
                 return;
             }
             shop.db.exec(QStringLiteral("delete from goodsactionlog where goodsid=:gid"), {goodsId});
@@ -255,15 +256,15 @@ int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag fla
     return n;
 }
 
-CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)
+Outcome changePrices(Shop& shop, const PriceChange& change, int* changed)
 {
     if (change.byCategory && change.categoryText.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请选择商品类别！"), PriceCategoryField);
+        return Outcome::refuse(QStringLiteral("请选择商品类别！"), QStringLiteral("fcTreeCombo1"));
     if (!std::isfinite(change.percent) || change.percent == 0)
-        return CatalogResult::refuse(QStringLiteral("请填写调价范围！"), PricePercentField);
+        return Outcome::refuse(QStringLiteral("请填写调价范围！"), QStringLiteral("ZemNumEdit1"));
     // Below -100 % every price in scope would turn negative.
     if (change.percent < -100)
-        return CatalogResult::refuse(QStringLiteral("调价范围不能小于-100%！"), PricePercentField);
+        return Outcome::refuse(QStringLiteral("调价范围不能小于-100%！"), QStringLiteral("ZemNumEdit1"));
 
     QString sql = QStringLiteral("update goodsinfo set saleprice=round(saleprice*(1+:sp),1) where ");
     QVariantList params{change.percent / 100.0};
@@ -287,7 +288,7 @@ CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed)
     }
     if (changed)
         *changed = n;
-    return CatalogResult::done();
+    return Outcome::done();
 }
 
 } // namespace tp::goods

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CatalogResult.h"
 #include "GoodsSearch.h"
+#include "Outcome.h"
 #include "Shop.h"
+#include "ShortCode.h"
 
 #include <QString>
 
@@ -33,7 +34,6 @@ struct GoodsInput {
 };
 
 // The inputs a refusal puts the focus on.
-enum GoodsField { NoField, CategoryField, IdField, NameField, LowestPriceField, NewIdField, NumberField };
 
 // What an edit changes besides the columns.
 struct GoodsEdit {
@@ -45,26 +45,26 @@ struct GoodsEdit {
 
 // The editor's input checks, in the order the form shows them: a category, an id, the
 // lowest price not above the sale price, every number finite.
-CatalogResult checkGoodsInput(const GoodsInput& in);
+Outcome checkGoodsInput(const GoodsInput& in);
 
 // True when a goods item has this name (the duplicate-name question of an add).
 bool goodsNameExists(Shop& shop, const QString& name);
 
 // Adds a goods item after the checks; an id already in use is refused with
 // "此商品编号已存在！". costprice is written as given.
-CatalogResult addGoods(Shop& shop, const GoodsInput& in);
+Outcome addGoods(Shop& shop, const GoodsInput& in);
 
 // Saves an edit in one transaction: the columns (cost price only with writeCost) and, with
 // changeId, the new id on the goods item, its document lines, hung-bill lines and
 // promotions. A new id that another goods item holds is refused with "此商品编号已存在！";
 // a refusal or a failure leaves every table as it was.
-CatalogResult updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit);
+Outcome updateGoods(Shop& shop, const GoodsInput& in, const GoodsEdit& edit);
 
 // The reason a goods item cannot be deleted ("此商品已使用，不能删除！" while a document
 // line or a hung bill holds it), empty when it can.
 QString goodsDeleteRefusal(Shop& shop, const QString& goodsId);
 // Deletes a goods item with its promotions in one transaction, after the same check.
-CatalogResult deleteGoods(Shop& shop, const QString& goodsId);
+Outcome deleteGoods(Shop& shop, const QString& goodsId);
 
 // The goods item with its category name `category` (no row when it or its category is gone).
 Recordset goodsForEdit(Shop& shop, const QString& goodsId);
@@ -100,10 +100,9 @@ struct PriceChange {
     bool skipStopped = true;
     double percent = 0; // P: price = price * P% + price
 };
-enum PriceChangeField { PriceCategoryField = 1, PricePercentField };
 // Refuses no category ("请选择商品类别！") and P = 0 ("请填写调价范围！"); otherwise sets
 // saleprice = round(saleprice * (1 + P/100), 1) on every goods item in scope in one
 // statement, the category pattern bound as a value. Answers the rows changed in `changed`.
-CatalogResult changePrices(Shop& shop, const PriceChange& change, int* changed = nullptr);
+Outcome changePrices(Shop& shop, const PriceChange& change, int* changed = nullptr);
 
 } // namespace tp::goods

@@ -86,20 +86,20 @@ QStringList subtree(const QVector<CategoryRow>& rows, const QString& id)
     return out;
 }
 
-CatalogResult checkInput(const CategoryInput& in)
+Outcome checkInput(const CategoryInput& in)
 {
     if (in.id.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写类别编号!"), CategoryIdField);
+        return Outcome::refuse(QStringLiteral("请填写类别编号!"), QStringLiteral("txtID"));
     if (in.name.trimmed().isEmpty())
-        return CatalogResult::refuse(QStringLiteral("请填写类别名称!"), CategoryNameField);
+        return Outcome::refuse(QStringLiteral("请填写类别名称!"), QStringLiteral("edtName"));
     if (in.name.trimmed() == in.parentName.trimmed())
-        return CatalogResult::refuse(QStringLiteral("所属类别与类别名称不能相同!"), CategoryNameField);
-    return CatalogResult::done();
+        return Outcome::refuse(QStringLiteral("所属类别与类别名称不能相同!"), QStringLiteral("edtName"));
+    return Outcome::done();
 }
 
-CatalogResult failed(const DbError& e)
+Outcome failed(const DbError& e)
 {
-    return CatalogResult::refuse(e.message());
+    return Outcome::refuse(e.message());
 }
 
 } // namespace
@@ -138,21 +138,21 @@ QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId
     return QString();
 }
 
-CatalogResult addCategory(Shop& shop, const CategoryInput& in)
+Outcome addCategory(Shop& shop, const CategoryInput& in)
 {
-    CatalogResult r = checkInput(in);
+    Outcome r = checkInput(in);
     if (!r.ok)
         return r;
     const QString parent = normParent(in.parentId);
     try {
         inTransaction(shop.db, [&] {
             if (parent != rootCategoryId() && !categoryExists(shop.db, parent)) {
-                r = CatalogResult::refuse(QStringLiteral("所属类别不存在！"), CategoryParentField);
+                r = Outcome::refuse(QStringLiteral("所属类别不存在！"));
                 return;
             }
             const QString refusal = categoryIdRefusal(shop, in.id, parent);
             if (!refusal.isEmpty()) {
-                r = CatalogResult::refuse(refusal, CategoryIdField);
+                r = Outcome::refuse(refusal, QStringLiteral("txtID"));
                 return;
             }
             shop.db.exec(QStringLiteral(
@@ -165,14 +165,14 @@ CatalogResult addCategory(Shop& shop, const CategoryInput& in)
     return r;
 }
 
-CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in, QString* newId)
+Outcome saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in, QString* newId)
 {
-    CatalogResult r = checkInput(in);
+    Outcome r = checkInput(in);
     if (!r.ok)
         return r;
     const QString parent = normParent(in.parentId);
     if (nocaseKey(parent) == nocaseKey(oldId))
-        return CatalogResult::refuse(kSameAsParent, CategoryParentField);
+        return Outcome::refuse(kSameAsParent);
     QString finalId = oldId;
     try {
         inTransaction(shop.db, [&] {
@@ -182,7 +182,7 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
                 if (nocaseKey(row.id) == nocaseKey(oldId))
                     self = &row;
             if (!self) {
-                r = CatalogResult::refuse(QStringLiteral("此类别已不存在！"));
+                r = Outcome::refuse(QStringLiteral("此类别已不存在！"));
                 return;
             }
             finalId = self->id;
@@ -191,12 +191,11 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
             if (moved) {
                 for (const QString& id : below)
                     if (nocaseKey(id) == nocaseKey(parent)) {
-                        r = CatalogResult::refuse(QStringLiteral("所属类别不能是此类别的下级类别！"),
-                                                  CategoryParentField);
+                        r = Outcome::refuse(QStringLiteral("所属类别不能是此类别的下级类别！"));
                         return;
                     }
                 if (parent != rootCategoryId() && !categoryExists(shop.db, parent)) {
-                    r = CatalogResult::refuse(QStringLiteral("所属类别不存在！"), CategoryParentField);
+                    r = Outcome::refuse(QStringLiteral("所属类别不存在！"));
                     return;
                 }
             }
@@ -207,7 +206,7 @@ CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput
                 return;
             const NextCategoryId next = nextCategoryId(shop, parent);
             if (next.id.isEmpty()) {
-                r = CatalogResult::refuse(next.message, CategoryParentField);
+                r = Outcome::refuse(next.message);
                 throw DbError(next.message); // undo the update above
             }
             // Every id of the subtree that begins with the old id takes the new one in its place.
@@ -243,14 +242,14 @@ QString categoryDeleteRefusal(Shop& shop, const QString& id)
     return QString();
 }
 
-CatalogResult deleteCategory(Shop& shop, const QString& id)
+Outcome deleteCategory(Shop& shop, const QString& id)
 {
-    CatalogResult r;
+    Outcome r;
     try {
         inTransaction(shop.db, [&] {
             const QString refusal = categoryDeleteRefusal(shop, id);
             if (!refusal.isEmpty()) {
-                r = CatalogResult::refuse(refusal);
+                r = Outcome::refuse(refusal);
                 return;
             }
             shop.db.exec(QStringLiteral("delete from goodscategory where categoryid=:cid"), {id});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogResult.h"
+#include "Outcome.h"
 #include "Shop.h"
 
 #include <QString>
@@ -30,8 +30,6 @@ NextCategoryId nextCategoryId(Shop& shop, const QString& parentId);
 // The form an id must have under a parent, and that it is free; empty when it passes.
 QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId);
 
-enum CategoryField { CategoryIdField = 1, CategoryNameField, CategoryParentField };
-
 struct CategoryInput {
     QString id; // the id field (add mode)
     QString name;
@@ -40,17 +38,16 @@ struct CategoryInput {
 };
 
 // Adds a category after the editor's checks and the id rule.
-CatalogResult addCategory(Shop& shop, const CategoryInput& in);
+Outcome addCategory(Shop& shop, const CategoryInput& in);
 
 // Saves an edit of category oldId: the name, and when the parent changed the move: the
 // category gets the next id under its new parent and its whole subtree is renamed (every
 // descendant's id and parent id, the gcid of every goods item in it) in one transaction.
 // A move below itself or one of its descendants is refused. newId answers the id it has.
-CatalogResult saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in,
-                           QString* newId = nullptr);
+Outcome saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in, QString* newId = nullptr);
 
 // Refuses a category with sub-categories or with goods filed under it; else deletes it.
 QString categoryDeleteRefusal(Shop& shop, const QString& id);
-CatalogResult deleteCategory(Shop& shop, const QString& id);
+Outcome deleteCategory(Shop& shop, const QString& id);
 
 } // namespace tp::goods

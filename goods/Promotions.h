@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogResult.h"
 #include "GoodsSearch.h"
+#include "Outcome.h"
 #include "Shop.h"
 
 #include <QDate>

@@ -18,11 +18,11 @@ QString stockCondition(StockFilter filter)
 {
     switch (filter) {
     case StockFilter::Positive:
-        return QStringLiteral(" and round(TM.sumnum,6)>0");
+        return QStringLiteral(" having round(sum(T2.num),6)>0");
     case StockFilter::Zero:
-        return QStringLiteral(" and round(TM.sumnum,6)=0");
+        return QStringLiteral(" having round(sum(T2.num),6)=0");
     case StockFilter::Negative:
-        return QStringLiteral(" and round(TM.sumnum,6)<0");
+        return QStringLiteral(" having round(sum(T2.num),6)<0");
     case StockFilter::All:
         break;
     }
@@ -45,22 +45,25 @@ tp::Statement currentStockQuery(const QString& search, const QString& categoryId
                                 StockFilter filter)
 {
     const QString p = searchPattern(search);
+    // The goods are chosen first and only their lines are summed (through the lines' goods
+    // index), so a category or a search reads the lines of its own goods alone. Only lines
+    // whose document exists count; a goods item without any line has no row.
     tp::Statement s;
-    s.sql =
-        QStringLiteral("select TM.goodsid as goodsid, TM.sumnum as sumnum, TB2.category as category, "
-                       "TB1.goodsname as goodsname, TB1.unit as unit, TB1.barcode as barcode, TB1.spec as "
-                       "spec, TM.sumnum*TB1.costprice as kcmoney, TB1.costprice as costprice from (") +
-        QLatin1String(kStockSums) +
-        QStringLiteral(") TM inner join goodsinfo TB1 on TB1.goodsid=TM.goodsid inner join goodscategory "
-                       "TB2 on TB2.categoryid=TB1.gcid where TB1.isingoods=:igd and (TB1.goodsid like :gid "
-                       "or TB1.goodsname like :gn or TB1.gjianma like :jm or TB1.barcode like :bc)");
+    s.sql = QStringLiteral(
+        "select TB1.goodsid as goodsid, sum(T2.num) as sumnum, TB2.category as category, "
+        "TB1.goodsname as goodsname, TB1.unit as unit, TB1.barcode as barcode, TB1.spec as "
+        "spec, sum(T2.num)*TB1.costprice as kcmoney, TB1.costprice as costprice from goodsinfo "
+        "TB1 inner join goodscategory TB2 on TB2.categoryid=TB1.gcid inner join transdetail T2 "
+        "on T2.goodsid=TB1.goodsid inner join transinfo T3 on T3.transcode=T2.transcode where "
+        "TB1.isingoods=:igd and (TB1.goodsid like :gid or TB1.goodsname like :gn or "
+        "TB1.gjianma like :jm or TB1.barcode like :bc)");
     s.params = {1, p, p, p, p};
     if (!categoryId.isEmpty()) {
         const tp::Statement c = categoryCondition(QStringLiteral("TB1.gcid"), categoryId, withSubcategories);
         s.sql += QStringLiteral(" and ") + c.sql;
         s.params += c.params;
     }
-    s.sql += stockCondition(filter);
+    s.sql += QStringLiteral(" group by TB1.goodsid") + stockCondition(filter);
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "CoreRoutines.h"
 
 #include "DbError.h"
+#include "MemberEditor.h"
 #include "MemberIndex.h"
 
 #include <cmath>
@@ -29,12 +30,12 @@ RechargeMember lookupRechargeMember(const Shop& shop, const QString& id)
             "memtypeinfo T3 where T1.myhid=T2.yhid and T1.mcid=T3.mtypeid and memid=:mid"),
         {id.trimmed()});
     if (rs.rowCount() == 0) {
-        r.outcome = Outcome::fail(QStringLiteral("没有此会员记录！"), QStringLiteral("edtFind"));
+        r.outcome = Outcome::refuse(QStringLiteral("没有此会员记录！"), QStringLiteral("edtFind"));
         return r;
     }
     r.cardTypeName = rs.str(QStringLiteral("mtypename"));
     if (r.cardTypeName == discountCardName()) {
-        r.outcome = Outcome::fail(QStringLiteral("此会员不是储值卡不能充值！"), QStringLiteral("edtFind"));
+        r.outcome = Outcome::refuse(QStringLiteral("此会员不是储值卡不能充值！"), QStringLiteral("edtFind"));
         return r;
     }
     r.memid = rs.str(QStringLiteral("memid"));
@@ -64,18 +65,18 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
     const QString memid = member.memid.trimmed();
     if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {memid}).rowCount() ==
         0) {
-        r.outcome = Outcome::fail(QStringLiteral("无此会员信息！"), QStringLiteral("edtFind"));
+        r.outcome = Outcome::refuse(QStringLiteral("无此会员信息！"), QStringLiteral("edtFind"));
         return r;
     }
     // A negative amount would lower the balance and log a negative recharge.
     if (!std::isfinite(amount) || roundMoney(amount) <= 0 || amount > 1e10) {
-        r.outcome = Outcome::fail(QStringLiteral("请填写充值金额！"), QStringLiteral("atceFill"));
+        r.outcome = Outcome::refuse(QStringLiteral("请填写充值金额！"), QStringLiteral("atceFill"));
         return r;
     }
     amount = roundMoney(amount);
     const std::optional<double> points = rechargePoints(shop.settings, amount);
     if (!points) {
-        r.outcome = Outcome::fail(QStringLiteral("充值失败：充值积分比例为零，不能计算积分！"));
+        r.outcome = Outcome::refuse(QStringLiteral("充值失败：充值积分比例为零，不能计算积分！"));
         return r;
     }
     const double credit = roundMoney(amount * member.factor);
@@ -99,13 +100,13 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
             MemberIndex::of(shop.db).changed(memid);
         });
     } catch (const DbError& e) {
-        r.outcome = Outcome::fail(QStringLiteral("充值失败：%1").arg(e.message()));
+        r.outcome = Outcome::refuse(QStringLiteral("充值失败：%1").arg(e.message()));
         return r;
     }
     r.points = *points;
     r.credited = credit;
     r.newBalance = member.balance + credit;
-    r.outcome.message = QStringLiteral("充值完成，充值后金额为：￥%1").arg(r.newBalance, 0, 'f', 2);
+    r.outcome.text = QStringLiteral("充值完成，充值后金额为：￥%1").arg(r.newBalance, 0, 'f', 2);
     return r;
 }
 
@@ -120,7 +121,7 @@ CardStateMember lookupCardState(const Shop& shop, const QString& id)
     const Recordset rs = shop.db.query(
         QStringLiteral("select Memid,mname,state from memberinfo where memid=:mid"), {id.trimmed()});
     if (rs.rowCount() == 0) {
-        r.outcome = Outcome::fail(QStringLiteral("没有此会员记录！"), QStringLiteral("edtfind"));
+        r.outcome = Outcome::refuse(QStringLiteral("没有此会员记录！"), QStringLiteral("edtfind"));
         return r;
     }
     r.memid = rs.str(QStringLiteral("memid"));
@@ -132,12 +133,12 @@ CardStateMember lookupCardState(const Shop& shop, const QString& id)
 Outcome setCardState(const Shop& shop, const QString& memid, const QString& state)
 {
     if (!cardStates().contains(state))
-        return Outcome::fail(QStringLiteral("请选择会员状态！"), QStringLiteral("cmbState"));
+        return Outcome::refuse(QStringLiteral("请选择会员状态！"), QStringLiteral("cmbState"));
     if (memid.trimmed().isEmpty() ||
         shop.db.exec(QStringLiteral("update memberinfo set state=:st where memid=:id"),
                      {state, memid.trimmed()}) == 0)
-        return Outcome::fail(QStringLiteral("请先查找会员！"), QStringLiteral("edtfind"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("请先查找会员！"), QStringLiteral("edtfind"));
+    return Outcome::done();
 }
 
 } // namespace tp::members

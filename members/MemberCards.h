@@ -1,6 +1,10 @@
 #pragma once
 
-#include "MemberEditor.h"
+#include "Outcome.h"
+#include "Shop.h"
+
+#include <QStringList>
+#include <optional>
 
 namespace tp::members
 {

@@ -1,7 +1,6 @@
 #include "MemberEditor.h"
 
 #include "DbError.h"
-#include "MemberCards.h"
 #include "MemberIndex.h"
 #include "Password.h"
 #include "Pinyin.h"
@@ -50,30 +49,41 @@ QString shortCode(const QString& name)
     return GetPinyinCode(n, 0, int(toGbk(n).size()));
 }
 
+namespace
+{
+
+// The two password and birthday refusals of the editor carry a caption with a trailing blank.
+Outcome withBlankCaption(Outcome o)
+{
+    o.caption = QStringLiteral("系统提示 ");
+    return o;
+}
+
+} // namespace
+
 Outcome checkMemberInput(const MemberInput& in)
 {
     if (in.memid.trimmed().isEmpty())
-        return Outcome::fail(QStringLiteral("请填写会员卡号！"), QStringLiteral("edtmemid"));
+        return Outcome::refuse(QStringLiteral("请填写会员卡号！"), QStringLiteral("edtmemid"));
     if (in.mname.trimmed().isEmpty())
-        return Outcome::fail(QStringLiteral("请填写会员姓名！"), QStringLiteral("edtmname"));
+        return Outcome::refuse(QStringLiteral("请填写会员姓名！"), QStringLiteral("edtmname"));
     if (in.password != in.passwordAgain)
-        return Outcome::fail(QStringLiteral("密码不一致！"), QStringLiteral("edtMPsw"),
-                             QStringLiteral("系统提示 "));
+        return withBlankCaption(Outcome::refuse(QStringLiteral("密码不一致！"), QStringLiteral("edtMPsw")));
     if (!in.birthday.trimmed().isEmpty() && in.birthdaytype.isEmpty())
-        return Outcome::fail(QStringLiteral("请选择生日类型！"), QStringLiteral("cmbBirthdaytype"),
-                             QStringLiteral("系统提示 "));
+        return withBlankCaption(
+            Outcome::refuse(QStringLiteral("请选择生日类型！"), QStringLiteral("cmbBirthdaytype")));
     if (in.schemeCount == 0)
-        return Outcome::fail(QStringLiteral("请先添加优惠方式！"), QStringLiteral("cmbYh"));
+        return Outcome::refuse(QStringLiteral("请先添加优惠方式！"), QStringLiteral("cmbYh"));
     if (in.levelCount == 0)
-        return Outcome::fail(QStringLiteral("请先添加会员级别！"), QStringLiteral("cmbLevel"));
+        return Outcome::refuse(QStringLiteral("请先添加会员级别！"), QStringLiteral("cmbLevel"));
     // Typed numbers are stored only when they are real and in range.
     if (!std::isfinite(in.memrebate) || in.memrebate < 0 || in.memrebate > 1)
-        return Outcome::fail(QStringLiteral("指定折扣应在0到1之间！"), QStringLiteral("cneMemRebate"));
+        return Outcome::refuse(QStringLiteral("指定折扣应在0到1之间！"), QStringLiteral("cneMemRebate"));
     if (!std::isfinite(in.integral) || std::fabs(in.integral) > 1e12)
-        return Outcome::fail(QStringLiteral("会员积分无效！"), QStringLiteral("edtIntegral"));
+        return Outcome::refuse(QStringLiteral("会员积分无效！"), QStringLiteral("edtIntegral"));
     if (!std::isfinite(in.balance) || in.balance < 0 || in.balance > 1e12)
-        return Outcome::fail(QStringLiteral("开户金额无效！"), QStringLiteral("cuyBlance"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("开户金额无效！"), QStringLiteral("cuyBlance"));
+    return Outcome::done();
 }
 
 IntroducerLookup lookupIntroducer(const Shop& shop, const QString& id)
@@ -82,13 +92,13 @@ IntroducerLookup lookupIntroducer(const Shop& shop, const QString& id)
     const Recordset rs = shop.db.query(
         QStringLiteral("select memid,mname,state from memberinfo where memid=:memid"), {id.trimmed()});
     if (rs.rowCount() == 0) {
-        r.outcome = Outcome::fail(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro"));
+        r.outcome = Outcome::refuse(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro"));
         return r;
     }
     if (rs.str(QStringLiteral("state")) != normalState()) {
         r.outcome =
-            Outcome::fail(QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
-                          QStringLiteral("btneIntro"));
+            Outcome::refuse(QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
+                            QStringLiteral("btneIntro"));
         return r;
     }
     r.memid = rs.str(QStringLiteral("memid"));
@@ -117,10 +127,10 @@ Outcome addMember(const Shop& shop, MemberRecord rec, const QString& password)
     rec.introducer = rec.introducer.trimmed();
     if (shop.db.query(QStringLiteral("select memid from memberinfo where memid=:mid"), {rec.memid})
             .rowCount() > 0)
-        return Outcome::fail(QStringLiteral("此会员编号已存在！"), QStringLiteral("edtmemid"));
+        return Outcome::refuse(QStringLiteral("此会员编号已存在！"), QStringLiteral("edtmemid"));
     if (!rec.introducer.isEmpty()) {
         if (nocaseKey(rec.introducer) == nocaseKey(rec.memid))
-            return Outcome::fail(QStringLiteral("介绍人不能是会员本人！"), QStringLiteral("btneIntro"));
+            return Outcome::refuse(QStringLiteral("介绍人不能是会员本人！"), QStringLiteral("btneIntro"));
         const IntroducerLookup intro = lookupIntroducer(shop, rec.introducer);
         if (!intro.outcome.ok)
             return intro.outcome;
@@ -185,10 +195,10 @@ Outcome addMember(const Shop& shop, MemberRecord rec, const QString& password)
                     {rec.memid, now, opening, 0.0, shop.operatorId});
         });
     } catch (const DbError& e) {
-        return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
+        return Outcome::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
     }
     MemberIndex::of(shop.db).changed(rec.memid);
-    return Outcome::success();
+    return Outcome::done();
 }
 
 Outcome updateMember(const Shop& shop, MemberRecord rec, const std::optional<QString>& newPassword)
@@ -215,12 +225,12 @@ Outcome updateMember(const Shop& shop, MemberRecord rec, const std::optional<QSt
             .arg(newPassword ? QStringLiteral("psw=:psw,") : QString());
     try {
         if (shop.db.exec(sql, values) == 0)
-            return Outcome::fail(QStringLiteral("没有此会员信息！"));
+            return Outcome::refuse(QStringLiteral("没有此会员信息！"));
     } catch (const DbError& e) {
-        return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
+        return Outcome::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
     }
     MemberIndex::of(shop.db).changed(rec.memid.trimmed());
-    return Outcome::success();
+    return Outcome::done();
 }
 
 std::optional<MemberRecord> loadMember(const Shop& shop, const QString& memid)
@@ -312,20 +322,20 @@ PhotoLoad loadPhotoBytes(const QByteArray& bytes)
 {
     PhotoLoad r;
     if (bytes.size() / 1024 >= 101) {
-        r.outcome = Outcome::fail(QStringLiteral("文件太大！"));
+        r.outcome = Outcome::refuse(QStringLiteral("文件太大！"));
         return r;
     }
     if (bytes.isEmpty()) {
-        r.outcome = Outcome::fail(QStringLiteral("文件错误！"));
+        r.outcome = Outcome::refuse(QStringLiteral("文件错误！"));
         return r;
     }
     if (bytes.startsWith("BM")) {
         if (!r.image.loadFromData(bytes, "BMP"))
-            r.outcome = Outcome::fail(QStringLiteral("文件错误！"));
+            r.outcome = Outcome::refuse(QStringLiteral("文件错误！"));
     } else if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
         QImage jpeg;
         if (!jpeg.loadFromData(bytes, "JPEG"))
-            r.outcome = Outcome::fail(QStringLiteral("文件错误！"));
+            r.outcome = Outcome::refuse(QStringLiteral("文件错误！"));
         else
             r.image = jpeg.convertToFormat(QImage::Format_RGB32);
     }
@@ -338,7 +348,7 @@ PhotoLoad loadPhotoFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         PhotoLoad r;
-        r.outcome = Outcome::fail(QStringLiteral("文件错误！"));
+        r.outcome = Outcome::refuse(QStringLiteral("文件错误！"));
         return r;
     }
     // Never more than the limit and a byte is read: a bigger file is refused anyway.

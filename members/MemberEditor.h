@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Shop.h"
 
 #include <QHash>
@@ -24,22 +25,6 @@ inline QString normalState()
 {
     return QStringLiteral("正常");
 }
-
-// The answer of a check or a write: ok, or the message to show and the control
-// (its object name) that takes the focus.
-struct Outcome {
-    bool ok = true;
-    QString message;
-    QString caption = QStringLiteral("系统提示");
-    QString focus;
-
-    static Outcome success() { return {}; }
-    static Outcome fail(const QString& message, const QString& focus = QString(),
-                        const QString& caption = QStringLiteral("系统提示"))
-    {
-        return {false, message, caption, focus};
-    }
-};
 
 // One member's record as the editor carries it (memberinfo's columns).
 struct MemberRecord {

@@ -42,11 +42,11 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
 {
     const QString name = in.name.trimmed();
     if (name.isEmpty())
-        return Outcome::fail(QStringLiteral("请填写级别名称！"), QStringLiteral("Edit1"));
+        return Outcome::refuse(QStringLiteral("请填写级别名称！"), QStringLiteral("Edit1"));
     if (!validNumber(in.rebate, 0, 1))
-        return Outcome::fail(QStringLiteral("折扣应在0到1之间！"), QStringLiteral("ZemNumEdit1"));
+        return Outcome::refuse(QStringLiteral("折扣应在0到1之间！"), QStringLiteral("ZemNumEdit1"));
     if (!validNumber(in.points, -1e12, 1e12))
-        return Outcome::fail(QStringLiteral("升级积分无效！"), QStringLiteral("ZemNumEdit2"));
+        return Outcome::refuse(QStringLiteral("升级积分无效！"), QStringLiteral("ZemNumEdit2"));
     try {
         QString id = in.levelid;
         if (id.isEmpty()) {
@@ -65,17 +65,17 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
         if (writtenId)
             *writtenId = id;
     } catch (const DbError& e) {
-        return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
+        return Outcome::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
     }
-    return Outcome::success();
+    return Outcome::done();
 }
 
 Outcome checkDeleteLevel(const Shop& shop, const QString& levelid)
 {
     if (shop.db.query(QStringLiteral("select memid from memberinfo where mlid=:lid limit 1"), {levelid})
             .rowCount() > 0)
-        return Outcome::fail(QStringLiteral("此级别已使用，不能删除！"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("此级别已使用，不能删除！"));
+    return Outcome::done();
 }
 
 void deleteLevel(const Shop& shop, const QString& levelid)
@@ -100,20 +100,20 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
 {
     const QString name = in.name.trimmed();
     if (name.isEmpty())
-        return Outcome::fail(QStringLiteral("请填写名称！"), QStringLiteral("ZemLabeledEdit1"));
+        return Outcome::refuse(QStringLiteral("请填写名称！"), QStringLiteral("ZemLabeledEdit1"));
     if (!validNumber(in.factor, 0, 1e6))
-        return Outcome::fail(QStringLiteral("充值倍数无效！"), QStringLiteral("ZemNumEdit1"));
+        return Outcome::refuse(QStringLiteral("充值倍数无效！"), QStringLiteral("ZemNumEdit1"));
     if (!validNumber(in.spend, 0, 1e10))
-        return Outcome::fail(QStringLiteral("消费金额无效！"), QStringLiteral("ATCurrencyEdit1"));
+        return Outcome::refuse(QStringLiteral("消费金额无效！"), QStringLiteral("ATCurrencyEdit1"));
     if (!validNumber(in.credit, 0, 1e10))
-        return Outcome::fail(QStringLiteral("转现金金额无效！"), QStringLiteral("ATCurrencyEdit2"));
+        return Outcome::refuse(QStringLiteral("转现金金额无效！"), QStringLiteral("ATCurrencyEdit2"));
     try {
         const Recordset same =
             shop.db.query(QStringLiteral("select yhid from memyh where yhname=:yh"), {name});
         for (int i = 0; i < same.rowCount(); ++i)
             if (in.yhid.isEmpty() || nocaseKey(same.value(i, 0).toString()) != nocaseKey(in.yhid))
-                return Outcome::fail(QStringLiteral("此名称已经存在，请更换！"),
-                                     QStringLiteral("ZemLabeledEdit1"));
+                return Outcome::refuse(QStringLiteral("此名称已经存在，请更换！"),
+                                       QStringLiteral("ZemLabeledEdit1"));
         if (in.yhid.isEmpty()) {
             const int kind = in.kind == 1 ? 1 : 0;
             const QString id = nextSchemeId(shop.db);
@@ -128,7 +128,7 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
             const Recordset cur =
                 shop.db.query(QStringLiteral("select iflag from memyh where yhid=:yhid"), {in.yhid});
             if (cur.rowCount() == 0)
-                return Outcome::fail(QStringLiteral("没有此优惠方式！"));
+                return Outcome::refuse(QStringLiteral("没有此优惠方式！"));
             const int kind = cur.num(QStringLiteral("iflag")) == 2 ? 1 : 0;
             shop.db.exec(QStringLiteral("update memyh set yhname=:yh,yhremark=:yhm,summoney=:sm,addmoney=:am,"
                                         "factmoney=:fm where yhid=:yhid"),
@@ -138,17 +138,17 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
                 *writtenId = in.yhid;
         }
     } catch (const DbError& e) {
-        return Outcome::fail(QStringLiteral("保存失败：%1").arg(e.message()));
+        return Outcome::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
     }
-    return Outcome::success();
+    return Outcome::done();
 }
 
 Outcome checkDeleteScheme(const Shop& shop, const QString& yhid)
 {
     if (shop.db.query(QStringLiteral("select memid from memberinfo where myhid=:mid limit 1"), {yhid})
             .rowCount() > 0)
-        return Outcome::fail(QStringLiteral("该优惠方式已经使用，不能删除！"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("该优惠方式已经使用，不能删除！"));
+    return Outcome::done();
 }
 
 void deleteScheme(const Shop& shop, const QString& yhid)

@@ -66,8 +66,8 @@ Recordset loadAllMembers(const Shop& shop, const MemberStatement& q)
 Outcome checkEditMember(const QString& memid)
 {
     if (memid == QStringLiteral("000"))
-        return Outcome::fail(QStringLiteral("系统默认数据不能修改！"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("系统默认数据不能修改！"));
+    return Outcome::done();
 }
 
 Outcome checkDeleteMember(const Shop& shop, const QString& memid)
@@ -75,15 +75,15 @@ Outcome checkDeleteMember(const Shop& shop, const QString& memid)
     const Recordset m =
         shop.db.query(QStringLiteral("select isdef from memberinfo where memid=:mid"), {memid});
     if (m.rowCount() == 0)
-        return Outcome::fail(QStringLiteral("没有此会员信息！"));
+        return Outcome::refuse(QStringLiteral("没有此会员信息！"));
     if (m.integer(QStringLiteral("isdef")) != 0)
-        return Outcome::fail(QStringLiteral("系统默认会员，不能删除！"));
+        return Outcome::refuse(QStringLiteral("系统默认会员，不能删除！"));
     if (shop.db
             .scalar(QStringLiteral("select count(*) from transinfo where csid=:memid and transtype like :tt"),
                     {memid, QStringLiteral("销售%")})
             .toLongLong() > 0)
-        return Outcome::fail(QStringLiteral("此会员已存在消费消费记录，不能删除！"));
-    return Outcome::success();
+        return Outcome::refuse(QStringLiteral("此会员已存在消费消费记录，不能删除！"));
+    return Outcome::done();
 }
 
 Outcome deleteMember(const Shop& shop, const QString& memid)
@@ -100,7 +100,7 @@ Outcome deleteMember(const Shop& shop, const QString& memid)
         });
         return check;
     } catch (const DbError& e) {
-        return Outcome::fail(QStringLiteral("删除失败：%1").arg(e.message()));
+        return Outcome::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
     }
 }
 
@@ -198,7 +198,7 @@ TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& toda
     }
     const Recordset rs = shop.db.query(sql + QStringLiteral(" order by memid"), params);
     if (rs.rowCount() == 0) {
-        r.outcome = Outcome::fail(QStringLiteral("没有数据可导出！"));
+        r.outcome = Outcome::refuse(QStringLiteral("没有数据可导出！"));
         return r;
     }
     // Converted to GBK at once: one conversion instead of three a line.

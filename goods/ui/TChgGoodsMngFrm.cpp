@@ -1,10 +1,12 @@
 #include "TChgGoodsMngFrm.h"
+#include "MsgBox.h"
 
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "ExchangeGoods.h"
 #include "ExportGrid.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "RecordsetModel.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
@@ -122,7 +124,7 @@ void TChgGoodsMngFrm::ToolButton3Click()
     }
     if (!tp::MsgBox::question(this, QStringLiteral("确定删除此兑换商品吗?")))
         return;
-    if (tp::goods::ui::shown(this, deleteExchangeGoods(shop, id)))
+    if (tp::showOutcome(this, deleteExchangeGoods(shop, id)))
         RefreshList(QString());
 }
 
@@ -196,14 +198,8 @@ void TedtChgGoodsFrm::BitBtn1Click()
     in.cintegral = pointsEdit->value();
     in.curnum = stockEdit->value();
     tp::Shop shop = tp::currentShop();
-    const CatalogResult r = editMode() ? updateExchangeGoods(shop, in) : addExchangeGoods(shop, in);
-    if (!tp::goods::ui::shown(this, r)) {
-        if (r.focus == ExchangeIdField)
-            idEdit->setFocus();
-        else if (r.focus == ExchangeNameField)
-            nameEdit->setFocus();
+    if (!tp::showOutcome(this, editMode() ? updateExchangeGoods(shop, in) : addExchangeGoods(shop, in)))
         return;
-    }
     if (!editMode())
         ClearControls(this);
     if (auto* list = qobject_cast<TChgGoodsMngFrm*>(OwnerList.data()))

@@ -1,4 +1,5 @@
 #include "TGoodsAxtionMngFrm.h"
+#include "MsgBox.h"
 
 #include "ApplyRights.h"
 #include "Clock.h"

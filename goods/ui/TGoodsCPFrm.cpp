@@ -1,8 +1,10 @@
 #include "TGoodsCPFrm.h"
+#include "MsgBox.h"
 
 #include "CategoryTrees.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TZemNumEdit.h"
 
@@ -89,14 +91,8 @@ void TGoodsCPFrm::BitBtn1Click()
     change.skipStopped = skipStoppedBox->isChecked();
     change.percent = percentEdit->value();
     tp::Shop shop = tp::currentShop();
-    const CatalogResult r = changePrices(shop, change);
-    if (!tp::goods::ui::shown(this, r)) {
-        if (r.focus == PriceCategoryField)
-            categoryCombo->setFocus();
-        else
-            percentEdit->setFocus();
+    if (!tp::showOutcome(this, changePrices(shop, change)))
         return;
-    }
     if (!tp::MsgBox::question(this, QStringLiteral("调价完成,是否继续调价？")))
         accept();
 }

@@ -1,9 +1,11 @@
 #include "TGoodsEditFrm.h"
+#include "MsgBox.h"
 
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TATCurrencyEdit.h"
 #include "TGoodsMngFrm.h"
@@ -187,26 +189,6 @@ void TGoodsEditFrm::newAutoId()
                                                     .count())));
 }
 
-void TGoodsEditFrm::focusField(int field)
-{
-    switch (field) {
-    case CategoryField:
-        categoryCombo->setFocus();
-        break;
-    case IdField:
-        idEdit->setFocus();
-        break;
-    case NameField:
-        nameEdit->setFocus();
-        break;
-    case LowestPriceField:
-        lowestPriceEdit->setFocus();
-        break;
-    default:
-        break;
-    }
-}
-
 void TGoodsEditFrm::refreshOwner()
 {
     if (auto* list = qobject_cast<TGoodsMngFrm*>(OwnerList.data()))
@@ -236,20 +218,13 @@ void TGoodsEditFrm::BitBtn1Click()
     in.isstop = stoppedBox->isChecked();
     in.gremark = remarkEdit->text();
 
-    const CatalogResult checked = checkGoodsInput(in);
-    if (!tp::goods::ui::shown(this, checked)) {
-        focusField(checked.focus);
+    if (!tp::showOutcome(this, checkGoodsInput(in)))
         return;
-    }
     tp::Shop shop = tp::currentShop();
     if (editMode()) {
         GoodsEdit edit{EditGoodsId, changeIdBox->isChecked(), newIdEdit->text(), tp::tagOf(costEdit) == 1};
-        const CatalogResult r = updateGoods(shop, in, edit);
-        if (!tp::goods::ui::shown(this, r)) {
-            if (r.focus == NewIdField)
-                newIdEdit->setFocus();
+        if (!tp::showOutcome(this, updateGoods(shop, in, edit)))
             return;
-        }
         refreshOwner();
         tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
         accept();
@@ -260,11 +235,8 @@ void TGoodsEditFrm::BitBtn1Click()
         nameEdit->setFocus();
         return;
     }
-    const CatalogResult r = addGoods(shop, in);
-    if (!tp::goods::ui::shown(this, r)) {
-        focusField(r.focus);
+    if (!tp::showOutcome(this, addGoods(shop, in)))
         return;
-    }
     ClearControls(this);
     newAutoId();
     refreshOwner();

@@ -32,7 +32,6 @@ private:
     void FormShow();
     void loadGoods();
     void newAutoId();
-    void focusField(int field);
     void refreshOwner();
 
     TreeCombo* categoryCombo;

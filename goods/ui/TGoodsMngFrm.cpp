@@ -1,4 +1,5 @@
 #include "TGoodsMngFrm.h"
+#include "MsgBox.h"
 
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
@@ -6,6 +7,7 @@
 #include "ExportGrid.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "QueryModel.h"
 #include "SharedRoutines.h"
 #include "TGoodsEditFrm.h"
@@ -280,7 +282,7 @@ void TGoodsMngFrm::ToolButton3Click()
     }
     if (!tp::MsgBox::question(this, QStringLiteral("确定删除此商品吗？")))
         return;
-    if (tp::goods::ui::shown(this, deleteGoods(shop, id)))
+    if (tp::showOutcome(this, deleteGoods(shop, id)))
         RefreshGoodsList(QString());
 }
 

@@ -1,10 +1,12 @@
 #include "TGoodsTypeMngFrm.h"
+#include "MsgBox.h"
 
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "GoodsCategories.h"
 #include "GoodsUi.h"
+#include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TZemLabeledEdit.h"
 
@@ -143,7 +145,7 @@ void TGoodsTypeMngFrm::ToolButton3Click()
     }
     if (!tp::MsgBox::question(this, QStringLiteral("确定删除吗？")))
         return;
-    if (tp::goods::ui::shown(this, deleteCategory(shop, focusedId())))
+    if (tp::showOutcome(this, deleteCategory(shop, focusedId())))
         delete node;
 }
 
@@ -273,19 +275,14 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
 {
     CategoryInput in{idEdit->text(), nameEdit->text(), m_parentId, parentCombo->currentText()};
     tp::Shop shop = tp::currentShop();
-    CatalogResult r;
+    tp::Outcome r;
     QString savedId;
     if (editMode())
         r = saveCategory(shop, OldCategoryId, in, &savedId);
     else
         r = addCategory(shop, in);
-    if (!tp::goods::ui::shown(this, r)) {
-        if (r.focus == CategoryIdField)
-            idEdit->setFocus();
-        else if (r.focus == CategoryNameField)
-            nameEdit->setFocus();
+    if (!tp::showOutcome(this, r))
         return;
-    }
     if (!editMode()) {
         // The new category can be chosen as a parent at once.
         auto* node = new QStandardItem(in.name.trimmed());

@@ -1,6 +1,7 @@
 #include "MemberUi.h"
 
 #include "DbError.h"
+#include "MemberEditor.h"
 #include "MsgBox.h"
 #include "TSelClientFrm.h"
 
@@ -19,28 +20,6 @@
 
 namespace tp::members
 {
-
-void showOutcome(QWidget* form, const Outcome& outcome)
-{
-    if (outcome.ok)
-        return;
-    MsgBox::error(form, outcome.message, outcome.caption);
-    if (!outcome.focus.isEmpty())
-        if (auto* w = form->findChild<QWidget*>(outcome.focus)) {
-            w->setFocus();
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->selectAll();
-        }
-}
-
-tp::Outcome toOutcome(const Outcome& outcome)
-{
-    if (outcome.ok)
-        return tp::Outcome::done();
-    tp::Outcome o = tp::Outcome::refuse(outcome.message, outcome.focus);
-    o.caption = outcome.caption;
-    return o;
-}
 
 void filterCardNumber(QLineEdit* edit)
 {

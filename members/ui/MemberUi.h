@@ -1,8 +1,5 @@
 #pragma once
 
-#include "MemberEditor.h"
-#include "Outcome.h"
-
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -14,10 +11,6 @@ class QWidget;
 namespace tp::members
 {
 
-// Shows a refusal with the error icon and focuses the control it names (a child of form).
-void showOutcome(QWidget* form, const Outcome& outcome);
-// The member logic's refusal as the shared outcome the card-lookup dialogs answer.
-tp::Outcome toOutcome(const Outcome& outcome);
 // Drops the characters a card number never holds as they are typed or pasted.
 void filterCardNumber(QLineEdit* edit);
 // Opens the member picker with a search text; the chosen member id, or nothing.

@@ -3,6 +3,7 @@
 #include "MemberCards.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "TZemLabeledEdit.h"
 
 #include <QComboBox>
@@ -70,7 +71,7 @@ TMemCardGSFrm::Lookup TMemCardGSFrm::findCard(int, const QString& text)
 {
     const CardStateMember m = lookupCardState(tp::currentShop(), text);
     if (!m.outcome.ok)
-        return {toOutcome(m.outcome), QString()};
+        return {m.outcome, QString()};
     memberIdEdit->setText(m.memid);
     memberNameEdit->setText(m.mname);
     stateEdit->setText(m.state);
@@ -88,9 +89,9 @@ void TMemCardGSFrm::BitBtn1Click()
     if (!tp::MsgBox::question(this, QStringLiteral("确定更改状态吗？")))
         return;
     guarded(this, [&] {
-        const Outcome o = setCardState(tp::currentShop(), memberId(), stateCombo->currentText());
+        const tp::Outcome o = setCardState(tp::currentShop(), memberId(), stateCombo->currentText());
         if (!o.ok) {
-            showOutcome(this, o);
+            tp::showOutcome(this, o);
             return;
         }
         tp::MsgBox::information(this, QStringLiteral("更改完成！"));

@@ -3,6 +3,7 @@
 #include "DisplayFormat.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
 
@@ -72,7 +73,7 @@ TMemFillMoneyFrm::Lookup TMemFillMoneyFrm::findCard(int, const QString& text)
 {
     const RechargeMember m = lookupRechargeMember(tp::currentShop(), text);
     if (!m.outcome.ok)
-        return {toOutcome(m.outcome), QString()};
+        return {m.outcome, QString()};
     m_member = m;
     memberIdEdit->setText(m.memid);
     memberNameEdit->setText(m.mname);
@@ -97,10 +98,10 @@ void TMemFillMoneyFrm::BitBtn1Click()
     member.memid = memberId();
     const RechargeResult r = recharge(tp::currentShop(), member, amountEdit->value());
     if (!r.outcome.ok) {
-        showOutcome(this, r.outcome);
+        tp::showOutcome(this, r.outcome);
         return;
     }
-    tp::MsgBox::information(this, r.outcome.message);
+    tp::MsgBox::information(this, r.outcome.text);
     ClearControls(this);
     forgetMember();
     if (OwnerList)

@@ -5,6 +5,7 @@
 #include "MemberLevels.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "RecordsetModel.h"
 #include "TZemNumEdit.h"
 
@@ -88,9 +89,9 @@ void TMemLevelSetFrm::ToolButton3Click()
         return;
     const QString id = tp::variantText(levelGrid->currentValue(QStringLiteral("levelid")));
     guarded(this, [&] {
-        const Outcome o = checkDeleteLevel(tp::currentShop(), id);
+        const tp::Outcome o = checkDeleteLevel(tp::currentShop(), id);
         if (!o.ok) {
-            showOutcome(this, o);
+            tp::showOutcome(this, o);
             return;
         }
         if (!tp::MsgBox::question(this, QStringLiteral("确定要删除此级别吗？"), tp::MsgBox::defaultCaption(),
@@ -152,16 +153,17 @@ void TEditLevelFrm::BitBtn1Click()
     in.rebate = rebateEdit->value();
     in.points = pointsEdit->value();
     if (in.name.trimmed().isEmpty()) {
-        showOutcome(this, Outcome::fail(QStringLiteral("请填写级别名称！"), QStringLiteral("Edit1")));
+        tp::showOutcome(this,
+                        tp::Outcome::refuse(QStringLiteral("请填写级别名称！"), QStringLiteral("Edit1")));
         return;
     }
     if (in.rebate == 0 && !tp::MsgBox::question(this, QStringLiteral("折扣为零，是否继续？"))) {
         rebateEdit->setFocus();
         return;
     }
-    const Outcome o = saveLevel(tp::currentShop(), in);
+    const tp::Outcome o = saveLevel(tp::currentShop(), in);
     if (!o.ok) {
-        showOutcome(this, o);
+        tp::showOutcome(this, o);
         return;
     }
     if (auto* list = qobject_cast<TMemLevelSetFrm*>(OwnerList.data()))

@@ -9,6 +9,7 @@
 #include "MemberList.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "QueryModel.h"
 #include "ReportPreview.h"
 #include "SafeFile.h"
@@ -303,9 +304,9 @@ void TMemMngFrm::editClick()
     if (memberGrid->rowCount() == 0)
         return;
     const QString id = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
-    const Outcome o = checkEditMember(id);
+    const tp::Outcome o = checkEditMember(id);
     if (!o.ok) {
-        showOutcome(this, o);
+        tp::showOutcome(this, o);
         return;
     }
     TMemberEditFrm editor(this);
@@ -321,16 +322,16 @@ void TMemMngFrm::deleteClick()
         return;
     const QString id = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
     guarded(this, [&] {
-        const Outcome check = checkDeleteMember(tp::currentShop(), id);
+        const tp::Outcome check = checkDeleteMember(tp::currentShop(), id);
         if (!check.ok) {
-            showOutcome(this, check);
+            tp::showOutcome(this, check);
             return;
         }
         if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？")))
             return;
-        const Outcome o = deleteMember(tp::currentShop(), id);
+        const tp::Outcome o = deleteMember(tp::currentShop(), id);
         if (!o.ok)
-            showOutcome(this, o);
+            tp::showOutcome(this, o);
         RefreshMemberList(QString());
     });
 }
@@ -365,7 +366,7 @@ void TMemMngFrm::exportClick(int tag)
     guarded(this, [&] {
         const TextListResult list = memberTextList(tp::currentShop(), TextList(tag), tp::Clock::today());
         if (!list.outcome.ok) {
-            showOutcome(this, list.outcome);
+            tp::showOutcome(this, list.outcome);
             return;
         }
         const QString path = askTextFile(this);

@@ -5,6 +5,7 @@
 #include "MemberLevels.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "RecordsetModel.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
@@ -97,9 +98,9 @@ void TMemYHFSFrm::ToolButton3Click()
         return;
     const QString id = tp::variantText(schemeGrid->currentValue(QStringLiteral("yhid")));
     guarded(this, [&] {
-        const Outcome o = checkDeleteScheme(tp::currentShop(), id);
+        const tp::Outcome o = checkDeleteScheme(tp::currentShop(), id);
         if (!o.ok) {
-            showOutcome(this, o);
+            tp::showOutcome(this, o);
             return;
         }
         if (!tp::MsgBox::question(this, QStringLiteral("确定删除此优惠方式吗？"),
@@ -202,9 +203,9 @@ void TYHEditFrm::BitBtn1Click()
     in.factor = factorEdit->value();
     in.spend = spendEdit->value();
     in.credit = creditEdit->value();
-    const Outcome o = saveScheme(tp::currentShop(), in);
+    const tp::Outcome o = saveScheme(tp::currentShop(), in);
     if (!o.ok) {
-        showOutcome(this, o);
+        tp::showOutcome(this, o);
         return;
     }
     if (auto* list = qobject_cast<TMemYHFSFrm*>(OwnerList.data()))

@@ -4,8 +4,10 @@
 #include "ApplyRights.h"
 #include "Clock.h"
 #include "MemberCards.h"
+#include "MemberEditor.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "TATCurrencyEdit.h"
 #include "TButtonEdit.h"
@@ -439,12 +441,13 @@ void TMemberEditFrm::introducerLookup(bool exact)
     guarded(this, [&] {
         const tp::Recordset rs = findIntroducers(tp::currentShop(), text, exact);
         if (rs.rowCount() == 0) {
-            showOutcome(this, Outcome::fail(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro")));
+            tp::showOutcome(
+                this, tp::Outcome::refuse(QStringLiteral("没有此会员信息！"), QStringLiteral("btneIntro")));
         } else if (rs.rowCount() == 1) {
             if (rs.str(QStringLiteral("state")) != normalState()) {
-                showOutcome(
+                tp::showOutcome(
                     this,
-                    Outcome::fail(
+                    tp::Outcome::refuse(
                         QStringLiteral("此会员状态为%1，不能继续！").arg(rs.str(QStringLiteral("state"))),
                         QStringLiteral("btneIntro")));
                 return;
@@ -476,7 +479,7 @@ void TMemberEditFrm::loadPhotoFromFile(const QString& path)
 {
     const PhotoLoad p = loadPhotoFile(path);
     if (!p.outcome.ok) {
-        showOutcome(this, p.outcome);
+        tp::showOutcome(this, p.outcome);
         return;
     }
     setPhoto(p.image);
@@ -520,9 +523,9 @@ void TMemberEditFrm::BitBtn1Click()
     in.memrebate = rebateEdit->value();
     in.integral = pointsEdit->value();
     in.balance = editMode() ? 0 : balanceEdit->value();
-    const Outcome check = checkMemberInput(in);
+    const tp::Outcome check = checkMemberInput(in);
     if (!check.ok) {
-        showOutcome(this, check);
+        tp::showOutcome(this, check);
         return;
     }
     // A date typed without leaving its field is checked here too.
@@ -561,10 +564,10 @@ void TMemberEditFrm::BitBtn1Click()
     ImageToVariant(m_photo, r.photo);
 
     if (!editMode()) {
-        const Outcome o = addMember(tp::currentShop(), r, passwordEdit->text());
+        const tp::Outcome o = addMember(tp::currentShop(), r, passwordEdit->text());
         refreshOwner();
         if (!o.ok) {
-            showOutcome(this, o);
+            tp::showOutcome(this, o);
             return;
         }
         resetForNextMember();
@@ -574,9 +577,9 @@ void TMemberEditFrm::BitBtn1Click()
     if (!passwordEdit->text().isEmpty() || !passwordAgainEdit->text().isEmpty())
         password = passwordEdit->text();
     r.memid = EditMemId;
-    const Outcome o = updateMember(tp::currentShop(), r, password);
+    const tp::Outcome o = updateMember(tp::currentShop(), r, password);
     if (!o.ok) {
-        showOutcome(this, o);
+        tp::showOutcome(this, o);
         return;
     }
     refreshOwner();

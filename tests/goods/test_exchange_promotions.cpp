@@ -42,9 +42,9 @@ private slots:
     void exchangeGoodsAddEditDelete()
     {
         Fixture f;
-        QCOMPARE(addExchangeGoods(f.shop, item(QStringLiteral(" "), QStringLiteral("杯子"))).message,
+        QCOMPARE(addExchangeGoods(f.shop, item(QStringLiteral(" "), QStringLiteral("杯子"))).text,
                  QStringLiteral("请填写商品编号！"));
-        QCOMPARE(addExchangeGoods(f.shop, item(QStringLiteral("E1"), QStringLiteral(" "))).message,
+        QCOMPARE(addExchangeGoods(f.shop, item(QStringLiteral("E1"), QStringLiteral(" "))).text,
                  QStringLiteral("请填写商品名称！"));
         QVERIFY(addExchangeGoods(f.shop, {QStringLiteral(" E1 "), QStringLiteral("保温杯"),
                                           QStringLiteral("69"), QStringLiteral("个"), 10, 500})
@@ -56,10 +56,10 @@ private slots:
         QCOMPARE(rs.num(QStringLiteral("cintegral")), 500.0);
         QCOMPARE(rs.num(QStringLiteral("inprice")), 0.0);
 
-        const CatalogResult taken =
+        const tp::Outcome taken =
             addExchangeGoods(f.shop, item(QStringLiteral("e1"), QStringLiteral("别的")));
-        QCOMPARE(taken.message, QStringLiteral("此商品编号已存在！"));
-        QCOMPARE(taken.focus, int(ExchangeIdField));
+        QCOMPARE(taken.text, QStringLiteral("此商品编号已存在！"));
+        QCOMPARE(taken.focus, QStringLiteral("edtGoodsid"));
 
         // An edit overwrites the stock with the field, also after exchanges made meanwhile.
         f.db().exec(QStringLiteral("update changegoodsinfo set curnum=7"));
@@ -73,7 +73,7 @@ private slots:
 
         QVERIFY(addExchangeGoods(f.shop, item(QStringLiteral("E2"), QStringLiteral("雨伞"))).ok);
         f.db().exec(QStringLiteral("insert into changegoodslog(goodsid,memid,cgnum) values('E1','M1',1)"));
-        QCOMPARE(deleteExchangeGoods(f.shop, QStringLiteral("E1")).message,
+        QCOMPARE(deleteExchangeGoods(f.shop, QStringLiteral("E1")).text,
                  QStringLiteral("此兑换商品已使用不能删除！"));
         QVERIFY(deleteExchangeGoods(f.shop, QStringLiteral("E2")).ok);
         QCOMPARE(f.column(exchangeGoodsQuery(QString()), QStringLiteral("goodsid")), QStringList({"E1"}));

@@ -89,18 +89,19 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<double>("lowest");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("focus");
-        QTest::newRow("no category first") << ""
-                                           << "" << 9.0 << "请选择商品类别！" << int(CategoryField);
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no category first")
+            << ""
+            << "" << 9.0 << "请选择商品类别！" << QStringLiteral("fcTreeCombo1");
         QTest::newRow("then the id") << "饮料"
-                                     << "  " << 9.0 << "请填写商品编号！" << int(IdField);
+                                     << "  " << 9.0 << "请填写商品编号！" << QStringLiteral("edtGoodsid");
         QTest::newRow("lowest above price")
             << "饮料"
-            << "A1" << 3.51 << "商品最低售价不能大于商品售价！" << int(LowestPriceField);
+            << "A1" << 3.51 << "商品最低售价不能大于商品售价！" << QStringLiteral("LowestPrice");
         QTest::newRow("lowest equal passes") << "饮料"
-                                             << "A1" << 3.5 << "" << 0;
+                                             << "A1" << 3.5 << "" << QString();
         QTest::newRow("lowest 0 passes") << "饮料"
-                                         << "A1" << 0.0 << "" << 0;
+                                         << "A1" << 0.0 << "" << QString();
     }
     void inputChecksInOrder()
     {
@@ -108,14 +109,14 @@ private slots:
         QFETCH(QString, id);
         QFETCH(double, lowest);
         QFETCH(QString, message);
-        QFETCH(int, focus);
+        QFETCH(QString, focus);
         Fixture f;
         GoodsInput in = input(id);
         in.categoryText = categoryText;
         in.saleprice3 = lowest;
-        const CatalogResult r = addGoods(f.shop, in);
+        const tp::Outcome r = addGoods(f.shop, in);
         QCOMPARE(r.ok, message.isEmpty());
-        QCOMPARE(r.message, message);
+        QCOMPARE(r.text, message);
         QCOMPARE(r.focus, focus);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(),
                  message.isEmpty() ? 1 : 0);
@@ -136,10 +137,10 @@ private slots:
 
         GoodsInput again = input(QStringLiteral("a1")); // ids compare without regard to case
         again.goodsname = QStringLiteral("别的");
-        const CatalogResult r = addGoods(f.shop, again);
+        const tp::Outcome r = addGoods(f.shop, again);
         QVERIFY(!r.ok);
-        QCOMPARE(r.message, QStringLiteral("此商品编号已存在！"));
-        QCOMPARE(r.focus, int(IdField));
+        QCOMPARE(r.text, QStringLiteral("此商品编号已存在！"));
+        QCOMPARE(r.focus, QStringLiteral("edtGoodsid"));
         QCOMPARE(f.scalar(QStringLiteral("select goodsname from goodsinfo")).toString(),
                  QStringLiteral("可乐"));
         QVERIFY(goodsNameExists(f.shop, QStringLiteral("可乐 ")));
@@ -218,20 +219,20 @@ private slots:
         GoodsInput in = input(QStringLiteral("OLD"), QStringLiteral("G02"));
         in.goodsname = QStringLiteral("改过的名称");
 
-        CatalogResult r = updateGoods(f.shop, in, {QStringLiteral("OLD"), true, QStringLiteral("taken")});
-        QCOMPARE(r.message, QStringLiteral("此商品编号已存在！"));
-        QCOMPARE(r.focus, int(NewIdField));
+        tp::Outcome r = updateGoods(f.shop, in, {QStringLiteral("OLD"), true, QStringLiteral("taken")});
+        QCOMPARE(r.text, QStringLiteral("此商品编号已存在！"));
+        QCOMPARE(r.focus, QStringLiteral("ZemLabeledEdit1"));
         QCOMPARE(f.snapshot(), before);
 
         r = updateGoods(f.shop, in, {QStringLiteral("OLD"), true, QStringLiteral("  ")});
-        QCOMPARE(r.message, QStringLiteral("请填写商品新编号！"));
+        QCOMPARE(r.text, QStringLiteral("请填写商品新编号！"));
         QCOMPARE(f.snapshot(), before);
 
         f.db().execScript(QStringLiteral("create trigger stop_move before update on tmptransdetail "
                                          "begin select raise(abort,'写入失败'); end"));
         r = updateGoods(f.shop, in, {QStringLiteral("OLD"), true, QStringLiteral("NEW")});
         QVERIFY(!r.ok);
-        QVERIFY(r.message.contains(QStringLiteral("写入失败")));
+        QVERIFY(r.text.contains(QStringLiteral("写入失败")));
         QCOMPARE(f.snapshot(), before); // the column update is undone with the move
         QVERIFY(!f.db().inTransaction());
 
@@ -257,8 +258,8 @@ private slots:
         f.db().exec(QStringLiteral(
             "insert into goodsactionlog(goodsid,actionbegin,actionend) values('SOLD','a','b')"));
         for (const char* id : {"SOLD", "HUNG"}) {
-            const CatalogResult r = deleteGoods(f.shop, QLatin1String(id));
-            QCOMPARE(r.message, QStringLiteral("此商品已使用，不能删除！"));
+            const tp::Outcome r = deleteGoods(f.shop, QLatin1String(id));
+            QCOMPARE(r.text, QStringLiteral("此商品已使用，不能删除！"));
         }
         QVERIFY(deleteGoods(f.shop, QStringLiteral("FREE")).ok);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo where goodsid in ('SOLD','HUNG')"))
@@ -380,10 +381,10 @@ private slots:
     {
         Fixture f;
         f.goods(QStringLiteral("N"), QStringLiteral("G01"), 100);
-        CatalogResult r = changePrices(f.shop, {true, QString(), QString(), true, true, 10});
-        QCOMPARE(r.message, QStringLiteral("请选择商品类别！"));
+        tp::Outcome r = changePrices(f.shop, {true, QString(), QString(), true, true, 10});
+        QCOMPARE(r.text, QStringLiteral("请选择商品类别！"));
         r = changePrices(f.shop, {false, QString(), QString(), true, true, 0});
-        QCOMPARE(r.message, QStringLiteral("请填写调价范围！"));
+        QCOMPARE(r.text, QStringLiteral("请填写调价范围！"));
         r = changePrices(f.shop, {false, QString(), QString(), true, true, -101});
         QVERIFY(!r.ok);
         QCOMPARE(f.scalar(QStringLiteral("select saleprice from goodsinfo")).toDouble(), 100.0);

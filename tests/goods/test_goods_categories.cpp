@@ -83,7 +83,7 @@ private slots:
         QVERIFY(full.id.isEmpty());
         QVERIFY(!full.message.isEmpty());
         // No id is made up by adding beyond two digits.
-        const CatalogResult r =
+        const tp::Outcome r =
             addCategory(f.shop, {QStringLiteral("G01100"), QStringLiteral("新"), QStringLiteral("G01"), {}});
         QVERIFY(!r.ok);
     }
@@ -162,10 +162,10 @@ private slots:
         f.category(QStringLiteral("G0101"), QStringLiteral("G01"));
         f.category(QStringLiteral("G100"), QStringLiteral("0"));
         const QString before = f.tree();
-        const CatalogResult r = addCategory(f.shop, {id, name, parent, parentName});
+        const tp::Outcome r = addCategory(f.shop, {id, name, parent, parentName});
         QCOMPARE(r.ok, ok);
         if (!message.isEmpty())
-            QCOMPARE(r.message, message);
+            QCOMPARE(r.text, message);
         if (ok) {
             QCOMPARE(
                 f.db()
@@ -173,7 +173,7 @@ private slots:
                     .toString(),
                 parent);
         } else {
-            QVERIFY(!r.message.isEmpty());
+            QVERIFY(!r.text.isEmpty());
             QCOMPARE(f.tree(), before);
         }
     }
@@ -240,10 +240,10 @@ private slots:
         f.category(QStringLiteral("G010101"), QStringLiteral("G0101"));
         f.goods(QStringLiteral("a"), QStringLiteral("G0101"));
         const QString before = f.tree();
-        CatalogResult r =
+        tp::Outcome r =
             saveCategory(f.shop, QStringLiteral("G0101"),
                          {QStringLiteral("G0101"), QStringLiteral("x"), QStringLiteral("G0101"), {}});
-        QCOMPARE(r.message, QStringLiteral("所属类别不能与类别相同！"));
+        QCOMPARE(r.text, QStringLiteral("所属类别不能与类别相同！"));
         r = saveCategory(f.shop, QStringLiteral("G01"),
                          {QStringLiteral("G01"), QStringLiteral("x"), QStringLiteral("G010101"), {}});
         QVERIFY(!r.ok);
@@ -263,9 +263,9 @@ private slots:
         f.category(QStringLiteral("G02"), QStringLiteral("0"));
         f.category(QStringLiteral("G03"), QStringLiteral("0"));
         f.goods(QStringLiteral("a"), QStringLiteral("G02"));
-        QCOMPARE(deleteCategory(f.shop, QStringLiteral("G01")).message,
+        QCOMPARE(deleteCategory(f.shop, QStringLiteral("G01")).text,
                  QStringLiteral("此类别下有子类，请先删除子类别！"));
-        QCOMPARE(deleteCategory(f.shop, QStringLiteral("G02")).message,
+        QCOMPARE(deleteCategory(f.shop, QStringLiteral("G02")).text,
                  QStringLiteral("此类别已经使用，不能删除！"));
         QVERIFY(deleteCategory(f.shop, QStringLiteral("G03")).ok);
         QCOMPARE(f.tree(), QStringLiteral("G01<0 G0101<G01 G02<0"));

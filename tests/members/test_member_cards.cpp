@@ -49,7 +49,7 @@ void TestMemberCards::rechargeWithFactorAndPoints()
     QCOMPARE(m.factor, 1.1);
     const RechargeResult r = recharge(s.shop(), m, 100);
     QVERIFY(r.outcome.ok);
-    QCOMPARE(r.outcome.message, QStringLiteral("充值完成，充值后金额为：￥160.00"));
+    QCOMPARE(r.outcome.text, QStringLiteral("充值完成，充值后金额为：￥160.00"));
     QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 160.0);
     QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 10.0);
     // The points reached MV02.
@@ -100,17 +100,17 @@ void TestMemberCards::pointsRoundHalfToEven()
 void TestMemberCards::rechargeRefusals()
 {
     RechargeShop s;
-    QCOMPARE(s.look("D1").outcome.message, QStringLiteral("此会员不是储值卡不能充值！"));
-    QCOMPARE(s.look("NOPE").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(s.look("D1").outcome.text, QStringLiteral("此会员不是储值卡不能充值！"));
+    QCOMPARE(s.look("NOPE").outcome.text, QStringLiteral("没有此会员记录！"));
     // A member whose scheme row is gone is not found either.
     s.member("C2", "无方案", "02", 0, "正常", 0, "YH77");
-    QCOMPARE(s.look("C2").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(s.look("C2").outcome.text, QStringLiteral("没有此会员记录！"));
 
     // Without a look-up, and with amounts that are no recharge.
-    QCOMPARE(recharge(s.shop(), RechargeMember(), 100).outcome.message, QStringLiteral("无此会员信息！"));
+    QCOMPARE(recharge(s.shop(), RechargeMember(), 100).outcome.text, QStringLiteral("无此会员信息！"));
     for (double bad : {0.0, -50.0, 0.00004, qQNaN(), qInf()}) {
         const RechargeResult r = recharge(s.shop(), s.look(), bad);
-        QCOMPARE(r.outcome.message, QStringLiteral("请填写充值金额！"));
+        QCOMPARE(r.outcome.text, QStringLiteral("请填写充值金额！"));
         QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
     }
     // Recharges are taken in any card state.
@@ -126,12 +126,12 @@ void TestMemberCards::failedRechargeRollsBack()
     s.settings.dCZJFMoney = 0;
     RechargeResult r = recharge(s.shop(), s.look(), 100);
     QVERIFY(!r.outcome.ok);
-    QVERIFY(r.outcome.message.startsWith(QStringLiteral("充值失败")));
+    QVERIFY(r.outcome.text.startsWith(QStringLiteral("充值失败")));
     s.settings.dCZJFMoney = 10;
     s.db().execScript(
         "create trigger nofill before insert on memfilllog begin select raise(abort,'disk full'); end");
     r = recharge(s.shop(), s.look(), 100);
-    QVERIFY(r.outcome.message.contains(QStringLiteral("disk full")));
+    QVERIFY(r.outcome.text.contains(QStringLiteral("disk full")));
     QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 50.0);
     QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 0.0);
     QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
@@ -161,7 +161,7 @@ void TestMemberCards::cardStates()
     // The walk-in member can be changed (and set back).
     QVERIFY(setCardState(s.shop(), "000", "禁用").ok);
     QVERIFY(setCardState(s.shop(), "000", "正常").ok);
-    QCOMPARE(lookupCardState(s.shop(), "NOPE").outcome.message, QStringLiteral("没有此会员记录！"));
+    QCOMPARE(lookupCardState(s.shop(), "NOPE").outcome.text, QStringLiteral("没有此会员记录！"));
     // Nothing changed: no success.
     QVERIFY(!setCardState(s.shop(), "", "正常").ok);
     QVERIFY(!setCardState(s.shop(), "GONE", "正常").ok);

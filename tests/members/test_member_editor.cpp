@@ -173,9 +173,9 @@ void TestMemberEditor::introducerIsChecked()
     s.member("1002", "挂失", "01", 0, QStringLiteral("挂失"));
     MemberRecord r = newMember("3001", "新人");
     r.introducer = introducer;
-    const Outcome o = addMember(s.shop(), r, QString());
+    const tp::Outcome o = addMember(s.shop(), r, QString());
     QVERIFY(!o.ok);
-    QCOMPARE(o.message, message);
+    QCOMPARE(o.text, message);
     QCOMPARE(o.focus, QStringLiteral("btneIntro"));
     QCOMPARE(s.count("select count(*) from memberinfo where memid='3001'"), 0);
     QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
@@ -186,8 +186,8 @@ void TestMemberEditor::duplicateIdAndFailedAddWriteNothing()
 {
     MemberShop s;
     s.member("1001", "老会员");
-    Outcome o = addMember(s.shop(), newMember("1001", "重复"), QString());
-    QCOMPARE(o.message, QStringLiteral("此会员编号已存在！"));
+    tp::Outcome o = addMember(s.shop(), newMember("1001", "重复"), QString());
+    QCOMPARE(o.text, QStringLiteral("此会员编号已存在！"));
     QCOMPARE(o.focus, QStringLiteral("edtmemid"));
 
     // A statement failing inside the transaction: no member, no recharge row, an error shown.
@@ -196,7 +196,7 @@ void TestMemberEditor::duplicateIdAndFailedAddWriteNothing()
                                      "select raise(abort,'disk full'); end"));
     o = addMember(s.shop(), storedValue("C1", 80), QString());
     QVERIFY(!o.ok);
-    QVERIFY(o.message.contains(QStringLiteral("disk full")));
+    QVERIFY(o.text.contains(QStringLiteral("disk full")));
     QCOMPARE(s.count("select count(*) from memberinfo where memid='C1'"), 0);
 }
 
@@ -302,9 +302,9 @@ void TestMemberEditor::checkOrder()
     QFETCH(QString, message);
     QFETCH(QString, caption);
     QFETCH(QString, focus);
-    const Outcome o = checkMemberInput(input);
+    const tp::Outcome o = checkMemberInput(input);
     QCOMPARE(o.ok, message.isEmpty());
-    QCOMPARE(o.message, message);
+    QCOMPARE(o.text, message);
     QCOMPARE(o.caption, caption);
     QCOMPARE(o.focus, focus);
 }
@@ -407,14 +407,14 @@ void TestMemberEditor::photoRules()
     p = loadPhotoBytes(QByteArray("GIF89a........"));
     QVERIFY(p.outcome.ok);
     QVERIFY(p.image.isNull());
-    QCOMPARE(loadPhotoBytes(QByteArray()).outcome.message, QStringLiteral("文件错误！"));
-    QCOMPARE(loadPhotoBytes(QByteArray("\xFF\xD8\xFF\xE0garbage", 11)).outcome.message,
+    QCOMPARE(loadPhotoBytes(QByteArray()).outcome.text, QStringLiteral("文件错误！"));
+    QCOMPARE(loadPhotoBytes(QByteArray("\xFF\xD8\xFF\xE0garbage", 11)).outcome.text,
              QStringLiteral("文件错误！"));
     QByteArray limit = bmp;
     limit.append(QByteArray(103423 - bmp.size(), '\0'));
     QVERIFY(loadPhotoBytes(limit).outcome.ok);
     limit.append('\0');
-    QCOMPARE(loadPhotoBytes(limit).outcome.message, QStringLiteral("文件太大！"));
+    QCOMPARE(loadPhotoBytes(limit).outcome.text, QStringLiteral("文件太大！"));
 
     QTemporaryDir dir;
     const QString big = dir.filePath("big.jpg");
@@ -422,8 +422,8 @@ void TestMemberEditor::photoRules()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(5 * 1024 * 1024, 'x'));
     f.close();
-    QCOMPARE(loadPhotoFile(big).outcome.message, QStringLiteral("文件太大！"));
-    QCOMPARE(loadPhotoFile(dir.filePath("missing.jpg")).outcome.message, QStringLiteral("文件错误！"));
+    QCOMPARE(loadPhotoFile(big).outcome.text, QStringLiteral("文件太大！"));
+    QCOMPARE(loadPhotoFile(dir.filePath("missing.jpg")).outcome.text, QStringLiteral("文件错误！"));
 }
 
 void TestMemberEditor::cardCharacters()

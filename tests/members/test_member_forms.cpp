@@ -2,6 +2,7 @@
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "ExportGrid.h"
+#include "MemberEditor.h"
 #include "MemberUi.h"
 #include "Password.h"
 #include "QueryRoutines.h"

@@ -55,9 +55,9 @@ void TestMemberLevels::nextIdFailsLoudly()
     QVERIFY_THROWS_EXCEPTION(tp::DbError, nextLevelId(s.db()));
     LevelInput in;
     in.name = "金卡";
-    const Outcome o = saveLevel(s.shop(), in);
+    const tp::Outcome o = saveLevel(s.shop(), in);
     QVERIFY(!o.ok);
-    QVERIFY(o.message.startsWith(QStringLiteral("保存失败")));
+    QVERIFY(o.text.startsWith(QStringLiteral("保存失败")));
 }
 
 void TestMemberLevels::saveLevels()
@@ -65,7 +65,7 @@ void TestMemberLevels::saveLevels()
     MemberShop s;
     LevelInput in;
     in.name = "  ";
-    QCOMPARE(saveLevel(s.shop(), in).message, QStringLiteral("请填写级别名称！"));
+    QCOMPARE(saveLevel(s.shop(), in).text, QStringLiteral("请填写级别名称！"));
     in.name = " 金卡 ";
     in.rebate = 0; // the form asks first; 0 is stored
     in.points = 500;
@@ -100,7 +100,7 @@ void TestMemberLevels::deleteLevels()
     MemberShop s;
     s.db().exec("insert into memlevel(levelid,levelname) values('MV02','空')");
     // MV01 is held by the walk-in member.
-    QCOMPARE(checkDeleteLevel(s.shop(), "MV01").message, QStringLiteral("此级别已使用，不能删除！"));
+    QCOMPARE(checkDeleteLevel(s.shop(), "MV01").text, QStringLiteral("此级别已使用，不能删除！"));
     QVERIFY(checkDeleteLevel(s.shop(), "MV02").ok);
     deleteLevel(s.shop(), "MV02");
     QCOMPARE(s.count("select count(*) from memlevel"), 1);
@@ -110,7 +110,7 @@ void TestMemberLevels::saveSchemes()
 {
     MemberShop s;
     SchemeInput in;
-    QCOMPARE(saveScheme(s.shop(), in).message, QStringLiteral("请填写名称！"));
+    QCOMPARE(saveScheme(s.shop(), in).text, QStringLiteral("请填写名称！"));
     in.name = " 满百送十 ";
     in.kind = 1;
     in.spend = 100;
@@ -147,7 +147,7 @@ void TestMemberLevels::saveSchemes()
     QCOMPARE(rs.num("iflag"), 2.0);
     QCOMPARE(rs.str("category"), QStringLiteral("消费金额转现金"));
     in.credit = -1;
-    QCOMPARE(saveScheme(s.shop(), in).message, QStringLiteral("转现金金额无效！"));
+    QCOMPARE(saveScheme(s.shop(), in).text, QStringLiteral("转现金金额无效！"));
 }
 
 void TestMemberLevels::schemeNamesStayUnique()
@@ -157,12 +157,12 @@ void TestMemberLevels::schemeNamesStayUnique()
     a.name = "甲";
     QVERIFY(saveScheme(s.shop(), a).ok);
     // A new scheme, or a renamed one, may not take a name another scheme holds.
-    QCOMPARE(saveScheme(s.shop(), a).message, QStringLiteral("此名称已经存在，请更换！"));
+    QCOMPARE(saveScheme(s.shop(), a).text, QStringLiteral("此名称已经存在，请更换！"));
     SchemeInput rename;
     rename.yhid = "YH01";
     rename.name = "甲";
-    const Outcome o = saveScheme(s.shop(), rename);
-    QCOMPARE(o.message, QStringLiteral("此名称已经存在，请更换！"));
+    const tp::Outcome o = saveScheme(s.shop(), rename);
+    QCOMPARE(o.text, QStringLiteral("此名称已经存在，请更换！"));
     QCOMPARE(o.focus, QStringLiteral("ZemLabeledEdit1"));
     QCOMPARE(s.scalar("select yhname from memyh where yhid='YH01'").toString(), QStringLiteral("无优惠"));
     // Keeping its own name is fine.
@@ -174,7 +174,7 @@ void TestMemberLevels::deleteSchemes()
 {
     MemberShop s;
     s.db().exec("insert into memyh(yhid,yhname) values('YH02','空')");
-    QCOMPARE(checkDeleteScheme(s.shop(), "YH01").message, QStringLiteral("该优惠方式已经使用，不能删除！"));
+    QCOMPARE(checkDeleteScheme(s.shop(), "YH01").text, QStringLiteral("该优惠方式已经使用，不能删除！"));
     QVERIFY(checkDeleteScheme(s.shop(), "YH02").ok);
     deleteScheme(s.shop(), "YH02");
     QCOMPARE(s.count("select count(*) from memyh"), 1);

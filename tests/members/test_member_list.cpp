@@ -122,11 +122,11 @@ void TestMemberList::deleteRules()
         "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) values('S1','2024-03-01',5,0,'1')");
     s.db().exec("insert into integralchangelog(memid,cintegral,changetype) values('F1',3,'充值积分')");
 
-    QCOMPARE(checkEditMember("000").message, QStringLiteral("系统默认数据不能修改！"));
+    QCOMPARE(checkEditMember("000").text, QStringLiteral("系统默认数据不能修改！"));
     QVERIFY(checkEditMember("F1").ok);
-    QCOMPARE(checkDeleteMember(s.shop(), "000").message, QStringLiteral("系统默认会员，不能删除！"));
-    QCOMPARE(deleteMember(s.shop(), "S1").message, QStringLiteral("此会员已存在消费消费记录，不能删除！"));
-    QCOMPARE(deleteMember(s.shop(), "R1").message, QStringLiteral("此会员已存在消费消费记录，不能删除！"));
+    QCOMPARE(checkDeleteMember(s.shop(), "000").text, QStringLiteral("系统默认会员，不能删除！"));
+    QCOMPARE(deleteMember(s.shop(), "S1").text, QStringLiteral("此会员已存在消费消费记录，不能删除！"));
+    QCOMPARE(deleteMember(s.shop(), "R1").text, QStringLiteral("此会员已存在消费消费记录，不能删除！"));
     QCOMPARE(s.count("select count(*) from memberinfo where memid in ('000','S1','R1')"), 3);
 
     QVERIFY(deleteMember(s.shop(), "F1").ok);
@@ -222,7 +222,7 @@ void TestMemberList::textLists()
     QCOMPARE(r.bytes, tp::toGbk(lines.join("\r\n") + "\r\n"));
     // A day without birthdays has nothing to export.
     if (kind >= 10)
-        QCOMPARE(memberTextList(s.shop(), TextList(kind), QDate(2024, 7, 1)).outcome.message,
+        QCOMPARE(memberTextList(s.shop(), TextList(kind), QDate(2024, 7, 1)).outcome.text,
                  QStringLiteral("没有数据可导出！"));
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class TACategoryPanel;
+class TAEditPanel;
+class TButton;
+class TSendSMSFrm;
+
+// Imports contacts from the first sheet of a workbook (columns "联系人" and "联系电话") into
+// the recipient list of the sending window that opened it.
+class TImportFrm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TImportFrm(TSendSMSFrm* sender);
+
+    // Answers the open dialog in place of the user (tests); empty: the real dialog.
+    using OpenDialogHook = std::function<QString()>;
+    static void setOpenDialogHook(OpenDialogHook hook);
+
+    QString fileName() const;
+
+public slots:
+    void AEditPanel1LabelOnClick();
+    void AEditPanel1LabValueOnClick();
+    void Button1Click();
+
+private:
+    void showSheet();
+
+    TSendSMSFrm* m_sender;
+    TACategoryPanel* filePanel = nullptr;     // ACategoryPanel1
+    TAEditPanel* fileEdit = nullptr;          // AEditPanel1
+    TACategoryPanel* contentPanel = nullptr;  // ACategoryPanel2
+    QTableWidget* sheetGrid = nullptr;        // DBGridEh1
+    TACategoryPanel* progressPanel = nullptr; // ACategoryPanel3
+    QProgressBar* progressGauge = nullptr;    // Gauge1
+    TButton* importButton = nullptr;          // Button1
+    QPushButton* templateButton = nullptr;    // hidden
+};
