@@ -5,6 +5,7 @@
 #include "DatabaseCheck.h"
 #include "GoodsIndex.h"
 #include "GuardedApplication.h"
+#include "IniFile.h"
 #include "Lunar.h"
 #include "MemberIndex.h"
 #include "MemberLookup.h"
@@ -135,6 +136,9 @@ int runGuardedEntrySequence()
 {
     try {
         return runEntrySequence();
+    } catch (const SettingsFileError& e) {
+        MsgBox::error(nullptr, e.message());
+        return 1;
     } catch (const std::exception&) {
         // A damaged file can fail a query before its check has answered: its message then.
         if (DM && !DM->awaitDamageCheck()) {

@@ -17,9 +17,11 @@
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
+#include "TDuiHuanFrm.h"
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
+#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
@@ -34,6 +36,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -285,7 +288,7 @@ void TForm1::buildMenus()
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
     QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105);
+    addCommand(day, QStringLiteral("积分兑换商品"), 105, [this] { TDuiHuanFrm::ShowDuiHuan(this); });
     day->addSeparator();
     addCommand(day, QStringLiteral("费用支出"), 104);
     addCommand(day, QStringLiteral("费用收入"), 103);
@@ -315,7 +318,7 @@ void TForm1::buildMenus()
     addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
     addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
     addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0);
+    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
     mem->addSeparator();
     addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
     addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));
@@ -382,9 +385,19 @@ void TForm1::buildMenus()
     smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
 
     QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    addCommand(help, QStringLiteral("系统帮助"), 0,
-               [] { tp::openWithDesktop(AppPath + QStringLiteral("help.chm")); });
-    addCommand(help, QStringLiteral("软件主页"), 0, [] { tp::openWithDesktop(QLatin1String(kHomePage)); });
+    // Without a help file or a program that opens it, the command says so.
+    addCommand(help, QStringLiteral("系统帮助"), 0, [this] {
+        const QString file = QDir::toNativeSeparators(AppPath + QStringLiteral("help.chm"));
+        if (!QFileInfo::exists(file))
+            tp::MsgBox::error(this, QStringLiteral("没有找到帮助文件 %1！").arg(file));
+        else if (!tp::openWithDesktop(file))
+            tp::MsgBox::error(this, QStringLiteral("没有可以打开帮助文件 %1 的程序！").arg(file));
+    });
+    addCommand(help, QStringLiteral("软件主页"), 0, [this] {
+        if (!tp::openWithDesktop(QLatin1String(kHomePage)))
+            tp::MsgBox::error(
+                this, QStringLiteral("没有可以打开软件主页 %1 的浏览器！").arg(QLatin1String(kHomePage)));
+    });
     help->addSeparator();
     addCommand(help, QStringLiteral("关于软件"), 0);
 }

@@ -96,6 +96,7 @@ extern TForm1* Form1;
 
 namespace tp
 {
-// The colour of every page (15331304 as the classic BGR value).
+// The colour of every page: RGB (232, 239, 233), stored in old settings as the number 15331304
+// (blue, green and red bytes, red lowest).
 QColor pageColour();
 } // namespace tp

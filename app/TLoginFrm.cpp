@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TLoginFrm::TLoginFrm(QWidget* parent) : TBaseFrm(parent)
@@ -177,6 +179,19 @@ void TLockSysFrm::showEvent(QShowEvent* event)
     passwordEdit->setFocus();
 }
 
+void TLockSysFrm::changeEvent(QEvent* event)
+{
+    TBaseFrm::changeEvent(event);
+    // Minimised through the window manager's menu: shown again at once, over everything.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+            show();
+            raise();
+            activateWindow();
+        });
+}
+
 void TLockSysFrm::closeEvent(QCloseEvent* event)
 {
     // The close box goes through the same check and never unlocks.
@@ -190,6 +205,20 @@ void ShowLockScreen()
     // Cover the screen the program is on.
     if (QWidget* window = QApplication::activeWindow())
         frm.setScreen(window->screen());
-    frm.setWindowState(Qt::WindowFullScreen);
-    frm.exec();
+    // Nothing of the program's other windows shows while it is locked, whatever the window
+    // manager does with the lock: they are hidden until it opens.
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &frm && w->isVisible() && !w->isMinimized()) {
+            hidden << w;
+            w->hide();
+        }
+    // Hidden by anything but the password, the lock shows again.
+    do {
+        frm.setWindowState(Qt::WindowFullScreen);
+        frm.exec();
+    } while (frm.result() != QDialog::Accepted);
+    for (const QPointer<QWidget>& w : hidden)
+        if (w)
+            w->show();
 }

@@ -3,9 +3,11 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--reports]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--stock]
+//                   [--reports]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --moves runs only the member moves and points (MovesBench.cpp).
 // --reports runs only the reports (ReportsBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
@@ -30,6 +32,7 @@
 #include "MemberIndex.h"
 #include "MemberList.h"
 #include "MemberSearch.h"
+#include "MovesBench.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -277,6 +280,11 @@ int main(int argc, char** argv)
         delete DM;
         return 0;
     }
+    if (args.contains("--moves")) {
+        bench::benchMoves(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
     if (args.contains("--stock")) {
         Shop shop = currentShop();
         bench::benchStock(shop, today, small);
@@ -329,8 +337,8 @@ int main(int argc, char** argv)
     const qint64 indexBytes = goods::GoodsIndex::of(DM->ADOConnection1).memoryBytes();
     const qint64 rssWithIndex = residentKb();
 
-    // The Part's statement as a competent engineer writes it for one answer: at most two ids,
-    // no order (none is asked), then the one row, its promotion and its stock.
+    // The window's own lookup statement as a competent engineer writes it for one answer: at
+    // most two ids, no order (none is asked), then the one row, its promotion and its stock.
     Raw sqlMatch(
         db, "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
             "or barcode like ?1 or spec like ?1) limit 2");
@@ -1008,6 +1016,7 @@ int main(int argc, char** argv)
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
     bench::benchReports(currentShop(), today, small);
+    bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));

@@ -1,4 +1,5 @@
 #include "BillQuery.h"
+#include "SearchText.h"
 
 #include "ChineseCapitals.h"
 #include "Clock.h"
@@ -14,7 +15,7 @@ namespace
 
 QString like(const QString& text)
 {
-    return QStringLiteral("%") + text.trimmed() + QStringLiteral("%");
+    return containsPattern(text.trimmed());
 }
 
 QString typePattern(BillMode mode, int kind)
@@ -95,8 +96,15 @@ QString deleteBill(const Shop& shop, const QString& transcode, const QString& re
     if (reason.trimmed().isEmpty())
         return QStringLiteral("没有填写删除原因，不能删除！");
     Connection& db = shop.db;
+    QString refusal;
     try {
         inTransaction(db, [&] {
+            // A bill deleted meanwhile (another window, another till) is not deleted again.
+            if (db.query(QStringLiteral("select transcode from transinfo where transcode=:tc"), {transcode})
+                    .rowCount() == 0) {
+                refusal = QStringLiteral("此单据已不存在！");
+                return;
+            }
             // The member is the document's own (read before it goes): a card change moves the
             // documents to the new id while the points rows keep the old one.
             const QVariant member =
@@ -132,7 +140,7 @@ QString deleteBill(const Shop& shop, const QString& transcode, const QString& re
     } catch (const DbError& e) {
         return e.message();
     }
-    return {};
+    return refusal;
 }
 
 BillReceipt billReceipt(const Shop& shop, const QString& transcode)

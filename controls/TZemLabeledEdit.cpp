@@ -70,6 +70,9 @@ void TZemLabeledEdit::placeLabel()
 {
     if (!m_label)
         return;
+    // A label the form lays out itself (in another row than the edit's) stays where it is.
+    if (m_label->parentWidget() && inLayout(m_label->parentWidget()->layout(), m_label))
+        return;
     if (m_label->parentWidget() != parentWidget())
         m_label->setParent(parentWidget());
     if (!parentWidget())

@@ -35,38 +35,33 @@ double RoundFloat(int digits, double value)
 
 double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount)
 {
-    double r = 0.0;
-    bool haveR = false;
-    try {
-        r = RoundFloat(5, amount / quantity);
-        haveR = std::isfinite(r);
-        const tp::Recordset rs = tp::openQuery(
-            db,
-            QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
-                           "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
-                           "on T2.transcode=T3.transcode where T2.goodsid=G.goodsid) as gnum "
-                           "from goodsinfo G where G.goodsid=:gid"),
-            {goodsId});
-        if (!rs)
-            return r;
-        const double s = rs.num(QStringLiteral("gnum"));
-        const double c = rs.num(QStringLiteral("costprice"));
-        const double t = tp::roundDecimal(s + quantity, 6);
-        double result = r;
-        if (tp::roundDecimal(s, 6) == 0)
-            result = r;
-        else if (t < 0)
-            result = c;
-        else if (t > 0 && t < quantity && tp::isZeroMoney(amount))
-            result = RoundFloat(5, c / t);
-        else if (t > 0 && t > quantity && !tp::isZeroMoney(amount))
-            result = RoundFloat(5, (s * c + amount) / t);
-        if (!std::isfinite(result) || result < 0)
-            return c;
-        return result;
-    } catch (const std::exception&) {
-        return haveR ? r : 0.0;
-    }
+    // Called inside the writes of a document: a failing read raises (the write rolls back), it
+    // never answers a cost made up without the stock.
+    const double r = RoundFloat(5, amount / quantity);
+    const tp::Recordset rs = tp::openQuery(
+        db,
+        QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
+                       "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
+                       "on T2.transcode=T3.transcode where T2.goodsid=G.goodsid) as gnum "
+                       "from goodsinfo G where G.goodsid=:gid"),
+        {goodsId});
+    if (!rs)
+        return r;
+    const double s = rs.num(QStringLiteral("gnum"));
+    const double c = rs.num(QStringLiteral("costprice"));
+    const double t = tp::roundDecimal(s + quantity, 6);
+    double result = r;
+    if (tp::roundDecimal(s, 6) == 0)
+        result = r;
+    else if (t < 0)
+        result = c;
+    else if (t > 0 && t < quantity && tp::isZeroMoney(amount))
+        result = RoundFloat(5, c / t);
+    else if (t > 0 && t > quantity && !tp::isZeroMoney(amount))
+        result = RoundFloat(5, (s * c + amount) / t);
+    if (!std::isfinite(result) || result < 0)
+        return c;
+    return result;
 }
 
 void UpdateMemberLevel(tp::Connection& db, const QString& memberId)
@@ -94,7 +89,13 @@ bool CheckStockQty(const QString& goodsId, double& stock, double need)
 
 double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount)
 {
-    return CalcAvgCostPrice(tp::dataModuleConnection(), goodsId, quantity, amount);
+    // Outside a write a failed read answers the new lines' own price.
+    try {
+        return CalcAvgCostPrice(tp::dataModuleConnection(), goodsId, quantity, amount);
+    } catch (const std::exception&) {
+        const double r = RoundFloat(5, amount / quantity);
+        return std::isfinite(r) ? r : 0.0;
+    }
 }
 
 void UpdateMemberLevel(const QString& memberId)

@@ -15,7 +15,9 @@ bool CheckStockQty(tp::Connection& db, const QString& goodsId, double& stock, do
 bool CheckStockQty(const QString& goodsId, double& stock, double need); // on the data module
 
 // Moving-average cost price per unit after a purchase of `quantity` for `amount`.
-// Never negative: where the average would fall below 0 the current cost stays.
+// Never negative: where the average would fall below 0 the current cost stays. A failed read
+// raises DbError (inside a document's writes, the save rolls back); the data module's version
+// answers amount / quantity instead.
 double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount);
 double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount); // on the data module
 

@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <cmath>
 #include <stdexcept>
 
 namespace tp
@@ -20,6 +21,12 @@ QStringList IniFile::load(bool forWrite) const
             throw FileWriteError(QStringLiteral("无法读取文件：%1（%2）").arg(m_fileName, f.errorString()));
         return {};
     }
+    // A settings file is a few kilobytes: a far larger one is no settings file (a damaged
+    // disk, a wrong copy), refused at once and by name.
+    if (f.size() > kSettingsFileLimit)
+        throw SettingsFileError(QStringLiteral("设置文件 %1 有 %2 字节，不是程序的设置文件，请检查或删除它。")
+                                    .arg(m_fileName)
+                                    .arg(f.size()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -139,7 +146,7 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     const QString s = readString(section, key, QString());
     bool ok = false;
     const double v = s.toDouble(&ok);
-    return ok ? v : def;
+    return ok && std::isfinite(v) ? v : def;
 }
 
 QStringList IniFile::readSection(const QString& section) const

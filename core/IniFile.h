@@ -4,14 +4,33 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace tp
 {
 
-// A small INI reader/writer in the manner of the classic profile API: sections and keys
-// are found without regard to case, every other key, section and line of the file is
-// kept, and each write goes to the file at once. Files are read as UTF-8, or as GBK when
-// they are not valid UTF-8; they are written as UTF-8.
+// The largest file the settings reader takes (bytes).
+constexpr qint64 kSettingsFileLimit = 1024 * 1024;
+
+// A settings file that is no settings file (far larger than any): its message names it.
+class SettingsFileError : public std::runtime_error
+{
+public:
+    explicit SettingsFileError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A small INI reader and writer: sections and keys are found without regard to case, every
+// other key, section and line of the file is kept, and each write rewrites the file at once.
+// Files are read as UTF-8, or as GBK when they are not valid UTF-8; they are written as
+// UTF-8. A number that is not a finite number reads as the default; a file larger than
+// kSettingsFileLimit raises SettingsFileError.
 class IniFile
 {
 public:

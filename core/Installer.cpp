@@ -32,19 +32,14 @@ bool installShop(const QString& programFolder)
     if (!dir.mkpath(QStringLiteral("data")))
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(dir.filePath("data")).toStdString());
 
-    // setup.ini holds the database key: it is the owner's alone before the key is written.
+    // The database is built first, under a temporary name, and setup.ini is written last: a
+    // failed install (a full disk) leaves no key naming a database that is not there, and no
+    // half-made database. The failure's reason goes to the caller.
     const QString iniPath = dir.filePath(QStringLiteral("setup.ini"));
-    if (!QFileInfo::exists(iniPath))
-        writeFileSafely(iniPath, QByteArray(), 0600);
-    QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     IniFile ini(iniPath);
-    QString key = ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString());
-    if (!ini.valueExists(QStringLiteral("setup"), QStringLiteral("dbpsw"))) {
-        key = newDatabasePassword();
-        ini.writeString(QStringLiteral("setup"), QStringLiteral("dbpsw"), key);
-    }
-
-    // Build under a temporary name, so a failed install leaves no half-made database.
+    const bool hasKey = ini.valueExists(QStringLiteral("setup"), QStringLiteral("dbpsw"));
+    const QString key = hasKey ? ini.readString(QStringLiteral("setup"), QStringLiteral("dbpsw"), QString())
+                               : newDatabasePassword();
     const QString tmpPath = dbPath + QStringLiteral(".new");
     QFile::remove(tmpPath);
     try {
@@ -52,8 +47,16 @@ bool installShop(const QString& programFolder)
         db.create(tmpPath, key);
         Schema::create(db);
         db.close();
+        if (!hasKey) {
+            // setup.ini holds the database key: it is the owner's alone before the key is written.
+            if (!QFileInfo::exists(iniPath))
+                writeFileSafely(iniPath, QByteArray(), 0600);
+            QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ini.writeString(QStringLiteral("setup"), QStringLiteral("dbpsw"), key);
+        }
     } catch (...) {
         QFile::remove(tmpPath);
+        QFile::remove(tmpPath + QStringLiteral("-journal"));
         throw;
     }
     if (!QFile::rename(tmpPath, dbPath)) {

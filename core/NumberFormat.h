@@ -5,9 +5,8 @@
 namespace tp
 {
 
-// Number display patterns in the manner of the classic FormatFloat, read alike by the grids
-// and their footers, the report fields and the number edits: e.g. "0.00", "#,##0.00",
-// "0.##", "￥0.00", "共：0个记录".
+// Number display patterns, read alike by the grids and their footers, the report fields and
+// the number edits: e.g. "0.00", "#,##0.00", "0.##", "￥0.00", "共：0个记录".
 //
 // A pattern has up to three sections "positive;negative;zero" built of the digit
 // placeholders "0" (always shown) and "#" (shown when needed), the decimal point ".", the

@@ -1,9 +1,12 @@
+#define SQLITE_HAS_CODEC 1
 #include "QueryModel.h"
 
 #include "Connection.h"
 #include "DbError.h"
 #include "Progress.h"
 #include "Recordset.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 
@@ -14,6 +17,36 @@ namespace
 {
 // Pages at the start of the result read with LIMIT/OFFSET before the keys are read.
 constexpr int OffsetPages = 4;
+
+// The declared type of each column of a statement, as SQLite reads it through sub-queries and
+// joins (empty for an expression, whose type the statement does not say).
+QStringList declaredTypes(Connection& db, const QString& sql)
+{
+    QStringList types;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3_finalize(stmt);
+        throw DbError(message);
+    }
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        types << QString::fromUtf8(sqlite3_column_decltype(stmt, c)).toUpper();
+    sqlite3_finalize(stmt);
+    return types;
+}
+
+// Whether a column of this declared type holds numbers: not text and not bytes (the rules of
+// SQLite's column affinity); an expression's column is summed.
+bool summable(const QString& type)
+{
+    if (type.isEmpty())
+        return true;
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    return !type.contains(QLatin1String("CHAR")) && !type.contains(QLatin1String("CLOB")) &&
+           !type.contains(QLatin1String("TEXT")) && !type.contains(QLatin1String("BLOB"));
+}
 } // namespace
 
 QString quoteIdentifier(const QString& name)
@@ -77,6 +110,7 @@ void QueryModel::shareQuery(const QueryModel& other)
     m_fields = other.m_fields;
     m_titles = other.m_titles;
     m_moneyFields = other.m_moneyFields;
+    m_sumFields = other.m_sumFields;
     m_sortField = other.m_sortField;
     m_sortOrder = other.m_sortOrder;
     m_rowCount = other.m_rowCount;
@@ -121,13 +155,17 @@ QString QueryModel::aggregateSql() const
 
 void QueryModel::runAggregate()
 {
-    // Only columns that hold numbers are summed: a text column (a name from a joined table)
-    // would make the database read what the count does not need.
-    const Recordset first = m_db.query(QStringLiteral("SELECT * FROM (%1) LIMIT 1").arg(m_sql), m_params);
+    // Only the columns named, or else those that hold numbers by their declared type, are
+    // summed (never by what one row holds): a text column (a name from a joined table) would
+    // make the database read what the count does not need.
     m_summed.clear();
-    for (int c = 0; c < m_fields.size(); ++c) {
-        const QVariant v = first.rowCount() ? first.value(0, c) : QVariant();
-        m_summed << (v.isNull() || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double);
+    if (!m_sumFields.isEmpty()) {
+        for (const QString& f : std::as_const(m_fields))
+            m_summed << m_sumFields.contains(f.toLower());
+    } else {
+        const QStringList types = declaredTypes(m_db, QStringLiteral("SELECT * FROM (%1)").arg(m_sql));
+        for (int c = 0; c < m_fields.size(); ++c)
+            m_summed << summable(types.value(c));
     }
     const Recordset rs = m_db.query(aggregateSql(), m_params);
     m_rowCount = rs.rowCount() ? int(variantNumber(rs.value(0, 0))) : 0;
@@ -151,6 +189,13 @@ void QueryModel::setTitle(const QString& field, const QString& title)
     const int col = fieldColumn(field);
     if (col >= 0)
         emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+void QueryModel::setSumFields(const QStringList& fields)
+{
+    m_sumFields.clear();
+    for (const QString& f : fields)
+        m_sumFields << f.toLower();
 }
 
 void QueryModel::setMoneyFields(const QStringList& fields)

@@ -17,8 +17,8 @@ class Progress;
 // A read-only table model over a SELECT with bound values, for lists that grow with the shop.
 // It never holds the whole result:
 //  - the row count, and the sums of the result's columns, come from one aggregate query over
-//    the whole result (count(*) and total() of every column that holds numbers), run once per
-//    setQuery/refresh;
+//    the whole result (count(*) and total() of the columns named by setSumFields, or else of
+//    every column not declared as text), run once per setQuery/refresh;
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
 //  - the first pages are read with LIMIT/OFFSET; a page further down makes the model read
@@ -64,6 +64,10 @@ public:
     QStringList fieldNames() const { return m_fields; }
     int fieldColumn(const QString& field) const; // -1 when the result has no such column
     void setTitle(const QString& field, const QString& title);
+    // The columns to sum, named by the caller (set before setQuery, or refresh after); none named:
+    // every column the statement does not declare as text or bytes (an expression's type is
+    // unknown: it is summed).
+    void setSumFields(const QStringList& fields);
     // Fields whose sums are money: rounded as money is (4 decimals); other sums are rounded
     // at 10 decimals to drop binary noise.
     void setMoneyFields(const QStringList& fields);
@@ -132,12 +136,13 @@ private:
     int m_keyColumn = -1;
     QHash<QString, QString> m_titles; // lower-case field -> title
     QStringList m_moneyFields;        // lower case
+    QStringList m_sumFields;          // lower case; empty: by declared type
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     int m_rowCount = 0;
     QVector<double> m_sums;
-    QVector<bool> m_summed; // columns whose first row held a number (or nothing)
+    QVector<bool> m_summed; // columns named, or not declared as text
 
     int m_pageSize = 200;
     int m_maxPages = 24;

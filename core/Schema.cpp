@@ -364,6 +364,11 @@ static QStringList indexStatements(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_dueinfo_party ON dueinfo(csid, duedate)",
         "CREATE INDEX IF NOT EXISTS ix_tmpdetail_code ON tmptransdetail(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_tmpinfo_party ON tmptransinfo(csid)",
+        // The member list's filter of members with or without sales in a period asks, per
+        // member, for a sale or sale return in the range: this index of the sales alone
+        // answers it without reading a document row (the type is in it for the check).
+        "CREATE INDEX IF NOT EXISTS ix_transinfo_sales ON transinfo(csid, transdate, transtype) WHERE "
+        "transtype like '销售%'",
         // goods and members
         "CREATE INDEX IF NOT EXISTS ix_goods_barcode ON goodsinfo(barcode)",
         "CREATE INDEX IF NOT EXISTS ix_goods_jianma ON goodsinfo(gjianma COLLATE NOCASE)",

@@ -37,6 +37,13 @@ void TDM::DataModuleCreate(DamageCheck check)
     m_upgradeError.clear();
     m_damageCheck.reset();
     m_repairsPending = false;
+    // SQLite takes an empty file for an empty database: a file too small to hold one page is
+    // a damaged copy (never opened, so nothing is written into it).
+    if (const QFileInfo file(m_dbPath); file.exists() && file.size() < 512) {
+        m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder,
+                                                      QStringLiteral("文件只有 %1 字节").arg(file.size()));
+        return;
+    }
     try {
         ADOConnection1.open(m_dbPath, m_key);
     } catch (const tp::DbError& e) {

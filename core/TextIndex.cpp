@@ -1,5 +1,6 @@
 #define SQLITE_HAS_CODEC 1
 #include "TextIndex.h"
+#include "SearchText.h"
 
 #include "Connection.h"
 #include "DbError.h"
@@ -81,7 +82,7 @@ bool needsStatement(const QString& text)
 TextMatch matchByStatement(Connection& db, const QString& text, int patterns, const QString& matchSql,
                            const QString& countSql, int limit, bool countAll)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString pattern = containsPattern(text);
     QVariantList params;
     for (int i = 0; i < patterns; ++i)
         params << pattern;
@@ -100,7 +101,69 @@ TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
 {
 }
 
-TextIndex::~TextIndex() = default;
+void textIndexWritten(sqlite3_context* context, int argc, sqlite3_value** argv);
+
+TextIndex::~TextIndex()
+{
+    // The triggers stay with the connection: their function no longer reaches this index.
+    if (m_watching && m_db.handle() == m_watching)
+        sqlite3_create_function_v2(m_watching, ("tp_written_" + m_spec.table).constData(), 1, SQLITE_UTF8,
+                                   nullptr, &textIndexWritten, nullptr, nullptr, nullptr);
+}
+
+void textIndexWritten(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* index = static_cast<TextIndex*>(sqlite3_user_data(context));
+    if (!index)
+        return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        index->written(nullptr, 0);
+    else
+        index->written(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                       sqlite3_value_bytes(argv[0]));
+}
+
+void TextIndex::written(const char* key, int bytes)
+{
+    if (m_state == State::Empty)
+        return;
+    if (!key) {
+        reset(); // a watched table: which rows qualify may have changed anywhere
+        return;
+    }
+    m_dirty.insert(QString::fromUtf8(key, bytes));
+    if (size_t(m_dirty.size()) > kMaxChangedItems)
+        reset(); // a write of many rows: building again is quicker than reading each
+}
+
+bool TextIndex::watchWrites()
+{
+    if (m_watching && m_db.handle() == m_watching)
+        return true;
+    if (!m_db.isOpen() || m_db.inTransaction())
+        return false;
+    sqlite3* db = m_db.handle();
+    const QByteArray function = "tp_written_" + m_spec.table;
+    if (sqlite3_create_function_v2(db, function.constData(), 1, SQLITE_UTF8, this, &textIndexWritten, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    QByteArray sql;
+    auto trigger = [&](const QByteArray& table, const char* event, const QByteArray& body) {
+        sql += "create temp trigger if not exists tp_watch_" + m_spec.table + "_" + table + "_" + event +
+               " after " + event + " on main." + table + " begin " + body + "; end;";
+    };
+    const QByteArray key = m_spec.key;
+    trigger(m_spec.table, "insert", "select " + function + "(new." + key + ")");
+    trigger(m_spec.table, "update",
+            "select " + function + "(old." + key + "), " + function + "(new." + key + ")");
+    trigger(m_spec.table, "delete", "select " + function + "(old." + key + ")");
+    for (const QByteArray& table : m_spec.watched)
+        for (const char* event : {"insert", "update", "delete"})
+            trigger(table, event, "select " + function + "(null)");
+    m_db.execScript(QString::fromUtf8(sql));
+    m_watching = db;
+    return true;
+}
 
 QByteArray TextIndex::selectSql() const
 {
@@ -125,7 +188,7 @@ void TextIndex::reset()
 
 void TextIndex::startBuilding()
 {
-    if (m_state != State::Empty || !m_db.isOpen())
+    if (m_state != State::Empty || !m_db.isOpen() || !watchWrites())
         return;
     reset();
     m_state = State::Building;
@@ -168,6 +231,8 @@ void TextIndex::slice()
 void TextIndex::buildNow()
 {
     reset();
+    if (!watchWrites())
+        throw DbError(QStringLiteral("The text index is built outside a transaction"));
     m_state = State::Building;
     try {
         m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
@@ -325,9 +390,10 @@ bool TextIndex::inColumns(const char* row, const char* hit, std::uint32_t column
     return (columns >> column) & 1u;
 }
 
-std::optional<TextMatch> TextIndex::match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
-                                          int limit, bool countAll)
+std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t columns,
+                                          std::uint8_t conditions, int limit, bool countAll)
 {
+    const QString text = boundedSearchText(typed); // as the statements bound it
     if (needsStatement(text))
         return std::nullopt;
     if (m_state != State::Ready) {

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_context;
+struct Mem;
+typedef struct Mem sqlite3_value; // as <sqlite3.h> declares it
+
 namespace tp
 {
 
@@ -26,6 +31,7 @@ struct TextIndexSpec {
     QByteArray key;   // e.g. "goodsid"; also the first of `columns`
     std::vector<QByteArray> columns;
     std::vector<QByteArray> conditions; // at most 7
+    std::vector<QByteArray> watched;    // other tables the conditions read
 };
 
 struct TextMatch {
@@ -41,14 +47,14 @@ struct TextMatch {
 // holding "%" or "_" (wildcards to LIKE) or a zero byte is left to the statement.
 //
 // It is built in slices from the event loop (startBuilding) or at once (buildNow); until it
-// is ready the caller's statement serves. It stays current by
-//  - changed(key): the program's own writes call it for every key they add, edit or delete
-//    (a key change: the old and the new key); it may be called inside the write's
-//    transaction or after it: the rows are read again at the next lookup made outside a
-//    transaction;
-//  - invalidate(): a write that touches many rows (an import, a restore) rebuilds it;
+// is ready the caller's statement serves. It stays current without the writers' help:
+//  - triggers of the connection's own (TEMP, made when the build starts) see every write to
+//    the table and to the watched tables on this connection: a row added, edited or deleted
+//    is read again (the old and the new key), a write to a watched table rebuilds it; rows are
+//    read again at the next lookup made outside a transaction, so a rollback is seen too;
 //  - PRAGMA data_version, checked at every lookup: a change that another connection
 //    committed rebuilds it.
+// changed(key) and invalidate() remain for a writer that wants to say so itself.
 class TextIndex
 {
 public:
@@ -81,6 +87,12 @@ public:
 
 private:
     enum class State { Empty, Building, Ready };
+    // Makes the triggers that tell the index of this connection's writes; false inside a
+    // transaction (a rollback would take them away again), where nothing is built.
+    bool watchWrites();
+    // Told by the triggers of a written row (key null: a write to a watched table).
+    void written(const char* key, int bytes);
+    friend void textIndexWritten(sqlite3_context* context, int argc, sqlite3_value** argv);
     static constexpr std::uint8_t kGone = 0x80;
 
     // Built rows: the lowered texts of each row, "c1\0c2\0...\0", one after the other in key
@@ -119,6 +131,7 @@ private:
     std::map<std::string, Item> m_items; // replacements and additions since the build
     QSet<QString> m_dirty;               // keys to read again
     std::shared_ptr<bool> m_alive;       // lets a scheduled slice see that the index went
+    sqlite3* m_watching = nullptr;       // the connection whose writes the triggers tell
 };
 
 // Lowers ASCII letters as LIKE and NOCASE do; every other byte stays.

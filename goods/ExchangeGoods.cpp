@@ -1,4 +1,5 @@
 #include "ExchangeGoods.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 
@@ -97,7 +98,7 @@ Outcome deleteExchangeGoods(Shop& shop, const QString& goodsId)
 
 GoodsStatement exchangeGoodsQuery(const QString& filter)
 {
-    const QString like = QLatin1Char('%') + filter + QLatin1Char('%');
+    const QString like = containsPattern(filter);
     return {QStringLiteral("select * from changegoodsinfo where goodsid like :gid or goodsname like :gn or "
                            "gjianma like :jm order by goodsid"),
             {like, like, like}};

@@ -1,5 +1,7 @@
 #include "GoodsCatalog.h"
+#include "CategorySubtree.h"
 #include "GoodsIndex.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 #include "Pinyin.h"
@@ -202,8 +204,36 @@ QString categoryPattern(const QString& categoryId, bool hasChildren)
 {
     if (categoryId.isEmpty())
         return QStringLiteral("%");
-    return hasChildren ? categoryId + QLatin1Char('%') : categoryId;
+    const QString escaped = likeLiteral(categoryId);
+    return hasChildren ? escaped + QLatin1Char('%') : escaped;
 }
+
+namespace
+{
+// The condition on T1.gcid of a category pattern: every category, a subtree or one category
+// compared by value; a pattern of another shape is matched as LIKE matches it.
+GoodsStatement patternCondition(const QString& pattern)
+{
+    if (pattern == QLatin1String("%"))
+        return {QStringLiteral("T1.gcid is not null"), {}};
+    QString id;
+    bool prefix = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            id += pattern.at(++i);
+        } else if (c == QLatin1Char('%') && i == pattern.size() - 1) {
+            prefix = true;
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            return {QStringLiteral("T1.gcid like :cid escape '\\'"), {pattern}};
+        } else {
+            id += c;
+        }
+    }
+    const tp::Statement c = categoryCondition(QStringLiteral("T1.gcid"), id, prefix);
+    return {c.sql, c.params};
+}
+} // namespace
 
 namespace
 {
@@ -216,9 +246,11 @@ GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, G
     QString sql =
         QLatin1String(kListSelect) +
         QStringLiteral("where (T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
-                       "T1.barcode like :bc) and T1.gcid like :gcid");
-    const QString like = QLatin1Char('%') + findText + QLatin1Char('%');
-    QVariantList params{like, like, like, like, pattern};
+                       "T1.barcode like :bc) and ");
+    const GoodsStatement category = patternCondition(pattern);
+    sql += category.sql;
+    const QString like = containsPattern(findText);
+    QVariantList params = QVariantList{like, like, like, like} + category.params;
     if (state != GoodsState::All) {
         sql += QStringLiteral(" and T1.isstop=:st");
         params << (state == GoodsState::Stopped ? 1 : 0);
@@ -240,7 +272,8 @@ int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goods
 
 GoodsStatement categoryGoodsQuery(const QString& pattern)
 {
-    return {QLatin1String(kListSelect) + QStringLiteral("where T1.gcid like :gcid"), {pattern}};
+    const GoodsStatement category = patternCondition(pattern);
+    return {QLatin1String(kListSelect) + QStringLiteral("where ") + category.sql, category.params};
 }
 
 int setCategoryGoodsFlag(Shop& shop, const QString& categoryId, CategoryFlag flag)
@@ -270,8 +303,9 @@ Outcome changePrices(Shop& shop, const PriceChange& change, int* changed)
     QVariantList params{change.percent / 100.0};
     QStringList conditions;
     if (change.byCategory) {
-        conditions << QStringLiteral("gcid like :gcid");
-        params << change.categoryId + QLatin1Char('%');
+        const tp::Statement category = categoryCondition(QStringLiteral("gcid"), change.categoryId, true);
+        conditions << category.sql;
+        params << category.params;
     } else {
         conditions << QStringLiteral("1=1");
     }

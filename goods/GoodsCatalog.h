@@ -74,8 +74,10 @@ int countRows(Shop& shop, const GoodsStatement& query);
 // State filter of the goods list: 正常, 停用, 所有.
 enum class GoodsState { Active = 0, Stopped = 1, All = 2 };
 
-// The LIKE pattern of a category in the goods list: all categories ("%") without one,
-// the id followed by "%" for a category with sub-categories, the id alone for a leaf.
+// The pattern of a category in the goods list: all categories ("%") without one, the id
+// followed by "%" for a category with sub-categories, the id alone for a leaf; a backslash,
+// "%" and "_" of the id are escaped with a backslash (ids are plain text). The list compares
+// the id exactly or as a prefix (categoryCondition, CategorySubtree.h).
 QString categoryPattern(const QString& categoryId, bool hasChildren);
 
 // The goods list: goods of an existing category matching the pattern whose id, name,

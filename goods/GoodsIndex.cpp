@@ -20,7 +20,8 @@ tp::TextIndexSpec goodsSpec()
     return {"goodsinfo",
             "goodsid",
             {"goodsid", "goodsname", "gjianma", "barcode", "spec"},
-            {"ifnull(T1.isstop,0)=0", "T1.isingoods=1", "T1.isstop=0"}};
+            {"ifnull(T1.isstop,0)=0", "T1.isingoods=1", "T1.isstop=0"},
+            {}}; // the conditions read the goods row only
 }
 
 std::uint8_t required(GoodsFilter filter)

@@ -1,5 +1,8 @@
 #include "GoodsSearch.h"
 
+#include "CategorySubtree.h"
+#include "SearchText.h"
+
 #include "Connection.h"
 #include "GoodsIndex.h"
 #include "QueryRoutines.h"
@@ -27,9 +30,9 @@ QString restrictions(const GoodsSearchOptions& options)
 
 Filter categoryFilter(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
-    const QString pattern = withSubcategories ? categoryId + QLatin1Char('%') : categoryId;
-    return {QStringLiteral("T1.gcid like :cid and ifnull(T1.isstop,0)=:st") + restrictions(options),
-            {pattern, false}};
+    const tp::Statement c = categoryCondition(QStringLiteral("T1.gcid"), categoryId, withSubcategories);
+    return {c.sql + QStringLiteral(" and ifnull(T1.isstop,0)=:st") + restrictions(options),
+            c.params + QVariantList{false}};
 }
 
 GoodsStatement pageQuery(const Filter& f, int limit)
@@ -135,7 +138,7 @@ GoodsSearchResult runSearch(tp::Connection& db, const PageSource& pages, const G
 GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // What answers when the goods index cannot (a wildcard in the text, not built yet).
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString pattern = containsPattern(text);
     return {goodsMatchStatement(options.stockOnly ? GoodsFilter::NotStoppedStock : GoodsFilter::NotStopped),
             {pattern, pattern, pattern, pattern, pattern, qMax(1, options.limit)}};
 }

@@ -1,4 +1,5 @@
 #include "Promotions.h"
+#include "SearchText.h"
 
 #include "GoodsIndex.h"
 
@@ -40,7 +41,7 @@ void deletePromotion(Shop& shop, qint64 id)
 
 GoodsStatement promotionListQuery(const QString& filter, bool expired, const QDate& today)
 {
-    const QString like = QLatin1Char('%') + filter + QLatin1Char('%');
+    const QString like = containsPattern(filter);
     const QString sql =
         QLatin1String(kSelect) +
         QStringLiteral("where (T1.goodsid like :gid or T2.goodsname like :gn or T2.barcode like :bc or "

@@ -6,6 +6,7 @@
 #include "DocNumber.h"
 #include "GoodsIndex.h"
 #include "Suppliers.h"
+#include "TypedNumber.h"
 #include "WorkbookReader.h"
 
 #include <QHash>
@@ -17,16 +18,13 @@ namespace tp::goods
 namespace
 {
 
-// Largest quantity and price a line takes: far above any shop's order, far below where
-// money arithmetic loses its cents.
-constexpr double kMaxQuantity = 1e8;
-constexpr double kMaxPrice = 1e9;
-
+// A quantity, price or amount is kept when it is admissible (tp::isAdmissibleNumber), as every
+// number the program stores.
 QString quantityProblem(double quantity)
 {
     if (!std::isfinite(quantity) || quantity <= 0 || roundDecimal(quantity, 6) <= 0)
         return QStringLiteral("数量必须大于0！");
-    if (quantity > kMaxQuantity)
+    if (!isAdmissibleNumber(quantity))
         return QStringLiteral("数量太大！");
     return QString();
 }
@@ -35,25 +33,20 @@ QString priceProblem(double price)
 {
     if (!std::isfinite(price) || price < 0)
         return QStringLiteral("进价不能小于0！");
-    if (price > kMaxPrice)
+    if (!isAdmissibleNumber(price))
         return QStringLiteral("进价太大！");
     return QString();
+}
+
+QString amountProblem(double price, double quantity)
+{
+    return isAdmissibleNumber(price * quantity) ? QString() : QStringLiteral("金额太大！");
 }
 
 // A row that cannot become a line; the text is what the operator reads.
 struct RowError {
     QString text;
 };
-
-double numberOf(const tp::WorkbookTable& table, int row, const QString& title)
-{
-    const tp::WorkbookCell cell = table.cell(row, title);
-    bool ok = false;
-    const double v = cell.number(&ok);
-    if (!ok)
-        throw RowError{QStringLiteral("“%1”列的“%2”不是数字").arg(title, cell.text())};
-    return v;
-}
 
 } // namespace
 
@@ -128,13 +121,18 @@ StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QStr
         r.focus = StockField::Price;
         return r;
     }
+    if (const QString a = amountProblem(price, quantity); !a.isEmpty()) {
+        r.message = UserMessage::error(a);
+        r.focus = StockField::Quantity;
+        return r;
+    }
     const QString key = nocaseKey(id);
     for (int i = 0; i < lines.size(); ++i) {
         StockLine& l = lines[i];
         if (nocaseKey(l.goodsid) != key)
             continue;
         const double grown = roundDecimal(l.incount + quantity, 6);
-        if (grown > kMaxQuantity) {
+        if (!isAdmissibleNumber(grown) || !amountProblem(l.inprice, grown).isEmpty()) {
             r.message = UserMessage::error(QStringLiteral("数量太大！"));
             r.focus = StockField::Quantity;
             return r;
@@ -278,12 +276,14 @@ StockImportResult importStockLines(Connection& db, const QString& fileName, QLis
                     QStringLiteral("导入出错，该商品编号不存在！--第[%1]条错误。").arg(n + 1));
                 return r;
             }
-            const double price = numberOf(table, row, QStringLiteral("单价"));
-            const double quantity = numberOf(table, row, QStringLiteral("数量"));
+            const double price = table.number(row, QStringLiteral("单价"));
+            const double quantity = table.number(row, QStringLiteral("数量"));
             if (const QString p = priceProblem(price); !p.isEmpty())
                 throw RowError{p};
             if (const QString q = quantityProblem(quantity); !q.isEmpty())
                 throw RowError{q};
+            if (const QString a = amountProblem(price, quantity); !a.isEmpty())
+                throw RowError{a};
             StockLine l;
             l.goodsid = goodsid;
             l.goodsname = g.str(QStringLiteral("goodsname"));
@@ -297,15 +297,17 @@ StockImportResult importStockLines(Connection& db, const QString& fileName, QLis
         }
     } catch (const RowError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.text).arg(n + 1));
+        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.text, QString::number(n + 1)));
         return r;
     } catch (const tp::WorkbookError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.message()).arg(n + 1));
+        r.messages << UserMessage::error(
+            QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
         return r;
     } catch (const tp::DbError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.message()).arg(n + 1));
+        r.messages << UserMessage::error(
+            QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
         return r;
     }
     r.completed = true;

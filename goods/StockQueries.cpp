@@ -1,6 +1,7 @@
 #include "StockQueries.h"
 
 #include "CategorySubtree.h"
+#include "SearchText.h"
 
 namespace tp::goods
 {
@@ -38,7 +39,7 @@ QString stockSumsStatement()
 
 QString searchPattern(const QString& text)
 {
-    return QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    return containsPattern(text.trimmed());
 }
 
 tp::Statement currentStockQuery(const QString& search, const QString& categoryId, bool withSubcategories,

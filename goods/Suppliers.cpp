@@ -1,4 +1,5 @@
 #include "Suppliers.h"
+#include "SearchText.h"
 
 namespace tp::goods
 {
@@ -47,7 +48,7 @@ tp::Recordset listSuppliers(Connection& db)
 
 tp::Recordset searchSuppliers(Connection& db, const QString& text)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString pattern = containsPattern(text);
     return db.query(
         QStringLiteral("select %1 from Supplierinfo where Supplierid like :sid or Supplier like :sp or "
                        "jianma like :jm or linker like :lk or tel like :tel order by Supplierid")

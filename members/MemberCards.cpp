@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "MemberEditor.h"
 #include "MemberIndex.h"
+#include "TypedNumber.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -69,8 +70,14 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
         return r;
     }
     // A negative amount would lower the balance and log a negative recharge.
-    if (!std::isfinite(amount) || roundMoney(amount) <= 0 || amount > 1e10) {
+    if (!std::isfinite(amount) || roundMoney(amount) <= 0) {
         r.outcome = Outcome::refuse(QStringLiteral("请填写充值金额！"), QStringLiteral("atceFill"));
+        return r;
+    }
+    // The amount and what it credits are kept as every stored number is (isAdmissibleNumber).
+    if (!isAdmissibleNumber(amount) || !isAdmissibleNumber(amount * member.factor) ||
+        !isAdmissibleNumber(member.balance + amount * member.factor)) {
+        r.outcome = Outcome::refuse(QStringLiteral("充值金额太大！"), QStringLiteral("atceFill"));
         return r;
     }
     amount = roundMoney(amount);
@@ -84,10 +91,14 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
     const QString now = Clock::nowText();
     try {
         inTransaction(shop.db, [&] {
-            shop.db.exec(
-                QStringLiteral(
-                    "update memberinfo set balance=balance+:bc,integral=integral+:ig where memid=:mid"),
-                {credit, *points, memid});
+            // A balance or points never set count as 0, as the settlement counts them; a member
+            // deleted since the look-up gets no recharge row.
+            if (shop.db.exec(QStringLiteral("update memberinfo set balance=ifnull(balance,0)+:bc,"
+                                            "integral=ifnull(integral,0)+:ig where memid=:mid"),
+                             {credit, *points, memid}) == 0) {
+                r.outcome = Outcome::refuse(QStringLiteral("无此会员信息！"), QStringLiteral("edtFind"));
+                return;
+            }
             if (*points != 0)
                 shop.db.exec(
                     QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,"
@@ -103,6 +114,8 @@ RechargeResult recharge(const Shop& shop, const RechargeMember& member, double a
         r.outcome = Outcome::refuse(QStringLiteral("充值失败：%1").arg(e.message()));
         return r;
     }
+    if (!r.outcome.ok)
+        return r;
     r.points = *points;
     r.credited = credit;
     r.newBalance = member.balance + credit;

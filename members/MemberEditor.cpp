@@ -1,4 +1,6 @@
 #include "MemberEditor.h"
+#include "SearchText.h"
+#include "TypedNumber.h"
 
 #include "DbError.h"
 #include "MemberIndex.h"
@@ -79,10 +81,14 @@ Outcome checkMemberInput(const MemberInput& in)
     // Typed numbers are stored only when they are real and in range.
     if (!std::isfinite(in.memrebate) || in.memrebate < 0 || in.memrebate > 1)
         return Outcome::refuse(QStringLiteral("指定折扣应在0到1之间！"), QStringLiteral("cneMemRebate"));
-    if (!std::isfinite(in.integral) || std::fabs(in.integral) > 1e12)
+    if (!std::isfinite(in.integral))
         return Outcome::refuse(QStringLiteral("会员积分无效！"), QStringLiteral("edtIntegral"));
-    if (!std::isfinite(in.balance) || in.balance < 0 || in.balance > 1e12)
+    if (!isAdmissibleNumber(in.integral))
+        return Outcome::refuse(QStringLiteral("会员积分太大！"), QStringLiteral("edtIntegral"));
+    if (!std::isfinite(in.balance) || in.balance < 0)
         return Outcome::refuse(QStringLiteral("开户金额无效！"), QStringLiteral("cuyBlance"));
+    if (!isAdmissibleNumber(in.balance))
+        return Outcome::refuse(QStringLiteral("开户金额太大！"), QStringLiteral("cuyBlance"));
     return Outcome::done();
 }
 
@@ -114,7 +120,7 @@ Recordset findIntroducers(const Shop& shop, const QString& text, bool exact, int
     const QString t = text.trimmed();
     if (exact)
         return shop.db.query(base + QStringLiteral(" and (memid = :memid) limit :lim"), {t, limit});
-    const QString like = QStringLiteral("%") + t + QStringLiteral("%");
+    const QString like = containsPattern(t);
     return shop.db.query(base +
                              QStringLiteral(" and (memid like :memid or mname like :nm or jianma like :jm ) "
                                             "order by memid limit :lim"),

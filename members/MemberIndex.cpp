@@ -15,7 +15,11 @@ const char* const kCarded = "exists (select 1 from memtypeinfo T2 where T2.mtype
 
 tp::TextIndexSpec memberSpec()
 {
-    return {"memberinfo", "memid", {"memid", "mname", "jianma", "mobile", "tel"}, {kCarded}};
+    return {"memberinfo",
+            "memid",
+            {"memid", "mname", "jianma", "mobile", "tel"},
+            {kCarded},
+            {"memtypeinfo", "memlevel"}};
 }
 
 // Bits of the index's columns: memid 0, mname 1, jianma 2, mobile 3, tel 4.

@@ -21,16 +21,15 @@ enum class MemberColumns {
 
 // Which members a typed text may answer.
 enum class MemberFilter {
-    All,    // every member (the picker)
-    Carded, // members whose card type and level rows exist (the cashier's lookup)
+    All,    // every member
+    Carded, // members whose card type and level rows exist (the cashier's lookup, the picker)
 };
 
 // The id, name, short code, mobile and telephone number of every member held in memory, so
 // a text typed into a member field is matched without scanning the table; it answers what
 // the statements below answer, in the same order (see tp::TextIndex). One index per open
-// connection (of()). The program's member writes call changed() with every member id they
-// add, edit or delete (an id change: the old and the new id) and invalidate() after a write
-// that changes which card types or levels exist.
+// connection (of()). Every write to the members, card types or levels is seen by the index
+// itself (a member row is read again, a card type or level write rebuilds it).
 class MemberIndex
 {
 public:

@@ -1,4 +1,5 @@
 #include "MemberLevels.h"
+#include "TypedNumber.h"
 
 #include "DbError.h"
 #include "MemberIndex.h"
@@ -26,6 +27,16 @@ bool validNumber(double x, double lo, double hi)
     return std::isfinite(x) && x >= lo && x <= hi;
 }
 
+// A typed number not below `lo`: no refusal, or why (too large: past tp::isAdmissibleNumber).
+QString numberProblem(double x, double lo, const QString& what)
+{
+    if (!std::isfinite(x) || x < lo)
+        return what + QStringLiteral("无效！");
+    if (!isAdmissibleNumber(x))
+        return what + QStringLiteral("太大！");
+    return QString();
+}
+
 } // namespace
 
 QString nextLevelId(Connection& db)
@@ -45,8 +56,8 @@ Outcome saveLevel(const Shop& shop, const LevelInput& in, QString* writtenId)
         return Outcome::refuse(QStringLiteral("请填写级别名称！"), QStringLiteral("Edit1"));
     if (!validNumber(in.rebate, 0, 1))
         return Outcome::refuse(QStringLiteral("折扣应在0到1之间！"), QStringLiteral("ZemNumEdit1"));
-    if (!validNumber(in.points, -1e12, 1e12))
-        return Outcome::refuse(QStringLiteral("升级积分无效！"), QStringLiteral("ZemNumEdit2"));
+    if (const QString p = numberProblem(in.points, -kNumberLimit, QStringLiteral("升级积分")); !p.isEmpty())
+        return Outcome::refuse(p, QStringLiteral("ZemNumEdit2"));
     try {
         QString id = in.levelid;
         if (id.isEmpty()) {
@@ -101,12 +112,12 @@ Outcome saveScheme(const Shop& shop, const SchemeInput& in, QString* writtenId)
     const QString name = in.name.trimmed();
     if (name.isEmpty())
         return Outcome::refuse(QStringLiteral("请填写名称！"), QStringLiteral("ZemLabeledEdit1"));
-    if (!validNumber(in.factor, 0, 1e6))
-        return Outcome::refuse(QStringLiteral("充值倍数无效！"), QStringLiteral("ZemNumEdit1"));
-    if (!validNumber(in.spend, 0, 1e10))
-        return Outcome::refuse(QStringLiteral("消费金额无效！"), QStringLiteral("ATCurrencyEdit1"));
-    if (!validNumber(in.credit, 0, 1e10))
-        return Outcome::refuse(QStringLiteral("转现金金额无效！"), QStringLiteral("ATCurrencyEdit2"));
+    if (const QString p = numberProblem(in.factor, 0, QStringLiteral("充值倍数")); !p.isEmpty())
+        return Outcome::refuse(p, QStringLiteral("ZemNumEdit1"));
+    if (const QString p = numberProblem(in.spend, 0, QStringLiteral("消费金额")); !p.isEmpty())
+        return Outcome::refuse(p, QStringLiteral("ATCurrencyEdit1"));
+    if (const QString p = numberProblem(in.credit, 0, QStringLiteral("转现金金额")); !p.isEmpty())
+        return Outcome::refuse(p, QStringLiteral("ATCurrencyEdit2"));
     try {
         const Recordset same =
             shop.db.query(QStringLiteral("select yhid from memyh where yhname=:yh"), {name});

@@ -1,4 +1,5 @@
 #include "MemberList.h"
+#include "SearchText.h"
 
 #include "DbError.h"
 #include "Lunar.h"
@@ -48,7 +49,7 @@ MemberStatement memberListQuery(const QString& filter, bool exact)
                     " and (T1.memid like :mid or T1.mname like :mn or T1.jianma like :jm or "
                     "T1.cardid like :cd or T1.tel like :tel or T1.mobile like :mb or T1.email like :em)");
         for (int i = 0; i < 7; ++i)
-            q.params << QStringLiteral("%") + filter + QStringLiteral("%");
+            q.params << containsPattern(filter);
     }
     return q;
 }
@@ -58,9 +59,28 @@ MemberStatement memberStateQuery(const QString& state)
     return {memberListBase() + QStringLiteral(" and T1.state=:st"), {state}};
 }
 
+MemberStatement memberSalesQuery(bool withSales, const QDate& from, const QDate& to)
+{
+    // A day filter on a time text: "YYYY-MM-DD" <= transdate < "YYYY-MM-DD" of the last day
+    // followed by the highest character, which is what comparing the first ten characters
+    // with the two days gives, in a form the index on (csid, transdate) answers. The type
+    // stays a literal: the partial index of sales is chosen by it.
+    const QString sql =
+        memberListBase() + (withSales ? QStringLiteral(" and exists") : QStringLiteral(" and not exists")) +
+        QStringLiteral(" (select 1 from transinfo where csid=T1.memid and transtype like '销售%' and "
+                       "transdate>=:D1 and transdate<:D2)");
+    return {sql, {dayText(from), dayText(to) + QStringLiteral("\U0010FFFF")}};
+}
+
 Recordset loadAllMembers(const Shop& shop, const MemberStatement& q)
 {
     return shop.db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);
+}
+
+bool isWalkInMember(const Shop& shop, const QString& memid)
+{
+    return shop.db.scalar(QStringLiteral("select isdef from memberinfo where memid=:mid"), {memid})
+               .toLongLong() != 0;
 }
 
 Outcome checkEditMember(const QString& memid)

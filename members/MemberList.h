@@ -16,10 +16,16 @@ QString memberListBase();
 MemberStatement memberListQuery(const QString& filter, bool exact);
 // Members in one state.
 MemberStatement memberStateQuery(const QString& state);
+// Members with at least one sale or sale return on a day from `from` to `to` (withSales),
+// or without any (purchases never count). The test per member reads the party index of the
+// documents.
+MemberStatement memberSalesQuery(bool withSales, const QDate& from, const QDate& to);
 
 // Every match, by member id (print and export).
 Recordset loadAllMembers(const Shop& shop, const MemberStatement& q);
 
+// The member marked as the walk-in member (isdef), which the list never traces.
+bool isWalkInMember(const Shop& shop, const QString& memid);
 // The walk-in member is never edited from the list.
 Outcome checkEditMember(const QString& memid);
 // Refuses the walk-in member and a member with sales or sale returns.

@@ -1,4 +1,5 @@
 #include "MemberSearch.h"
+#include "SearchText.h"
 
 #include "Connection.h"
 #include "MemberIndex.h"
@@ -12,13 +13,14 @@ namespace tp::members
 namespace
 {
 
-// The photo stays out: a search runs at every keystroke and no caller reads it here.
+// The photo stays out: a search runs at every keystroke and no caller reads it here. A member
+// is listed only while its card type and level exist, as the cashier's lookup finds it.
 const QString kSelect = QStringLiteral(
     "select T1.memid as memid, T1.mname as mname, T1.sex as sex, T2.mtypename as mtypename, "
     "T3.levelname as levelname, T1.state as state, T1.integral as integral, T1.balance as balance, "
     "T1.birthday as birthday, T1.birthdaytype as birthdaytype, T3.mrebate as mrebate, T1.isdef as isdef, "
-    "T1.autoupdate as autoupdate from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
-    "left join memlevel T3 on T1.mlid=T3.levelid where ");
+    "T1.autoupdate as autoupdate from memberinfo T1 join memtypeinfo T2 on T1.mcid=T2.mtypeid "
+    "join memlevel T3 on T1.mlid=T3.levelid where ");
 
 // The rows of the members with these ids, in id order.
 tp::Recordset memberRows(tp::Connection& db, const QStringList& ids)
@@ -41,8 +43,8 @@ MemberStatement memberMatchQuery(const QString& text, int limit)
 {
     QVariantList params;
     for (int i = 0; i < memberMatchColumnCount(MemberColumns::Picker); ++i)
-        params << QLatin1Char('%') + text + QLatin1Char('%');
-    return {memberMatchStatement(MemberColumns::Picker, MemberFilter::All),
+        params << containsPattern(text);
+    return {memberMatchStatement(MemberColumns::Picker, MemberFilter::Carded),
             params + QVariantList{qMax(1, limit)}};
 }
 
@@ -67,7 +69,8 @@ MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int li
     // Enough rows that the exact matches read again still leave a full page. The ids and the
     // count come from the member index, then only the rows of the page are read.
     const int want = limit + leading.rowCount();
-    const tp::TextMatch page = matchMembers(db, text, MemberColumns::Picker, MemberFilter::All, want, true);
+    const tp::TextMatch page =
+        matchMembers(db, text, MemberColumns::Picker, MemberFilter::Carded, want, true);
     result.total = page.total;
     const tp::Recordset rest = page.ids.isEmpty() ? tp::Recordset() : memberRows(db, page.ids);
     if (result.total == 0)

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Recordset.h"
+#include "Statement.h"
 
 #include <QString>
 #include <QVariantList>
@@ -23,10 +24,7 @@ struct MemberSearchResult {
 };
 
 // A statement with its values, one per marker.
-struct MemberStatement {
-    QString sql;
-    QVariantList params;
-};
+using MemberStatement = tp::Statement;
 
 // Members whose id, name, short code, telephone or mobile number contains the text (compared
 // as LIKE does: "%" and "_" in the text are wildcards, letters without regard to case).

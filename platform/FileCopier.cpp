@@ -12,6 +12,16 @@
 namespace tp
 {
 
+namespace
+{
+bool progressShown = true;
+}
+
+void setCopyProgressShown(bool shown)
+{
+    progressShown = shown;
+}
+
 bool PluginFormShow(QWidget* owner, const QString& message, const QString& source, const QString& destination,
                     int mode, QString* error, const CopyCheck& check)
 {
@@ -27,8 +37,7 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
     const int bits = ::fstat(in.handle(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 
     std::unique_ptr<QProgressDialog> progress;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    if (progressShown && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         progress = std::make_unique<QProgressDialog>(message, QString(), 0, 100, owner);
         progress->setWindowTitle(mode == 1 ? QStringLiteral("恢复数据库") : QStringLiteral("备份数据库"));
         progress->setWindowModality(Qt::WindowModal);

@@ -20,6 +20,10 @@ using CopyCheck = std::function<QString(const QString& path)>;
 bool PluginFormShow(QWidget* owner, const QString& message, const QString& source, const QString& destination,
                     int mode, QString* error = nullptr, const CopyCheck& check = {});
 
+// Whether a copy shows its progress window: it does unless turned off (a program driven
+// without anyone watching, such as the tests, turns it off).
+void setCopyProgressShown(bool shown);
+
 // Backs up a database file to `target`: refused when the file fails the database check
 // (a damaged file is never copied over a good backup); the copy is kept only when it is
 // complete, synced, opens with the key and passes the check, and has the file's mode.

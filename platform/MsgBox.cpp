@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace tp
 {
@@ -49,6 +51,13 @@ QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, c
     for (const auto& [b, text] : captions)
         if (QAbstractButton* button = box.button(b))
             button->setText(QString::fromUtf8(text));
+    // A short text makes a narrow box whose title bar cuts the caption ("系…"): the box is wide
+    // enough for its caption beside the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = qMax(240, box.fontMetrics().horizontalAdvance(caption) + 160);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,17 +35,24 @@ double keptValue(const QDoubleSpinBox* s, double original)
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDialog(parent), m_page(page)
+QList<QPair<QString, QString>> reportPapers()
+{
+    return {{QStringLiteral("A4"), QStringLiteral("A4 (210 × 297 毫米)")},
+            {QStringLiteral("roll58"), QStringLiteral("58 毫米卷纸")},
+            {QStringLiteral("roll80"), QStringLiteral("80 毫米卷纸")},
+            {QStringLiteral("custom"), QStringLiteral("自定义")}};
+}
+
+PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent, double contentWidth)
+    : QDialog(parent), m_page(page), m_contentWidth(contentWidth)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
     setWindowTitle(QStringLiteral("页面设置"));
 
     m_paper = new QComboBox(this);
     m_paper->setObjectName(QStringLiteral("cboPaper"));
-    m_paper->addItem(QStringLiteral("A4 (210 × 297 毫米)"), QStringLiteral("A4"));
-    m_paper->addItem(QStringLiteral("58 毫米卷纸"), QStringLiteral("roll58"));
-    m_paper->addItem(QStringLiteral("80 毫米卷纸"), QStringLiteral("roll80"));
-    m_paper->addItem(QStringLiteral("自定义"), QStringLiteral("custom"));
+    for (const auto& [key, name] : reportPapers())
+        m_paper->addItem(name, key);
     m_orientation = new QComboBox(this);
     m_orientation->setObjectName(QStringLiteral("cboOrientation"));
     m_orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
@@ -74,9 +82,16 @@ PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    m_tooWide = new QLabel(this);
+    m_tooWide->setObjectName(QStringLiteral("lblTooWide"));
+    m_tooWide->setWordWrap(true);
+    m_tooWide->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    m_tooWide->hide();
+
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(paperBox);
     lay->addWidget(marginBox);
+    lay->addWidget(m_tooWide);
     lay->addWidget(buttons);
 
     int idx = m_paper->findData(page.paper, Qt::UserRole, Qt::MatchFixedString);
@@ -89,6 +104,22 @@ PageSetupDialog::PageSetupDialog(const ReportPage& page, QWidget* parent) : QDia
     paperChanged();
     connect(m_paper, &QComboBox::currentIndexChanged, this, &PageSetupDialog::paperChanged);
     connect(m_orientation, &QComboBox::currentIndexChanged, this, &PageSetupDialog::paperChanged);
+    for (QDoubleSpinBox* box : {m_width, m_left, m_right})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::checkWidth);
+}
+
+// A template laid out for a wider paper (an 80 mm receipt on a 58 mm roll) loses its right
+// side: the dialog says so while that paper is chosen.
+void PageSetupDialog::checkWidth()
+{
+    const double printable = m_width->value() - m_left->value() - m_right->value();
+    const bool tooWide = m_contentWidth > 0 && m_contentWidth > printable + 0.05;
+    m_tooWide->setText(tooWide ? QStringLiteral("报表内容宽 %1 毫米，超过所选纸张的可打印宽度 %2 毫米："
+                                                "右边的内容打印不出来，请选择更宽的纸张或修改报表格式。")
+                                     .arg(m_contentWidth, 0, 'f', 1)
+                                     .arg(printable, 0, 'f', 1)
+                               : QString());
+    m_tooWide->setVisible(tooWide);
 }
 
 // The size fields show the paper's real size and are open only for a size of one's own.
@@ -113,6 +144,7 @@ void PageSetupDialog::paperChanged()
     m_width->setEnabled(custom);
     m_height->setEnabled(custom);
     m_orientation->setEnabled(!roll && !custom);
+    checkWidth();
 }
 
 ReportPage PageSetupDialog::page() const

@@ -108,6 +108,7 @@ struct Layout {
     bool pageHasBody = false;
 
     const ReportBand* pageHeader = nullptr;
+    bool titleFirst = false; // the first page's header waits for the report title
     const ReportBand* pageFooter = nullptr;
 
     Layout(const Report& r, const ReportTemplate& t) : report(r), tpl(t), now(Clock::now()) {}
@@ -284,6 +285,9 @@ struct Layout {
         y = tpl.page.marginTop;
         pageHasBody = false;
         pageRows.clear();
+        // On the first page the report title comes first: the header follows it (run()).
+        if (doc.pages.size() == 1 && titleFirst)
+            return;
         if (pageHeader && (pageHeader->printOnFirstPage || doc.pages.size() > 1))
             put(layoutBand(*pageHeader, nullptr));
     }
@@ -327,9 +331,23 @@ struct Layout {
             else if (b.type != ReportBand::PageHeader && b.type != ReportBand::PageFooter)
                 body << &b;
         }
+        // The report title, then the page header: the column titles stand under the title.
+        QList<const ReportBand*> titles;
+        for (const ReportBand* b : std::as_const(body))
+            if (b->type == ReportBand::ReportTitle)
+                titles << b;
+        titleFirst = !titles.isEmpty();
         startPage();
+        if (titleFirst) {
+            for (const ReportBand* b : std::as_const(titles))
+                place(*b);
+            if (pageHeader && pageHeader->printOnFirstPage && doc.pages.size() == 1)
+                put(layoutBand(*pageHeader, nullptr));
+        }
         for (int i = 0; i < body.size(); ++i) {
             const ReportBand* b = body.at(i);
+            if (b->type == ReportBand::ReportTitle)
+                continue;
             if (b->type == ReportBand::GroupHeader || b->type == ReportBand::GroupFooter) {
                 // Groups belong to the master data band they surround; loose ones print nothing.
                 continue;

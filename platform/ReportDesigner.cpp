@@ -1,6 +1,7 @@
 #include "ReportDesigner.h"
 
 #include "MsgBox.h"
+#include "PageSetupDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,8 +110,8 @@ ReportDesigner::ReportDesigner(const Report& sample, const QString& path, QWidge
     auto* pf = new QFormLayout(pageBox);
     m_paper = new QComboBox(pageBox);
     m_paper->setObjectName(QStringLiteral("cboPaper"));
-    m_paper->addItems(
-        {QStringLiteral("A4"), QStringLiteral("roll58"), QStringLiteral("roll80"), QStringLiteral("custom")});
+    for (const auto& [key, name] : reportPapers())
+        m_paper->addItem(name, key);
     m_landscape = check("chkLandscape", QStringLiteral("横向"), pageBox);
     m_pageW = spin("spnPageWidth", 2000, pageBox);
     m_pageH = spin("spnPageHeight", 5000, pageBox);
@@ -337,7 +338,11 @@ void ReportDesigner::showSelection()
     m_loading = true;
     if (m_band < 0) {
         const ReportPage& p = m_template.page;
-        m_paper->setCurrentIndex(qMax(0, m_paper->findText(p.paper, Qt::MatchFixedString)));
+        int paper = 0;
+        for (int i = 0; i < m_paper->count(); ++i)
+            if (m_paper->itemData(i).toString().compare(p.paper, Qt::CaseInsensitive) == 0)
+                paper = i;
+        m_paper->setCurrentIndex(paper);
         m_landscape->setChecked(p.landscape);
         showPageSize();
         m_mTop->setValue(p.marginTop);
@@ -408,7 +413,7 @@ void ReportDesigner::pageEdited()
     if (m_loading)
         return;
     ReportPage& p = m_template.page;
-    const QString paper = m_paper->currentText();
+    const QString paper = m_paper->currentData().toString();
     const bool toCustom = paper == QLatin1String("custom") &&
                           p.paper.compare(QLatin1String("custom"), Qt::CaseInsensitive) != 0;
     const QSizeF before = p.size();

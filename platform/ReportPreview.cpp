@@ -136,7 +136,11 @@ void ReportPreview::printReport()
 void ReportPreview::pageSetup()
 {
     ReportTemplate t = m_report.reportTemplate();
-    PageSetupDialog dlg(t.page, this);
+    double contentWidth = 0; // how far right the template's texts reach
+    for (const ReportBand& b : t.bands)
+        for (const ReportText& x : b.texts)
+            contentWidth = qMax(contentWidth, x.x + x.width);
+    PageSetupDialog dlg(t.page, this, contentWidth);
     if (dlg.exec() != QDialog::Accepted)
         return;
     t.page = dlg.page();

@@ -2,9 +2,11 @@
 
 #include "Biff8Reader.h"
 #include "Recordset.h"
+#include "TypedNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace tp
 {
@@ -62,6 +64,21 @@ WorkbookCell WorkbookTable::cell(int row, const QString& title) const
         throw WorkbookError(QStringLiteral("工作表“%1”中没有“%2”列。").arg(sheetName, title));
     const auto& r = rows.at(row);
     return c < r.size() ? r.at(c) : WorkbookCell();
+}
+
+double WorkbookTable::number(int row, const QString& title) const
+{
+    const WorkbookCell c = cell(row, title);
+    bool ok = false;
+    const double v = c.number(&ok);
+    // The texts are joined, never substituted: a cell may hold "%1".
+    const QString which =
+        QStringLiteral("“") + title + QStringLiteral("”列的“") + c.text() + QStringLiteral("”");
+    if (!ok || !std::isfinite(v))
+        throw WorkbookError(which + QStringLiteral("不是数字"));
+    if (!tp::isAdmissibleNumber(v))
+        throw WorkbookError(which + QStringLiteral("超出范围"));
+    return v;
 }
 
 void WorkbookTable::requireColumns(const QStringList& wanted) const

@@ -55,6 +55,10 @@ public:
     WorkbookCell cell(int row, const QString& title) const;
     // Raises WorkbookError naming every title the sheet lacks.
     void requireColumns(const QStringList& titles) const;
+    // The number in a row's cell under a title, as the importers take it: a cell that holds no
+    // number, or one past the program's limit (tp::isAdmissibleNumber), raises WorkbookError
+    // with what the operator reads ("“数量”列的“十箱”不是数字").
+    double number(int row, const QString& title) const;
 };
 
 namespace biff8

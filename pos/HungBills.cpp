@@ -1,4 +1,5 @@
 #include "HungBills.h"
+#include "SearchText.h"
 
 #include "Clock.h"
 #include "Connection.h"
@@ -206,7 +207,7 @@ tp::Recordset LoadHungBills(tp::Connection& db)
 
 tp::Recordset SearchHungBills(tp::Connection& db, const QString& text)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString pattern = containsPattern(text);
     return db.query(
         QStringLiteral("select T1.transcode as transcode, T1.transdate as transdate, T1.csid as csid, "
                        "T2.mname as mname from tmptransinfo T1, memberinfo T2 where T1.csid=T2.memid "

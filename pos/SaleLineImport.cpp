@@ -20,19 +20,6 @@ struct RowError {
     QString text;
 };
 
-double numberOf(const tp::WorkbookTable& table, int row, const QString& title)
-{
-    const tp::WorkbookCell cell = table.cell(row, title);
-    bool ok = false;
-    const double v = cell.number(&ok);
-    // A text "inf" or "nan" is no number; 1e308 is none a sale line can hold.
-    if (!ok || !std::isfinite(v))
-        throw RowError{QStringLiteral("“%1”列的“%2”不是数字").arg(title, cell.text())};
-    if (!tp::isAdmissibleNumber(v))
-        throw RowError{QStringLiteral("“%1”列的“%2”超出范围").arg(title, cell.text())};
-    return v;
-}
-
 // Stops the import at the n-th line, the worksheet's row n + 1; earlier lines stay.
 SaleLineImportResult& fail(SaleLineImportResult& r, const QString& reason, int n)
 {
@@ -86,11 +73,11 @@ SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, 
             l.isIngoods = g.flag(QStringLiteral("isingoods"));
             l.integral = int(std::nearbyint(g.num(QStringLiteral("integral")))); // as the till: half to even
             l.inprice = tp::roundMoney(g.num(QStringLiteral("costprice")));
-            l.saleprice = tp::roundMoney(numberOf(table, row, QStringLiteral("售价")));
+            l.saleprice = tp::roundMoney(table.number(row, QStringLiteral("售价")));
             l.isFree = false;
-            l.rebate = numberOf(table, row, QStringLiteral("折扣"));
+            l.rebate = table.number(row, QStringLiteral("折扣"));
             l.reprice = rules.round(l.saleprice * l.rebate);
-            l.amount = numberOf(table, row, QStringLiteral("数量"));
+            l.amount = table.number(row, QStringLiteral("数量"));
             l.totalmoney = rules.round(l.reprice * l.amount);
             if (!tp::isAdmissibleNumber(l.reprice) || !tp::isAdmissibleNumber(l.totalmoney))
                 throw RowError{QStringLiteral("金额超出范围")};

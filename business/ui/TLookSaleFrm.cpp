@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,6 +191,10 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
     connect(exportButton, &QToolButton::clicked, this, &TLookSaleFrm::ExportClick);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     connect(billGrid, &tp::DataGrid::currentRowChanged, this, &TLookSaleFrm::DBGridEh2CellClick);
+    // A click on a cell and every key in the list show the current bill's lines, also where the
+    // current row stays (the first bill after a query).
+    connect(billGrid->view(), &QAbstractItemView::clicked, this, &TLookSaleFrm::DBGridEh2CellClick);
+    billGrid->view()->installEventFilter(this);
     connect(billGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { printMenu->popup(billGrid->mapToGlobal(p)); });
 }
@@ -237,6 +242,13 @@ void TLookSaleFrm::BitBtn1Click()
         QStringLiteral("select '' as goodsid, '' as shownname, 0 as isfree, 0 as rid where 0"), {},
         QStringLiteral("rid"));
     lineGrid->setSourceModel(lineModel);
+}
+
+bool TLookSaleFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == billGrid->view() && event->type() == QEvent::KeyRelease)
+        loadLines(); // after the list has moved on the key
+    return TBaseFrm::eventFilter(watched, event);
 }
 
 void TLookSaleFrm::DBGridEh2CellClick()

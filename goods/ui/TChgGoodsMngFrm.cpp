@@ -94,7 +94,7 @@ void TChgGoodsMngFrm::OpenEditor(int mode)
 {
     TedtChgGoodsFrm dlg(this);
     tp::setTag(&dlg, mode);
-    dlg.OwnerList = this;
+    connect(&dlg, &TedtChgGoodsFrm::saved, this, [this] { RefreshList(QString()); });
     if (mode == 1)
         dlg.EditGoodsId = grid->currentValue(QStringLiteral("goodsid")).toString();
     dlg.exec();
@@ -202,8 +202,7 @@ void TedtChgGoodsFrm::BitBtn1Click()
         return;
     if (!editMode())
         ClearControls(this);
-    if (auto* list = qobject_cast<TChgGoodsMngFrm*>(OwnerList.data()))
-        list->RefreshList(QString());
+    emit saved(in.goodsid.trimmed());
     if (editMode()) {
         tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
         accept();

@@ -48,6 +48,10 @@ public:
 
     QString EditGoodsId;
 
+signals:
+    // A save went through (the exchange goods id written): the list that opened the editor refreshes.
+    void saved(const QString& id);
+
 public slots:
     void BitBtn1Click();
 

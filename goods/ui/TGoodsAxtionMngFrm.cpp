@@ -113,7 +113,7 @@ void TGoodsAxtionMngFrm::OpenEditor(int mode)
     tp::setTag(&dlg, mode);
     if (mode == 1)
         dlg.EditActionId = grid->currentValue(QStringLiteral("id")).toLongLong();
-    dlg.OwnerList = this;
+    connect(&dlg, &TEditAxtionFrm::saved, this, [this] { RefreshList(QString()); });
     dlg.exec();
 }
 
@@ -295,8 +295,7 @@ void TEditAxtionFrm::BitBtn1Click()
     else
         addPromotion(shop, in);
     ClearControls(this);
-    if (auto* list = qobject_cast<TGoodsAxtionMngFrm*>(OwnerList.data()))
-        list->RefreshList(QString());
+    emit saved(QString::number(EditActionId));
     if (editMode())
         accept();
 }

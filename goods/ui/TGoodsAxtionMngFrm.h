@@ -59,6 +59,10 @@ public:
 
     qint64 EditActionId = 0;
 
+signals:
+    // A save went through (the promotion written): the list that opened the editor refreshes.
+    void saved(const QString& id);
+
 public slots:
     void BitBtn1Click();
     void SpeedButton1Click();

@@ -189,12 +189,6 @@ void TGoodsEditFrm::newAutoId()
                                                     .count())));
 }
 
-void TGoodsEditFrm::refreshOwner()
-{
-    if (auto* list = qobject_cast<TGoodsMngFrm*>(OwnerList.data()))
-        list->RefreshGoodsList(QString());
-}
-
 void TGoodsEditFrm::BitBtn1Click()
 {
     GoodsInput in;
@@ -225,7 +219,7 @@ void TGoodsEditFrm::BitBtn1Click()
         GoodsEdit edit{EditGoodsId, changeIdBox->isChecked(), newIdEdit->text(), tp::tagOf(costEdit) == 1};
         if (!tp::showOutcome(this, updateGoods(shop, in, edit)))
             return;
-        refreshOwner();
+        emit saved(edit.changeId ? edit.newId.trimmed() : EditGoodsId);
         tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
         accept();
         return;
@@ -239,7 +233,7 @@ void TGoodsEditFrm::BitBtn1Click()
         return;
     ClearControls(this);
     newAutoId();
-    refreshOwner();
+    emit saved(in.goodsid.trimmed());
 }
 
 void TGoodsEditFrm::FormKeyDown(QKeyEvent* event)

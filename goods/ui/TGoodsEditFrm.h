@@ -10,8 +10,8 @@ class TZemNumEdit;
 class TreeCombo;
 
 // "商品基础资料编辑": adds goods items (tag 0; the dialog stays open for the next one) and
-// edits one (tag 1, EditGoodsId), optionally giving it a new id. The opener list, when
-// set in OwnerList, is refreshed after each save.
+// edits one (tag 1, EditGoodsId), optionally giving it a new id. Each save is reported
+// by saved(id).
 class TGoodsEditFrm : public TBaseFrm
 {
     Q_OBJECT
@@ -19,6 +19,11 @@ public:
     explicit TGoodsEditFrm(QWidget* parent = nullptr);
 
     QString EditGoodsId;
+
+signals:
+    // A save went through (the goods id written): the list that opened
+    // the editor refreshes and keeps that row current.
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();
@@ -32,7 +37,6 @@ private:
     void FormShow();
     void loadGoods();
     void newAutoId();
-    void refreshOwner();
 
     TreeCombo* categoryCombo;
     TZemLabeledEdit* idEdit;

@@ -45,7 +45,7 @@ const QVector<tp::DataGridColumn>& listColumns()
         };
         add("goodsid", "商品编号", 80);
         add("goodsname", "商品名称", 100);
-        add("barcode", "商品条码", 80);
+        add("barcode", "商品条码", 110); // a 13-digit barcode
         add("unit", "单位", 40);
         add("spec", "规格", 70);
         add("category", "类型", 70);
@@ -188,8 +188,9 @@ QString TGoodsMngFrm::currentCategoryPattern() const
 
 void TGoodsMngFrm::load(const GoodsStatement& query)
 {
-    const QString current =
-        grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString() : QString();
+    const QString current = !m_keepId.isEmpty()    ? m_keepId
+                            : grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString()
+                                                   : QString();
     const QString sortField = model->sortField();
     const Qt::SortOrder sortOrder = model->sortOrder();
     model->setQuery(query.sql, query.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
@@ -252,7 +253,11 @@ void TGoodsMngFrm::OpenGoodsEditor(int mode)
 {
     TGoodsEditFrm dlg(this);
     tp::setTag(&dlg, mode);
-    dlg.OwnerList = this;
+    connect(&dlg, &TGoodsEditFrm::saved, this, [this](const QString& id) {
+        m_keepId = id;
+        RefreshGoodsList(QString());
+        m_keepId.clear();
+    });
     if (mode == 1)
         dlg.EditGoodsId = grid->currentValue(QStringLiteral("goodsid")).toString();
     dlg.exec();

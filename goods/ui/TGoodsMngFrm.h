@@ -44,6 +44,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_keepId; // the row an editor saved, kept current by the next load
     void FormShow();
     void buildTree();
     void load(const tp::goods::GoodsStatement& query);

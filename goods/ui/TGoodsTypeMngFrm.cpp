@@ -273,6 +273,8 @@ void TEdtGoodsTypeFrm::FormKeyDown(QKeyEvent* event)
 
 void TEdtGoodsTypeFrm::BitBtn1Click()
 {
+    // The parent the box shows is the parent saved.
+    m_parentId = parentCombo->currentId();
     CategoryInput in{idEdit->text(), nameEdit->text(), m_parentId, parentCombo->currentText()};
     tp::Shop shop = tp::currentShop();
     tp::Outcome r;
@@ -294,8 +296,11 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
                                             1, Qt::MatchExactly | Qt::MatchRecursive);
         if (!m_parentId.isEmpty() && !hits.isEmpty())
             parentNode = parentCombo->treeModel()->itemFromIndex(hits.first());
+        // Appending the first row to an empty box selects it: the box goes back to the parent held.
         m_filling = true;
         parentNode->appendRow(node);
+        if (m_parentId.isEmpty() || !parentCombo->selectId(m_parentId))
+            parentCombo->setCurrentIndex(-1);
         m_filling = false;
     }
     if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data()))

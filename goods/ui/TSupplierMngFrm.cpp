@@ -128,7 +128,7 @@ void TSupplierMngFrm::RefreshSupplierList()
 void TSupplierMngFrm::OpenSupplierEditor(int mode)
 {
     TSupplierEditFrm dlg(this);
-    dlg.OwnerList = this;
+    connect(&dlg, &TSupplierEditFrm::saved, this, [this] { RefreshSupplierList(); });
     tp::setTag(&dlg, mode);
     if (mode == 1)
         dlg.EditSupplierId = grid->currentValue(QStringLiteral("Supplierid")).toString();
@@ -322,8 +322,7 @@ void TSupplierEditFrm::BitBtn1Click()
         (result.focus == SupplierField::Name ? nameEdit : idEdit)->setFocus();
         return;
     }
-    if (auto* list = qobject_cast<TSupplierMngFrm*>(OwnerList.data()))
-        list->RefreshSupplierList();
+    emit saved(r.supplierId.trimmed());
     if (editMode()) {
         accept();
         return;

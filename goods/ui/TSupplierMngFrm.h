@@ -47,7 +47,7 @@ private:
 void ShowSupplierMng(QWidget* parent = nullptr);
 
 // "供应商资料编辑": adds suppliers (tag 0; stays open, cleared, for the next one) or edits the
-// one of EditSupplierId (tag 1; closes after the save). Refreshes OwnerList after each save.
+// one of EditSupplierId (tag 1; closes after the save). Each save is reported by saved(id).
 class TSupplierEditFrm : public TBaseFrm
 {
     Q_OBJECT
@@ -55,6 +55,10 @@ public:
     explicit TSupplierEditFrm(QWidget* parent = nullptr);
 
     QString EditSupplierId;
+
+signals:
+    // A save went through (the supplier id written): the list that opened the editor refreshes.
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click(); // 保存

@@ -1,7 +1,9 @@
 #include "TClientMngFrame.h"
 
 #include "ApplyRights.h"
+#include "TChangeCardFrm.h"
 #include "TMemCardGSFrm.h"
+#include "TMemCardZZFrm.h"
 #include "TMemFillMoneyFrm.h"
 #include "TMemLevelSetFrm.h"
 #include "TMemMngFrm.h"
@@ -42,8 +44,8 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         {"fcImageBtn8", "添加会员", 201, 0, 0, &TClientMngFrame::fcImageBtn8Click},
         {"fcImageBtn1", "会员充值", 204, 0, 1, &TClientMngFrame::fcImageBtn1Click},
         {"fcImageBtn2", "会员卡状态设置", 205, 0, 2, &TClientMngFrame::fcImageBtn2Click},
-        {"fcImageBtn3", "卡间转账", 206, 0, 3, nullptr},
-        {"fcImageBtn4", "会员换卡", 207, 1, 0, nullptr},
+        {"fcImageBtn3", "卡间转账", 206, 0, 3, &TClientMngFrame::fcImageBtn3Click},
+        {"fcImageBtn4", "会员换卡", 207, 1, 0, &TClientMngFrame::fcImageBtn4Click},
         {"fcImageBtn5", "会员级别设置", 208, 1, 1, &TClientMngFrame::fcImageBtn5Click},
         {"fcImageBtn6", "优惠方式设置", 209, 1, 2, &TClientMngFrame::fcImageBtn6Click},
         {"fcImageBtn9", "会员资料管理", 210, 1, 3, &TClientMngFrame::fcImageBtn9Click},
@@ -54,9 +56,9 @@ TClientMngFrame::TClientMngFrame(QWidget* parent) : TBaseFrame(parent)
         btn->setText(QString::fromUtf8(b.caption));
         btn->setCursor(Qt::PointingHandCursor);
         btn->setGeometry(b.column == 0 ? 20 : 480, 20 + b.row * 105, 180, 90);
+        // As every page's buttons: plain captions that light up yellow under the mouse.
         btn->setStyleSheet(
-            QStringLiteral("QToolButton { font-size: 15px; font-weight: bold; color: palette(dark); }"
-                           "QToolButton:hover { color: yellow; }"));
+            QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
         tp::setTag(btn, b.tag);
         if (b.click)
             connect(btn, &QToolButton::clicked, this, b.click);
@@ -88,6 +90,16 @@ void TClientMngFrame::fcImageBtn1Click()
 void TClientMngFrame::fcImageBtn2Click()
 {
     TMemCardGSFrm::ShowMemCardGS(window());
+}
+
+void TClientMngFrame::fcImageBtn3Click()
+{
+    TMemCardZZFrm::ShowMemCardZZ(window());
+}
+
+void TClientMngFrame::fcImageBtn4Click()
+{
+    TChangeCardFrm::ShowChangeCard(window());
 }
 
 void TClientMngFrame::fcImageBtn5Click()

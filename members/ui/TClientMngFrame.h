@@ -16,6 +16,8 @@ public slots:
     void fcImageBtn8Click(); // add a member
     void fcImageBtn1Click(); // recharge
     void fcImageBtn2Click(); // card states
+    void fcImageBtn3Click(); // card-to-card transfer
+    void fcImageBtn4Click(); // card change
     void fcImageBtn5Click(); // levels
     void fcImageBtn6Click(); // bonus schemes
     void fcImageBtn9Click(); // member list

@@ -13,8 +13,12 @@
 #include "QueryModel.h"
 #include "ReportPreview.h"
 #include "SafeFile.h"
+#include "TChangeCardFrm.h"
+#include "TMemCardZZFrm.h"
 #include "TMemFillMoneyFrm.h"
+#include "TMemJFChangeLogFrm.h"
 #include "TMemberEditFrm.h"
+#include "TNoSaleFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,12 +51,12 @@ struct Col {
 
 const Col kColumns[] = {
     {"memid", "会员编号", 100},    {"mname", "会员姓名", 80},        {"sex", "性别", 40},
-    {"birthday", "出生日期", 65},  {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
+    {"birthday", "出生日期", 85},  {"birthdaytype", "生日类型", 60}, {"mtypename", "会员类型", 65},
     {"levelname", "会员级别", 65}, {"memrebate", "指定折扣", 60},    {"state", "状态", 40},
-    {"indate", "加入日期", 65},    {"balance", "卡内余额", 70},      {"integral", "当前积分", 60},
+    {"indate", "加入日期", 85},    {"balance", "卡内余额", 70},      {"integral", "当前积分", 60},
     {"cardtype", "证件类型", 60},  {"cardid", "证件号码", 100},      {"tel", "电话", 100},
     {"mobile", "移动电话", 100},   {"profession", "职业", 70},       {"address", "联系地址", 150},
-    {"email", "电子邮箱", 100},    {"exprisedate", "失效日期", 65},  {"remark", "备注信息", 150},
+    {"email", "电子邮箱", 100},    {"exprisedate", "失效日期", 85},  {"remark", "备注信息", 150},
 };
 
 void setupColumns(tp::DataGrid* grid)
@@ -80,12 +85,12 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     auto* edit = addTool("ToolButton2", QStringLiteral("修改"), 202);
     auto* del = addTool("ToolButton3", QStringLiteral("删除"), 203);
     auto* fill = addTool("ToolButton4", QStringLiteral("充值"), 204);
-    addTool("ToolButton5", QStringLiteral("卡间转账"), 206);
-    addTool("ToolButton6", QStringLiteral("换卡"), 207);
+    auto* transfer = addTool("ToolButton5", QStringLiteral("卡间转账"), 206);
+    auto* changeCard = addTool("ToolButton6", QStringLiteral("换卡"), 207);
     auto* print = addTool("ToolButton8", QStringLiteral("打印"), 211);
     auto* exportButton = addTool("ToolButton9", QStringLiteral("导出EXCEL"), 212);
     auto* filterButton = addTool("ToolButton10", QStringLiteral("状态过滤"), 0);
-    addTool("ToolButton11", QStringLiteral("积分跟踪"), 0);
+    auto* pointsLog = addTool("ToolButton11", QStringLiteral("积分跟踪"), 0);
     auto* reset = addTool("ToolButton12", QStringLiteral("积分清零"), 213);
     auto* close = addTool("ToolButton13", QStringLiteral("关闭"), 0);
     tools->addStretch(1);
@@ -114,10 +119,15 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
                              QStringLiteral("禁用"), QStringLiteral("失效")})
         connect(filterMenu->addAction(s), &QAction::triggered, this, [this, s] { stateFilter(s); });
     filterMenu->addSeparator();
-    filterMenu->addAction(QStringLiteral("最近无消费"));
-    filterMenu->addAction(QStringLiteral("最近有消费"));
+    connect(filterMenu->addAction(QStringLiteral("最近无消费")), &QAction::triggered, this,
+            [this] { salesFilter(false); });
+    connect(filterMenu->addAction(QStringLiteral("最近有消费")), &QAction::triggered, this,
+            [this] { salesFilter(true); });
     filterButton->setMenu(filterMenu);
     filterButton->setPopupMode(QToolButton::InstantPopup);
+    // The menu's arrow is drawn inside the button: room for it beside the caption.
+    filterButton->setMinimumWidth(filterButton->sizeHint().width() +
+                                  filterButton->style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
 
     auto* searchBox = new QGroupBox(QStringLiteral("会员查询"), this);
     auto* sl = new QHBoxLayout(searchBox);
@@ -182,6 +192,9 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     });
     connect(del, &QToolButton::clicked, this, &TMemMngFrm::deleteClick);
     connect(fill, &QToolButton::clicked, this, &TMemMngFrm::rechargeClick);
+    connect(transfer, &QToolButton::clicked, this, &TMemMngFrm::transferClick);
+    connect(changeCard, &QToolButton::clicked, this, &TMemMngFrm::changeCardClick);
+    connect(pointsLog, &QToolButton::clicked, this, &TMemMngFrm::pointsLogClick);
     connect(print, &QToolButton::clicked, this, &TMemMngFrm::printClick);
     connect(exportButton, &QToolButton::clicked, this, [this] { exportClick(0); });
     connect(reset, &QToolButton::clicked, this, &TMemMngFrm::resetPointsClick);
@@ -341,6 +354,46 @@ void TMemMngFrm::rechargeClick()
     TMemFillMoneyFrm frm(this);
     frm.OwnerList = this;
     frm.exec();
+}
+
+void TMemMngFrm::transferClick()
+{
+    TMemCardZZFrm frm(this);
+    connect(&frm, &TMemCardZZFrm::saved, this, [this] { RefreshMemberList(QString()); });
+    frm.exec();
+}
+
+void TMemMngFrm::changeCardClick()
+{
+    TChangeCardFrm frm(this);
+    connect(&frm, &TChangeCardFrm::saved, this, [this] { RefreshMemberList(QString()); });
+    frm.exec();
+}
+
+void TMemMngFrm::pointsLogClick()
+{
+    if (memberGrid->rowCount() == 0)
+        return;
+    const QString id = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
+    const QString name = tp::variantText(memberGrid->currentValue(QStringLiteral("mname")));
+    guarded(this, [&] {
+        if (isWalkInMember(tp::currentShop(), id))
+            return;
+        TMemJFChangeLogFrm frm(this);
+        frm.SetMemberTitle(QStringLiteral("【%1】%2").arg(id, name));
+        frm.LoadPointsLog(id);
+        frm.exec();
+    });
+}
+
+void TMemMngFrm::salesFilter(bool withSales)
+{
+    TNoSaleFrm period(this);
+    tp::setTag(&period, withSales ? 1 : 0);
+    if (period.exec() != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    guarded(this, [&] { showQuery(memberSalesQuery(withSales, period.fromDate(), period.toDate())); });
 }
 
 void TMemMngFrm::printClick()

@@ -38,6 +38,11 @@ public slots:
     void editClick();
     void deleteClick();
     void rechargeClick();
+    void transferClick();
+    void changeCardClick();
+    void pointsLogClick();
+    // "最近有消费" (true) or "最近无消费": the period dialog, then the members of that period.
+    void salesFilter(bool withSales);
     void printClick();
     void exportClick(int tag);
     void resetPointsClick();

@@ -103,12 +103,21 @@ void TestLogin::lockScreenCoversTheMainWindow()
         QVERIFY(!(f & Qt::WindowCloseButtonHint));
         QVERIFY(f & Qt::FramelessWindowHint);
         QVERIFY(lock->geometry().contains(w.frameGeometry()));
+        // Whatever the window manager does (its menu's minimise), the lock stays shown and
+        // nothing of the main window shows until the password opens it.
+        QVERIFY(!w.isVisible());
+        lock->setWindowState(lock->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(!lock->isMinimized());
+        QVERIFY(lock->isVisible());
+        QVERIFY(!w.isVisible());
         lock->findChild<QLineEdit*>("LabeledEdit1")->setText("pw");
         lock->findChild<QPushButton*>("BitBtn1")->click();
         checked = true;
     });
     ShowLockScreen();
     QVERIFY(checked);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isMaximized());
 }
 
 void TestLogin::shiftChange()

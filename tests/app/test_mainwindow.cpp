@@ -20,6 +20,7 @@ private slots:
     void pageButtonsSwitchPages();
     void statusClock();
     void sqlConsoleNeedsTheAdministratorPassword();
+    void helpAndHomePageSayWhenNothingOpensThem();
 };
 
 void TestMainWindow::menusCarryTheirRights()
@@ -112,6 +113,22 @@ void TestMainWindow::sqlConsoleNeedsTheAdministratorPassword()
     QCOMPARE(boxes.calls().size(), 1);
     QCOMPARE(boxes.calls().first().icon, MsgIcon::Question);
     InputBox::setHook({});
+}
+
+// Without a help file, or without a program that opens a web page (as here, offscreen), the
+// commands say so on screen.
+void TestMainWindow::helpAndHomePageSayWhenNothingOpensThem()
+{
+    test::TestProgramDir dir;
+    TForm1 w;
+    test::MsgBoxRecorder boxes;
+    w.command("系统帮助")->trigger();
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY2(boxes.lastText().contains(QStringLiteral("help.chm")), qPrintable(boxes.lastText()));
+    boxes.clear();
+    w.command("软件主页")->trigger();
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY2(boxes.lastText().contains(QStringLiteral("https://")), qPrintable(boxes.lastText()));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -40,7 +40,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 
 // Damage as a disk or a cut copy does it.
-enum class Damage { FlippedBits, HeaderCut, TailCut, OperatorsPage };
+enum class Damage { FlippedBits, HeaderCut, TailCut, OperatorsPage, Empty, OneByte };
 
 // The byte offset of a table's first page.
 qint64 rootPageOffset(const QString& path, const QString& key, const QString& table)
@@ -69,6 +69,12 @@ void damage(const QString& path, Damage how, const QString& key = QString())
         break;
     case Damage::OperatorsPage: // the login's first query fails before the check answers
         bytes.replace(int(operators) + 200, 16, QByteArray(16, '\x5a'));
+        break;
+    case Damage::Empty: // a copy that stopped at once
+        bytes.clear();
+        break;
+    case Damage::OneByte:
+        bytes.truncate(1);
         break;
     }
     writeAll(path, bytes);
@@ -149,6 +155,7 @@ private slots:
     void backupIsAGoodCopyWithTheDatabasesMode();
     void damagedDatabaseIsNotBackedUp();
     void backupOnAFullDiskLeavesNoFile();
+    void settingsFileFarTooLargeIsNamed();
 };
 
 void TestStartupChecks::damagedDatabaseIsRefused_data()
@@ -159,6 +166,8 @@ void TestStartupChecks::damagedDatabaseIsRefused_data()
     QTest::newRow("header cut") << int(Damage::HeaderCut) << false;
     QTest::newRow("end cut off") << int(Damage::TailCut) << false;
     QTest::newRow("the operators' page") << int(Damage::OperatorsPage) << false;
+    QTest::newRow("an empty file") << int(Damage::Empty) << false;
+    QTest::newRow("one byte") << int(Damage::OneByte) << false;
 }
 
 void TestStartupChecks::damagedDatabaseIsRefused()
@@ -395,6 +404,20 @@ void TestStartupChecks::backupOnAFullDiskLeavesNoFile()
     QVERIFY(!backupDatabaseFile(nullptr, dir.dbPath(), dir.dbKey(), fs.path() + "1.dbbak", &why));
     QVERIFY2(why.contains(QStringLiteral("No space left on device")), qPrintable(why));
     QCOMPARE(filesIn(fs.path()), QStringList()); // neither the backup nor a part of it
+}
+
+// A setup.ini of megabytes stops the start at once with its name, not with a database message.
+void TestStartupChecks::settingsFileFarTooLargeIsNamed()
+{
+    test::TestProgramDir dir;
+    const QString key = dir.dbKey();
+    dir.stopDataModule();
+    writeAll(dir.file("setup.ini"),
+             "[setup]\ndbpsw=" + key.toUtf8() + "\nsSmallFooter=" + QByteArray(16 * 1024 * 1024, 'x') + "\n");
+    test::MsgBoxRecorder boxes;
+    QCOMPARE(startProgram(), 1);
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY2(boxes.lastText().contains(dir.file("setup.ini")), qPrintable(boxes.lastText()));
 }
 
 QTEST_MAIN(TestStartupChecks)

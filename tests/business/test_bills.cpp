@@ -63,6 +63,7 @@ private slots:
     void deletingAfterACardChangeLowersTheNewCard();
     void deletingWithoutPointsOrNumberMovesNoPoints();
     void blankReasonIsRefused();
+    void deletingABillThatIsGoneIsRefused();
     void failedDeletionChangesNothing();
     void reprintOfASaleAndOfAReturn();
     void printVariables();
@@ -258,8 +259,8 @@ void TestBills::deletingWithoutPointsOrNumberMovesNoPoints()
     QCOMPARE(s.points("1001"), 95.0);
     QCOMPARE(s.count(QStringLiteral("select count(*) from transinfo where transcode='XS0002'")), 0);
 
-    // the opening and exchange rows have no number: an empty number touches none of them
-    QCOMPARE(deleteBill(s.shop, QString(), QStringLiteral("空单")), QString());
+    // the opening and exchange rows have no number: an empty number names no bill and touches none
+    QCOMPARE(deleteBill(s.shop, QString(), QStringLiteral("空单")), QStringLiteral("此单据已不存在！"));
     QCOMPARE(s.points("1001"), 95.0);
     QCOMPARE(s.points("1002"), 40.0);
     QCOMPARE(s.count(QStringLiteral("select count(*) from integralchangelog")), 4);
@@ -272,6 +273,19 @@ void TestBills::blankReasonIsRefused()
              QStringLiteral("没有填写删除原因，不能删除！"));
     QCOMPARE(s.count(QStringLiteral("select count(*) from transinfo where transcode='XS0001'")), 1);
     QCOMPARE(s.count(QStringLiteral("select count(*) from syslog where eventtype='删除单据'")), 0);
+}
+
+// A bill deleted meanwhile (another window, another till) is refused, and no log row says it went.
+void TestBills::deletingABillThatIsGoneIsRefused()
+{
+    BillShop s;
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")), QString());
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")),
+             QStringLiteral("此单据已不存在！"));
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS9999"), QStringLiteral("客户退单")),
+             QStringLiteral("此单据已不存在！"));
+    QCOMPARE(s.count(QStringLiteral("select count(*) from syslog where eventtype='删除单据'")), 1);
+    QVERIFY(!s.db().inTransaction());
 }
 
 void TestBills::failedDeletionChangesNothing()

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -66,6 +67,7 @@ class TestBillsWindows : public QObject
 private slots:
     void saleBillsListPrintAndReprint();
     void deletionAsksConfirmsAndNeedsAReason();
+    void aClickOrAKeyOnTheCurrentBillLoadsItsLines();
     void purchaseDocumentPrints();
     void businessStatisticsPrintsEachTabsDates();
     void statisticsPageFollowsRightsAndTheMenuReachesIt();
@@ -105,6 +107,31 @@ void TestBillsWindows::saleBillsListPrintAndReprint()
     for (const char* t : {"XS0001", "玖拾伍元整", "可乐", "薯片", "现金", "老客户"})
         QVERIFY2(saleText.contains(QString::fromUtf8(t)), qPrintable(saleText));
     QVERIFY(!saleText.contains(QStringLiteral("退货")));
+}
+
+// After a query the first bill is current with no lines shown: a click on one of its cells, or
+// any key in the list, shows its lines.
+void TestBillsWindows::aClickOrAKeyOnTheCurrentBillLoadsItsLines()
+{
+    WindowShop s;
+    TLookSaleFrm f(0);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    tp::DataGrid* bills = grid(&f, "DBGridEh2");
+    tp::DataGrid* lines = grid(&f, "DBGridEh1");
+    queryAll(&f, "ComboBox1", 5, "BitBtn1");
+    QCOMPARE(bills->currentValue(QStringLiteral("transcode")).toString(), QStringLiteral("XS0004"));
+    QCOMPARE(lines->rowCount(), 0);
+    QTableView* view = bills->view();
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(lines->rowCount() > 0);
+
+    queryAll(&f, "ComboBox1", 5, "BitBtn1");
+    QCOMPARE(lines->rowCount(), 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    QVERIFY(lines->rowCount() > 0);
 }
 
 void TestBillsWindows::deletionAsksConfirmsAndNeedsAReason()

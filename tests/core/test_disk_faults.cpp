@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "GuardedApplication.h"
 #include "IniFile.h"
+#include "Installer.h"
 #include "ReportTemplate.h"
 #include "SafeFile.h"
 #include "TDM.h"
@@ -48,6 +49,7 @@ private slots:
     void goodsPickerBoxOnAFullDiskSaysWhy();
     void databaseFailuresSpeakChinese();
     void startWaitsForAMomentaryLock();
+    void installOnAFullDiskLeavesNoKeyWithoutDatabase();
 };
 
 void TestDiskFaults::savesOnAFullDiskKeepTheOldFile()
@@ -217,6 +219,25 @@ void TestDiskFaults::startWaitsForAMomentaryLock()
     QCOMPARE(DM->startupProblem(), QString());
     QVERIFY(DM->ADOConnection1.isOpen());
     QCOMPARE(DM->ADOConnection1.scalar("select ver from dbver").toInt(), 10);
+}
+
+// A disk too small for the new database: the install says why, and leaves no setup.ini whose key
+// names a database that is not there.
+void TestDiskFaults::installOnAFullDiskLeavesNoKeyWithoutDatabase()
+{
+    test::SmallFilesystem fs(64); // room for setup.ini, not for a new database
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    QString why;
+    try {
+        installShop(fs.path());
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(why.contains(QStringLiteral("磁盘空间已满")), qPrintable(why));
+    QVERIFY(!QFileInfo::exists(fs.path() + "data/vtdb.mdb"));
+    QVERIFY(!IniFile(fs.path() + "setup.ini").valueExists("setup", "dbpsw"));
+    QCOMPARE(filesIn(fs.path() + "data"), QStringList());
 }
 
 int main(int argc, char** argv)

@@ -81,6 +81,7 @@ private slots:
     void sortEqualsOrderBy();
     void sortRefusesAFieldOfItsOwnChoosing();
     void sumsEqualTheAggregate();
+    void summedColumnsFollowTheirTypesNotTheFirstRow();
     void textKeysAndAnEmptyResult();
     void pageLookupUsesTheKey();
     void forEachRowStreamsAndStops();
@@ -234,6 +235,37 @@ void TestQueryModel::sumsEqualTheAggregate()
     QCOMPARE(count, agg.value(0, 0).toInt() + 1);
     QCOMPARE(money, roundMoney(agg.value(0, 2).toDouble() + 0.1));
     QCOMPARE(newest, QStringLiteral("2026-12-01"));
+}
+
+// Which columns are summed never depends on the first row: a money column whose first row holds
+// a text (an old import's '') is summed, a text column of a left join whose first row is NULL is
+// not; a caller may name the columns itself.
+void TestQueryModel::summedColumnsFollowTheirTypesNotTheFirstRow()
+{
+    const QString sql = QStringLiteral(
+        "SELECT g.goodsid AS goodsid, g.goodsname AS goodsname, d.goodsid AS linegoods, d.nmoney AS nmoney, "
+        "d.num * 2 AS twice FROM goodsinfo g LEFT JOIN transdetail d ON d.goodsid = g.goodsid AND "
+        "d.transcode = :tc WHERE g.goodsid IN ('G0001', 'G0002', 'G0003')");
+    inTransaction(db(), [&] {
+        db().exec(QStringLiteral("INSERT INTO transdetail (transcode, goodsid, num, nmoney) VALUES "
+                                 "('XSSUM', 'G0001', 1, ''), ('XSSUM', 'G0003', 2, 5.5)"));
+    });
+    QueryModel m(db());
+    m.setQuery(sql, {QStringLiteral("XSSUM")}, QStringLiteral("goodsid"));
+    m.setMoneyFields({QStringLiteral("nmoney")});
+    QCOMPARE(m.rowCount(), 3);
+    QCOMPARE(m.sum(QStringLiteral("nmoney")), 5.5);
+    QCOMPARE(m.sum(QStringLiteral("twice")), 6.0); // an expression: its type is unknown, it is summed
+    QVERIFY2(!m.aggregateSql().contains(QStringLiteral("\"linegoods\"")), qPrintable(m.aggregateSql()));
+    QVERIFY(!m.aggregateSql().contains(QStringLiteral("\"goodsname\"")));
+
+    // Named by the caller: those columns and no other.
+    QueryModel named(db());
+    named.setSumFields({QStringLiteral("NMONEY")});
+    named.setQuery(sql, {QStringLiteral("XSSUM")}, QStringLiteral("goodsid"));
+    QCOMPARE(named.sum(QStringLiteral("nmoney")), 5.5);
+    QCOMPARE(named.sum(QStringLiteral("twice")), 0.0);
+    db().exec(QStringLiteral("DELETE FROM transdetail WHERE transcode = 'XSSUM'"));
 }
 
 void TestQueryModel::textKeysAndAnEmptyResult()

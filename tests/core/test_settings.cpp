@@ -34,6 +34,9 @@ private slots:
     void roundTripKeepsOtherKeysAndLines();
     void iniKeysIgnoreCaseAndReadGbk();
     void writeToReadOnlyFolderRaises();
+    void numbersThatAreNoNumbersReadAsDefaults_data();
+    void numbersThatAreNoNumbersReadAsDefaults();
+    void aFileFarTooLargeIsRefusedByName();
 };
 
 void TestSettings::defaultsWithoutFile()
@@ -116,6 +119,39 @@ void TestSettings::writeToReadOnlyFolderRaises()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.SaveSettings());
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSettings::numbersThatAreNoNumbersReadAsDefaults_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    for (const char* v : {"nan", "NaN", "inf", "-inf", "1e999", "-1e400"})
+        QTest::newRow(v) << QByteArray(v);
+}
+
+void TestSettings::numbersThatAreNoNumbersReadAsDefaults()
+{
+    QFETCH(QByteArray, value);
+    test::TestProgramDir dir(test::TestProgramDir::Empty);
+    writeAll(dir.file("setup.ini"), "[setup]\ndZKMoneyJF=" + value + "\ndMoneyDZ=" + value + "\n");
+    TSysSetCls s;
+    s.LoadSettings();
+    QCOMPARE(s.dZKMoneyJF, 1.0);
+    QCOMPARE(s.dMoneyDZ, 5.0);
+}
+
+// A settings file is a few kilobytes: a file of megabytes (a damaged disk, a wrong copy) is
+// refused at once with its name, never read line by line for minutes.
+void TestSettings::aFileFarTooLargeIsRefusedByName()
+{
+    test::TestProgramDir dir(test::TestProgramDir::Empty);
+    writeAll(dir.file("setup.ini"), "[setup]\ndbpsw=" + QByteArray(8 * 1024 * 1024, 'x') + "\n");
+    QString why;
+    try {
+        IniFile(dir.file("setup.ini")).readString("setup", "dbpsw", QString());
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(why.contains(dir.file("setup.ini")), qPrintable(why.left(200)));
 }
 
 QTEST_MAIN(TestSettings)

@@ -1,4 +1,5 @@
 #include "GoodsCatalog.h"
+#include "GoodsSearch.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -375,6 +376,50 @@ private slots:
         }
         // Lowest prices and cost stay.
         QCOMPARE(f.scalar(QStringLiteral("select max(saleprice3) from goodsinfo")).toDouble(), 1.0);
+    }
+
+    // An id of an older shop may hold "_" or "%": a category's subtree is exactly the ids that
+    // begin with its id, in the price change, the goods list, the tree click and the picker.
+    void categoryIdsAreNeverPatterns()
+    {
+        Fixture f;
+        f.category(QStringLiteral("G_1"), QStringLiteral("旧一"), QStringLiteral("0"));
+        f.category(QStringLiteral("G_101"), QStringLiteral("旧一子"), QStringLiteral("G_1"));
+        f.category(QStringLiteral("GX1"), QStringLiteral("旧二"), QStringLiteral("0"));
+        f.category(QStringLiteral("G%"), QStringLiteral("旧三"), QStringLiteral("0"));
+        f.goods(QStringLiteral("U"), QStringLiteral("G_1"), 10);
+        f.goods(QStringLiteral("V"), QStringLiteral("g_101"), 10);
+        f.goods(QStringLiteral("N"), QStringLiteral("G01"), 10);
+        f.goods(QStringLiteral("C"), QStringLiteral("G0101"), 10);
+        f.goods(QStringLiteral("X"), QStringLiteral("GX1"), 10);
+        f.goods(QStringLiteral("P"), QStringLiteral("G%"), 10);
+
+        QVERIFY(
+            changePrices(f.shop, {true, QStringLiteral("旧一"), QStringLiteral("G_1"), true, true, 10}).ok);
+        QCOMPARE(f.ids({QStringLiteral("select goodsid from goodsinfo where saleprice=11"), {}}),
+                 QStringList({"U", "V"}));
+
+        const QString subtree = categoryPattern(QStringLiteral("G_1"), true);
+        QCOMPARE(f.ids(goodsListQuery(QString(), subtree, GoodsState::All)), QStringList({"U", "V"}));
+        QCOMPARE(f.ids(categoryGoodsQuery(subtree)), QStringList({"U", "V"}));
+        QCOMPARE(f.ids(categoryGoodsQuery(categoryPattern(QStringLiteral("G_1"), false))),
+                 QStringList({"U"}));
+        QCOMPARE(f.ids(categoryGoodsQuery(categoryPattern(QStringLiteral("G%"), false))), QStringList({"P"}));
+        QCOMPARE(f.ids(categoryGoodsQuery(categoryPattern(QStringLiteral("G%"), true))), QStringList({"P"}));
+
+        GoodsSearchOptions options;
+        options.withStock = false;
+        const auto picked = [&](const QString& id, bool withSubcategories) {
+            QStringList out;
+            const tp::Recordset rs = searchGoodsByCategory(f.db(), id, withSubcategories, options).rows;
+            for (rs.first(); !rs.eof(); rs.next())
+                out << rs.str(QStringLiteral("goodsid"));
+            out.sort();
+            return out;
+        };
+        QCOMPARE(picked(QStringLiteral("G_1"), true), QStringList({"U", "V"}));
+        QCOMPARE(picked(QStringLiteral("G_1"), false), QStringList({"U"}));
+        QCOMPARE(picked(QStringLiteral("G%"), true), QStringList({"P"}));
     }
 
     void priceChangeRefusalsCompoundingAndFloor()

@@ -63,6 +63,16 @@ void fillGoods(QWidget* dlg, const QString& id, const QString& name)
     child<TATCurrencyEdit>(dlg, "atceSaleprice")->setValue(5);
 }
 
+// Goods C0000, C0001, … in category G0101.
+void addNumberedGoods(tp::Connection& db, int count)
+{
+    tp::inTransaction(db, [&] {
+        for (int i = 0; i < count; ++i)
+            db.exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
+                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+    });
+}
+
 } // namespace
 
 class TestGoodsWindows : public QObject
@@ -241,12 +251,7 @@ private slots:
     void longListPagesKeepsItsRowAndExportsEveryMatch()
     {
         Fixture f;
-        tp::inTransaction(f.db(), [&] {
-            for (int i = 0; i < 450; ++i)
-                f.db().exec(
-                    QStringLiteral("insert into goodsinfo(goodsid,goodsname,gcid) values(:a,:b,'G0101')"),
-                    {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
-        });
+        addNumberedGoods(f.db(), 450);
         TGoodsMngFrm list;
         list.show();
         auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
@@ -269,6 +274,27 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("C0449")));
         QCOMPARE(text.count(QStringLiteral("商品")), 450 + 3); // every row and three column titles
+    }
+
+    void listKeepsTheRowItsEditorSaved()
+    {
+        Fixture f;
+        addNumberedGoods(f.db(), 300);
+        TGoodsMngFrm list;
+        list.show();
+        auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+        grid->setCurrentSourceRow(3);
+        // Added in the editor: the list refreshes and the new goods item is the current row.
+        tp::test::whenModal([&](QWidget* dlg) {
+            QVERIFY(child<TreeCombo>(dlg, "fcTreeCombo1")->selectId(QStringLiteral("G0101")));
+            fillGoods(dlg, QStringLiteral("C0250A"), QStringLiteral("新品"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(grid->rowCount(), 301);
+            QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
+            child<QPushButton>(dlg, "BitBtn2")->click();
+        });
+        list.OpenGoodsEditor(0);
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0250A"));
     }
 
     void exchangeListFollowsItsRights()
@@ -323,6 +349,35 @@ private slots:
         QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->selectId(QStringLiteral("G01")));
         QCOMPARE(f.boxes.lastText(), QStringLiteral("所属类别不能与类别相同！"));
         QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->currentId().isEmpty());
+    }
+
+    // On a new shop the first category saved lands in the empty parent box; the box shows the
+    // parent the next category is saved under, whatever it shows.
+    void categoryEditorSavesTheParentItShows()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("delete from goodscategory"));
+        TGoodsTypeMngFrm window;
+        window.show();
+        TEdtGoodsTypeFrm editor(&window);
+        tp::setTag(&editor, 0);
+        editor.OwnerList = &window;
+        editor.show();
+        auto* combo = child<TreeCombo>(&editor, "fcTreeCombo1");
+        auto* name = child<TZemLabeledEdit>(&editor, "edtName");
+        name->setText(QStringLiteral("食品"));
+        child<QPushButton>(&editor, "BitBtn1")->click();
+        QVERIFY(editor.isVisible());
+        const QString shown = combo->currentText(); // the parent the box shows
+        name->setText(QStringLiteral("零食"));
+        child<QPushButton>(&editor, "BitBtn1")->click();
+        const QString saved =
+            f.scalar(QStringLiteral(
+                         "select ifnull(T2.category,'') from goodscategory T1 left join goodscategory T2 "
+                         "on T2.categoryid=T1.parentid where T1.category='零食'"))
+                .toString();
+        QCOMPARE(saved, shown);
+        QCOMPARE(combo->currentText(), shown);
     }
 
     void priceChangeDialog()

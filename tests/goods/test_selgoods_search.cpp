@@ -2,7 +2,6 @@
 #include "QueryRoutines.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace tp::goods;
@@ -275,7 +274,6 @@ void TestSelGoodsSearch::lookupsReadThroughIndexes()
     };
     for (const auto& [name, q] : indexed) {
         const QStringList plan = planOf(db, q);
-        qInfo() << name << plan;
         for (const QString& l : plan)
             QVERIFY2(!l.startsWith(QLatin1String("SCAN")), qPrintable(name + (": " + plan.join(" | "))));
     }
@@ -311,10 +309,7 @@ void TestSelGoodsSearch::largeCatalogue()
     });
     const int notStopped = kGoods - kGoods / 100;
 
-    QElapsedTimer t;
-    t.start();
     GoodsSearchResult all = searchGoodsByText(tp::dataModuleConnection(), QString());
-    const qint64 allMs = t.restart();
     QCOMPARE(all.rows.rowCount(), kPickerRows);
     QCOMPARE(all.total, notStopped);
     QCOMPARE(ids(all.rows).first(), QStringLiteral("G000000"));
@@ -323,13 +318,11 @@ void TestSelGoodsSearch::largeCatalogue()
 
     // A scanned barcode: one match, found through the whole catalogue.
     GoodsSearchResult one = searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("690054321"));
-    const qint64 oneMs = t.restart();
     QCOMPARE(ids(one.rows), QStringList{"G054321"});
     QCOMPARE(one.total, 1);
 
     // A part of the ids, names and barcodes: more matches than one page; the count says how many.
     GoodsSearchResult part = searchGoodsByText(tp::dataModuleConnection(), QStringLiteral("543"));
-    const qint64 partMs = t.restart();
     int expected = 0;
     for (int i = 0; i < kGoods; ++i)
         if (i % 100 != 99 &&
@@ -340,13 +333,9 @@ void TestSelGoodsSearch::largeCatalogue()
 
     GoodsSearchResult category =
         searchGoodsByCategory(tp::dataModuleConnection(), QStringLiteral("01"), true);
-    const qint64 categoryMs = t.restart();
     QCOMPARE(category.rows.rowCount(), kPickerRows);
     QCOMPARE(category.total, kGoods / 2 - kGoods / 100); // the stopped goods are odd
-
     // How long they take is measured by tradepost-bench (picker searches), not here.
-    qInfo() << "all" << allMs << "ms, barcode" << oneMs << "ms, part" << partMs << "ms, category"
-            << categoryMs << "ms";
 }
 
 QTEST_MAIN(TestSelGoodsSearch)

@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "DbError.h"
+#include "FailingVfs.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "StockDocument.h"
@@ -134,6 +135,7 @@ private slots:
     void returnCheckedPerGoodsOverAllLines_data();
     void returnCheckedPerGoodsOverAllLines();
     void errorInsideTheSaveRollsEverythingBack();
+    void failedReadInsideTheSaveRollsBack();
     void numbering();
     void saveRefusals_data();
     void saveRefusals();
@@ -260,6 +262,48 @@ void TestStockDocument::errorInsideTheSaveRollsEverythingBack()
     QCOMPARE(f.goods("A"), (QVariantList{6.0, 5.5}));
 }
 
+// Whichever read of the save fails (a damaged page, an I/O error), the purchase is either stored
+// with the right average cost or not stored at all, and it is never reported as saved when a
+// read failed.
+void TestStockDocument::failedReadInsideTheSaveRollsBack()
+{
+    using tp::test::FailingVfs;
+    FailingVfs::install();
+    Fixture f; // opened through the failing file layer, disarmed
+    int failedSaves = 0;
+    for (int n = 0; n < 10000; ++n) {
+        f.dir.startDataModule();
+        f.db().execScript(QStringLiteral("PRAGMA shrink_memory")); // the save reads its pages from the file
+        tp::Shop shop = tp::currentShop();
+        shop.operatorId = QStringLiteral("007");
+        const StockDocument d = f.doc(StockMode::Purchase, {line("A", "甲", 15, 10)});
+        FailingVfs::reads = 0;
+        FailingVfs::failReadsAfter(n);
+        bool saved = false;
+        try {
+            saved = saveStockDocument(shop, d).saved;
+        } catch (const tp::DbError&) {
+        }
+        const bool readFailed = FailingVfs::readFailures > 0;
+        FailingVfs::disarm();
+        f.dir.startDataModule();
+        QVERIFY(!f.db().inTransaction());
+        if (readFailed) {
+            ++failedSaves;
+            QVERIFY2(!saved, qPrintable(QString::number(n)));
+            QCOMPARE(f.count("transinfo"), 1);
+            QCOMPARE(f.count("transdetail"), 1);
+            QCOMPARE(f.goods("A"), (QVariantList{5.0, 5.0}));
+        } else {
+            QVERIFY(saved);
+            QCOMPARE(f.goods("A"), (QVariantList{15.0, 10.0})); // 10 at 5 and 10 at 15
+            QVERIFY(failedSaves > 0);
+            return;
+        }
+    }
+    QFAIL("no save went through"); // a clean save comes once n passes its reads
+}
+
 void TestStockDocument::numbering()
 {
     Fixture f;
@@ -366,6 +410,7 @@ void TestStockDocument::addLine_data()
     QTest::newRow("negative quantity") << "A" << 1.0 << -3.0 << "数量必须大于0！" << qtyF;
     QTest::newRow("quantity not a number") << "A" << 1.0 << nan << "数量必须大于0！" << qtyF;
     QTest::newRow("quantity too large") << "A" << 1.0 << 1e12 << "数量太大！" << qtyF;
+    QTest::newRow("amount too large") << "A" << 1e6 << 1e6 << "金额太大！" << qtyF;
     QTest::newRow("negative price") << "A" << -0.01 << 1.0 << "进价不能小于0！" << priceF;
     QTest::newRow("infinite price") << "A" << qInf() << 1.0 << "进价不能小于0！" << priceF;
     QTest::newRow("price 0") << "A" << 0.0 << 2.0 << "" << 0;
@@ -485,6 +530,8 @@ void TestStockDocument::importStops_data()
     QTest::newRow("unknown goods id")
         << "unknown_goods.xls" << 2 << "导入出错，该商品编号不存在！--第[4]条错误。" << 4;
     QTest::newRow("price not a number") << "bad_price.xls" << 1 << "错误：“单价”列的“六元”不是数字(3)" << 3;
+    QTest::newRow("a cell holding %1")
+        << "percent_quantity.xls" << 1 << "错误：“数量”列的“十%1箱”不是数字(3)" << 3;
     QTest::newRow("quantity 0") << "zero_quantity.xls" << 1 << "错误：数量必须大于0！(3)" << 3;
     QTest::newRow("negative price") << "negative_price.xls" << 0 << "错误：进价不能小于0！(2)" << 2;
     QTest::newRow("missing column") << "missing_column.xls" << 0 << "错误：工作表“Sheet1”中没有“数量”列。(2)"

@@ -36,6 +36,7 @@ private slots:
     void pointsRoundHalfToEven();
     void rechargeRefusals();
     void failedRechargeRollsBack();
+    void rechargeOfAMemberGoneMeanwhileOrWithoutBalance();
     void messageUsesTheBalanceAtLookup();
     void cardStates();
 };
@@ -113,6 +114,13 @@ void TestMemberCards::rechargeRefusals()
         QCOMPARE(r.outcome.text, QStringLiteral("请填写充值金额！"));
         QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
     }
+    // Past the limit of every stored number (with the scheme's factor): too large, not missing.
+    for (double large : {1e12, 9.5e10}) {
+        const RechargeResult r = recharge(s.shop(), s.look(), large);
+        QCOMPARE(r.outcome.text, QStringLiteral("充值金额太大！"));
+        QCOMPARE(r.outcome.focus, QStringLiteral("atceFill"));
+    }
+    QCOMPARE(s.count("select count(*) from memfilllog"), 0);
     // Recharges are taken in any card state.
     s.set("C1", "state", "挂失");
     QVERIFY(recharge(s.shop(), s.look(), 10).outcome.ok);
@@ -136,6 +144,27 @@ void TestMemberCards::failedRechargeRollsBack()
     QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 0.0);
     QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
     QVERIFY(!s.db().inTransaction());
+}
+
+void TestMemberCards::rechargeOfAMemberGoneMeanwhileOrWithoutBalance()
+{
+    RechargeShop s;
+    const RechargeMember m = s.look();
+    // The member's row is not there for the update (deleted by another till after the look-up).
+    s.db().execScript("create trigger gone before update on memberinfo begin select raise(ignore); end");
+    const RechargeResult r = recharge(s.shop(), m, 100);
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.text, QStringLiteral("无此会员信息！"));
+    QCOMPARE(s.count("select count(*) from memfilllog"), 0);
+    QCOMPARE(s.count("select count(*) from integralchangelog"), 0);
+    QVERIFY(!s.db().inTransaction());
+    s.db().execScript("drop trigger gone");
+
+    // A balance and points never set count as 0, as the settlement counts them.
+    s.db().exec("update memberinfo set balance=null,integral=null where memid='C1'");
+    QVERIFY(recharge(s.shop(), s.look(), 100).outcome.ok);
+    QCOMPARE(s.scalar("select balance from memberinfo where memid='C1'").toDouble(), 110.0);
+    QCOMPARE(s.scalar("select integral from memberinfo where memid='C1'").toDouble(), 10.0);
 }
 
 void TestMemberCards::messageUsesTheBalanceAtLookup()

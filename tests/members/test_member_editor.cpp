@@ -291,6 +291,9 @@ void TestMemberEditor::checkOrder_data()
     QTest::newRow("negative opening") << with([](MemberInput& i) { i.balance = -5; }) << "开户金额无效！"
                                       << "系统提示"
                                       << "cuyBlance";
+    QTest::newRow("opening too large") << with([](MemberInput& i) { i.balance = 1e12; }) << "开户金额太大！"
+                                       << "系统提示"
+                                       << "cuyBlance";
     QTest::newRow("all well") << ok << ""
                               << "系统提示"
                               << "";

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "ExportGrid.h"
 #include "MemberEditor.h"
+#include "MemberFormsFixture.h"
 #include "MemberUi.h"
 #include "Password.h"
 #include "QueryRoutines.h"
@@ -33,21 +34,11 @@
 #include <QtTest>
 
 using namespace tp::test;
+using namespace tp::test::members;
 using namespace tp::members;
 
 namespace
 {
-
-const QDateTime kNow(QDate(2024, 3, 15), QTime(9, 0, 0));
-
-void addMember(tp::Connection& db, const QString& id, const QString& name, const QString& type = "01",
-               const QString& state = "正常", double balance = 0)
-{
-    db.exec("insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,state,integral,balance,myhid,indate,"
-            "exprisedate,autoupdate,memrebate,isdef,mobile) values(:a,:b,'MV01','',:c,'',:d,0,:e,'YH01',"
-            "'2024-01-01','',1,1,0,'')",
-            {id, type, name, state, balance});
-}
 
 template <typename T> T* child(QWidget* w, const char* name)
 {
@@ -55,15 +46,6 @@ template <typename T> T* child(QWidget* w, const char* name)
     if (!c)
         qFatal("no control %s", name);
     return c;
-}
-
-QToolButton* tool(QWidget* w, const QString& text)
-{
-    for (QToolButton* b : w->findChildren<QToolButton*>())
-        if (b->text() == text)
-            return b;
-    qFatal("no button %s", qPrintable(text));
-    return nullptr;
 }
 
 // A camera stand-in: answers its picture, or nothing for "no camera".
@@ -77,31 +59,7 @@ struct FakeCamera : PhotoCamera {
     }
 };
 
-struct Fixture {
-    TestProgramDir dir;
-    FixedClock clock{kNow};
-    MsgBoxRecorder boxes;
-    Fixture()
-    {
-        CurOperId = QStringLiteral("007");
-        RightsList = tp::Schema::rightIds();
-    }
-    ~Fixture()
-    {
-        setPhotoCamera(nullptr);
-        setPhotoFileHook({});
-        setTextFileHook({});
-        tp::setExportDialogHook({});
-    }
-    tp::Connection& db() { return dir.db(); }
-    QVariant scalar(const QString& sql) { return db().scalar(sql); }
-};
-
-void type(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    QTest::keyClicks(w, text);
-}
+using Fixture = FormsFixture;
 
 } // namespace
 
@@ -130,6 +88,9 @@ void TestMemberForms::editorAddsAndStaysOpen()
     tp::setTag(&frm, 0);
     frm.show();
     QCOMPARE(child<TZemLabeledEdit>(&frm, "edtIndate")->text(), QStringLiteral("2024-03-15"));
+    // Every field's label shows, the birthday's too (its edit shares a row with the calendar kind).
+    QVERIFY(child<TZemLabeledEdit>(&frm, "edtBirthday")->EditLabel()->isVisible());
+    QCOMPARE(child<TZemLabeledEdit>(&frm, "edtBirthday")->EditLabel()->text(), QStringLiteral("出生日期："));
     auto* types = child<QComboBox>(&frm, "cmbMemtype");
     QCOMPARE(types->currentText(), QStringLiteral("折扣卡"));
     QVERIFY(!child<TATCurrencyEdit>(&frm, "cuyBlance")->isEnabled());

@@ -26,6 +26,7 @@ private slots:
     void followsTheProgramsWrites();
     void followsLevelChanges();
     void seesAnotherConnectionsWrites();
+    void seesWritesNobodyTells();
     void lookupAndPickerUseIt();
 };
 
@@ -275,6 +276,37 @@ void TestMemberIndex::seesAnotherConnectionsWrites()
     compareAll(db, "after another connection's writes");
 }
 
+// A write on the program's own connection that calls neither changed() nor invalidate() (a
+// database clean, a restore, a card change to come) is seen all the same.
+void TestMemberIndex::seesWritesNobodyTells()
+{
+    MemberShop s;
+    tp::Connection& db = s.db();
+    fillMembers(db);
+    MemberIndex& index = MemberIndex::of(db);
+    index.buildNow();
+    QVERIFY(index.match(QStringLiteral("0001"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+
+    db.exec(QStringLiteral("update memberinfo set mname='悄悄改名' where memid='00001'"));
+    QTRY_VERIFY(index.match(QStringLiteral("悄悄"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+    compareAll(db, "after a member renamed");
+    db.exec(QStringLiteral("insert into memberinfo(memid,mcid,mlid,mname,state,isdef) "
+                           "values('Q1','01','MV01','悄悄加入','正常',0)"));
+    db.exec(QStringLiteral("delete from memberinfo where memid='00002'"));
+    QTRY_VERIFY(index.match(QStringLiteral("悄悄"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+    compareAll(db, "after a member added and one deleted");
+    db.exec(QStringLiteral("update memberinfo set mlid='MV98' where memid like '0002%'"));
+    QTRY_VERIFY(index.match(QStringLiteral("0002"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+    compareAll(db, "after a level moved");
+    db.exec(QStringLiteral("delete from memtypeinfo where mtypeid='01'"));
+    QTRY_VERIFY(index.match(QStringLiteral("0003"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+    compareAll(db, "after a card type deleted");
+    db.exec(QStringLiteral(
+        "insert into memlevel(levelid,levelname,mrebate,updatepoint) values('MV99','补回',1,0)"));
+    QTRY_VERIFY(index.match(QStringLiteral("0003"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
+    compareAll(db, "after a level added");
+}
+
 // The cashier's lookup and the picker's search answer through the index the rows their
 // statements answer.
 void TestMemberIndex::lookupAndPickerUseIt()
@@ -302,8 +334,8 @@ void TestMemberIndex::lookupAndPickerUseIt()
     QCOMPARE(statements, 0);
 
     const tp::members::MemberSearchResult found = tp::members::searchMembers(db, QStringLiteral("0755"));
-    const TextMatch want = byStatement(db, QStringLiteral("0755"), MemberColumns::Picker, MemberFilter::All,
-                                       tp::members::kPickerRows);
+    const TextMatch want = byStatement(db, QStringLiteral("0755"), MemberColumns::Picker,
+                                       MemberFilter::Carded, tp::members::kPickerRows);
     statements = 0;
     QVERIFY(found.total > tp::members::kPickerRows);
     QCOMPARE(found.total, want.total);
@@ -314,7 +346,7 @@ void TestMemberIndex::lookupAndPickerUseIt()
 
     // LIKE's wildcards keep their meaning through the statement.
     QCOMPARE(tp::members::searchMembers(db, QStringLiteral("50%")).total,
-             byStatement(db, QStringLiteral("50%"), MemberColumns::Picker, MemberFilter::All, 1).total);
+             byStatement(db, QStringLiteral("50%"), MemberColumns::Picker, MemberFilter::Carded, 1).total);
     QVERIFY(statements > 0);
 }
 

@@ -2,7 +2,6 @@
 #include "QueryRoutines.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace tp::members;
@@ -68,7 +67,7 @@ void TestSelClientSearch::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected"); // exact matches first, then by id
-    QTest::newRow("empty: every member") << "" << QStringList{"000", "1002", "11002", "1234", "2001"};
+    QTest::newRow("empty: every member") << "" << QStringList{"000", "1002", "11002", "1234"};
     QTest::newRow("part of an id") << "23" << QStringList{"1234"};
     QTest::newRow("id inside another id") << "1002" << QStringList{"1002", "11002"};
     QTest::newRow("part of a name") << "张" << QStringList{"1234"};
@@ -78,7 +77,9 @@ void TestSelClientSearch::search_data()
     QTest::newRow("part of a mobile") << "1111" << QStringList{"1002"};
     QTest::newRow("_ is a wildcard") << "1_02" << QStringList{"1002", "11002"};
     QTest::newRow("% is a wildcard") << "张%三" << QStringList{"1234"};
-    QTest::newRow("level row missing") << "赵" << QStringList{"2001"};
+    // Found only while its card type and level exist, as the cashier's lookup finds it.
+    QTest::newRow("level row missing") << "赵" << QStringList{};
+    QTest::newRow("level row missing, by id") << "2001" << QStringList{};
     QTest::newRow("nothing matches") << "钱" << QStringList{};
 }
 
@@ -109,10 +110,9 @@ void TestSelClientSearch::resultRow()
     QCOMPARE(r.rows.str("levelname"), QStringLiteral("普通会员"));
     QCOMPARE(r.rows.num("balance"), 12.5);
 
-    const MemberSearchResult gone = searchMembers(tp::dataModuleConnection(), QStringLiteral("2001"));
-    gone.rows.first();
-    QVERIFY(gone.rows.isNullField("levelname"));
-    QCOMPARE(gone.rows.str("mtypename"), QStringLiteral("储值卡"));
+    // A member whose card type row is gone is not listed either.
+    dir.db().exec(QStringLiteral("delete from memtypeinfo where mtypename='储值卡'"));
+    QCOMPARE(searchMembers(tp::dataModuleConnection(), QStringLiteral("1234")).total, 0);
 }
 
 void TestSelClientSearch::exactMatchesLeadALongList_data()
@@ -157,7 +157,6 @@ void TestSelClientSearch::lookupsReadThroughIndexes()
     tp::test::TestProgramDir dir;
     auto& db = dir.db();
     const QStringList exact = planOf(db, memberExactQuery(QStringLiteral("13800002222"), 200));
-    qInfo() << exact;
     for (const QString& l : exact) {
         // memlevel and memtypeinfo are a handful of rows kept by the shop.
         const bool smallTable =
@@ -183,20 +182,14 @@ void TestSelClientSearch::manyMembers()
         }
     });
 
-    QElapsedTimer t;
-    t.start();
     const MemberSearchResult all = searchMembers(tp::dataModuleConnection(), QString());
-    const qint64 allMs = t.restart();
     QCOMPARE(all.rows.rowCount(), kPickerRows);
     QCOMPARE(all.total, kMembers + 1); // and the walk-in member
 
     const MemberSearchResult mobile =
         searchMembers(tp::dataModuleConnection(), QStringLiteral("13900012345"));
-    const qint64 mobileMs = t.restart();
     QCOMPARE(ids(mobile.rows), QStringList{"M12345"});
-
     // How long they take is measured by tradepost-bench (picker searches), not here.
-    qInfo() << "all" << allMs << "ms, mobile" << mobileMs << "ms";
 }
 
 QTEST_MAIN(TestSelClientSearch)

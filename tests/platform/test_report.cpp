@@ -263,6 +263,38 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
     }
 
+    // On the first page the report's title comes first and the column titles under it; later
+    // pages start with the column titles. The same for every shipped list template.
+    void reportTitleComesBeforeThePageHeader_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the list above
+        QTest::newRow("list") << QString();
+        for (const char* f : {"meminforpt.fr3", "yingyerpt.fr3", "salestockrpt.fr3"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void reportTitleComesBeforeThePageHeader()
+    {
+        QFETCH(QString, file);
+        Report r;
+        if (file.isEmpty())
+            r.setTemplate(ReportTemplate::fromXml(QString::fromUtf8(kListTemplate)));
+        else
+            QVERIFY(
+                r.loadFromFile(qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/report/") + file));
+        const ReportDocument doc = r.prepare();
+        QVERIFY(!doc.pages.isEmpty());
+        double title = -1, header = -1;
+        for (const ReportPageOut::BandArea& a : doc.pages.first().bands) {
+            const ReportBand::Type type = r.reportTemplate().bands.at(a.band).type;
+            if (type == ReportBand::ReportTitle && title < 0)
+                title = a.rect.top();
+            if (type == ReportBand::PageHeader && header < 0)
+                header = a.rect.top();
+        }
+        QVERIFY(title >= 0 && header >= 0);
+        QVERIFY2(title < header, qPrintable(QStringLiteral("title %1, header %2").arg(title).arg(header)));
+    }
+
     // 200 rows on A4 break into pages; numbers, page count, page sums and the total agree.
     void a4ListPaginatesWithSums()
     {
@@ -439,6 +471,10 @@ private slots:
         Report sample;
         bindReceipt(sample, 2);
         ReportDesigner d(sample, path);
+        // The paper list speaks as the page setup does; the receipt's own roll is chosen.
+        auto* paper = d.findChild<QComboBox*>("cboPaper");
+        QCOMPARE(paper->itemText(1), QStringLiteral("58 毫米卷纸"));
+        QCOMPARE(paper->currentText(), QStringLiteral("80 毫米卷纸"));
         const ReportTemplate& t = d.reportTemplate();
         int band = -1, text = -1;
         for (int b = 0; b < t.bands.size(); ++b)
@@ -516,6 +552,20 @@ private slots:
         QCOMPARE(after.marginBottom, before.marginBottom);
         QCOMPARE(p.document().pages.first().size, sizeBefore);
 
+        // The receipt is laid out for 80 mm: on a 58 mm roll its right side would be lost, and
+        // the page setup says so.
+        tp::test::whenModal([](QWidget* dlg) {
+            auto* paper = dlg->findChild<QComboBox*>("cboPaper");
+            auto* tooWide = dlg->findChild<QLabel*>("lblTooWide");
+            QVERIFY(tooWide);
+            QVERIFY(!tooWide->isVisible());
+            paper->setCurrentIndex(paper->findData(QStringLiteral("roll58")));
+            QVERIFY(tooWide->isVisible());
+            QVERIFY2(tooWide->text().contains(QStringLiteral("超过所选纸张的可打印宽度")),
+                     qPrintable(tooWide->text()));
+            static_cast<QDialog*>(dlg)->reject();
+        });
+        p.findChild<QAction*>("actPageSetup")->trigger();
         tp::test::whenModal([](QWidget* dlg) {
             auto* paper = dlg->findChild<QComboBox*>("cboPaper");
             paper->setCurrentIndex(paper->findData(QStringLiteral("A4")));

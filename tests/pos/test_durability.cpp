@@ -3,6 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include "AppGlobals.h"
 #include "Connection.h"
+#include "FailingVfs.h"
 #include "IniFile.h"
 #include "PosSession.h"
 #include "TDM.h"
@@ -136,117 +137,6 @@ int runChild(const QString& folder)
         }
     }
 }
-
-// A VFS over the default one whose writes or syncs fail once armed, after a countdown.
-struct FailingVfs {
-    static inline sqlite3_vfs* base = nullptr;
-    static inline sqlite3_vfs vfs{};
-    static inline sqlite3_io_methods methods{};
-    static inline int countdown = -1; // fail when it reaches 0; -1 never
-    static inline int failures = 0;
-    static inline int calls = 0; // writes and syncs seen
-
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real;
-    };
-
-    static bool shouldFail()
-    {
-        ++calls;
-        if (countdown < 0)
-            return false;
-        if (countdown == 0) {
-            ++failures;
-            return true;
-        }
-        --countdown;
-        return false;
-    }
-    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-    static int xClose(sqlite3_file* f)
-    {
-        const int rc = real(f)->pMethods ? real(f)->pMethods->xClose(real(f)) : SQLITE_OK;
-        sqlite3_free(real(f));
-        return rc;
-    }
-    static int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
-    {
-        return real(f)->pMethods->xRead(real(f), b, n, o);
-    }
-    static int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
-    {
-        return shouldFail() ? SQLITE_IOERR_WRITE : real(f)->pMethods->xWrite(real(f), b, n, o);
-    }
-    static int xTruncate(sqlite3_file* f, sqlite3_int64 s)
-    {
-        return real(f)->pMethods->xTruncate(real(f), s);
-    }
-    static int xSync(sqlite3_file* f, int fl)
-    {
-        return shouldFail() ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), fl);
-    }
-    static int xFileSize(sqlite3_file* f, sqlite3_int64* s)
-    {
-        return real(f)->pMethods->xFileSize(real(f), s);
-    }
-    static int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-    static int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-    static int xCheckReservedLock(sqlite3_file* f, int* o)
-    {
-        return real(f)->pMethods->xCheckReservedLock(real(f), o);
-    }
-    static int xFileControl(sqlite3_file* f, int op, void* a)
-    {
-        return real(f)->pMethods->xFileControl(real(f), op, a);
-    }
-    static int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-    static int xDeviceCharacteristics(sqlite3_file* f)
-    {
-        return real(f)->pMethods->xDeviceCharacteristics(real(f));
-    }
-
-    static int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
-    {
-        auto* file = reinterpret_cast<File*>(f);
-        file->real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
-        memset(file->real, 0, size_t(base->szOsFile));
-        const int rc = base->xOpen(base, name, file->real, flags, outFlags);
-        if (rc != SQLITE_OK) {
-            sqlite3_free(file->real);
-            file->base.pMethods = nullptr;
-            return rc;
-        }
-        file->base.pMethods = &methods;
-        return SQLITE_OK;
-    }
-
-    static void install()
-    {
-        if (base)
-            return;
-        base = sqlite3_vfs_find(nullptr);
-        vfs = *base;
-        vfs.zName = "failing";
-        vfs.szOsFile = int(sizeof(File));
-        vfs.xOpen = xOpen;
-        methods.iVersion = 1;
-        methods.xClose = xClose;
-        methods.xRead = xRead;
-        methods.xWrite = xWrite;
-        methods.xTruncate = xTruncate;
-        methods.xSync = xSync;
-        methods.xFileSize = xFileSize;
-        methods.xLock = xLock;
-        methods.xUnlock = xUnlock;
-        methods.xCheckReservedLock = xCheckReservedLock;
-        methods.xFileControl = xFileControl;
-        methods.xSectorSize = xSectorSize;
-        methods.xDeviceCharacteristics = xDeviceCharacteristics;
-        sqlite3_vfs_register(&vfs, 1);
-    }
-};
 
 // A VFS over the default one that models a power failure. Writes go through to the files,
 // but until a file is synced the content each 512-byte sector had at its last sync is
@@ -501,25 +391,25 @@ void TestDurability::killedAtRandomMomentsLeavesWholeSales()
 
 void TestDurability::ioErrorDuringCommitLeavesAllOrNothing()
 {
-    FailingVfs::install();
+    test::FailingVfs::install();
     test::TestProgramDir dir; // opened through the failing VFS, disarmed
     seedShop(dir.db());
     SysSet->bzerosale = true;
     pos::PosSession s;
     // A clean sale first, to count its writes and syncs.
-    FailingVfs::calls = 0;
+    test::FailingVfs::calls = 0;
     QVERIFY(sellOnce(s, "D1", 0).committed);
-    const int ioCalls = FailingVfs::calls;
+    const int ioCalls = test::FailingVfs::calls;
     QVERIFY(ioCalls > 0);
     int refused = 0, committed = 0;
     QStringList reported;
     const int step = qMax(1, ioCalls / 30);
     for (int n = 0; n <= ioCalls + 1; n += step) {
-        FailingVfs::countdown = n; // the n-th write or sync of this sale fails
-        FailingVfs::failures = 0;
+        test::FailingVfs::countdown = n; // the n-th write or sync of this sale fails
+        test::FailingVfs::failures = 0;
         const pos::SettlementResult r = sellOnce(s, (kDiscountMembers + kStoredMembers).at(n % 6), n);
-        const bool failed = FailingVfs::failures > 0;
-        FailingVfs::countdown = -1;
+        const bool failed = test::FailingVfs::failures > 0;
+        test::FailingVfs::countdown = -1;
         if (r.committed) {
             ++committed;
             reported << r.billNo;

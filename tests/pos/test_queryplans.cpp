@@ -118,7 +118,6 @@ void TestQueryPlans::hotPathUsesIndexes()
         QVERIFY2(!l.startsWith(QLatin1String("SCAN")) || smallTable,
                  qPrintable(lines.join(QLatin1String(" | "))));
     }
-    qInfo() << lines;
 }
 
 // Every statement the cashier's logic runs for a sale from the first lookup to the settled

@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "Clock.h"
+#include "FileCopier.h"
 #include "IniFile.h"
 #include "Installer.h"
 #include "Schema.h"
@@ -36,6 +37,7 @@ TestProgramDir::TestProgramDir(Mode mode)
         throw std::runtime_error("cannot create a temporary folder");
     m_path = m_dir.path() + QLatin1Char('/');
     tp::setAppPath(m_dir.path());
+    tp::setCopyProgressShown(false); // no one watches a copy's progress here
     if (mode == NewShop) {
         tp::installShop(m_dir.path());
         startDataModule();
