@@ -3,10 +3,11 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--stock]
-//                   [--reports]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
+//                   [--stock] [--reports]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --daily runs only the daily-business cases (DailyBench.cpp).
 // --moves runs only the member moves and points (MovesBench.cpp).
 // --reports runs only the reports (ReportsBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
@@ -21,6 +22,7 @@
 #include "BenchTools.h"
 #include "BillsBench.h"
 #include "Clock.h"
+#include "DailyBench.h"
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
 #include "GoodsIndex.h"
@@ -277,6 +279,11 @@ int main(int argc, char** argv)
     }
     if (args.contains("--reports")) {
         bench::benchReports(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--daily")) {
+        bench::benchDaily(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -1016,6 +1023,7 @@ int main(int argc, char** argv)
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
     bench::benchReports(currentShop(), today, small);
+    bench::benchDaily(currentShop(), today, small);
     bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
