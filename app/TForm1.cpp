@@ -12,12 +12,13 @@
 #include "Lunar.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
+#include "ReportWindows.h"
 #include "SharedRoutines.h"
 #include "StockLists.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
-#include "TDuiHuanFrm.h"
+#include "TDayToDayFrame.h"
 #include "TExitHintFrm.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
@@ -122,6 +123,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setPageFrame(ClientPage, new TClientMngFrame(m_pages));
     setPageFrame(GoodsPage, new TGoodsMngFrame());
     setPageFrame(StatisticalPage, new TStatisticalFrame());
+    setPageFrame(DayToDayPage, new TDayToDayFrame());
     buildMenus();
 
     const int widths[3] = {180, 300, 50};
@@ -287,29 +289,30 @@ void TForm1::buildMenus()
     sys->addSeparator();
     addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
 
-    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105, [this] { TDuiHuanFrm::ShowDuiHuan(this); });
-    day->addSeparator();
-    addCommand(day, QStringLiteral("费用支出"), 104);
-    addCommand(day, QStringLiteral("费用收入"), 103);
-    addCommand(day, QStringLiteral("收入支出查询"), 106);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("采购付款"), 102);
-    addCommand(day, QStringLiteral("销售收款"), 101);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("今日提醒"), 0);
-    addCommand(day, QStringLiteral("提醒管理"), 107);
-    day->addSeparator();
-    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
-
-    // The member, goods and report commands run the matching button of their page, which
-    // opens the window; a button the operator has no right to does nothing.
+    // The daily-business, member, goods and report commands run the matching button of their page, which
+    // opens the window (the promotions command opens its list itself); a button the operator has no right to
+    // does nothing.
     auto pageCommand = [this](Page page, const char* name) {
         return [this, page, name] {
             if (auto* frame = qobject_cast<TBaseFrame*>(pageFrame(page)))
                 frame->runPageCommand(QLatin1String(name));
         };
     };
+    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
+    addCommand(day, QStringLiteral("积分兑换商品"), 105, pageCommand(DayToDayPage, "fcImageBtn4"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("费用支出"), 104, pageCommand(DayToDayPage, "fcImageBtn3"));
+    addCommand(day, QStringLiteral("费用收入"), 103, pageCommand(DayToDayPage, "fcImageBtn2"));
+    addCommand(day, QStringLiteral("收入支出查询"), 106, pageCommand(DayToDayPage, "fcImageBtn5"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("采购付款"), 102, pageCommand(DayToDayPage, "fcImageBtn1"));
+    addCommand(day, QStringLiteral("销售收款"), 101, pageCommand(DayToDayPage, "fcImageBtn8"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("今日提醒"), 0, pageCommand(DayToDayPage, "fcImageBtn9"));
+    addCommand(day, QStringLiteral("提醒管理"), 107, pageCommand(DayToDayPage, "fcImageBtn6"));
+    day->addSeparator();
+    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
+
     auto memberButton = [pageCommand](const char* name) { return pageCommand(ClientPage, name); };
     auto goodsButton = [pageCommand](const char* name) { return pageCommand(GoodsPage, name); };
     auto statButton = [pageCommand](const char* name) { return pageCommand(StatisticalPage, name); };
@@ -356,11 +359,17 @@ void TForm1::buildMenus()
     addCommand(stat, QStringLiteral("商品综合统计"), 409, statButton("fcImageBtn9"));
     addCommand(stat, QStringLiteral("营业统计"), 408, statButton("fcImageBtn5"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("营业员销售统计"), 0);
+    addCommand(stat, QStringLiteral("营业员销售统计"), 0, [this] {
+        TOperSaleRptFrm f(this);
+        f.exec();
+    });
     stat->addSeparator();
     addCommand(stat, QStringLiteral("库存盘点查询"), 414, [this] { ShowQtKcBdRpt(this); });
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("收款方式统计"), 0);
+    addCommand(stat, QStringLiteral("收款方式统计"), 0, [this] {
+        TGetMethodtjFrm f(this);
+        f.exec();
+    });
 
     QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
     addCommand(tools, QStringLiteral("计算器"), 0, [this] {

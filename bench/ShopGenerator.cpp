@@ -41,6 +41,34 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
+// The rows of the history, written by the shop's history and by the daily business.
+const QString& insDocSql()
+{
+    static const QString sql = QStringLiteral(
+        "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,remark,"
+        "inoutflag) values(:c,:t,:d,:cs,:op,:tm,:fm,:ym,'',:io)");
+    return sql;
+}
+const QString& insLineSql()
+{
+    static const QString sql = QStringLiteral(
+        "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
+        "values(:c,:g,:gc,:gp,:rb,:rp,:n,:nm,0)");
+    return sql;
+}
+const QString& insPaySql()
+{
+    static const QString sql =
+        QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:c,:p,:m)");
+    return sql;
+}
+const QString& insCostSql()
+{
+    static const QString sql = QStringLiteral(
+        "insert into costinfo(eventdate,inmoney,outmoney,operid,remark,inout) values(:d,:i,:o,'000',:r,:k)");
+    return sql;
+}
+
 } // namespace
 
 QString goodsId(int i)
@@ -164,14 +192,9 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
     }
 
     // History.
-    const QString insDoc = QStringLiteral(
-        "insert into transinfo(transcode,transtype,transdate,csid,operid,transmoney,factmoney,yhmoney,remark,"
-        "inoutflag) values(:c,:t,:d,:cs,:op,:tm,:fm,:ym,'',:io)");
-    const QString insLine = QStringLiteral(
-        "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney,isfree) "
-        "values(:c,:g,:gc,:gp,:rb,:rp,:n,:nm,0)");
-    const QString insPay =
-        QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) values(:c,:p,:m)");
+    const QString& insDoc = insDocSql();
+    const QString& insLine = insLineSql();
+    const QString& insPay = insPaySql();
     const QString insPoints =
         QStringLiteral("insert into integralchangelog(memid,cintegral,transcode,changetype,changedate) "
                        "values(:m,:i,:c,:t,:d)");
@@ -183,8 +206,7 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
     const QString insDue =
         QStringLiteral("insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) "
                        "values('应收款',:c,:m,:d,:a,:r,'000')");
-    const QString insCost = QStringLiteral(
-        "insert into costinfo(eventdate,inmoney,outmoney,operid,remark,inout) values(:d,:i,:o,'000',:r,:k)");
+    const QString& insCost = insCostSql();
     const QString insExchange =
         QStringLiteral("insert into changegoodslog(goodsid,memid,changedate,cgintegral,cgnum,operid) "
                        "values(:g,:m,:d,:i,1,'000')");
@@ -330,10 +352,102 @@ ShopStats generateShop(const ShopSize& size, const QDate& today)
             ++st.documents;
         }
     }
+    addDailyBusiness(size, today, st);
     db.commit();
     db.execScript(QStringLiteral("ANALYZE"));
     st.seconds = timer.elapsed() / 1000.0;
     return st;
+}
+
+void addDailyBusiness(const ShopSize& size, const QDate& today, ShopStats& st)
+{
+    Connection& db = DM->ADOConnection1;
+    // A generator of its own, so the rest of the shop stays as it was.
+    std::mt19937 rng(size.seed ^ 0x29u);
+    auto rint = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const QString& insDoc = insDocSql();
+    const QString& insLine = insLineSql();
+    const QString& insPay = insPaySql();
+    const QString insDue =
+        QStringLiteral("insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) "
+                       "values(:t,:c,:m,:d,:a,0,'000')");
+    const QString& insCost = insCostSql();
+    const char* const remarks[] = {"房租", "水电", "员工餐", "废品回收", "运费", "维修", "押金退回", "杂费"};
+    const QString sale = QStringLiteral("销售出库"), ret = QStringLiteral("销售退货");
+    const QString receivable = QStringLiteral("应收款");
+
+    for (int day = size.days; day >= 1; --day) {
+        const QDate d = today.addDays(-day);
+        const QString ymd = d.toString(QStringLiteral("yyMMdd"));
+        const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+        const int sales = day % 50 == 0 ? 5 : 4;
+        for (int k = 0; k < sales; ++k) {
+            const bool isReturn = k == 4;
+            const QString code = QStringLiteral("XK%1%2").arg(ymd).arg(k + 1, 2, 10, QLatin1Char('0'));
+            const QString csid = memberId(rint(0, size.members - 1));
+            const QString when = date + QStringLiteral(" %1:30:00").arg(10 + k * 2, 2, 10, QLatin1Char('0'));
+            double total = 0;
+            for (int l = 0, lines = rint(1, 3); l < lines; ++l) {
+                const int g = rint(0, size.goods - 1);
+                const double price = 10 + g % 190, q = rint(1, 4);
+                total += price * q;
+                db.exec(insLine, {code, goodsId(g), price * 0.7, price, 1.0, price, isReturn ? q : -q,
+                                  isReturn ? -price * q : price * q});
+                ++st.lines;
+                ++st.saleLines;
+            }
+            const double sign = isReturn ? -1 : 1;
+            const double paid = roundMoney(total * rint(0, 50) / 100.0);
+            double fact = paid;
+            if (paid != 0)
+                db.exec(insPay, {code, QStringLiteral("PM001"), sign * paid});
+            ++st.payRows;
+            // Settled later, with the settlement's rows.
+            const double open = roundMoney(total - paid);
+            const double later = isReturn ? 0 : day > 30 ? open : day > 7 ? roundMoney(open / 2) : 0;
+            if (later != 0) {
+                const QString due = d.addDays(rint(1, 7)).toString(QStringLiteral("yyyy-MM-dd")) +
+                                    QStringLiteral(" 16:00:00");
+                db.exec(insDue, {receivable, code, csid, due, later});
+                db.exec(insPay, {code, QStringLiteral("PM001"), later});
+                fact += later;
+                ++st.settlements;
+                ++st.payRows;
+            }
+            db.exec(insDoc, {code, isReturn ? ret : sale, when, csid, QStringLiteral("000"),
+                             sign * roundMoney(total), sign * roundMoney(fact), 0.0, isReturn ? 1 : -1});
+            ++st.documents;
+            ++st.creditSales;
+        }
+        // Income and expense through the day.
+        for (int k = 0; k < 8; ++k) {
+            const bool income = k % 3 == 0;
+            const double money = rint(1, 500) * (k == 7 ? -1 : 1);
+            db.exec(insCost, {date + QStringLiteral(" %1:%2:00")
+                                         .arg(8 + k, 2, 10, QLatin1Char('0'))
+                                         .arg(rint(0, 59), 2, 10, QLatin1Char('0')),
+                              income ? money : 0.0, income ? 0.0 : double(money), u(pick(rng, remarks)),
+                              income ? QStringLiteral("收入") : QStringLiteral("支出")});
+            ++st.incomeExpense;
+        }
+    }
+    // Suppliers are paid for the purchases older than two months.
+    const QString cutoff = today.addDays(-60).toString(QStringLiteral("yyyy-MM-dd"));
+    const QVariantList paidBefore{cutoff};
+    db.exec(
+        QStringLiteral("insert into dueinfo(duetype,transcode,csid,duedate,arrear,repay,operid) select "
+                       "'应付款',transcode,csid,substr(transdate,1,10)||' 17:00:00',transmoney,0,'000' from "
+                       "transinfo where transtype='采购入库' and transdate<:d and factmoney<>transmoney"),
+        paidBefore);
+    db.exec(
+        QStringLiteral("insert into trans_money_list(transcode,paymode,paymoney) select transcode,'PM001',"
+                       "transmoney from transinfo where transtype='采购入库' and transdate<:d and "
+                       "factmoney<>transmoney"),
+        paidBefore);
+    st.settlements +=
+        db.exec(QStringLiteral("update transinfo set factmoney=transmoney where transtype='采购入库' "
+                               "and transdate<:d and factmoney<>transmoney"),
+                paidBefore);
 }
 
 } // namespace tp::bench

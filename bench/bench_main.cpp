@@ -3,11 +3,13 @@
 // the same database in the same process.
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
-//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--stock]
-//                   [--admin]
+//                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
+//                   [--stock] [--reports] [--admin]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
+// --daily runs only the daily-business cases (DailyBench.cpp).
 // --moves runs only the member moves and points (MovesBench.cpp).
+// --reports runs only the reports (ReportsBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
@@ -21,6 +23,7 @@
 #include "BenchTools.h"
 #include "BillsBench.h"
 #include "Clock.h"
+#include "DailyBench.h"
 #include "GoodsCatalog.h"
 #include "GoodsCategories.h"
 #include "GoodsIndex.h"
@@ -37,6 +40,7 @@
 #include "QueryModel.h"
 #include "QueryRoutines.h"
 #include "RawStatement.h"
+#include "ReportsBench.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StartupBench.h"
@@ -275,6 +279,16 @@ int main(int argc, char** argv)
     }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--reports")) {
+        bench::benchReports(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--daily")) {
+        bench::benchDaily(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -1013,6 +1027,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchReports(currentShop(), today, small);
+    bench::benchDaily(currentShop(), today, small);
     bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);

@@ -358,9 +358,15 @@ static QStringList indexStatements(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_transinfo_date ON transinfo(transdate)",
         "CREATE INDEX IF NOT EXISTS ix_transinfo_party ON transinfo(csid, transdate)",
         "CREATE INDEX IF NOT EXISTS ix_transinfo_type ON transinfo(transtype, transdate)",
+        "CREATE INDEX IF NOT EXISTS ix_transinfo_oper ON transinfo(operid, transdate)",
         "CREATE INDEX IF NOT EXISTS ix_paylist_code ON trans_money_list(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_dueinfo_code ON dueinfo(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_dueinfo_party ON dueinfo(csid, duedate)",
+        "CREATE INDEX IF NOT EXISTS ix_dueinfo_date ON dueinfo(duedate)",
+        // The documents still open (receivables and payables): few beside the whole history,
+        // so the index holds every column their lists and settlements read.
+        "CREATE INDEX IF NOT EXISTS ix_transinfo_open ON transinfo(csid, transdate, transcode, transtype, "
+        "transmoney, factmoney, yhmoney, remark) WHERE round(transmoney-factmoney-yhmoney,4)<>0",
         "CREATE INDEX IF NOT EXISTS ix_tmpdetail_code ON tmptransdetail(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_tmpinfo_party ON tmptransinfo(csid)",
         // The member list's filter of members with or without sales in a period asks, per

@@ -66,6 +66,9 @@ void TestProgramDir::startDataModule()
         SysSet = new TSysSetCls();
     SysSet->reopen();
     SysSet->LoadSettings();
+    // The main window opens the modal "每日提醒" when first activated with this on; tests
+    // of a shown main window turn it on only where they wait for that window.
+    SysSet->bRunRemind = false;
 }
 
 void TestProgramDir::stopDataModule()
