@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "CalendarDialog.h"
@@ -11,6 +12,7 @@
 #include "Lunar.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
+#include "ReportWindows.h"
 #include "SharedRoutines.h"
 #include "StockLists.h"
 #include "TBaseFrame.h"
@@ -267,20 +269,20 @@ void TForm1::buildMenus()
     mb->setObjectName(QStringLiteral("MainMenu1"));
 
     QMenu* sys = mb->addMenu(QStringLiteral("系统设置"));
-    addCommand(sys, QStringLiteral("系统设置"), 501);
-    addCommand(sys, QStringLiteral("管理员设置"), 502);
-    addCommand(sys, QStringLiteral("前台营业快捷键设置"), 503);
+    addCommand(sys, QStringLiteral("系统设置"), 501, [this] { ShowSysSetup(this); });
+    addCommand(sys, QStringLiteral("管理员设置"), 502, [this] { ShowOperSet(this); });
+    addCommand(sys, QStringLiteral("前台营业快捷键设置"), 503, [this] { ShowShortkeySet(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("付款方式设置"), 504);
+    addCommand(sys, QStringLiteral("付款方式设置"), 504, [this] { ShowPayMode(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("备份数据库"), 505);
-    addCommand(sys, QStringLiteral("恢复数据库"), 506);
+    addCommand(sys, QStringLiteral("备份数据库"), 505, [this] { BackupDatabaseDialog(this); });
+    addCommand(sys, QStringLiteral("恢复数据库"), 506, [this] { RestoreDatabaseDialog(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("数据库清理"), 507);
+    addCommand(sys, QStringLiteral("数据库清理"), 507, [this] { ShowCleanDB(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("系统日志"), 508);
+    addCommand(sys, QStringLiteral("系统日志"), 508, [this] { ShowSysLog(this); });
     sys->addSeparator();
-    addCommand(sys, QStringLiteral("修改密码"), 0);
+    addCommand(sys, QStringLiteral("修改密码"), 0, [this] { ShowModPsw(this); });
     addCommand(sys, QStringLiteral("操作员交班"), 0, [this] {
         N25Click();
     })->setObjectName(QStringLiteral("N25"));
@@ -357,11 +359,17 @@ void TForm1::buildMenus()
     addCommand(stat, QStringLiteral("商品综合统计"), 409, statButton("fcImageBtn9"));
     addCommand(stat, QStringLiteral("营业统计"), 408, statButton("fcImageBtn5"));
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("营业员销售统计"), 0);
+    addCommand(stat, QStringLiteral("营业员销售统计"), 0, [this] {
+        TOperSaleRptFrm f(this);
+        f.exec();
+    });
     stat->addSeparator();
     addCommand(stat, QStringLiteral("库存盘点查询"), 414, [this] { ShowQtKcBdRpt(this); });
     stat->addSeparator();
-    addCommand(stat, QStringLiteral("收款方式统计"), 0);
+    addCommand(stat, QStringLiteral("收款方式统计"), 0, [this] {
+        TGetMethodtjFrm f(this);
+        f.exec();
+    });
 
     QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
     addCommand(tools, QStringLiteral("计算器"), 0, [this] {
@@ -394,7 +402,7 @@ void TForm1::buildMenus()
                 this, QStringLiteral("没有可以打开软件主页 %1 的浏览器！").arg(QLatin1String(kHomePage)));
     });
     help->addSeparator();
-    addCommand(help, QStringLiteral("关于软件"), 0);
+    addCommand(help, QStringLiteral("关于软件"), 0, [this] { ShowAbout(this); });
 }
 
 void TForm1::showEvent(QShowEvent* e)
@@ -641,16 +649,5 @@ void TForm1::N25Click()
 
 void TForm1::SqlConsoleClick()
 {
-    const auto typed =
-        tp::InputBox::password(this, QStringLiteral("SQL命令执行"), QStringLiteral("请输入系统管理员密码"));
-    if (!typed)
-        return;
-    if (!tp::checkOperatorPassword(QStringLiteral("000"), *typed)) {
-        tp::MsgBox::error(this, QStringLiteral("系统管理员密码不正确！"));
-        return;
-    }
-    if (!tp::MsgBox::question(
-            this, QStringLiteral("在执行SQL命令前请做好数据库备份，防止误操作造成丢失数据，确定继续操作吗？"),
-            tp::MsgBox::defaultCaption(), QMessageBox::No))
-        return;
+    SqlConsoleCommand(this);
 }

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     try {
         if (tp::installShop(folder))
             std::printf("New shop database created in %s/data\n", qPrintable(folder));
+        if (tp::installHotkeys(folder))
+            std::printf("Cashier hotkeys written to %s/hotkey.dat\n", qPrintable(folder));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Install failed: %s\n", e.what());
         return 1;

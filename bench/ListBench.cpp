@@ -148,7 +148,9 @@ void benchLists(Connection& conn, const QDate& today, bool small)
     }
     std::printf("sale lines of two years: %d\n", count);
 
-    // A jump to the last row, on a list just opened.
+    // A jump to the last row, and to the middle, on a list just opened; the best hand-written
+    // statement for the last page is the reversed order's first rows, for the middle the
+    // nearer end's OFFSET.
     {
         const double ours = median(runs, [&](int) {
             QueryModel m(conn);
@@ -159,13 +161,46 @@ void benchLists(Connection& conn, const QDate& today, bool small)
         const double base = median(runs, [&](int) {
             return micros([&] {
                 runAll(db,
-                       QStringLiteral("SELECT * FROM (%1)%2 LIMIT 200 OFFSET %3")
-                           .arg(sql, order)
-                           .arg(count - 200),
+                       QStringLiteral("SELECT * FROM (%1) ORDER BY transdate DESC, lineid DESC LIMIT 200")
+                           .arg(sql),
                        range);
             });
         });
         out.push_back({"jump to the last row", ours, base, 2.0});
+        const double oursMid = median(runs, [&](int) {
+            QueryModel m(conn);
+            m.setQuery(sql, range, QStringLiteral("lineid"),
+                       {{QStringLiteral("transdate"), Qt::AscendingOrder}});
+            return micros([&] { m.rowValues(m.rowCount() / 2); });
+        });
+        const double baseMid = median(runs, [&](int) {
+            return micros([&] {
+                runAll(db,
+                       QStringLiteral("SELECT * FROM (%1)%2 LIMIT 200 OFFSET %3")
+                           .arg(sql, order)
+                           .arg(count / 2 / 200 * 200),
+                       range);
+            });
+        });
+        out.push_back({"jump to the middle", oursMid, baseMid, 2.0});
+        // Scrolling up from the end: the page before a page read.
+        const double oursUp = median(runs, [&](int) {
+            QueryModel m(conn);
+            m.setQuery(sql, range, QStringLiteral("lineid"),
+                       {{QStringLiteral("transdate"), Qt::AscendingOrder}});
+            m.rowValues(m.rowCount() - 1);
+            return micros([&] { m.rowValues(m.rowCount() - 1 - m.pageSize()); });
+        });
+        const double baseUp = median(runs, [&](int) {
+            return micros([&] {
+                runAll(db,
+                       QStringLiteral(
+                           "SELECT * FROM (%1) ORDER BY transdate DESC, lineid DESC LIMIT 200 OFFSET 200")
+                           .arg(sql),
+                       range);
+            });
+        });
+        out.push_back({"from the last page, the page before it", oursUp, baseUp, 2.0});
     }
 
     // A sort by amount: the first page in the new order, then the last.

@@ -4,11 +4,12 @@
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
 //                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
-//                   [--stock]
+//                   [--stock] [--reports] [--admin]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --daily runs only the daily-business cases (DailyBench.cpp).
 // --moves runs only the member moves and points (MovesBench.cpp).
+// --reports runs only the reports (ReportsBench.cpp).
 // --stock runs only the stock lists and stock-takings (StockBench.cpp).
 // --lookups runs only the typed lookups through the in-memory indexes (LookupBench.cpp).
 // --startup runs only the start-up (StartupBench.cpp), in this process before anything else
@@ -17,6 +18,7 @@
 // The folder (default: a fresh temporary one) gets a generated shop when it has none; its
 // size is given by --goods and --members (default 100,000 goods and 20,000 members).
 #define SQLITE_HAS_CODEC 1
+#include "AdminBench.h"
 #include "AppGlobals.h"
 #include "BenchTools.h"
 #include "BillsBench.h"
@@ -38,6 +40,7 @@
 #include "QueryModel.h"
 #include "QueryRoutines.h"
 #include "RawStatement.h"
+#include "ReportsBench.h"
 #include "Shop.h"
 #include "ShopGenerator.h"
 #include "StartupBench.h"
@@ -270,8 +273,17 @@ int main(int argc, char** argv)
             st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
             st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
     }
+    if (args.contains("--admin")) {
+        bench::benchAdmin(currentShop(), today, small);
+        return 0;
+    }
     if (args.contains("--bills")) {
         bench::benchBills(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
+    if (args.contains("--reports")) {
+        bench::benchReports(currentShop(), today, small);
         delete DM;
         return 0;
     }
@@ -1015,10 +1027,12 @@ int main(int argc, char** argv)
     std::printf("\n");
     bench::benchLists(DM->ADOConnection1, today, small);
     bench::benchBills(currentShop(), today, small);
+    bench::benchReports(currentShop(), today, small);
     bench::benchDaily(currentShop(), today, small);
     bench::benchMoves(currentShop(), today, small);
     Shop stockShop = currentShop();
     bench::benchStock(stockShop, today, small);
+    bench::benchAdmin(currentShop(), today, small);
     std::printf("\nfolder: %s\n", qPrintable(folder));
     delete DM;
     return 0;

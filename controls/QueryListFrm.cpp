@@ -133,26 +133,7 @@ void QueryListFrm::build()
     m_grid = new DataGrid(this);
     m_grid->setObjectName(m_desc.gridName);
     m_model = new QueryModel(currentShop().db, this);
-    QVector<DataGridColumn> columns;
-    QStringList money;
-    bool footers = false;
-    for (const QueryListColumn& c : m_desc.columns) {
-        DataGridColumn col;
-        col.field = c.field;
-        col.title = c.title;
-        col.width = c.width;
-        col.displayFormat = c.format;
-        col.footer = c.footer;
-        col.footerText = c.footerText;
-        columns << col;
-        footers = footers || c.footer != FooterKind::None;
-        if (c.money || c.format.contains(QChar(0xFFE5)))
-            money << c.field;
-    }
-    m_model->setMoneyFields(money);
-    m_grid->setColumns(columns);
-    m_grid->setReadOnly(true);
-    m_grid->setFooterVisible(footers);
+    setUpListGrid(m_grid, m_model, m_desc.columns);
     m_grid->setFrozenColumns(m_desc.frozenColumns);
     m_grid->setRowNumbersVisible(m_desc.rowNumbers);
     if (m_desc.cellHook)
@@ -379,6 +360,30 @@ void QueryListFrm::printList()
         MsgBox::error(this, reason.isEmpty() ? QStringLiteral("打印出错！")
                                              : QStringLiteral("打印出错！\n") + reason);
     }
+}
+
+void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& listColumns)
+{
+    QVector<DataGridColumn> columns;
+    QStringList money;
+    bool footers = false;
+    for (const QueryListColumn& c : listColumns) {
+        DataGridColumn col;
+        col.field = c.field;
+        col.title = c.title;
+        col.width = c.width;
+        col.displayFormat = c.format;
+        col.footer = c.footer;
+        col.footerText = c.footerText;
+        columns << col;
+        footers = footers || c.footer != FooterKind::None;
+        if (c.money || c.format.contains(QChar(0xFFE5)))
+            money << c.field;
+    }
+    model->setMoneyFields(money);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    grid->setFooterVisible(footers);
 }
 
 bool showOutcome(QWidget* form, const Outcome& outcome)

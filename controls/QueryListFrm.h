@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <functional>
 
@@ -45,6 +46,7 @@ struct QueryListValues {
     bool fromTree = false; // the query was asked for by a click on the tree
     QString partyId;       // what the picker chose (member or supplier id); empty: none
     QString partyText;     // the picker's text as shown
+    QVariantMap extra;     // a derived window's own filters, set in its readValues()
 
     QString combo(int i) const { return comboData.value(i).toString(); }
 };
@@ -243,6 +245,10 @@ private:
     DataGrid* m_grid = nullptr;
     QueryModel* m_model = nullptr;
 };
+
+// A read-only grid over a query model with the columns of a query list: titles, widths,
+// formats and footers; the money columns' sums are rounded as money.
+void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& columns);
 
 // Shows an outcome that carries a message (a refusal, or a done with a text) and focuses its
 // field, a child of `form` found by object name. Answers outcome.ok.

@@ -176,16 +176,23 @@ QStringList IniFile::sections() const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    writeValues(section, {{key, value}});
+}
+
+void IniFile::writeValues(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
     QStringList lines = load(true);
-    const QString entry = key + QLatin1Char('=') + value;
-    int h = findSection(lines, section);
-    if (h < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-    } else {
+    for (const auto& kv : entries) {
+        const QString entry = kv.first + QLatin1Char('=') + kv.second;
+        const int h = findSection(lines, section);
+        if (h < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines << QString();
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+            continue;
+        }
         int end = 0;
-        const int k = findKey(lines, h, key, &end);
+        const int k = findKey(lines, h, kv.first, &end);
         if (k >= 0)
             lines[k] = entry;
         else

@@ -55,6 +55,9 @@ public:
     void eraseSection(const QString& section);
     // The section's keys become `entries` (in this order) in one write of the file.
     void replaceSection(const QString& section, const QList<QPair<QString, QString>>& entries);
+    // Sets each key of `entries` in the section (in place, or added in this order) in one
+    // write of the file; the section's other keys stay as they are.
+    void writeValues(const QString& section, const QList<QPair<QString, QString>>& entries);
 
 private:
     // The file's lines; none when it is missing. For a write, a file that is there but

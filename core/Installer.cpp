@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "SafeFile.h"
 #include "Schema.h"
+#include "VirtualKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,15 @@ QString newDatabasePassword()
     randombytes_buf(bytes, sizeof bytes);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool installHotkeys(const QString& programFolder)
+{
+    const QString path = QDir(programFolder).filePath(QStringLiteral("hotkey.dat"));
+    if (QFileInfo::exists(path))
+        return false;
+    writeFileSafely(path, initialHotkeyFileText());
+    return true;
 }
 
 bool installShop(const QString& programFolder)

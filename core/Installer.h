@@ -10,6 +10,11 @@ namespace tp
 // Existing files are never touched; answers true when a new database was made.
 bool installShop(const QString& programFolder);
 
+// Writes hotkey.dat with the hotkey dialog's initial keys where the program folder has none,
+// so the cashier's function keys work before anyone saved that dialog. Answers true when it
+// wrote the file; an existing file is never touched.
+bool installHotkeys(const QString& programFolder);
+
 // A random password for a new database.
 QString newDatabasePassword();
 

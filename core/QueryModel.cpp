@@ -15,7 +15,7 @@ namespace tp
 
 namespace
 {
-// Pages at the start of the result read with LIMIT/OFFSET before the keys are read.
+// Pages at the start of an order no index serves, read with LIMIT/OFFSET before the keys.
 constexpr int OffsetPages = 4;
 
 // The declared type of each column of a statement, as SQLite reads it through sub-queries and
@@ -141,6 +141,7 @@ void QueryModel::dropPages()
     m_keysRead = false;
     m_keyNumbers = std::vector<qint64>();
     m_keyTexts = QStringList();
+    m_orderIndexed.reset();
     m_lastError.clear();
 }
 
@@ -210,25 +211,31 @@ bool QueryModel::isMoneyField(const QString& field) const
     return m_moneyFields.contains(field.toLower());
 }
 
-QString QueryModel::orderBy() const
+QList<QueryModel::SortKey> QueryModel::orderTerms() const
 {
-    QStringList terms;
-    auto term = [](const QString& field, Qt::SortOrder order) {
-        return quoteIdentifier(field) +
-               (order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String(""));
-    };
+    QList<SortKey> terms;
     Qt::SortOrder last = Qt::AscendingOrder;
     if (!m_sortField.isEmpty()) {
-        terms << term(m_sortField, m_sortOrder);
+        terms << SortKey{m_sortField, m_sortOrder};
         last = m_sortOrder;
     } else {
         for (const SortKey& k : m_defaultOrder) {
-            terms << term(fieldNames().at(fieldColumn(k.field)), k.order);
+            terms << SortKey{m_fields.at(fieldColumn(k.field)), k.order};
             last = k.order;
         }
     }
     // The key breaks ties, so every read sees the same order.
-    terms << term(m_keyField, last);
+    terms << SortKey{m_keyField, last};
+    return terms;
+}
+
+QString QueryModel::orderBy(bool reversed) const
+{
+    QStringList terms;
+    for (const SortKey& k : orderTerms()) {
+        const bool descending = (k.order == Qt::DescendingOrder) != reversed;
+        terms << quoteIdentifier(k.field) + (descending ? QLatin1String(" DESC") : QLatin1String(""));
+    }
     return terms.join(QStringLiteral(", "));
 }
 
@@ -264,9 +271,10 @@ double QueryModel::sum(const QString& field) const
     return isMoneyField(field) ? roundMoney(s) : roundDecimal(s, 10);
 }
 
-QString QueryModel::pageSql() const
+QString QueryModel::pageSql(bool reversed) const
 {
-    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT :lim OFFSET :off").arg(m_sql, orderBy());
+    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT :lim OFFSET :off")
+        .arg(m_sql, orderBy(reversed));
 }
 
 QString QueryModel::keysSql() const
@@ -282,6 +290,49 @@ QString QueryModel::keyPageSql() const
         markers << QStringLiteral(":k%1").arg(i);
     return QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
         .arg(m_sql, quoteIdentifier(m_keyField), markers.join(QLatin1Char(',')));
+}
+
+QList<Statement> QueryModel::rowsBeyondSql(const QVariantList& boundary, bool reversed) const
+{
+    // The rows after the boundary row in the order (before it when reversed), as disjoint
+    // parts in the order's own sequence, each a range an index on the order's fields can
+    // serve: equal on the first terms and beyond on the next one. NULLs sort first, so
+    // beyond a value in a descending order come the smaller values, then the NULLs.
+    const QList<SortKey> terms = orderTerms();
+    QList<Statement> parts;
+    for (int i = int(terms.size()) - 1; i >= 0; --i) {
+        QStringList equal;
+        QVariantList values;
+        for (int j = 0; j < i; ++j) {
+            const QVariant v = boundary.value(fieldColumn(terms.at(j).field));
+            if (v.isNull()) {
+                equal << quoteIdentifier(terms.at(j).field) + QStringLiteral(" IS NULL");
+            } else {
+                equal << quoteIdentifier(terms.at(j).field) + QStringLiteral(" = :qm_e%1").arg(j);
+                values << v;
+            }
+        }
+        const QString field = quoteIdentifier(terms.at(i).field);
+        const QVariant v = boundary.value(fieldColumn(terms.at(i).field));
+        const bool descending = (terms.at(i).order == Qt::DescendingOrder) != reversed;
+        QList<QPair<QString, QVariantList>> beyond;
+        if (v.isNull()) {
+            if (!descending)
+                beyond << qMakePair(field + QStringLiteral(" IS NOT NULL"), QVariantList{});
+        } else if (descending) {
+            beyond << qMakePair(field + QStringLiteral(" < :qm_b"), QVariantList{v});
+            beyond << qMakePair(field + QStringLiteral(" IS NULL"), QVariantList{});
+        } else {
+            beyond << qMakePair(field + QStringLiteral(" > :qm_b"), QVariantList{v});
+        }
+        for (const auto& [cond, bound] : beyond) {
+            const QStringList where = QStringList(equal) << cond;
+            parts << Statement{QStringLiteral("SELECT * FROM (%1) WHERE %2 ORDER BY %3 LIMIT :qm_lim")
+                                   .arg(m_sql, where.join(QStringLiteral(" AND ")), orderBy(reversed)),
+                               m_params + values + bound};
+        }
+    }
+    return parts;
 }
 
 void QueryModel::setPageSize(int rows)
@@ -302,6 +353,35 @@ void QueryModel::setMaxPages(int pages)
         auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
                                        [](const Page& a, const Page& b) { return a.used < b.used; });
         m_pages.erase(oldest);
+    }
+}
+
+bool QueryModel::orderIndexed() const
+{
+    if (!m_orderIndexed.has_value()) {
+        QVariantList params = m_params;
+        params << 1 << 0;
+        const Recordset plan = m_db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + pageSql(), params);
+        bool sorts = false;
+        for (int r = 0; r < plan.rowCount(); ++r)
+            sorts = sorts ||
+                    plan.value(r, plan.fieldCount() - 1).toString().contains(QLatin1String("TEMP B-TREE"));
+        m_orderIndexed = !sorts;
+    }
+    return *m_orderIndexed;
+}
+
+void QueryModel::readBeyond(const QVariantList& boundary, bool reversed, int want,
+                            QVector<QVariantList>& out) const
+{
+    for (const Statement& part : rowsBeyondSql(boundary, reversed)) {
+        if (out.size() >= want)
+            break;
+        m_db.forEachRow(part.sql, part.params + QVariantList{want - int(out.size())},
+                        [&](const QVariantList& row) {
+                            out.append(row);
+                            return true;
+                        });
     }
 }
 
@@ -333,17 +413,10 @@ void QueryModel::readKeys() const
     m_keysRead = true;
 }
 
-void QueryModel::loadPage(int pageNo, Page& out) const
+void QueryModel::loadPageByKeys(int pageNo, Page& out) const
 {
     const int first = pageNo * m_pageSize;
     out.rows.clear();
-    if (!m_keysRead && pageNo < OffsetPages) {
-        m_db.forEachRow(pageSql(), m_params + QVariantList{m_pageSize, first}, [&](const QVariantList& row) {
-            out.rows.append(row);
-            return true;
-        });
-        return;
-    }
     if (!m_keysRead)
         readKeys();
     const int keyCount = m_intKeys ? int(m_keyNumbers.size()) : int(m_keyTexts.size());
@@ -377,6 +450,50 @@ void QueryModel::loadPage(int pageNo, Page& out) const
             out.rows[at] = row;
         return true;
     });
+}
+
+void QueryModel::loadPage(int pageNo, Page& out) const
+{
+    const int first = pageNo * m_pageSize;
+    const int want = qMin(m_pageSize, m_rowCount - first);
+    out.rows.clear();
+    if (want <= 0)
+        return;
+    if (m_keysRead) {
+        loadPageByKeys(pageNo, out);
+        return;
+    }
+    // An order no index serves costs a sort of the whole result for every page read: past
+    // the first few pages and the last one, the keys of the whole order are read once (one
+    // sort) and every page from then on is a lookup of its keys.
+    if (!orderIndexed() && pageNo >= OffsetPages && pageNo < (m_rowCount - 1) / m_pageSize) {
+        loadPageByKeys(pageNo, out);
+        return;
+    }
+    // Next to a page already read, the page starts beyond that page's edge row ("keyset"):
+    // an index seek, wherever in the result it lies.
+    const auto before = m_pages.constFind(pageNo - 1);
+    if (before != m_pages.constEnd() && before->rows.size() == m_pageSize && !before->rows.last().isEmpty()) {
+        readBeyond(before->rows.last(), false, want, out.rows);
+        return;
+    }
+    const auto after = m_pages.constFind(pageNo + 1);
+    if (after != m_pages.constEnd() && !after->rows.isEmpty() && !after->rows.first().isEmpty()) {
+        readBeyond(after->rows.first(), true, want, out.rows);
+        std::reverse(out.rows.begin(), out.rows.end());
+        return;
+    }
+    // Else from the nearer end of the result: a page near the end is the reversed order's
+    // first rows, never a walk over everything before it.
+    const int fromEnd = m_rowCount - (first + want);
+    const bool reversed = fromEnd < first;
+    m_db.forEachRow(pageSql(reversed), m_params + QVariantList{want, reversed ? fromEnd : first},
+                    [&](const QVariantList& row) {
+                        out.rows.append(row);
+                        return true;
+                    });
+    if (reversed)
+        std::reverse(out.rows.begin(), out.rows.end());
 }
 
 const QueryModel::Page* QueryModel::page(int pageNo) const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Statement.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tp
@@ -21,10 +24,13 @@ class Progress;
 //    every column not declared as text), run once per setQuery/refresh;
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
-//  - the first pages are read with LIMIT/OFFSET; a page further down makes the model read
-//    the keys of the whole result once, in order (8 bytes a row for number keys), and from
-//    then on every page is one lookup of its keys, so the last row of a million is as quick
-//    as the first;
+//  - a page next to one already read starts beyond that page's edge row, in the order's
+//    own terms ("keyset": an index seek, wherever in the result it lies); any other page is
+//    read with LIMIT/OFFSET from the nearer end of the result (the reversed order for a page
+//    near the end), so the last row of a million is as quick as the first and no page
+//    needs a walk over the whole result. An order no index serves (the database would sort
+//    the whole result for every page) reads, past the first pages and the last, the keys of
+//    the whole result once in order, and every page from then on is one lookup of its keys;
 //  - sorting re-runs the query ordered by one of the result's own columns, the key field
 //    breaking ties, so the order is stable.
 // The SQL is the program's own text; outside values are bound through `params`. It must not
@@ -99,13 +105,14 @@ public:
     void setMaxPages(int pages);
     int maxPages() const { return m_maxPages; }
     int pagesKept() const { return int(m_pages.size()); }
-    bool keysRead() const { return m_keysRead; }
     QString lastError() const { return m_lastError; }
 
     // The statements the model runs (for tests and query plans).
-    QString pageSql() const;      // LIMIT :n OFFSET :o
-    QString keysSql() const;      // the key of every row, in order
-    QString keyPageSql() const;   // the rows of pageSize() keys
+    QString pageSql(bool reversed = false) const; // LIMIT :lim OFFSET :off, in the order or reversed
+    // The rows beyond a row of the result (after it in the order, before it when reversed):
+    // disjoint parts in sequence, each with the LIMIT as its last value to bind.
+    QList<Statement> rowsBeyondSql(const QVariantList& boundary, bool reversed) const;
+    QString keyPageSql() const;   // the rows of pageSize() keys (an order no index serves)
     QString aggregateSql() const; // count(*) and the sums
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -118,14 +125,19 @@ private:
         QVector<QVariantList> rows;
         quint64 used = 0;
     };
-    QString orderBy() const;
+    QList<SortKey> orderTerms() const;
+    QString orderBy(bool reversed = false) const;
+    bool orderIndexed() const;
+    QString keysSql() const; // the key of every row, in order
+    void readKeys() const;
+    void loadPageByKeys(int pageNo, Page& out) const;
+    void readBeyond(const QVariantList& boundary, bool reversed, int want, QVector<QVariantList>& out) const;
     void runAggregate();
     // Drops the pages and counts again, ending the model reset the caller began.
     void recount();
     void dropPages();
     const Page* page(int pageNo) const;
     void loadPage(int pageNo, Page& out) const;
-    void readKeys() const;
 
     Connection& m_db;
     QString m_sql;
@@ -148,7 +160,9 @@ private:
     int m_maxPages = 24;
     mutable QHash<int, Page> m_pages;
     mutable quint64 m_useClock = 0;
-    // The key of every row in order, read when a page beyond the first few is asked for.
+    // An order no index serves: the key of every row in order, read once a page far from
+    // both ends is asked for (8 bytes a row for number keys).
+    mutable std::optional<bool> m_orderIndexed;
     mutable bool m_keysRead = false;
     mutable bool m_intKeys = true;
     mutable std::vector<qint64> m_keyNumbers;

@@ -104,7 +104,9 @@ void SafeFileWriter::commit()
     if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0)
         fail(QStringLiteral("无法替换文件"), errno);
     m_tempPath.clear();
-    syncFolder(QFileInfo(m_path).absolutePath());
+    // The new file is in place, but until its folder is synced a crash may bring the old one back.
+    if (!syncFolder(QFileInfo(m_path).absolutePath()))
+        fail(QStringLiteral("无法同步文件所在的目录"), errno);
 }
 
 void writeFileSafely(const QString& path, const QByteArray& bytes, int mode)

@@ -358,6 +358,7 @@ static QStringList indexStatements(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_transinfo_date ON transinfo(transdate)",
         "CREATE INDEX IF NOT EXISTS ix_transinfo_party ON transinfo(csid, transdate)",
         "CREATE INDEX IF NOT EXISTS ix_transinfo_type ON transinfo(transtype, transdate)",
+        "CREATE INDEX IF NOT EXISTS ix_transinfo_oper ON transinfo(operid, transdate)",
         "CREATE INDEX IF NOT EXISTS ix_paylist_code ON trans_money_list(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_dueinfo_code ON dueinfo(transcode)",
         "CREATE INDEX IF NOT EXISTS ix_dueinfo_party ON dueinfo(csid, duedate)",

@@ -62,7 +62,7 @@ void TDM::DataModuleCreate(DamageCheck check)
     const bool alongside = check == DamageCheck::Alongside && schemaIsCurrent();
     if (!alongside) {
         // A damaged file is noticed before anything reads or writes it.
-        const QString damage = damageProblem();
+        const QString damage = check == DamageCheck::Done ? QString() : damageProblem();
         if (!damage.isEmpty()) {
             refuseDamaged(damage);
             return;

@@ -24,6 +24,7 @@ public:
     enum class DamageCheck {
         First,     // before anything else; the start-up is complete when DataModuleCreate() returns
         Alongside, // on a thread of its own while the program goes on; see finishStartup()
+        Done,      // none: the caller checked the file just before (a restored backup)
     };
     // Builds the connection settings from AppPath and setup.ini, then connects, checks the
     // file for damage, upgrades, marks expired cards and repairs zero cost prices, and

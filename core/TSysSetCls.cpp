@@ -47,15 +47,22 @@ struct Loader {
     }
 };
 
+// Collects every key's text, so that all of them are written in one replacement of the file.
 struct Saver {
-    tp::IniFile& ini;
-    void operator()(const char* key, bool& f, bool) { ini.writeBool(Section, QLatin1String(key), f); }
-    void operator()(const char* key, int& f, int) { ini.writeInteger(Section, QLatin1String(key), f); }
-    void operator()(const char* key, double& f, double) { ini.writeFloat(Section, QLatin1String(key), f); }
-    void operator()(const char* key, QString& f, const QString&)
+    QList<QPair<QString, QString>> entries;
+    void operator()(const char* key, bool& f, bool)
     {
-        ini.writeString(Section, QLatin1String(key), f);
+        entries.append({QLatin1String(key), f ? QStringLiteral("1") : QStringLiteral("0")});
     }
+    void operator()(const char* key, int& f, int)
+    {
+        entries.append({QLatin1String(key), QString::number(f)});
+    }
+    void operator()(const char* key, double& f, double)
+    {
+        entries.append({QLatin1String(key), tp::iniNumberText(f)});
+    }
+    void operator()(const char* key, QString& f, const QString&) { entries.append({QLatin1String(key), f}); }
 };
 
 } // namespace
@@ -113,5 +120,7 @@ void TSysSetCls::LoadSettings()
 }
 void TSysSetCls::SaveSettings()
 {
-    visit(Saver{*m_ini});
+    Saver saver;
+    visit(saver);
+    m_ini->writeValues(Section, saver.entries);
 }

@@ -16,7 +16,8 @@ public:
     TSysSetCls();
 
     void LoadSettings();
-    // Writes every field; a write that fails raises std::runtime_error.
+    // Writes every field in one replacement of the file, so a failed write leaves every key
+    // as it was; it raises tp::FileWriteError with the reason.
     void SaveSettings();
 
     // Re-points the settings at the current AppPath (tests, after AppPath changes).

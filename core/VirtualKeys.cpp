@@ -189,4 +189,40 @@ int hotkeyAction(const QStringList& hotkeys, int qtKey, Qt::KeyboardModifiers mo
     return code == 0 ? -1 : hotkeyActionOfCode(hotkeys, code);
 }
 
+const QList<HotkeySlot>& hotkeySlots()
+{
+    static const QList<HotkeySlot> table = {
+        {"hkOpenMem", "打开会员查找窗口", 8, 122},
+        {"hkOpenGoods", "打开商品查找窗口", 9, 114},
+        {"hkReckon", "销售结帐", 0, 121},
+        {"hkBack", "退货结帐", 3, 109},
+        {"hkMod", "修改销售记录", 1, 107},
+        {"hkHangup", "挂单", 5, 116},
+        {"hkGetBill", "取单", 6, 117},
+        {"hkMoneyBox", "打开钱箱", 4, 119},
+        {"hkLookScr", "锁定屏幕", 7, 123},
+        {"hkZS", "设置记录为赠送", 2, 118},
+    };
+    return table;
+}
+
+QByteArray hotkeyFileText(const QList<int>& values)
+{
+    QByteArray out;
+    const QList<HotkeySlot>& all = hotkeySlots();
+    for (int i = 0; i < all.size(); ++i) {
+        const int value = i < values.size() ? values.at(i) : all.at(i).initialValue;
+        out += QByteArray::number(quint16(value)) + '=' + QByteArray::number(all.at(i).action) + "\r\n";
+    }
+    return out;
+}
+
+QByteArray initialHotkeyFileText()
+{
+    QList<int> values;
+    for (const HotkeySlot& s : hotkeySlots())
+        values << s.initialValue;
+    return hotkeyFileText(values);
+}
+
 } // namespace tp

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QKeyCombination>
+#include <QList>
 #include <QStringList>
 
 // hotkey.dat keeps its keys as Windows virtual-key values: the key code in the low byte
@@ -26,5 +28,20 @@ QKeyCombination keyOfHotkeyValue(int value);
 // saved with a modifier never fires.
 int hotkeyAction(const QStringList& hotkeys, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 int hotkeyActionOfCode(const QStringList& hotkeys, int virtualKey);
+
+// The ten configurable cashier actions in the order the hotkey dialog lists them, each with
+// its control, its label and the key it has before anything was saved.
+struct HotkeySlot {
+    const char* control;
+    const char* label;
+    int action;
+    int initialValue;
+};
+const QList<HotkeySlot>& hotkeySlots();
+// The text of hotkey.dat: one "value=action" line per slot, in slot order, each ended by
+// CR LF; `values` holds the keys in slot order (values above 65535 keep their low 16 bits).
+QByteArray hotkeyFileText(const QList<int>& values);
+// The file as a first save of the dialog writes it.
+QByteArray initialHotkeyFileText();
 
 } // namespace tp

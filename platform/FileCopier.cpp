@@ -83,15 +83,11 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
 bool backupDatabaseFile(QWidget* owner, const QString& source, const QString& key, const QString& target,
                         QString* error)
 {
-    const QString damage = checkDatabaseFile(source, key);
-    if (!damage.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("数据库文件已损坏，没有备份：%1").arg(damage);
-        return false;
-    }
+    // The copy holds the file's bytes: when it fails the check, so does the file, and the
+    // copy is dropped before it could take the place of a good backup.
     const auto copyIsGood = [&key](const QString& copy) {
         const QString why = checkDatabaseFile(copy, key);
-        return why.isEmpty() ? why : QStringLiteral("备份文件检查没有通过：%1").arg(why);
+        return why.isEmpty() ? why : QStringLiteral("数据库文件已损坏，没有备份：%1").arg(why);
     };
     return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error,
                           copyIsGood);

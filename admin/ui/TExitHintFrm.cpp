@@ -1,6 +1,6 @@
 #include "TExitHintFrm.h"
+#include "TSysSetupFrm.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<QString(QWidget*, const QString&)> TExitHintFrm::selectFolder = [](QWidget* parent,
-                                                                                 const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("选择备份存放目录"), start);
-};
+// The backup folder is chosen as in the settings dialog.
+std::function<QString(QWidget*, const QString&)> TExitHintFrm::selectFolder =
+    [](QWidget* parent, const QString& start) { return tp::admin::SelectFolder(parent, start); };
 
 TExitHintFrm::TExitHintFrm(QWidget* parent) : TBaseFrm(parent)
 {

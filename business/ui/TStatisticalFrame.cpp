@@ -1,6 +1,7 @@
 #include "TStatisticalFrame.h"
 
 #include "ApplyRights.h"
+#include "ReportWindows.h"
 #include "TDayReportFrm.h"
 #include "TLookSaleFrm.h"
 
@@ -34,6 +35,16 @@ TStatisticalFrame::TStatisticalFrame(QWidget* parent) : TBaseFrame(parent)
             &TStatisticalFrame::fcImageBtn1Click);
     connect(pageButton(QStringLiteral("fcImageBtn5")), &QToolButton::clicked, this,
             &TStatisticalFrame::fcImageBtn5Click);
+    const std::pair<const char*, void (TStatisticalFrame::*)()> reports[] = {
+        {"fcImageBtn2", &TStatisticalFrame::fcImageBtn2Click},
+        {"fcImageBtn3", &TStatisticalFrame::fcImageBtn3Click},
+        {"fcImageBtn10", &TStatisticalFrame::fcImageBtn10Click},
+        {"fcImageBtn7", &TStatisticalFrame::fcImageBtn7Click},
+        {"fcImageBtn4", &TStatisticalFrame::fcImageBtn4Click},
+        {"fcImageBtn6", &TStatisticalFrame::fcImageBtn6Click},
+        {"fcImageBtn9", &TStatisticalFrame::fcImageBtn9Click}};
+    for (const auto& [name, slot] : reports)
+        connect(pageButton(QLatin1String(name)), &QToolButton::clicked, this, slot);
 }
 
 void TStatisticalFrame::fcImageBtn8Click()
@@ -49,4 +60,39 @@ void TStatisticalFrame::fcImageBtn1Click()
 void TStatisticalFrame::fcImageBtn5Click()
 {
     ShowDayReport(window());
+}
+
+void TStatisticalFrame::fcImageBtn2Click()
+{
+    ShowFillMoneyFlood(window());
+}
+
+void TStatisticalFrame::fcImageBtn3Click()
+{
+    TGoodsSaleReportFrm::ShowGoodsSaleReport(0, window());
+}
+
+void TStatisticalFrame::fcImageBtn10Click()
+{
+    TGoodsSaleReportFrm::ShowGoodsSaleReport(1, window());
+}
+
+void TStatisticalFrame::fcImageBtn7Click()
+{
+    TStockSaleListFrm::ShowStockSaleList(0, window());
+}
+
+void TStatisticalFrame::fcImageBtn4Click()
+{
+    TStockSaleListFrm::ShowStockSaleList(1, window());
+}
+
+void TStatisticalFrame::fcImageBtn6Click()
+{
+    ShowDhQuery(window());
+}
+
+void TStatisticalFrame::fcImageBtn9Click()
+{
+    ShowWNStorageStat(window());
 }

@@ -12,6 +12,7 @@
 #include "TStatisticalFrame.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
+#include "WindowShop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,38 +27,8 @@
 
 namespace
 {
-const QDateTime kNow(QDate(2024, 5, 14), QTime(9, 0, 0));
-
-QString pdfText(const tp::Report& report, const QString& path)
-{
-    report.exportPdf(path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct WindowShop {
-    tp::test::TestProgramDir dir;
-    tp::test::FixedClock clock{kNow};
-    tp::test::MsgBoxRecorder boxes;
-    WindowShop()
-    {
-        CurOperId = QStringLiteral("000");
-        CurOperName = QStringLiteral("系统管理员");
-        RightsList = dir.db()
-                         .scalar(QStringLiteral("select rights from operinfo where operid='000'"))
-                         .toString()
-                         .split("\r\n");
-        tp::test::business::fillBusinessShop(dir.db());
-        QDir().mkpath(dir.file(QStringLiteral("report")));
-        const QDir templates(qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/report"));
-        for (const QString& f : templates.entryList({QStringLiteral("*.fr3")}))
-            QFile::copy(templates.filePath(f), dir.file(QStringLiteral("report/") + f));
-    }
-    ~WindowShop() { tp::InputBox::setHook({}); }
-};
+using tp::test::business::pdfText;
+using tp::test::business::WindowShop;
 
 tp::DataGrid* grid(QWidget* w, const char* name)
 {

@@ -77,6 +77,7 @@ class TestQueryList : public QObject
 private slots:
     void filtersReachTheStatementAndFootersMatchTheDatabase();
     void rightsAndEmptyResults();
+    void aDerivedWindowHandsItsOwnFilters();
 };
 
 void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
@@ -155,6 +156,32 @@ void TestQueryList::rightsAndEmptyResults()
     QCOMPARE(exports, 1);
     setExportDialogHook({});
     RightsList.clear();
+}
+
+// A window with a filter of its own hands it to the statement through readValues().
+class OwnFilterFrm : public QueryListFrm
+{
+public:
+    using QueryListFrm::QueryListFrm;
+    bool onlyBig = false;
+
+protected:
+    void readValues(QueryListValues& values) const override
+    {
+        values.extra.insert(QStringLiteral("big"), onlyBig);
+    }
+};
+
+void TestQueryList::aDerivedWindowHandsItsOwnFilters()
+{
+    test::TestProgramDir dir;
+    Probe probe;
+    OwnFilterFrm f(description(probe));
+    f.show();
+    QCOMPARE(probe.calls.last().extra.value(QStringLiteral("big")), QVariant(false));
+    f.onlyBig = true;
+    f.runQuery();
+    QCOMPARE(probe.calls.last().extra.value(QStringLiteral("big")), QVariant(true));
 }
 
 QTEST_MAIN(TestQueryList)

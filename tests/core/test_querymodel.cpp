@@ -76,14 +76,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void countAndPagesEqualThePlainQuery();
-    void lastRowFirstReadsKeysAndKeepsFewPages();
+    void lastRowFirstKeepsFewPages();
     void sortEqualsOrderBy_data();
     void sortEqualsOrderBy();
     void sortRefusesAFieldOfItsOwnChoosing();
     void sumsEqualTheAggregate();
     void summedColumnsFollowTheirTypesNotTheFirstRow();
     void textKeysAndAnEmptyResult();
-    void pageLookupUsesTheKey();
+    void pagesNeverWalkTheWholeResult();
+    void pagesBeyondNullsAndTies();
     void forEachRowStreamsAndStops();
 
 private:
@@ -113,11 +114,10 @@ void TestQueryModel::countAndPagesEqualThePlainQuery()
 
     const auto plain = plainRows(db(), QStringLiteral("transdate, lineid"));
     QCOMPARE(plain.size(), Lines);
-    compareSpan(m, plain, 0, 450); // the first pages, by LIMIT/OFFSET
-    QVERIFY(!m.keysRead());
-    compareSpan(m, plain, Lines / 2 - 100, 300); // the middle, by the key list
-    QVERIFY(m.keysRead());
-    compareSpan(m, plain, Lines - 250, 250);
+    compareSpan(m, plain, 0, 450);               // the first pages, each beyond the one before
+    compareSpan(m, plain, Lines / 2 - 100, 300); // the middle, from the nearer end, then beyond it
+    compareSpan(m, plain, Lines - 250, 250);     // the end, by the reversed order
+    compareSpan(m, plain, Lines / 2 - 700, 600); // backwards from a page read, before its first row
     QCOMPARE(m.index(Lines - 1, 3).data().toString(), plain.last().at(3).toString());
     QVERIFY(!m.index(Lines, 0).data().isValid());
 
@@ -127,7 +127,7 @@ void TestQueryModel::countAndPagesEqualThePlainQuery()
     QCOMPARE(none.rowCount(), 0);
 }
 
-void TestQueryModel::lastRowFirstReadsKeysAndKeepsFewPages()
+void TestQueryModel::lastRowFirstKeepsFewPages()
 {
     QueryModel m(db());
     m.setMaxPages(6);
@@ -135,7 +135,6 @@ void TestQueryModel::lastRowFirstReadsKeysAndKeepsFewPages()
                {{QStringLiteral("transdate"), Qt::DescendingOrder}});
     const auto plain = plainRows(db(), QStringLiteral("transdate DESC, lineid DESC"));
     compareSpan(m, plain, Lines - 1, 1);
-    QVERIFY(m.keysRead());
     QCOMPARE(m.pagesKept(), 1);
     // A walk over every row keeps no more pages than allowed, and sees every row in order.
     for (int r = 0; r < Lines; r += 97)
@@ -288,21 +287,75 @@ void TestQueryModel::textKeysAndAnEmptyResult()
     QCOMPARE(m.sum(QStringLiteral("day")), 0.0);
 }
 
-// A page found by its keys is a lookup of each key, not a scan of the lines.
-void TestQueryModel::pageLookupUsesTheKey()
+// The last page is the reversed order's first rows, and a page next to one read starts at its
+// edge through the index: no page steps over the rows before it.
+void TestQueryModel::pagesNeverWalkTheWholeResult()
 {
-    QueryModel m(db());
-    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
-    QVariantList params{QStringLiteral("2026-01-01")};
-    for (int i = 0; i < m.pageSize(); ++i)
-        params << i + 1;
-    const Recordset plan = db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + m.keyPageSql(), params);
-    QString text;
-    for (int r = 0; r < plan.rowCount(); ++r)
-        text += plan.value(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
-    QVERIFY2(text.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
-             qPrintable(text));
-    QVERIFY2(!text.contains(QStringLiteral("SCAN TABLE transdetail")), qPrintable(text));
+    for (const auto& [sortField, order] : {qMakePair(QString(), Qt::AscendingOrder),
+                                           qMakePair(QStringLiteral("lineid"), Qt::DescendingOrder)}) {
+        QueryModel m(db());
+        m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+        if (!sortField.isEmpty())
+            QVERIFY(m.setSort(sortField, order));
+        QList<QPair<QString, QVariantList>> runs;
+        db().setStatementObserver([&](const QString& sql, const QVariantList& params) {
+            if (!sql.startsWith(QLatin1String("EXPLAIN")))
+                runs << qMakePair(sql, params);
+        });
+        m.rowValues(Lines - 1);
+        QCOMPARE(runs.size(), 1);
+        QVERIFY2(runs.at(0).first.contains(QStringLiteral("OFFSET")), qPrintable(runs.at(0).first));
+        QCOMPARE(runs.at(0).second.last().toInt(), 0); // the reversed order's first rows
+        runs.clear();
+        m.rowValues(Lines - m.pageSize() - 1); // the page before the last one
+        db().setStatementObserver({});
+        QVERIFY(!runs.isEmpty());
+        for (const auto& [sql, params] : runs) {
+            const Recordset plan = db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+            QString text;
+            for (int r = 0; r < plan.rowCount(); ++r)
+                text += plan.value(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
+            QVERIFY2(text.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
+                     qPrintable(text));
+        }
+        const auto plain =
+            plainRows(db(), sortField.isEmpty() ? QStringLiteral("lineid") : QStringLiteral("lineid DESC"));
+        compareSpan(m, plain, Lines - 2 * m.pageSize(), 2 * m.pageSize());
+    }
+}
+
+// Sort fields holding NULLs and ties: every page read beyond another's edge, forwards and
+// backwards, equals the plain query, whatever the direction.
+void TestQueryModel::pagesBeyondNullsAndTies()
+{
+    // An indexed sort field, so that every page is read beyond its neighbour's edge.
+    db().exec(QStringLiteral("CREATE TABLE qm_ties (id INTEGER PRIMARY KEY, v REAL)"));
+    db().exec(QStringLiteral("CREATE INDEX ix_qm_ties ON qm_ties (v)"));
+    db().exec(
+        QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t WHERE n < 3000) "
+                       "INSERT INTO qm_ties (id, v) SELECT n, CASE WHEN n % 5 = 0 THEN NULL ELSE n % 9 END "
+                       "FROM t"));
+    const QString sql = QStringLiteral("SELECT id AS lineid, v AS num FROM qm_ties WHERE id > :min");
+    const QVariantList params{QVariant(0)};
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        const QString dir = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
+        const Recordset plain =
+            db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY num%2, lineid%2").arg(sql, dir), params);
+        QueryModel forwards(db());
+        QueryModel backwards(db());
+        for (QueryModel* m : {&forwards, &backwards}) {
+            m->setPageSize(50);
+            m->setMaxPages(100);
+            m->setQuery(sql, params, QStringLiteral("lineid"));
+            QVERIFY(m->setSort(QStringLiteral("num"), order));
+            QCOMPARE(m->rowCount(), plain.rowCount());
+        }
+        for (int r = 0; r < plain.rowCount(); ++r) // each page beyond the one before
+            QCOMPARE(forwards.rowValues(r), plain.row(r));
+        for (int r = plain.rowCount() - 1; r >= 0; --r) // from the end, each page before the one after
+            QCOMPARE(backwards.rowValues(r), plain.row(r));
+    }
+    db().exec(QStringLiteral("DROP TABLE qm_ties"));
 }
 
 void TestQueryModel::forEachRowStreamsAndStops()

@@ -213,6 +213,19 @@ QStringList MsgBoxRecorder::texts() const
     return out;
 }
 
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 void whenModal(std::function<void(QWidget*)> step)
 {
     QTimer::singleShot(0, [step] {

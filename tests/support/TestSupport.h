@@ -72,6 +72,10 @@ private:
     QString m_whyNot;
 };
 
+// A file's bytes (empty when it cannot be read), and a file written with these bytes.
+QByteArray readFileBytes(const QString& path);
+void writeFileBytes(const QString& path, const QByteArray& bytes);
+
 // Copies a folder tree (files and subfolders).
 bool copyFolder(const QString& from, const QString& to);
 

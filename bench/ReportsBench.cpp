@@ -1,0 +1,280 @@
+#define SQLITE_HAS_CODEC 1
+#include "ReportsBench.h"
+
+#include "BenchTools.h"
+#include "Clock.h"
+#include "Connection.h"
+#include "GoodsSummary.h"
+#include "QueryModel.h"
+#include "RawStatement.h"
+#include "ReportQueries.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tp::bench
+{
+
+namespace
+{
+
+using namespace tp::business;
+
+struct Line {
+    QString name;
+    double ours = 0, base = 0, target = 2.0;
+    qint64 rows = 0;
+};
+
+// The window's work on a statement: the count and sums of the whole result and its first page.
+qint64 showList(Connection& db, const Statement& st, const QString& key, const QString& order)
+{
+    QueryModel m(db);
+    m.setQuery(st.sql, st.params, key,
+               order.isEmpty() ? QList<QueryModel::SortKey>{} : QList<QueryModel::SortKey>{{order}});
+    for (int r = 0; r < qMin(m.pageSize(), m.rowCount()); ++r)
+        m.rowValues(r);
+    return m.rowCount();
+}
+
+// The hand-written statement read to its end in the list's order: the row count, the sums of
+// its number columns and the first page's values, in one pass.
+qint64 readBaseline(Raw& raw, const QStringList& params, int pageSize)
+{
+    for (int i = 0; i < params.size(); ++i)
+        raw.text(i + 1, params.at(i));
+    qint64 n = 0;
+    std::vector<double> sums;
+    std::vector<QByteArray> page;
+    raw.each([&](sqlite3_stmt* st) {
+        const int cols = sqlite3_column_count(st);
+        sums.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+                sums[size_t(c)] += sqlite3_column_double(st, c);
+            else if (n < pageSize)
+                page.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        }
+        ++n;
+    });
+    return n;
+}
+
+} // namespace
+
+void addReportData(Connection& db)
+{
+    db.exec(QStringLiteral(
+        "insert into "
+        "changegoodsinfo(goodsid,goodsname,gjianma,barcode,unit,spec,inprice,curnum,cintegral,gremark)"
+        " select distinct goodsid,'兑换礼品'||goodsid,'DHLP','','个','',0,1000,100,'' from changegoodslog"
+        " where goodsid not in (select goodsid from changegoodsinfo)"));
+}
+
+void benchReports(const Shop& shop, const QDate& today, bool small)
+{
+    Connection& db = shop.db;
+    addReportData(db);
+    sqlite3* h = db.handle();
+    const int pageSize = QueryModel(db).pageSize();
+    const QDate lastMonth = today.addMonths(-1);
+    const QDate monthFrom(lastMonth.year(), lastMonth.month(), 1);
+    const QDate monthTo(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth());
+    const QDate allFrom(1900, 1, 1), allTo(9999, 12, 31);
+    const QString top = QStringLiteral("\U0010FFFF");
+    std::vector<Line> out;
+
+    struct Range {
+        const char* name;
+        QDate from, to;
+    };
+    const Range ranges[] = {{"month", monthFrom, monthTo}, {"所有", allFrom, allTo}};
+    // "lo", "hi": the days as bounds of the date texts; "D1", "D2": whole days as times.
+    const auto days = [&](const Range& r) { return QStringList{dayText(r.from), dayText(r.to) + top}; };
+    const auto times = [&](const Range& r) {
+        return QStringList{r.from.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                           r.to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))};
+    };
+
+    // One list: ours through the query model, the baseline one pass of a hand-written statement.
+    const auto list = [&](const QString& name, const std::function<Statement()>& statement,
+                          const QString& key, const QString& order, const QByteArray& baseSql,
+                          const QStringList& params, int runs) {
+        Line l{name};
+        Raw raw(h, baseSql);
+        const auto ours = [&] { l.rows = showList(db, statement(), key, order); };
+        const auto base = [&] { readBaseline(raw, params, pageSize); };
+        const PairedMedians m = paired(runs, ours, base);
+        l.ours = m.ours;
+        l.base = m.base;
+        out.push_back(l);
+        std::printf("  %s: %lld rows\n", qPrintable(name), l.rows);
+        std::fflush(stdout);
+    };
+
+    for (const Range& r : ranges) {
+        const bool all = r.from == allFrom;
+        const int runs = small ? 7 : (all ? 2 : 3);
+        const QString in = QStringLiteral(" (%1)").arg(QString::fromUtf8(r.name));
+
+        list(
+            "recharges" + in, [&] { return rechargeStatsQuery(r.from, r.to, QString()); }, "fillid",
+            "filltime",
+            "select t1.rowid,t1.memid,filltime,fillmoney,addmoney,t1.operid,mname,opername from memfilllog t1"
+            " join memberinfo t2 on t2.memid=t1.memid join operinfo t3 on t3.operid=t1.operid"
+            " where filltime>=?1 and filltime<?2 order by filltime,t1.rowid",
+            days(r), runs);
+
+        for (BillMode mode : {BillMode::Sale, BillMode::Purchase}) {
+            const bool sale = mode == BillMode::Sale;
+            GoodsReportFilter f;
+            f.mode = mode;
+            f.from = r.from;
+            f.to = r.to;
+            const QByteArray sums =
+                sale ? "total(-num) as n,total(nmoney) as m,total(nmoney+num*goodscost) as lr"
+                     : "total(num) as n,-total(nmoney) as m,0 as lr";
+            const QByteArray types = sale ? "('销售出库','销售退货')" : "('采购入库','采购退货')";
+            list(
+                QString(sale ? "goods sales summary" : "goods purchase summary") + in,
+                [f] { return goodsSaleSummaryQuery(f); }, "goodsid", "goodsid",
+                "select g.goodsid,goodsname,category,g.unit,spec,s.m/(case when s.n=0 then 1 else s.n "
+                "end),s.n,s.m,"
+                "s.lr from (select t1.goodsid as gid," +
+                    sums +
+                    " from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode where transtype "
+                    "in " +
+                    types +
+                    " and transdate>=?1 and transdate<=?2 group by t1.goodsid) s join goodsinfo g on "
+                    "g.goodsid=s.gid"
+                    " join goodscategory c on c.categoryid=g.gcid order by g.goodsid",
+                times(r), runs);
+        }
+
+        GoodsReportFilter details;
+        details.from = r.from;
+        details.to = r.to;
+        list(
+            "goods sales details" + in, [&] { return goodsSaleDetailsQuery(details); }, "lineid", "lineid",
+            "select "
+            "t1.rowid,goodsname,category,g.unit,spec,t1.transcode,transtype,opername,isfree,csid,mname,"
+            "substr(transdate,1,10),t1.goodsid,goodscost,goodsprice,reprice,t1.rebate,-num,nmoney,mb.mobile"
+            " from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode join operinfo o on"
+            " o.operid=t2.operid join memberinfo mb on mb.memid=t2.csid join goodsinfo g on "
+            "g.goodsid=+t1.goodsid"
+            " join goodscategory c on c.categoryid=g.gcid where transtype in ('销售出库','销售退货')"
+            " and transdate>=?1 and transdate<=?2 and num<>0 order by t1.rowid",
+            times(r), runs);
+
+        list(
+            "exchanges" + in, [&] { return exchangeQuery(r.from, r.to, ExchangeSearch::All, QString()); },
+            "logid", "changedate",
+            "select t1.rowid,t1.goodsid,t1.memid,changedate,cgintegral,cgnum,t1.operid,goodsname,unit,spec,"
+            "opername,mname from changegoodslog t1 join changegoodsinfo t2 on t2.goodsid=t1.goodsid join "
+            "memberinfo"
+            " t3 on t3.memid=t1.memid join operinfo t4 on t4.operid=t1.operid where changedate>=?1 and"
+            " changedate<?2 order by changedate,t1.rowid",
+            days(r), runs);
+
+        // The goods summary: the best by hand is one pass over every line for the sums of
+        // every goods item, then the goods in order.
+        const QByteArray summaryBase =
+            "select "
+            "g.goodsid,g.gcid,g.goodsname,ifnull(s.qc,0),ifnull(s.cr,0),ifnull(s.ct,0),0-ifnull(s.xs,0),"
+            "ifnull(s.xt,0),ifnull(s.qm,0) from goodsinfo g left join (select t1.goodsid as gid,"
+            "total(case when transdate<?1 then num else 0 end) as qc,"
+            "total(case when transtype='采购入库' and transdate>=?1 and transdate<?2 then num else 0 end) as "
+            "cr,"
+            "total(case when transtype='采购退货' and transdate>=?1 and transdate<?2 then num else 0 end) as "
+            "ct,"
+            "total(case when transtype='销售出库' and transdate>=?1 and transdate<?2 then num else 0 end) as "
+            "xs,"
+            "total(case when transtype='销售退货' and transdate>=?1 and transdate<?2 then num else 0 end) as "
+            "xt,"
+            "total(num) as qm from transdetail t1 join transinfo t2 on t2.transcode=t1.transcode group by "
+            "t1.goodsid)"
+            " s on s.gid=g.goodsid where g.isingoods=1 order by g.goodsid";
+        const GoodsSummaryFilter gs{r.from, r.to, QString(), QString(), false};
+        std::unique_ptr<GoodsSummary> opened;
+        list(
+            "goods summary, first query of the window" + in,
+            [&] {
+                // a window opened anew: the history is summed
+                opened.reset();
+                opened = std::make_unique<GoodsSummary>(db);
+                return opened->statement(gs);
+            },
+            "goodsid", "goodsid", summaryBase, days(r), 2);
+        {
+            GoodsSummary open(db);
+            open.statement({allFrom, allTo, QString(), QString(), false});
+            list(
+                "goods summary, later query of the window" + in, [&] { return open.statement(gs); },
+                "goodsid", "goodsid", summaryBase, days(r), 2);
+        }
+
+        list(
+            "operator takings" + in, [&] { return operatorTakingsQuery(r.from, r.to); }, "operid", "operid",
+            "select o.operid,o.opername,total(t.m) from operinfo o left join (select operid,sum(m) as m from"
+            " (select operid,transmoney-yhmoney as m from transinfo where transtype in "
+            "('销售出库','销售退货') and"
+            " transdate>=?1 and transdate<?2 union all select operid,fillmoney from memfilllog where "
+            "filltime>=?1"
+            " and filltime<?2) group by operid) t on t.operid=o.operid group by o.operid order by o.operid",
+            days(r), runs);
+        list(
+            "operator takings, one operator's days" + in,
+            [&] { return operatorTakingsDetailQuery(r.from, r.to, QStringLiteral("001")); }, "rowkey",
+            "branch",
+            "select 1,substr(transdate,1,10) as d,p.paymode,total(paymoney) from transinfo t join "
+            "trans_money_list p"
+            " on p.transcode=t.transcode where operid='001' and transtype in ('销售出库','销售退货') and"
+            " transdate>=?1 and transdate<?2 group by d,p.paymode"
+            " union all select 2,substr(transdate,1,10) as d,'',total(transmoney-factmoney-yhmoney) from "
+            "transinfo"
+            " where operid='001' and transtype in ('销售出库','销售退货') and transdate>=?1 and transdate<?2 "
+            "and"
+            " round(transmoney-factmoney,4)<>0 group by d"
+            " union all select 3,substr(transdate,1,10) as d,'',total(yhmoney) from transinfo where "
+            "operid='001'"
+            " and transtype in ('销售出库','销售退货') and transdate>=?1 and transdate<?2 group by d"
+            " union all select 4,substr(filltime,1,10) as d,'',total(fillmoney) from memfilllog where "
+            "operid='001'"
+            " and filltime>=?1 and filltime<?2 group by d order by 1,2,3",
+            days(r), runs);
+        list(
+            "pay modes" + in, [&] { return payModeStatsQuery(r.from, r.to); }, "pmid", "pmid",
+            "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
+            "from"
+            " (select p.paymode as pid,paymoney as v from transinfo t join trans_money_list p on"
+            " p.transcode=t.transcode where transdate>=?1 and transdate<?2 and t.transcode like 'X%'"
+            " union all select 'PM001',fillmoney from memfilllog where filltime>=?1 and filltime<?2) group "
+            "by pid)"
+            " s on s.pid=m.pmid order by m.pmid",
+            days(r), runs);
+        list(
+            "pay modes, the payments of PM001" + in,
+            [&] { return payModeDetailQuery(r.from, r.to, QStringLiteral("PM001")); }, "rowkey", "transdate",
+            "select * from (select 'T'||p.rowid as k,transdate,p.transcode,paymoney,memid,mname from "
+            "transinfo t"
+            " join trans_money_list p on p.transcode=t.transcode join memberinfo m on m.memid=t.csid where"
+            " transtype in ('销售出库','销售退货') and transdate>=?1 and transdate<?2 and p.paymode='PM001'"
+            " union all select 'F'||f.rowid,filltime,'会员充值',fillmoney,f.memid,mname from memfilllog f "
+            "join"
+            " memberinfo m on m.memid=f.memid where filltime>=?1 and filltime<?2) order by 2,1",
+            days(r), runs);
+    }
+
+    std::printf("\n%-60s %8s %12s %12s %8s %8s\n", "reports", "rows", "ours (us)", "base (us)", "ratio",
+                "target");
+    for (const Line& l : out)
+        std::printf("%-60s %8lld %12.0f %12.0f %8.2f %8.1f%s\n", qPrintable(l.name), l.rows, l.ours, l.base,
+                    l.ours / l.base, l.target, l.ours / l.base <= l.target ? "" : "  MISSED");
+}
+
+} // namespace tp::bench
