@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DateFilter.h"
 #include "DbError.h"
+#include "SearchText.h"
 
 #include <atomic>
 
@@ -15,20 +16,21 @@ namespace
 
 QString like(const QString& text)
 {
-    return QStringLiteral("%") + text.trimmed() + QStringLiteral("%");
+    return containsPattern(text.trimmed());
 }
 
 QString categoryPattern(const GoodsSummaryFilter& f)
 {
     if (f.categoryId.isEmpty())
         return QStringLiteral("%");
-    return f.categoryHasChildren ? f.categoryId + QStringLiteral("%") : f.categoryId;
+    return f.categoryHasChildren ? likeLiteral(f.categoryId) + QStringLiteral("%")
+                                 : likeLiteral(f.categoryId);
 }
 
 // The goods filter of both forms, on goodsinfo `g`.
 const QString kGoodsFilter = QStringLiteral(
     " where (g.goodsid like :gid or g.goodsname like :gn or g.gjianma like :jm or g.barcode like :bc)"
-    " and g.isingoods=1 and g.gcid like :cid");
+    " and g.isingoods=1 and g.gcid like :cid escape '\\'");
 
 void addGoodsParams(const GoodsSummaryFilter& f, QVariantList& params)
 {

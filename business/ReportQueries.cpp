@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateFilter.h"
+#include "SearchText.h"
 
 namespace tp::business
 {
@@ -11,7 +12,7 @@ namespace
 
 QString like(const QString& text)
 {
-    return QStringLiteral("%") + text.trimmed() + QStringLiteral("%");
+    return containsPattern(text.trimmed());
 }
 
 bool is(const QString& name, const char* n)
@@ -59,7 +60,8 @@ QString categoryPattern(const GoodsReportFilter& f)
 {
     if (f.categoryId.isEmpty())
         return QStringLiteral("%");
-    return f.categoryHasChildren ? f.categoryId + QStringLiteral("%") : f.categoryId;
+    return f.categoryHasChildren ? likeLiteral(f.categoryId) + QStringLiteral("%")
+                                 : likeLiteral(f.categoryId);
 }
 
 // The filters on the documents of the goods reports, on the header `t2`; the whole date
@@ -67,12 +69,13 @@ QString categoryPattern(const GoodsReportFilter& f)
 QString documentFilter(const GoodsReportFilter& f, QVariantList& params)
 {
     params << documentTypes(f.mode, f.kind)
-           << (f.partyText.trimmed().isEmpty() ? QStringLiteral("%") : f.partyId)
-           << (f.operatorId.isEmpty() ? QStringLiteral("%") : f.operatorId)
+           << (f.partyText.trimmed().isEmpty() ? QStringLiteral("%") : likeLiteral(f.partyId))
+           << (f.operatorId.isEmpty() ? QStringLiteral("%") : likeLiteral(f.operatorId))
            << f.from.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
            << f.to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
-    return QStringLiteral("t2.transtype in (:ta,:tb) and t2.csid like :csid and t2.operid like :opid"
-                          " and t2.transdate>=:D1 and t2.transdate<=:D2");
+    return QStringLiteral(
+        "t2.transtype in (:ta,:tb) and t2.csid like :csid escape '\\' and t2.operid like :opid escape '\\'"
+        " and t2.transdate>=:D1 and t2.transdate<=:D2");
 }
 
 } // namespace
@@ -104,10 +107,11 @@ Statement goodsSaleSummaryQuery(const GoodsReportFilter& f)
                 : QStringLiteral("total(num) as cnum,-1*total(nmoney) as cmoney,0 as lr");
     sql += QStringLiteral(" from transinfo t2 cross join transdetail t1 on t1.transcode=t2.transcode where ");
     sql += documentFilter(f, params);
-    sql += QStringLiteral(" group by t1.goodsid) as t4,goodscategory t5"
-                          " where t3.goodsid=t4.goodsid and t3.gcid=t5.categoryid and t3.gcid like :cid"
-                          " and (t3.goodsid like :gdid or goodsname like :gn or gjianma like :jm"
-                          " or barcode like :bc)");
+    sql += QStringLiteral(
+        " group by t1.goodsid) as t4,goodscategory t5"
+        " where t3.goodsid=t4.goodsid and t3.gcid=t5.categoryid and t3.gcid like :cid escape '\\'"
+        " and (t3.goodsid like :gdid or goodsname like :gn or gjianma like :jm"
+        " or barcode like :bc)");
     const QString p = like(f.text);
     params << categoryPattern(f) << p << p << p << p;
     return {sql, params};
@@ -138,8 +142,9 @@ Statement goodsSaleDetailsQuery(const GoodsReportFilter& f)
     sql += documentFilter(f, params);
     if (sale && f.giftsOnly)
         sql += QStringLiteral(" and isfree<>0");
-    sql += QStringLiteral(" and t3.gcid like :cid and (t3.goodsid like :gdid or goodsname like :gn"
-                          " or gjianma like :jm or barcode like :bc or t1.transcode like :tcs)");
+    sql +=
+        QStringLiteral(" and t3.gcid like :cid escape '\\' and (t3.goodsid like :gdid or goodsname like :gn"
+                       " or gjianma like :jm or barcode like :bc or t1.transcode like :tcs)");
     const QString p = like(f.text);
     params << categoryPattern(f) << p << p << p << p << p;
     return {sql, params};
@@ -181,7 +186,7 @@ Statement exchangeQuery(const QDate& from, const QDate& to, ExchangeSearch by, c
         " where t1.goodsid=t2.goodsid and t1.memid=t3.memid and t1.operid=t4.operid and ");
     sql += dayFilter(QStringLiteral("t1.changedate"), QStringLiteral("c"), from, to, params);
     // The search text is a bound value: a quote in it is only a character to find.
-    const QString p = QStringLiteral("%") + text + QStringLiteral("%");
+    const QString p = containsPattern(text);
     if (by == ExchangeSearch::Member) {
         sql += QStringLiteral(" and (t3.memid like :p1 or mname like :p2 or t3.jianma like :p3)");
         params << p << p << p;

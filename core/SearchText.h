@@ -23,4 +23,18 @@ inline QString containsPattern(const QString& text)
     return QLatin1Char('%') + boundedSearchText(text) + QLatin1Char('%');
 }
 
+// A text as a LIKE pattern that matches exactly that text, with `escape '\'` in the statement:
+// an id is a value, never a pattern, so its "%" and "_" stand for themselves.
+inline QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 } // namespace tp

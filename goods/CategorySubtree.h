@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SearchText.h"
 #include "Statement.h"
 
 #include <QString>
@@ -14,7 +15,6 @@ namespace tp::goods
 // category index answers).
 tp::Statement categoryCondition(const QString& column, const QString& id, bool withSubtree);
 
-// A text as a LIKE pattern that matches exactly that text (with `escape '\'`).
-QString likeLiteral(const QString& text);
+using tp::likeLiteral;
 
 } // namespace tp::goods

@@ -210,6 +210,10 @@ void TestReports::goodsSummary_data()
         << 0 << kMay1 << kMay31 << 0 << ""
         << ""
         << "G01" << false << "" << QStringList{g2} << "cnum=1,cmoney=0,lr=-3";
+    QTest::newRow("a '_' in a category id stands for itself")
+        << 0 << kMay1 << kMay31 << 0 << ""
+        << ""
+        << "G_1" << true << "" << QStringList{} << "cnum=0,cmoney=0,lr=0";
     QTest::newRow("member") << 0 << kMay1 << kMay31 << 0 << "1002"
                             << ""
                             << "" << false << "" << QStringList{g3} << "cnum=2,cmoney=40,lr=16";
@@ -419,6 +423,8 @@ void TestReports::stockSummary_data()
                                             "G4|0|0|0|0|0|0"};
     QTest::newRow("parent category") << kAllFrom << kAllTo << "G01"
                                      << "" << QStringList{"G1|0|50|-10|10|10|40", "G2|0|0|0|11|0|-13"};
+    QTest::newRow("a '_' in a category id stands for itself") << kAllFrom << kAllTo << "G_1"
+                                                              << "" << QStringList{};
     QTest::newRow("barcode") << kMay1 << kMay31 << ""
                              << "6904" << QStringList{"G4|0|0|0|0|0|0"};
 }
