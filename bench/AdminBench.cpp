@@ -130,6 +130,11 @@ void benchAdmin(const Shop& shop, const QDate& today, bool small)
     const double ro = median(restoreOurs), rb = median(restoreBase);
     std::printf("| restore (and open) | %.2f | %.2f | %.2f | ≤ 1.5 |\n", ro, rb, ro / rb);
 
+    benchLogViewer(shop, today, small);
+}
+
+void benchLogViewer(const Shop& shop, const QDate& today, bool small)
+{
     // The log viewer: a year of rows, the range "所有", newest first; count and first page.
     Connection& db = shop.db;
     addLogYear(db, today, small ? 40 : 300);

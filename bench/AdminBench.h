@@ -12,5 +12,7 @@ namespace tp::bench
 // hand-written statements for the same page. Prints its own table. Adds the year of log rows
 // when the shop has fewer. The restore puts the shop's own backup back in place.
 void benchAdmin(const Shop& shop, const QDate& today, bool small);
+// The system log viewer's cases alone (part of benchAdmin).
+void benchLogViewer(const Shop& shop, const QDate& today, bool small);
 
 } // namespace tp::bench

@@ -4,7 +4,7 @@
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
 //                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
-//                   [--stock] [--reports] [--admin]
+//                   [--stock] [--reports] [--admin] [--admin-log]
 //
 // --lists runs only the cases of long lists (ListBench.cpp).
 // --daily runs only the daily-business cases (DailyBench.cpp).
@@ -272,6 +272,10 @@ int main(int argc, char** argv)
             "%.1f s\n",
             st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
             st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
+    }
+    if (args.contains("--admin-log")) {
+        bench::benchLogViewer(currentShop(), today, small);
+        return 0;
     }
     if (args.contains("--admin")) {
         bench::benchAdmin(currentShop(), today, small);
