@@ -262,8 +262,11 @@ private slots:
         QVERIFY(protectPassword(QStringLiteral("新密码"), key) != stored);
 
         // Damaged or foreign values read empty: the user types the password again.
+        // A character in the middle carries six bits of the sealed bytes (near the end, some
+        // bits of a base64 character may be padding that decodes the same).
         QString tampered = stored;
-        tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
+        const int at = int(tampered.size()) / 2;
+        tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
         QCOMPARE(unprotectPassword(tampered, key), QString());
         QCOMPARE(unprotectPassword(QStringLiteral("$sb1$not base64!"), key), QString());
         QCOMPARE(unprotectPassword(QStringLiteral("$sb1$"), key), QString());
