@@ -13,4 +13,4 @@ if [ "${CI:-}" = "true" ]; then
   WERROR=ON
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTP_WERROR="$WERROR" "${LAUNCHER[@]}" >/dev/null
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "${JOBS:-$(nproc)}"
