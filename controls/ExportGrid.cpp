@@ -1,6 +1,7 @@
 #include "ExportGrid.h"
 
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "GridExport.h"
 #include "ProgressDialog.h"
 
@@ -10,37 +11,36 @@ namespace tp
 {
 namespace
 {
-ExportDialogHook& dialogHook()
-{
-    static ExportDialogHook hook;
-    return hook;
-}
-
+// The save dialog: the file name (preset when the caller gives one) and the chosen filter
+// (1 .xls, 2 .txt, 3 .htm); false on Cancel.
 bool askFile(QWidget* parent, QString& fileName, int& filterIndex)
 {
-    if (dialogHook())
-        return dialogHook()(parent, fileName, filterIndex);
     const QStringList filters{QStringLiteral(".xls (*.xls)"), QStringLiteral(".txt (*.txt)"),
                               QStringLiteral(".htm (*.htm)")};
-    QFileDialog dlg(parent, QStringLiteral("另存为"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters(filters);
-    dlg.selectNameFilter(filters.first());
-    if (!fileName.isEmpty())
-        dlg.selectFile(fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    DialogCall call;
+    call.kind = DialogKind::SaveFile;
+    call.caption = QStringLiteral("另存为");
+    call.start = fileName;
+    call.filters = filters;
+    const Dialogs::Answer answer = Dialogs::ask(call, [&]() -> Dialogs::Answer {
+        QFileDialog dlg(parent, call.caption);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.first());
+        if (!fileName.isEmpty())
+            dlg.selectFile(fileName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return DialogAnswer{dlg.selectedFiles().first(), int(filters.indexOf(dlg.selectedNameFilter())) + 1};
+    });
+    if (!answer)
         return false;
-    fileName = dlg.selectedFiles().first();
-    filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    fileName = answer->value;
+    filterIndex = answer->filterIndex;
     return true;
 }
 } // namespace
-
-void setExportDialogHook(ExportDialogHook hook)
-{
-    dialogHook() = std::move(hook);
-}
 } // namespace tp
 
 QString ExportGrid(tp::DataGrid* grid)

@@ -1,5 +1,7 @@
 #include "InputBox.h"
 
+#include "Dialogs.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,16 +11,6 @@
 
 namespace tp
 {
-
-namespace
-{
-InputBox::Hook g_hook;
-}
-
-void InputBox::setHook(Hook hook)
-{
-    g_hook = std::move(hook);
-}
 
 std::optional<QString> InputBox::password(QWidget* parent, const QString& caption, const QString& prompt)
 {
@@ -34,8 +26,26 @@ std::optional<QString> InputBox::text(QWidget* parent, const QString& caption, c
 std::optional<QString> InputBox::ask(QWidget* parent, const QString& caption, const QString& prompt,
                                      const QString& initial, bool hidden)
 {
-    if (g_hook)
-        return g_hook(caption, prompt);
+    DialogCall call;
+    call.kind = DialogKind::Input;
+    call.caption = caption;
+    call.prompt = prompt;
+    call.start = initial;
+    call.hidden = hidden;
+    const Dialogs::Answer answer = Dialogs::ask(call, [&]() -> Dialogs::Answer {
+        const std::optional<QString> typed = show(parent, caption, prompt, initial, hidden);
+        if (!typed)
+            return std::nullopt;
+        return DialogAnswer{*typed};
+    });
+    if (!answer)
+        return std::nullopt;
+    return answer->value;
+}
+
+std::optional<QString> InputBox::show(QWidget* parent, const QString& caption, const QString& prompt,
+                                      const QString& initial, bool hidden)
+{
     QDialog dlg(parent);
     dlg.setWindowTitle(caption);
     auto* layout = new QVBoxLayout(&dlg);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -11,7 +10,7 @@ namespace tp
 
 // A small modal input box: caption, word-wrapped prompt, one edit (at most 255
 // characters), "确定" and "取消". Answers the text, or nothing when cancelled.
-// Tests install a hook that answers in place of the dialog.
+// It goes through tp::Dialogs, where tests answer it.
 class InputBox
 {
 public:
@@ -19,12 +18,11 @@ public:
     static std::optional<QString> text(QWidget* parent, const QString& caption, const QString& prompt,
                                        const QString& initial = QString());
 
-    using Hook = std::function<std::optional<QString>(const QString& caption, const QString& prompt)>;
-    static void setHook(Hook hook);
-
 private:
     static std::optional<QString> ask(QWidget* parent, const QString& caption, const QString& prompt,
                                       const QString& initial, bool hidden);
+    static std::optional<QString> show(QWidget* parent, const QString& caption, const QString& prompt,
+                                       const QString& initial, bool hidden);
 };
 
 } // namespace tp

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "Dialogs.h"
 #include "MsgBox.h"
 #include "PageSetupDialog.h"
 
@@ -150,10 +151,20 @@ void ReportPreview::pageSetup()
 
 void ReportPreview::exportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(),
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
-    if (path.isEmpty())
+    DialogCall call;
+    call.kind = DialogKind::SaveFile;
+    call.caption = QStringLiteral("导出PDF");
+    call.filters = QStringList{QStringLiteral("PDF 文件 (*.pdf)")};
+    const Dialogs::Answer answer = Dialogs::ask(call, [&]() -> Dialogs::Answer {
+        const QString file =
+            QFileDialog::getSaveFileName(this, call.caption, QString(), call.filters.first());
+        if (file.isEmpty())
+            return std::nullopt;
+        return DialogAnswer{file};
+    });
+    if (!answer || answer->value.isEmpty())
         return;
+    QString path = answer->value;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     try {

@@ -4,6 +4,7 @@
 #include "ApplyRights.h"
 #include "Clock.h"
 #include "DatabaseAdmin.h"
+#include "Dialogs.h"
 #include "MsgBox.h"
 
 #include <QDir>
@@ -15,17 +16,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-std::function<QString(QWidget*, int, const QString&)> TBackDBFrm::browse = [](QWidget* owner, int mode,
-                                                                              const QString& start) {
+namespace
+{
+// The backup file to write (mode 0) or to restore from.
+QString browse(QWidget* owner, int mode, const QString& start)
+{
     const QString filter = QStringLiteral("*.dbbak (*.dbbak)");
-    QFileDialog dialog(owner, QString(), start, filter);
-    dialog.setDefaultSuffix(QStringLiteral("dbbak"));
-    dialog.setAcceptMode(mode == 0 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(mode == 0 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-};
+    tp::DialogCall call;
+    call.kind = mode == 0 ? tp::DialogKind::SaveFile : tp::DialogKind::OpenFile;
+    call.start = start;
+    call.filters = QStringList{filter};
+    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
+        QFileDialog dialog(owner, QString(), start, filter);
+        dialog.setDefaultSuffix(QStringLiteral("dbbak"));
+        dialog.setAcceptMode(mode == 0 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(mode == 0 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return tp::DialogAnswer{dialog.selectedFiles().first()};
+    });
+    return answer ? answer->value : QString();
+}
+} // namespace
 
 TBackDBFrm::TBackDBFrm(int mode, const QString& backupFolder, QWidget* parent)
     : TBaseFrm(parent), m_mode(mode)

@@ -2,8 +2,6 @@
 
 #include "TBaseFrm.h"
 
-#include <functional>
-
 class QLabel;
 class QLineEdit;
 
@@ -18,9 +16,6 @@ public:
     // The chosen file, trimmed.
     QString fileName() const;
     void setFileName(const QString& name);
-
-    // The save (mode 0) or open (mode 1) dialog; empty when cancelled. Tests replace it.
-    static std::function<QString(QWidget*, int mode, const QString& start)> browse;
 
 public slots:
     void SpeedButton1Click();

@@ -8,10 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The backup folder is chosen as in the settings dialog.
-std::function<QString(QWidget*, const QString&)> TExitHintFrm::selectFolder =
-    [](QWidget* parent, const QString& start) { return tp::admin::SelectFolder(parent, start); };
-
 TExitHintFrm::TExitHintFrm(QWidget* parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("ExitHintFrm"));
@@ -55,7 +51,8 @@ TExitHintFrm::TExitHintFrm(QWidget* parent) : TBaseFrm(parent)
 
 void TExitHintFrm::SpeedButton1Click()
 {
-    const QString chosen = selectFolder(this, folderEdit->text());
+    // The backup folder is chosen as in the settings dialog.
+    const QString chosen = tp::admin::selectBackupFolder(this, folderEdit->text());
     if (!chosen.isEmpty())
         folderEdit->setText(chosen);
 }

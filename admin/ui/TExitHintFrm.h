@@ -21,9 +21,6 @@ public:
     void setBackupFolder(const QString& folder);
     QString backupFolder() const;
 
-    // Picks a folder; answers nothing when the browser is cancelled. Tests replace it.
-    static std::function<QString(QWidget*, const QString&)> selectFolder;
-
     // Esc and the close box answer "stay".
     void reject() override { done(Cancel); }
 

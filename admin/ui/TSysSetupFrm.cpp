@@ -3,6 +3,7 @@
 #include "AdminSettings.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "Dialogs.h"
 #include "MemTable.h"
 #include "QueryListFrm.h"
 #include "Report.h"
@@ -29,23 +30,32 @@
 
 namespace tp::admin
 {
-std::function<QString(QWidget*, const QString& start)> SelectFolder = [](QWidget* owner,
-                                                                         const QString& start) {
-    return QFileDialog::getExistingDirectory(owner, QStringLiteral("请选择数据备份路径："), start,
-                                             QFileDialog::ShowDirsOnly);
-};
+QString selectBackupFolder(QWidget* owner, const QString& start)
+{
+    return tp::Dialogs::folder(owner, QStringLiteral("请选择数据备份路径："), start);
+}
 } // namespace tp::admin
 
-std::function<QString(QWidget*, const QString& start)> TSysSetupFrm::selectProgramFile =
-    [](QWidget* owner, const QString& start) {
-        // Any executable file may open the drawer.
-        QFileDialog dialog(owner, QStringLiteral("请选择打开钱箱程序文件："), start);
+namespace
+{
+// Any executable file may open the drawer.
+QString selectProgramFile(QWidget* owner, const QString& start)
+{
+    tp::DialogCall call;
+    call.kind = tp::DialogKind::OpenFile;
+    call.caption = QStringLiteral("请选择打开钱箱程序文件：");
+    call.start = start;
+    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
+        QFileDialog dialog(owner, call.caption, start);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setFilter(QDir::Files | QDir::Executable | QDir::AllDirs | QDir::NoDotAndDotDot);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
+            return std::nullopt;
+        return tp::DialogAnswer{dialog.selectedFiles().first()};
+    });
+    return answer ? answer->value : QString();
+}
+} // namespace
 
 std::function<void(QWidget*, const tp::Report&)> TSysSetupFrm::showPreview =
     [](QWidget* owner, const tp::Report& report) { tp::ReportPreview::showReport(report, owner); };
@@ -547,7 +557,7 @@ void TSysSetupFrm::BitBtn1Click()
 
 void TSysSetupFrm::SpeedButton1Click()
 {
-    const QString chosen = tp::admin::SelectFolder(this, backupFolderEdit->text());
+    const QString chosen = tp::admin::selectBackupFolder(this, backupFolderEdit->text());
     if (!chosen.isEmpty())
         backupFolderEdit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -37,8 +37,6 @@ public:
     // The sample cart lines (appended on every show).
     const tp::MemTable& sampleLines() const { return *m_lines; }
 
-    // Picks the drawer program; answers nothing when cancelled. Tests replace it.
-    static std::function<QString(QWidget*, const QString& start)> selectProgramFile;
     // Shows the preview (tests replace it to read the report).
     static std::function<void(QWidget*, const tp::Report&)> showPreview;
 
@@ -126,7 +124,7 @@ private:
 
 namespace tp::admin
 {
-// Picks a folder ("请选择数据备份路径："); empty when cancelled. The settings dialog and the
-// exit prompt share it; tests replace it.
-extern std::function<QString(QWidget*, const QString& start)> SelectFolder;
+// Picks a folder ("请选择数据备份路径：") through tp::Dialogs; empty when cancelled. The
+// settings dialog and the exit prompt share it.
+QString selectBackupFolder(QWidget* owner, const QString& start);
 } // namespace tp::admin

@@ -5,6 +5,7 @@
 #include "ChineseCapitals.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "GoodsUi.h"
 #include "MemTable.h"
 #include "MsgBox.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -409,9 +409,7 @@ void TStockFrm::btnPrintClick()
 
 void TStockFrm::btnImportClick()
 {
-    const QString file = openDialogHook ? openDialogHook()
-                                        : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                       QStringLiteral("*.xls (*.xls)"));
+    const QString file = tp::Dialogs::openFile(this, QString(), QStringLiteral("*.xls (*.xls)"));
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,8 +4,6 @@
 #include "StockDocument.h"
 #include "TBaseFrm.h"
 
-#include <functional>
-
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -40,9 +38,6 @@ public:
     // The document as it prints now (template, lines and variables).
     tp::Report documentReport() const;
     const QList<tp::goods::StockLine>& lines() const { return m_lines; }
-
-    // Asks for the workbook to import in place of the open dialog (tests); empty: cancelled.
-    std::function<QString()> openDialogHook;
 
 public slots:
     void BitBtn1Click();        // 添加

@@ -1,6 +1,7 @@
 #include "MemberUi.h"
 
 #include "DbError.h"
+#include "Dialogs.h"
 #include "MemberEditor.h"
 #include "MsgBox.h"
 #include "TSelClientFrm.h"
@@ -100,8 +101,6 @@ public:
 };
 
 PhotoCamera* g_camera = nullptr;
-PhotoFileHook g_photoHook;
-TextFileHook g_textHook;
 
 } // namespace
 
@@ -116,36 +115,27 @@ PhotoCamera& photoCamera()
     return g_camera ? *g_camera : system;
 }
 
-void setPhotoFileHook(PhotoFileHook hook)
-{
-    g_photoHook = std::move(hook);
-}
-
 QString askPhotoFile(QWidget* parent)
 {
-    if (g_photoHook)
-        return g_photoHook(parent);
-    return QFileDialog::getOpenFileName(
-        parent, QString(), QString(),
-        QStringLiteral("JPEG 图片 (*.jpg);;JPEG图片 (*.jpeg);;Bitmaps图片 (*.bmp)"));
-}
-
-void setTextFileHook(TextFileHook hook)
-{
-    g_textHook = std::move(hook);
+    return tp::Dialogs::openFile(parent, QString(),
+                                 QStringLiteral("JPEG 图片 (*.jpg);;JPEG图片 (*.jpeg);;Bitmaps图片 (*.bmp)"));
 }
 
 QString askTextFile(QWidget* parent)
 {
-    if (g_textHook)
-        return g_textHook(parent);
-    QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(QStringLiteral("*.txt (*.txt)"));
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().first();
+    tp::DialogCall call;
+    call.kind = tp::DialogKind::SaveFile;
+    call.filters = QStringList{QStringLiteral("*.txt (*.txt)")};
+    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
+        QFileDialog dlg(parent);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilter(call.filters.first());
+        dlg.setDefaultSuffix(QStringLiteral("txt"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return tp::DialogAnswer{dlg.selectedFiles().first()};
+    });
+    return answer ? answer->value : QString();
 }
 
 } // namespace tp::members

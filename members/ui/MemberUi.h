@@ -30,15 +30,10 @@ public:
 void setPhotoCamera(PhotoCamera* camera);
 PhotoCamera& photoCamera();
 
-// Answers the picture file dialog of the member editor in place of the real one (tests).
-using PhotoFileHook = std::function<QString(QWidget* parent)>;
-void setPhotoFileHook(PhotoFileHook hook);
+// The picture file of the member editor, through tp::Dialogs; empty when cancelled.
 QString askPhotoFile(QWidget* parent);
 
-// Answers the save dialog of the text lists in place of the real one (tests): the file
-// name, or empty for a cancel.
-using TextFileHook = std::function<QString(QWidget* parent)>;
-void setTextFileHook(TextFileHook hook);
+// The save dialog of the text lists, through tp::Dialogs: the file name, empty when cancelled.
 QString askTextFile(QWidget* parent);
 
 } // namespace tp::members

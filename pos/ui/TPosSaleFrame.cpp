@@ -2,6 +2,7 @@
 
 #include "CashDrawer.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "HungBills.h"
 #include "MsgBox.h"
 #include "PosPickers.h"
@@ -547,12 +548,12 @@ void TPosSaleFrame::showLastBill(const LastBill& bill)
 
 std::optional<QString> TPosSaleFrame::pickGoods(const QString& text)
 {
-    return goodsPickerHook ? goodsPickerHook(text) : runGoodsPicker(this, text);
+    return runGoodsPicker(this, text);
 }
 
 std::optional<QString> TPosSaleFrame::pickMember(const QString& text)
 {
-    return memberPickerHook ? memberPickerHook(text) : runMemberPicker(this, text);
+    return runMemberPicker(this, text);
 }
 
 void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
@@ -715,17 +716,21 @@ void TPosSaleFrame::OpenCashDrawer()
 
 QString TPosSaleFrame::askImportFile()
 {
-    if (openDialogHook)
-        return openDialogHook();
-    QFileDialog dlg(this);
-    dlg.setObjectName(QStringLiteral("OpenDialog1"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(QStringLiteral("*.xls (*.xls)"));
-    dlg.setDefaultSuffix(QStringLiteral("xls"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+    tp::DialogCall call;
+    call.kind = tp::DialogKind::OpenFile;
+    call.filters = QStringList{QStringLiteral("*.xls (*.xls)")};
+    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
+        QFileDialog dlg(this);
+        dlg.setObjectName(QStringLiteral("OpenDialog1"));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilter(call.filters.first());
+        dlg.setDefaultSuffix(QStringLiteral("xls"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return tp::DialogAnswer{dlg.selectedFiles().first()};
+    });
+    return answer ? answer->value : QString();
 }
 
 void TPosSaleFrame::ImportExcel()

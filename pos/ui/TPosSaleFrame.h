@@ -81,16 +81,11 @@ public:
     // Puts the figures of a settled bill into the last-bill area.
     void showLastBill(const tp::pos::LastBill& bill);
 
-    // The pickers: the chosen goods or member id, nothing on Cancel. Tests replace them.
-    using PickerHook = std::function<std::optional<QString>(const QString& text)>;
-    PickerHook goodsPickerHook;
-    PickerHook memberPickerHook;
+    // The pickers: the chosen goods or member id, nothing on Cancel.
     std::optional<QString> pickGoods(const QString& text);
     std::optional<QString> pickMember(const QString& text);
 
-    // OpenDialog1 of "导入Excel": the workbook chosen, empty on Cancel. Tests replace it.
-    using OpenDialogHook = std::function<QString()>;
-    OpenDialogHook openDialogHook;
+    // OpenDialog1 of "导入Excel": the workbook chosen, empty on Cancel.
     QString askImportFile();
 
 public slots:

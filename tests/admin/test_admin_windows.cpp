@@ -1,8 +1,6 @@
 #include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
-#include "ExportGrid.h"
-#include "InputBox.h"
 #include "QueryModel.h"
 #include "Report.h"
 #include "TATCurrencyEdit.h"
@@ -394,13 +392,9 @@ void TestAdminWindows::sysLogViewer()
 
     // The export's name gets the chosen filter's extension.
     QString written;
-    setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-        name = dir.file("logxls");
-        filter = 1;
-        return true;
-    });
+    test::DialogScript dialogs;
+    dialogs.answerNext(dir.file("logxls"), 1);
     click(&f, "ToolButton5");
-    setExportDialogHook({});
     QVERIFY(QFile::exists(dir.file("logxls.xls")));
 
     // Clearing with no row shown does nothing, even with rows on other days.
@@ -432,11 +426,12 @@ void TestAdminWindows::sqlConsoleGate()
     test::TestProgramDir dir;
     test::MsgBoxRecorder boxes;
     loginAsAdministrator();
-    InputBox::setHook([](const QString&, const QString&) { return std::optional<QString>("wrong"); });
+    test::DialogScript dialogs;
+    dialogs.answerNext("wrong");
     SqlConsoleCommand(nullptr);
     QCOMPARE(boxes.lastText(), QStringLiteral("系统管理员密码不正确！"));
 
-    InputBox::setHook([](const QString&, const QString&) { return std::optional<QString>(""); });
+    dialogs.answerWith([](const DialogCall&) { return DialogAnswer{""}; });
     boxes.setNextAnswer(QMessageBox::No);
     boxes.clear();
     SqlConsoleCommand(nullptr); // the warning answered No: nothing opens
@@ -457,7 +452,6 @@ void TestAdminWindows::sqlConsoleGate()
     QCOMPARE(opened, (QStringList{"数据库备份", "SQL命令执行"}));
     QCOMPARE(boxes.lastText(), QStringLiteral("执行完成!"));
     QCOMPARE(dir.db().scalar("select tel from operinfo").toString(), QStringLiteral("9"));
-    InputBox::setHook({});
 }
 
 void TestAdminWindows::menuCommandsOpenTheirDialogs()

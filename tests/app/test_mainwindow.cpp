@@ -1,6 +1,5 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
-#include "InputBox.h"
 #include "Schema.h"
 #include "TForm1.h"
 #include "TestSupport.h"
@@ -99,10 +98,12 @@ void TestMainWindow::sqlConsoleNeedsTheAdministratorPassword()
     TForm1 w;
     test::MsgBoxRecorder boxes;
     QString answer = "wrong";
-    InputBox::setHook([&](const QString& caption, const QString& prompt) -> std::optional<QString> {
-        if (caption != "SQL命令执行" || prompt != "请输入系统管理员密码")
+    test::DialogScript dialogs;
+    dialogs.answerWith([&](const DialogCall& call) -> Dialogs::Answer {
+        if (call.kind != DialogKind::Input || call.caption != "SQL命令执行" ||
+            call.prompt != "请输入系统管理员密码")
             return std::nullopt;
-        return answer;
+        return DialogAnswer{answer};
     });
     w.SqlConsoleClick();
     QCOMPARE(boxes.texts(), QStringList{"系统管理员密码不正确！"});
@@ -112,7 +113,6 @@ void TestMainWindow::sqlConsoleNeedsTheAdministratorPassword()
     w.SqlConsoleClick();
     QCOMPARE(boxes.calls().size(), 1);
     QCOMPARE(boxes.calls().first().icon, MsgIcon::Question);
-    InputBox::setHook({});
 }
 
 // Without a help file, or without a program that opens a web page (as here, offscreen), the

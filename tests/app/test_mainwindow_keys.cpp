@@ -39,6 +39,7 @@ struct TestShop {
     test::TestProgramDir dir;
     test::FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
     test::MsgBoxRecorder boxes;
+    test::DialogScript dialogs;
     std::unique_ptr<TForm1> w;
     int goodsPicks = 0;
 
@@ -57,10 +58,11 @@ struct TestShop {
         w = std::make_unique<TForm1>();
         w->show();
         QApplication::setActiveWindow(w.get());
-        pos()->goodsPickerHook = [this](const QString&) -> std::optional<QString> {
-            ++goodsPicks;
+        dialogs.answerWith([this](const DialogCall& call) -> Dialogs::Answer {
+            if (call.kind == DialogKind::Picker && call.caption == QLatin1String("SelGoodsFrm"))
+                ++goodsPicks;
             return std::nullopt;
-        };
+        });
         boxes.clear();
     }
     TPosSaleFrame* pos() { return w->posSaleFrame(); }

@@ -6,7 +6,6 @@
 
 #include "AppGlobals.h"
 #include "BusinessFixture.h"
-#include "InputBox.h"
 #include "Report.h"
 #include "TestSupport.h"
 
@@ -48,7 +47,6 @@ struct WindowShop {
         for (const QString& f : templates.entryList({QStringLiteral("*.fr3")}))
             QFile::copy(templates.filePath(f), dir.file(QStringLiteral("report/") + f));
     }
-    ~WindowShop() { tp::InputBox::setHook({}); }
 };
 
 } // namespace tp::test::business

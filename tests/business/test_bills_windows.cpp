@@ -2,7 +2,6 @@
 #include "ApplyRights.h"
 #include "BusinessFixture.h"
 #include "DataGrid.h"
-#include "InputBox.h"
 #include "PickerControls.h"
 #include "Report.h"
 #include "TDayReportFrm.h"
@@ -150,19 +149,18 @@ void TestBillsWindows::deletionAsksConfirmsAndNeedsAReason()
     QCOMPARE(bills->rowCount(), 4);
 
     QStringList asked;
-    tp::InputBox::setHook([&](const QString& caption, const QString& prompt) -> std::optional<QString> {
-        asked << caption + QLatin1Char('/') + prompt;
-        return QStringLiteral("   ");
-    });
+    tp::test::DialogScript dialogs;
+    dialogs.answerNext(QStringLiteral("   "));
     s.boxes.clear();
     del->click();
+    for (const tp::DialogCall& call : dialogs.calls())
+        asked << call.caption + QLatin1Char('/') + call.prompt;
     QCOMPARE(asked, QStringList{"删除单据/请输入删除原因："});
     QCOMPARE(s.boxes.lastText(), QStringLiteral("没有填写删除原因，不能删除！"));
     QCOMPARE(s.boxes.calls().last().icon, tp::MsgIcon::Error);
     QCOMPARE(bills->rowCount(), 4);
 
-    tp::InputBox::setHook(
-        [](const QString&, const QString&) -> std::optional<QString> { return QStringLiteral("录错"); });
+    dialogs.answerNext(QStringLiteral("录错"));
     del->click();
     QCOMPARE(codes(bills), (QStringList{"XS0004", "XS0002", "XS0001"}));
     QCOMPARE(

@@ -1,7 +1,6 @@
 #include "AppGlobals.h"
 #include "DailyFixture.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "IncomeExpense.h"
 #include "Report.h"
 #include "Settlements.h"
@@ -104,15 +103,10 @@ void TestDailyLists::incomeExpenseQueryPrintsItsDates()
     findNamed<QComboBox>(f.get(), "ComboBox1")->setCurrentIndex(4); // last year
     findNamed<QPushButton>(f.get(), "BitBtn1")->click();
     QCOMPARE(grid->rowCount(), 0);
-    bool asked = false;
-    tp::setExportDialogHook([&](QWidget*, QString&, int&) {
-        asked = true;
-        return false;
-    });
+    tp::test::DialogScript dialogs;
     findNamed<QToolButton>(f.get(), "ToolButton5")->click();
     findNamed<QToolButton>(f.get(), "ToolButton6")->click();
-    tp::setExportDialogHook({});
-    QVERIFY(!asked);
+    QVERIFY(dialogs.calls().isEmpty());
     QVERIFY(s.boxes.calls().isEmpty());
 }
 

@@ -362,45 +362,31 @@ void TestDataGrid::exportWritesRowsAsShown()
     g.setSourceModel(&cart);
     g.sortByColumn(0, Qt::DescendingOrder);
 
-    QString answer;
-    int filter = 0;
-    bool ok = true;
-    tp::setExportDialogHook([&](QWidget*, QString& file, int& f) {
-        file = answer;
-        f = filter;
-        return ok;
-    });
-
-    answer = dir.filePath("list");
-    filter = 2;
+    tp::test::DialogScript dialogs;
+    dialogs.answerNext(dir.filePath("list"), 2);
     QCOMPARE(ExportGrid(&g), dir.filePath("list.txt"));
     QFile txt(dir.filePath("list.txt"));
     QVERIFY(txt.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(txt.readAll().mid(3)),
              QStringLiteral("商品编号\t数量\t小计\r\nG2\t-1.5\t-￥0.20\r\nG1\t2\t￥7.10\r\n"));
 
-    answer = dir.filePath("list.XLS");
-    filter = 1;
+    dialogs.answerNext(dir.filePath("list.XLS"), 1);
     QCOMPARE(ExportGrid(&g), dir.filePath("list.XLS"));
     const WorkbookTable t = WorkbookReader(dir.filePath("list.XLS")).readFirstSheet();
     QCOMPARE(t.titles, QStringList({"商品编号", "数量", "小计"}));
     QCOMPARE(t.cell(0, "小计").number(), -0.2);
     QCOMPARE(t.cell(1, "商品编号").text(), QStringLiteral("G1"));
 
-    answer = dir.filePath("page");
-    filter = 3;
+    dialogs.answerNext(dir.filePath("page"), 3);
     QCOMPARE(ExportGrid(&g), dir.filePath("page.htm"));
     QVERIFY(QFile::exists(dir.filePath("page.htm")));
 
-    ok = false;
-    answer = dir.filePath("cancelled");
+    dialogs.cancelNext();
     QCOMPARE(ExportGrid(&g), QString());
     QVERIFY(!QFile::exists(dir.filePath("cancelled.txt")) && !QFile::exists(dir.filePath("cancelled.htm")));
 
-    ok = true;
-    answer = dir.filePath("missing/folder/x");
+    dialogs.answerNext(dir.filePath("missing/folder/x"), 3);
     QVERIFY_THROWS_EXCEPTION(ExportError, ExportGrid(&g));
-    tp::setExportDialogHook({});
 }
 
 void TestDataGrid::printsRowsAndFootersOnPages()

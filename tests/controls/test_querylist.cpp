@@ -123,11 +123,7 @@ void TestQueryList::rightsAndEmptyResults()
 {
     test::TestProgramDir dir;
     test::MsgBoxRecorder boxes;
-    int exports = 0;
-    setExportDialogHook([&](QWidget*, QString&, int&) {
-        ++exports;
-        return false;
-    });
+    test::DialogScript dialogs;
     RightsList = QStringList{QStringLiteral("219")};
     Probe probe;
     QueryListFrm f(description(probe));
@@ -142,7 +138,7 @@ void TestQueryList::rightsAndEmptyResults()
     QCOMPARE(f.rowCount(), 0);
     exportButton->click();
     f.printList();
-    QCOMPARE(exports, 0);
+    QVERIFY(dialogs.calls().isEmpty());
     QVERIFY(boxes.calls().isEmpty());
 
     // With rows, a missing template is named.
@@ -153,8 +149,7 @@ void TestQueryList::rightsAndEmptyResults()
     QCOMPARE(boxes.calls().size(), 1);
     QVERIFY(boxes.lastText().contains(QStringLiteral("no-such-template.fr3")));
     exportButton->click();
-    QCOMPARE(exports, 1);
-    setExportDialogHook({});
+    QCOMPARE(dialogs.calls(DialogKind::SaveFile).size(), 1);
     RightsList.clear();
 }
 

@@ -2,7 +2,6 @@
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "ReportPreview.h"
 #include "Schema.h"
 #include "Shop.h"
@@ -234,14 +233,10 @@ private slots:
         QVERIFY(QFile(pdf).size() > 0);
 
         const QString txt = f.dir.file(QStringLiteral("goods.txt"));
-        tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-            name = txt;
-            filter = 2;
-            return true;
-        });
+        tp::test::DialogScript dialogs;
+        dialogs.answerNext(txt, 2);
         child<QToolButton>(&list, "ToolButton8")->setEnabled(true);
         child<QToolButton>(&list, "ToolButton8")->click();
-        tp::setExportDialogHook({});
         QFile file(txt);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
@@ -262,13 +257,9 @@ private slots:
         QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("C0321"));
 
         const QString txt = f.dir.file(QStringLiteral("all.txt"));
-        tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-            name = txt;
-            filter = 2;
-            return true;
-        });
+        tp::test::DialogScript dialogs;
+        dialogs.answerNext(txt, 2);
         child<QToolButton>(&list, "ToolButton8")->click();
-        tp::setExportDialogHook({});
         QFile file(txt);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());

@@ -283,7 +283,8 @@ void TestStockForm::importShowsItsMessage()
     frm.show();
     const QString dir =
         qEnvironmentVariable("TP_SOURCE_DIR") + QStringLiteral("/tests/fixtures/stock_lines/");
-    frm.openDialogHook = [&] { return dir + QStringLiteral("unknown_goods.xls"); };
+    tp::test::DialogScript dialogs;
+    dialogs.answerNext(dir + QStringLiteral("unknown_goods.xls"));
     frm.btnImportClick();
     QCOMPARE(s.boxes.texts(), QStringList{"导入出错，该商品编号不存在！--第[4]条错误。"});
     QCOMPARE(frm.lines().size(), 2); // read before the failing row
@@ -291,7 +292,7 @@ void TestStockForm::importShowsItsMessage()
     QCOMPARE(child<tp::DataGrid>(&frm, "DBGridEh1")->rowCount(), 2);
     QCOMPARE(s.dir.db().scalar("select count(*) from transinfo").toInt(), 0);
     s.boxes.clear();
-    frm.openDialogHook = [] { return QString(); }; // cancelled
+    dialogs.cancelNext();
     frm.btnImportClick();
     QVERIFY(s.boxes.calls().isEmpty());
     frm.ResetDocument();

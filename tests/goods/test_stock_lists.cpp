@@ -2,7 +2,6 @@
 #include "ApplyRights.h"
 #include "CategoryTrees.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "QueryListFrm.h"
 #include "Report.h"
 #include "Shop.h"
@@ -195,15 +194,11 @@ void TestStockLists::exportAndPrintFollowTheirRights()
     tp::QueryListFrm frm(curStorageDescription());
     frm.show();
     QVERIFY(QTest::qWaitForWindowActive(&frm));
+    tp::test::DialogScript dialogs;
     for (int kind = 1; kind <= 3; ++kind) {
-        tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-            name = s.dir.file("stock");
-            filter = kind;
-            return true;
-        });
+        dialogs.answerNext(s.dir.file("stock"), kind);
         frm.findChild<QToolButton*>("ToolButton1")->click();
     }
-    tp::setExportDialogHook({});
     for (const char* ext : {"xls", "txt", "htm"})
         QVERIFY2(QFileInfo(s.dir.file(QStringLiteral("stock.") + ext)).size() > 0, ext);
     frm.hide();

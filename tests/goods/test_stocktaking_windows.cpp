@@ -1,6 +1,5 @@
 #include "AppGlobals.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "PickerControls.h"
 #include "TATCurrencyEdit.h"
 #include "TAllPDFrm.h"
@@ -211,16 +210,13 @@ void TestStocktakingWindows::chosenGoodsPickerPrintAndExport()
 
     // The export dialog is preset to the time; each of the three kinds writes its file.
     QStringList presets;
+    tp::test::DialogScript dialogs;
     for (int kind = 1; kind <= 3; ++kind) {
-        tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-            presets << name;
-            name = s.dir.file("count");
-            filter = kind;
-            return true;
-        });
+        dialogs.answerNext(s.dir.file("count"), kind);
         QTest::mouseClick(tp::test::toolButtonCaptioned(&frm, QStringLiteral("导出数据")), Qt::LeftButton);
     }
-    tp::setExportDialogHook({});
+    for (const tp::DialogCall& call : dialogs.calls())
+        presets << call.start;
     QCOMPARE(presets, QStringList(3, QStringLiteral("261217103015")));
     for (const char* ext : {"xls", "txt", "htm"})
         QVERIFY2(QFileInfo(s.dir.file(QStringLiteral("count.") + ext)).size() > 0, ext);

@@ -1,6 +1,5 @@
 #include "AppGlobals.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "ReportPreview.h"
 #include "TSupplierMngFrm.h"
 #include "TestSupport.h"
@@ -204,13 +203,9 @@ void TestSupplierForms::exportAndPrintAlsoEmpty()
     QVERIFY(printed.contains(QStringLiteral("华南食品")));
 
     const QString base = dir.file("abc");
-    tp::setExportDialogHook([&](QWidget*, QString& file, int& filter) {
-        file = base;
-        filter = 2;
-        return true;
-    });
+    tp::test::DialogScript dialogs;
+    dialogs.answerNext(base, 2);
     list.ToolButton4Click();
-    tp::setExportDialogHook({});
     QFile txt(base + ".txt");
     QVERIFY(txt.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(txt.readAll());

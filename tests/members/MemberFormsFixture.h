@@ -5,7 +5,6 @@
 // with.
 
 #include "AppGlobals.h"
-#include "ExportGrid.h"
 #include "MemberUi.h"
 #include "Schema.h"
 #include "TestSupport.h"
@@ -48,18 +47,13 @@ struct FormsFixture {
     TestProgramDir dir;
     FixedClock clock{kFormsNow};
     MsgBoxRecorder boxes;
+    DialogScript dialogs;
     FormsFixture()
     {
         CurOperId = QStringLiteral("007");
         RightsList = tp::Schema::rightIds();
     }
-    ~FormsFixture()
-    {
-        tp::members::setPhotoCamera(nullptr);
-        tp::members::setPhotoFileHook({});
-        tp::members::setTextFileHook({});
-        tp::setExportDialogHook({});
-    }
+    ~FormsFixture() { tp::members::setPhotoCamera(nullptr); }
     tp::Connection& db() { return dir.db(); }
     QVariant scalar(const QString& sql) { return db().scalar(sql); }
 };

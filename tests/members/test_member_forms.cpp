@@ -1,7 +1,6 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "DataGrid.h"
-#include "ExportGrid.h"
 #include "MemberEditor.h"
 #include "MemberFormsFixture.h"
 #include "MemberUi.h"
@@ -189,7 +188,7 @@ void TestMemberForms::editorKeysAndPhoto()
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::blue);
     img.save(tmp.filePath("a.bmp"), "BMP");
-    setPhotoFileHook([&](QWidget*) { return tmp.filePath("a.bmp"); });
+    f.dialogs.answerNext(tmp.filePath("a.bmp"));
     child<QToolButton>(&frm, "btnBrowse")->click();
     QCOMPARE(frm.photo().size(), QSize(4, 3));
     QFile broken(tmp.filePath("b.jpg"));
@@ -335,7 +334,7 @@ void TestMemberForms::listPrintAndExports()
 
     // Text lists: today's Gregorian birthdays, written as GBK.
     const QString txt = tmp.filePath("birthdays.txt");
-    setTextFileHook([&](QWidget*) { return txt; });
+    f.dialogs.answerNext(txt);
     list.exportClick(11);
     QFile out(txt);
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -346,11 +345,7 @@ void TestMemberForms::listPrintAndExports()
 
     // The grid export takes every match.
     const QString xls = tmp.filePath("members.txt");
-    tp::setExportDialogHook([&](QWidget*, QString& name, int& filter) {
-        name = xls;
-        filter = 2;
-        return true;
-    });
+    f.dialogs.answerNext(xls, 2);
     list.exportClick(0);
     QFile grid(xls);
     QVERIFY(grid.open(QIODevice::ReadOnly));

@@ -121,10 +121,12 @@ void TestFrame::goodsPickerAndNotFound()
     CashierShop shop;
     TPosSaleFrame& f = *shop.frame;
     QStringList asked;
-    f.goodsPickerHook = [&](const QString& text) -> std::optional<QString> {
-        asked << text;
-        return asked.size() == 1 ? std::optional<QString>(QStringLiteral("6902")) : std::nullopt;
-    };
+    tp::test::DialogScript dialogs;
+    dialogs.answerWith([&](const tp::DialogCall& call) -> tp::Dialogs::Answer {
+        asked << call.prompt;
+        return asked.size() == 1 ? tp::Dialogs::Answer(tp::DialogAnswer{QStringLiteral("6902")})
+                                 : std::nullopt;
+    });
     shop.enterGoods("690"); // two goods match
     QCOMPARE(asked, QStringList{"690"});
     QCOMPARE(f.cart().count(), 1);
@@ -167,10 +169,12 @@ void TestFrame::memberLookupFillsBoxesAndReprices()
     // Several members match: the picker opens with the text; its choice is looked up.
     shop.boxes.clear();
     QString asked;
-    f.memberPickerHook = [&](const QString& text) -> std::optional<QString> {
-        asked = text;
-        return QStringLiteral("1001");
-    };
+    tp::test::DialogScript dialogs;
+    dialogs.answerWith([&](const tp::DialogCall& call) -> tp::Dialogs::Answer {
+        if (call.caption == QLatin1String("SelClientFrm"))
+            asked = call.prompt;
+        return tp::DialogAnswer{QStringLiteral("1001")};
+    });
     shop.enterMember("00");
     QCOMPARE(asked, QStringLiteral("00"));
     QCOMPARE(f.findChild<TZemLabeledEdit*>("edtName")->text(), QStringLiteral("张三"));

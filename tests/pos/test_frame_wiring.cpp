@@ -328,11 +328,12 @@ void TestFrameWiring::importThroughTheFileDialog()
     QString answer;
     int asked = 0;
     bool waitCursorWhileAsking = false;
-    f.openDialogHook = [&] {
+    tp::test::DialogScript dialogs;
+    dialogs.answerWith([&](const tp::DialogCall&) -> tp::Dialogs::Answer {
         ++asked;
         waitCursorWhileAsking |= QApplication::overrideCursor() != nullptr;
-        return answer;
-    };
+        return tp::DialogAnswer{answer};
+    });
 
     // Cancelled, or a blank name: nothing happens.
     for (const QString& a : {QString(), QStringLiteral("  ")}) {

@@ -108,7 +108,6 @@ private slots:
         store().writeAccount(QStringLiteral("shop"), QStringLiteral("secret"));
         store().writeSignature(QStringLiteral("小店"));
         writeGateway();
-        TImportFrm::setOpenDialogHook({});
     }
     void cleanup()
     {
@@ -524,6 +523,7 @@ private slots:
     void importAppendsContactsUnchecked()
     {
         tp::test::MsgBoxRecorder boxes;
+        tp::test::DialogScript dialogs;
         TSendSMSFrm form;
         form.show();
         form.ComboBox1Change(2); // an empty list
@@ -534,7 +534,7 @@ private slots:
         button->click();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请选项要导入的Excel文件！")});
 
-        TImportFrm::setOpenDialogHook([] { return fixture("contacts.xls"); });
+        dialogs.answerNext(fixture("contacts.xls"));
         import.AEditPanel1LabelOnClick();
         QCOMPARE(import.fileName(), fixture("contacts.xls"));
         QCOMPARE(findNamed<QTableWidget>(&import, "DBGridEh1")->rowCount(), 3);
@@ -555,7 +555,7 @@ private slots:
         QCOMPARE(itemTexts(list), expected + expected);
 
         // A missing column: its error, the button back, nothing appended.
-        TImportFrm::setOpenDialogHook([] { return fixture("missing_column.xls"); });
+        dialogs.answerNext(fixture("missing_column.xls"));
         import.AEditPanel1LabelOnClick();
         boxes.clear();
         button->click();

@@ -213,6 +213,30 @@ QStringList MsgBoxRecorder::texts() const
     return out;
 }
 
+DialogScript::DialogScript()
+{
+    tp::Dialogs::setScript([this](const tp::DialogCall& call) -> tp::Dialogs::Answer {
+        m_calls << call;
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return m_standing ? m_standing(call) : std::nullopt;
+    });
+}
+
+DialogScript::~DialogScript()
+{
+    tp::Dialogs::setScript({});
+}
+
+QList<tp::DialogCall> DialogScript::calls(tp::DialogKind kind) const
+{
+    QList<tp::DialogCall> out;
+    for (const auto& c : m_calls)
+        if (c.kind == kind)
+            out << c;
+    return out;
+}
+
 QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);

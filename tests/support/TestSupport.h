@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "Dialogs.h"
 #include "MsgBox.h"
 
 #include <QDateTime>
@@ -102,6 +103,33 @@ public:
 private:
     QList<tp::MsgBoxCall> m_calls;
     QList<QMessageBox::StandardButton> m_answers;
+};
+
+// Answers every file, folder, picker and input dialog (tp::Dialogs) in place of the real one
+// and keeps each call: the next scripted answer, else the standing answer of `answerWith`,
+// else Cancel.
+class DialogScript
+{
+public:
+    DialogScript();
+    ~DialogScript();
+    // The next dialog chooses `value` (a save dialog also the name filter, counted from 1).
+    void answerNext(const QString& value, int filterIndex = 1)
+    {
+        m_answers << tp::DialogAnswer{value, filterIndex};
+    }
+    void cancelNext() { m_answers << std::nullopt; }
+    // Answers each later dialog without a scripted answer; empty: Cancel.
+    void answerWith(tp::Dialogs::Script answer) { m_standing = std::move(answer); }
+    const QList<tp::DialogCall>& calls() const { return m_calls; }
+    // The calls of one kind.
+    QList<tp::DialogCall> calls(tp::DialogKind kind) const;
+    void clear() { m_calls.clear(); }
+
+private:
+    QList<tp::DialogCall> m_calls;
+    QList<tp::Dialogs::Answer> m_answers;
+    tp::Dialogs::Script m_standing;
 };
 
 // Runs `step` on the modal dialog once it is shown and active. A dialog the step leaves

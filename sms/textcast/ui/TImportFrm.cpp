@@ -1,6 +1,7 @@
 #include "TImportFrm.h"
 
 #include "BusyButtons.h"
+#include "Dialogs.h"
 #include "MsgBox.h"
 #include "RecipientImport.h"
 #include "TACategoryPanel.h"
@@ -8,27 +9,12 @@
 #include "TSendSMSFrm.h"
 #include "WorkbookReader.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace
-{
-TImportFrm::OpenDialogHook& openDialogHook()
-{
-    static TImportFrm::OpenDialogHook hook;
-    return hook;
-}
-} // namespace
-
-void TImportFrm::setOpenDialogHook(OpenDialogHook hook)
-{
-    openDialogHook() = std::move(hook);
-}
 
 TImportFrm::TImportFrm(TSendSMSFrm* sender) : QDialog(sender), m_sender(sender)
 {
@@ -98,9 +84,7 @@ QString TImportFrm::fileName() const
 
 void TImportFrm::AEditPanel1LabelOnClick()
 {
-    const QString file = openDialogHook() ? openDialogHook()()
-                                          : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                         QStringLiteral("Excel文件(*.xls)"));
+    const QString file = tp::Dialogs::openFile(this, QString(), QStringLiteral("Excel文件(*.xls)"));
     if (file.isEmpty())
         return;
     fileEdit->setLabValueCaption(file);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QProgressBar;
 class QPushButton;
@@ -18,10 +17,6 @@ class TImportFrm : public QDialog
     Q_OBJECT
 public:
     explicit TImportFrm(TSendSMSFrm* sender);
-
-    // Answers the open dialog in place of the user (tests); empty: the real dialog.
-    using OpenDialogHook = std::function<QString()>;
-    static void setOpenDialogHook(OpenDialogHook hook);
 
     QString fileName() const;
 

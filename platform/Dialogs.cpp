@@ -1,0 +1,58 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+
+namespace tp
+{
+
+namespace
+{
+Dialogs::Script g_script;
+}
+
+void Dialogs::setScript(Script script)
+{
+    g_script = std::move(script);
+}
+
+Dialogs::Answer Dialogs::ask(const DialogCall& call, const std::function<Answer()>& show)
+{
+    if (g_script)
+        return g_script(call);
+    return show();
+}
+
+QString Dialogs::openFile(QWidget* parent, const QString& caption, const QString& filters,
+                          const QString& start)
+{
+    DialogCall call;
+    call.kind = DialogKind::OpenFile;
+    call.caption = caption;
+    call.start = start;
+    call.filters = filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const Answer answer = ask(call, [&]() -> Answer {
+        const QString file = QFileDialog::getOpenFileName(parent, caption, start, filters);
+        if (file.isEmpty())
+            return std::nullopt;
+        return DialogAnswer{file};
+    });
+    return answer ? answer->value : QString();
+}
+
+QString Dialogs::folder(QWidget* parent, const QString& caption, const QString& start)
+{
+    DialogCall call;
+    call.kind = DialogKind::Folder;
+    call.caption = caption;
+    call.start = start;
+    const Answer answer = ask(call, [&]() -> Answer {
+        const QString dir =
+            QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+        if (dir.isEmpty())
+            return std::nullopt;
+        return DialogAnswer{dir};
+    });
+    return answer ? answer->value : QString();
+}
+
+} // namespace tp

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tp
+{
+
+enum class DialogKind { OpenFile, SaveFile, Folder, Picker, Input };
+
+// One file, folder, picker or input dialog as the program asks it.
+struct DialogCall {
+    DialogKind kind = DialogKind::OpenFile;
+    QString caption;     // the window title; a picker: its form's object name
+    QString prompt;      // an input box's prompt; a picker: the search text it starts with
+    QString start;       // the file or folder proposed, an input box's initial text
+    QStringList filters; // a file dialog's name filters
+    bool hidden = false; // an input box for a password
+};
+
+struct DialogAnswer {
+    QString value;       // the file, folder, id or text chosen
+    int filterIndex = 1; // a save dialog: the name filter chosen, counted from 1
+};
+
+// Every file, folder, picker and input dialog of the program goes through here, as message
+// boxes go through tp::MsgBox. The caller gives the real dialog; tests install a script that
+// reads each call and answers in its place.
+class Dialogs
+{
+public:
+    using Answer = std::optional<DialogAnswer>; // nothing: cancelled
+    using Script = std::function<Answer(const DialogCall&)>;
+
+    // The script's answer when one is installed, else the real dialog's (`show`).
+    static Answer ask(const DialogCall& call, const std::function<Answer()>& show);
+
+    // A file to open (one of `filters`, ";;"-separated); empty when cancelled.
+    static QString openFile(QWidget* parent, const QString& caption, const QString& filters,
+                            const QString& start = QString());
+    // A folder; empty when cancelled.
+    static QString folder(QWidget* parent, const QString& caption, const QString& start);
+
+    // Replaces the real dialogs; an empty script restores them.
+    static void setScript(Script script);
+};
+
+} // namespace tp
