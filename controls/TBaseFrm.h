@@ -21,10 +21,6 @@ public:
     explicit TBaseFrm(QWidget* parent = nullptr);
     ~TBaseFrm() override;
 
-    // The window that opened the dialog (a list or page), set by the opener before the
-    // dialog is shown; a dialog that saves refreshes it through this reference.
-    QPointer<QWidget> OwnerList;
-
     // Moves the focus to the next control in tab order (after the last, to the first)
     // when key is Enter ("\r"). The key is not consumed.
     void EnterKeyNext(QObject* sender, QChar key);

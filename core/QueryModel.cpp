@@ -537,6 +537,24 @@ QVariant QueryModel::fieldValue(int row, const QString& field) const
     return rowValues(row).value(col);
 }
 
+int QueryModel::rowOfKey(const QVariant& key) const
+{
+    if (m_sql.isEmpty() || key.isNull())
+        return -1;
+    const Recordset found = m_db.query(QStringLiteral("SELECT * FROM (%1) WHERE %2 = :qm_key LIMIT 1")
+                                           .arg(m_sql, quoteIdentifier(m_keyField)),
+                                       m_params + QVariantList{key});
+    if (found.rowCount() == 0)
+        return -1;
+    // The rows before it: the rows beyond it in the reversed order, every part counted whole.
+    int before = 0;
+    for (const Statement& part : rowsBeyondSql(found.row(0), true))
+        before += m_db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(part.sql),
+                              part.params + QVariantList{-1})
+                      .toInt();
+    return before;
+}
+
 bool QueryModel::forEachRow(const std::function<bool(const QVariantList& row)>& row, Progress* progress) const
 {
     if (m_sql.isEmpty())

@@ -92,6 +92,10 @@ public:
     // Value of a field in a row, as stored (reads the row's page when it is not kept).
     QVariant fieldValue(int row, const QString& field) const;
     QVariantList rowValues(int row) const;
+    // The row of the result whose key field is `key`, in the model's order; -1 when the
+    // result has none. Counted by the database, without reading pages (a list keeping the row
+    // an editor saved current).
+    int rowOfKey(const QVariant& key) const;
 
     // Every row of the result in the model's order, one statement stepped from start to end
     // (nothing is kept): `row` answers false to stop. `progress` (may be null) counts rows and

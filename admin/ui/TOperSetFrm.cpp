@@ -228,7 +228,6 @@ void TOperSetFrm::ToolButton1Click()
 void TOperSetFrm::ShowOperEditor(int mode)
 {
     TAddOperFrm editor(mode, mode == 1 ? currentOperId() : QString(), rightsTreeView, this);
-    editor.OwnerList = this;
     connect(&editor, &TAddOperFrm::saved, this, [this](const QString& id) {
         RefreshOperList();
         selectOperator(id);

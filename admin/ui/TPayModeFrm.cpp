@@ -93,7 +93,6 @@ void TPayModeFrm::ShowPayModeEditor(int mode)
     TEdtPayMdFrm editor(
         mode, mode == 1 ? currentPayModeId() : QString(),
         mode == 1 ? payModeGrid->currentValue(QStringLiteral("paymode")).toString() : QString(), this);
-    editor.OwnerList = this;
     connect(&editor, &TEdtPayMdFrm::saved, this, [this](const QString& pmid) {
         RefreshPayModes();
         selectPayMode(pmid);

@@ -84,7 +84,6 @@ void TPGMoneyMngFrm::ToolButton5Click()
     TCJMoneyFrm dialog(m_mode, currentValue(QStringLiteral("transcode")).toString(),
                        currentValue(QStringLiteral("csid")).toString(),
                        currentValue(QStringLiteral("mname")).toString(), this);
-    dialog.OwnerList = this;
     if (dialog.exec() != QDialog::Accepted)
         return;
     // After a settlement the search is dropped: every open document again.

@@ -68,9 +68,9 @@ void TGoodsTypeMngFrm::showEvent(QShowEvent* event)
         RefreshCategoryTree();
 }
 
-void TGoodsTypeMngFrm::RefreshCategoryTree()
+void TGoodsTypeMngFrm::RefreshCategoryTree(const QString& keepId)
 {
-    const QString focused = focusedId();
+    const QString focused = keepId.isEmpty() ? focusedId() : keepId;
     LoadGoodsCategories();
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -117,7 +117,9 @@ void TGoodsTypeMngFrm::OpenCategoryEditor(int mode)
 {
     TEdtGoodsTypeFrm dlg(this);
     tp::setTag(&dlg, mode);
-    dlg.OwnerList = this;
+    if (mode == 1 && !focusedId().isEmpty())
+        dlg.editCategory(focusedId(), focusedName(), focusedParentId());
+    connect(&dlg, &TEdtGoodsTypeFrm::saved, this, [this](const QString& id) { RefreshCategoryTree(id); });
     dlg.exec();
 }
 
@@ -178,6 +180,13 @@ TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
     connect(saveButton, &QPushButton::clicked, this, &TEdtGoodsTypeFrm::BitBtn1Click);
 }
 
+void TEdtGoodsTypeFrm::editCategory(const QString& id, const QString& name, const QString& parentId)
+{
+    OldCategoryId = id;
+    m_editName = name;
+    m_editParentId = parentId;
+}
+
 bool TEdtGoodsTypeFrm::editMode() const
 {
     return tp::tagOf(this) == 1;
@@ -211,14 +220,11 @@ void TEdtGoodsTypeFrm::FormShow()
     idEdit->setText(nextIdFor(QString()));
     if (editMode()) {
         idEdit->setEnabled(false);
-        if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data());
-            list && !list->focusedId().isEmpty()) {
-            OldCategoryId = list->focusedId();
+        if (!OldCategoryId.isEmpty()) {
             idEdit->setText(OldCategoryId);
-            nameEdit->setText(list->focusedName());
-            const QString parentId = list->focusedParentId();
-            if (parentId != rootCategoryId() && parentCombo->selectId(parentId))
-                m_parentId = parentId;
+            nameEdit->setText(m_editName);
+            if (m_editParentId != rootCategoryId() && parentCombo->selectId(m_editParentId))
+                m_parentId = m_editParentId;
         }
     }
     m_filling = false;
@@ -303,8 +309,7 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
             parentCombo->setCurrentIndex(-1);
         m_filling = false;
     }
-    if (auto* list = qobject_cast<TGoodsTypeMngFrm*>(OwnerList.data()))
-        list->RefreshCategoryTree();
+    emit saved(editMode() ? (savedId.isEmpty() ? OldCategoryId : savedId) : in.id.trimmed());
     idEdit->setText(nextIdFor(m_parentId));
     nameEdit->clear();
     if (editMode())

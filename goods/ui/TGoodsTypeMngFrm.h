@@ -17,7 +17,8 @@ class TGoodsTypeMngFrm : public TBaseFrm
 public:
     explicit TGoodsTypeMngFrm(QWidget* parent = nullptr);
 
-    void RefreshCategoryTree();
+    // Reloads the tree; `keepId` (else the focused category) stays current.
+    void RefreshCategoryTree(const QString& keepId = QString());
     void OpenCategoryEditor(int mode);
     // The focused category (empty id when none): id, name and parent id.
     QString focusedId() const;
@@ -37,14 +38,21 @@ private:
 };
 
 // "商品类别编辑": a category's parent, id and name. In add mode it stays open for the next
-// sibling; in edit mode a new parent moves the category with its subtree.
+// sibling; in edit mode (tag 1, the category given by editCategory) a new parent moves the
+// category with its subtree. Each save is reported by saved(id).
 class TEdtGoodsTypeFrm : public TBaseFrm
 {
     Q_OBJECT
 public:
     explicit TEdtGoodsTypeFrm(QWidget* parent = nullptr);
 
+    // The category edit mode shows (before show()).
+    void editCategory(const QString& id, const QString& name, const QString& parentId);
+
     QString OldCategoryId;
+
+signals:
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();
@@ -66,7 +74,9 @@ private:
     TZemLabeledEdit* idEdit;
     TZemLabeledEdit* nameEdit;
     QPushButton* saveButton;
-    QString m_parentId; // the chosen parent, empty for the top level
+    QString m_parentId;     // the chosen parent, empty for the top level
+    QString m_editName;     // edit mode: the category's name
+    QString m_editParentId; // and its parent
     bool m_filling = false;
 };
 

@@ -104,6 +104,5 @@ void TMemFillMoneyFrm::BitBtn1Click()
     tp::MsgBox::information(this, r.outcome.text);
     ClearControls(this);
     forgetMember();
-    if (OwnerList)
-        QMetaObject::invokeMethod(OwnerList, "RefreshMemberList", Q_ARG(QString, QString()));
+    emit saved(member.memid);
 }

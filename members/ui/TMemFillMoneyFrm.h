@@ -7,13 +7,17 @@ class QToolButton;
 class TATCurrencyEdit;
 class TZemLabeledEdit;
 
-// Loads money onto a stored-value card; stays open for the next recharge.
+// Loads money onto a stored-value card; stays open for the next recharge. Each recharge is
+// reported by saved(memid).
 class TMemFillMoneyFrm : public tp::members::CardLookupFrm
 {
     Q_OBJECT
 public:
     explicit TMemFillMoneyFrm(QWidget* parent = nullptr);
     static void ShowMemFillMoney(QWidget* parent = nullptr);
+
+signals:
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();

@@ -66,10 +66,12 @@ void TMemLevelSetFrm::showEvent(QShowEvent* event)
         RefreshLevelList();
 }
 
-void TMemLevelSetFrm::RefreshLevelList()
+void TMemLevelSetFrm::RefreshLevelList(const QString& keepId)
 {
     guarded(this, [&] {
-        levels->setRecordset(tp::currentShop().db.query(QStringLiteral("select * from memlevel")));
+        showRowsKeeping(levelGrid, levels,
+                        tp::currentShop().db.query(QStringLiteral("select * from memlevel")),
+                        QStringLiteral("levelid"), keepId);
     });
 }
 
@@ -77,7 +79,7 @@ void TMemLevelSetFrm::EditLevel(int mode)
 {
     TEditLevelFrm editor(this);
     tp::setTag(&editor, mode);
-    editor.OwnerList = this;
+    connect(&editor, &TEditLevelFrm::saved, this, &TMemLevelSetFrm::RefreshLevelList);
     if (mode == 1)
         editor.LevelId = tp::variantText(levelGrid->currentValue(QStringLiteral("levelid")));
     editor.exec();
@@ -161,13 +163,13 @@ void TEditLevelFrm::BitBtn1Click()
         rebateEdit->setFocus();
         return;
     }
-    const tp::Outcome o = saveLevel(tp::currentShop(), in);
+    QString savedId;
+    const tp::Outcome o = saveLevel(tp::currentShop(), in, &savedId);
     if (!o.ok) {
         tp::showOutcome(this, o);
         return;
     }
-    if (auto* list = qobject_cast<TMemLevelSetFrm*>(OwnerList.data()))
-        list->RefreshLevelList();
+    emit saved(savedId);
     tp::MsgBox::information(this, QStringLiteral("操作完成！"));
     if (tp::tagOf(this) == 1) {
         accept();

@@ -22,7 +22,8 @@ public:
     void EditLevel(int mode);
 
 public slots:
-    void RefreshLevelList();
+    // Reloads the list; `keepId` (else the row shown) stays current.
+    void RefreshLevelList(const QString& keepId = QString());
     void ToolButton3Click();
 
 protected:
@@ -40,6 +41,9 @@ class TEditLevelFrm : public TBaseFrm
 public:
     explicit TEditLevelFrm(QWidget* parent = nullptr);
     QString LevelId;
+
+signals:
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();

@@ -252,12 +252,18 @@ QString TMemMngFrm::statusText() const
     return statusBar->currentMessage();
 }
 
-void TMemMngFrm::showQuery(const MemberStatement& q)
+void TMemMngFrm::showQuery(const MemberStatement& q, const QString& keepId)
 {
     m_query = q;
     const int row = memberGrid->currentSourceRow();
     const QString current = tp::variantText(memberGrid->currentValue(QStringLiteral("memid")));
     members->setQuery(q.sql, q.params, QStringLiteral("memid"));
+    if (!keepId.isEmpty()) {
+        if (const int saved = members->rowOfKey(keepId); saved >= 0) {
+            memberGrid->setCurrentSourceRow(saved);
+            return;
+        }
+    }
     // Back to the member shown before, looked for near where it stood.
     const int from = std::max(0, row - members->pageSize());
     const int to = std::min(members->rowCount(), row + members->pageSize());
@@ -268,13 +274,18 @@ void TMemMngFrm::showQuery(const MemberStatement& q)
         }
 }
 
-void TMemMngFrm::RefreshMemberList(const QString& filter)
+void TMemMngFrm::RefreshMemberList(const QString& filter, const QString& keepId)
 {
     try {
-        showQuery(memberListQuery(filter, exactCheck->isChecked()));
+        showQuery(memberListQuery(filter, exactCheck->isChecked()), keepId);
     } catch (const std::exception&) {
         // The grid keeps what it showed.
     }
+}
+
+void TMemMngFrm::showSavedMember(const QString& memid)
+{
+    RefreshMemberList(QString(), memid);
 }
 
 void TMemMngFrm::BitBtn1Click()
@@ -308,7 +319,7 @@ void TMemMngFrm::addClick()
 {
     TMemberEditFrm editor(this);
     tp::setTag(&editor, 0);
-    editor.OwnerList = this;
+    connect(&editor, &TMemberEditFrm::saved, this, &TMemMngFrm::showSavedMember);
     editor.exec();
 }
 
@@ -325,7 +336,7 @@ void TMemMngFrm::editClick()
     TMemberEditFrm editor(this);
     tp::setTag(&editor, 1);
     editor.EditMemId = id;
-    editor.OwnerList = this;
+    connect(&editor, &TMemberEditFrm::saved, this, &TMemMngFrm::showSavedMember);
     editor.exec();
 }
 
@@ -352,7 +363,7 @@ void TMemMngFrm::deleteClick()
 void TMemMngFrm::rechargeClick()
 {
     TMemFillMoneyFrm frm(this);
-    frm.OwnerList = this;
+    connect(&frm, &TMemFillMoneyFrm::saved, this, &TMemMngFrm::showSavedMember);
     frm.exec();
 }
 

@@ -31,7 +31,10 @@ public:
     tp::Report memberReport() const;
 
 public slots:
-    void RefreshMemberList(const QString& filter);
+    // Lists the members matching `filter`; `keepId` (else the member shown) becomes current.
+    void RefreshMemberList(const QString& filter, const QString& keepId = QString());
+    // An editor saved this member: the list refreshes with it current.
+    void showSavedMember(const QString& memid);
     void BitBtn1Click();                    // search
     void stateFilter(const QString& state); // "所有" or a state
     void addClick();
@@ -51,7 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showQuery(const tp::members::MemberStatement& q);
+    void showQuery(const tp::members::MemberStatement& q, const QString& keepId = QString());
     QToolButton* addTool(const char* name, const QString& text, int tag);
 
     QLineEdit* findEdit;

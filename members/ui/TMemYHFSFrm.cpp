@@ -69,14 +69,12 @@ void TMemYHFSFrm::showEvent(QShowEvent* event)
         RefreshSchemeList();
 }
 
-void TMemYHFSFrm::RefreshSchemeList()
+void TMemYHFSFrm::RefreshSchemeList(const QString& keepId)
 {
-    const QString current = tp::variantText(schemeGrid->currentValue(QStringLiteral("yhid")));
     try {
-        schemes->setRecordset(tp::currentShop().db.query(QStringLiteral("select * from memyh")));
-        for (int r = 0; r < schemes->rowCount(); ++r)
-            if (tp::variantText(schemes->fieldValue(r, QStringLiteral("yhid"))) == current)
-                schemeGrid->setCurrentSourceRow(r);
+        showRowsKeeping(schemeGrid, schemes,
+                        tp::currentShop().db.query(QStringLiteral("select * from memyh")),
+                        QStringLiteral("yhid"), keepId);
     } catch (const std::exception&) {
         // The list keeps what it showed.
     }
@@ -86,7 +84,7 @@ void TMemYHFSFrm::EditScheme(int mode)
 {
     TYHEditFrm editor(this);
     tp::setTag(&editor, mode);
-    editor.OwnerList = this;
+    connect(&editor, &TYHEditFrm::saved, this, &TMemYHFSFrm::RefreshSchemeList);
     if (mode == 1)
         editor.SchemeId = tp::variantText(schemeGrid->currentValue(QStringLiteral("yhid")));
     editor.exec();
@@ -203,13 +201,13 @@ void TYHEditFrm::BitBtn1Click()
     in.factor = factorEdit->value();
     in.spend = spendEdit->value();
     in.credit = creditEdit->value();
-    const tp::Outcome o = saveScheme(tp::currentShop(), in);
+    QString savedId;
+    const tp::Outcome o = saveScheme(tp::currentShop(), in, &savedId);
     if (!o.ok) {
         tp::showOutcome(this, o);
         return;
     }
-    if (auto* list = qobject_cast<TMemYHFSFrm*>(OwnerList.data()))
-        list->RefreshSchemeList();
+    emit saved(savedId);
     if (edit)
         accept();
 }

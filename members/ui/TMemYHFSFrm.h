@@ -24,7 +24,8 @@ public:
     void EditScheme(int mode);
 
 public slots:
-    void RefreshSchemeList();
+    // Reloads the list; `keepId` (else the row shown) stays current.
+    void RefreshSchemeList(const QString& keepId = QString());
     void ToolButton3Click();
 
 protected:
@@ -45,6 +46,9 @@ class TYHEditFrm : public TBaseFrm
 public:
     explicit TYHEditFrm(QWidget* parent = nullptr);
     QString SchemeId;
+
+signals:
+    void saved(const QString& id);
 
 public slots:
     void ComboBox1Change();

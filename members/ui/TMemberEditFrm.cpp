@@ -503,12 +503,6 @@ void TMemberEditFrm::setPhoto(const QImage& img)
     photoView->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
 }
 
-void TMemberEditFrm::refreshOwner()
-{
-    if (OwnerList)
-        QMetaObject::invokeMethod(OwnerList, "RefreshMemberList", Q_ARG(QString, QString()));
-}
-
 void TMemberEditFrm::BitBtn1Click()
 {
     MemberInput in;
@@ -565,11 +559,11 @@ void TMemberEditFrm::BitBtn1Click()
 
     if (!editMode()) {
         const tp::Outcome o = addMember(tp::currentShop(), r, passwordEdit->text());
-        refreshOwner();
         if (!o.ok) {
             tp::showOutcome(this, o);
             return;
         }
+        emit saved(r.memid);
         resetForNextMember();
         return;
     }
@@ -582,7 +576,7 @@ void TMemberEditFrm::BitBtn1Click()
         tp::showOutcome(this, o);
         return;
     }
-    refreshOwner();
+    emit saved(r.memid);
     tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
     accept();
 }

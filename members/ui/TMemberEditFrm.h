@@ -14,6 +14,7 @@ class TZemLabeledEdit;
 class TZemNumEdit;
 
 // Adds members (tag 0: stays open, cleared after each save) or edits one (tag 1, EditMemId).
+// Each save is reported by saved(id).
 class TMemberEditFrm : public TBaseFrm
 {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
     static int ShowMemberEdit(int mode, QWidget* parent = nullptr);
 
     QImage photo() const { return m_photo; }
+
+signals:
+    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();
@@ -49,7 +53,6 @@ private:
     void resetForNextMember();
     void setPhoto(const QImage& img);
     bool checkDateField(TZemLabeledEdit* edit);
-    void refreshOwner();
 
     TZemLabeledEdit* idEdit;
     TZemLabeledEdit* nameEdit;

@@ -70,10 +70,6 @@ void TestBaseForm::defaults()
 {
     TBaseFrm f;
     QCOMPARE(f.windowTitle(), QStringLiteral("baseform"));
-    QVERIFY(f.OwnerList.isNull());
-    QWidget opener;
-    f.OwnerList = &opener;
-    QCOMPARE(f.OwnerList.data(), &opener);
 }
 
 void TestBaseForm::escapeClosesWithCancel()

@@ -86,6 +86,7 @@ private slots:
     void pagesNeverWalkTheWholeResult();
     void pagesBeyondNullsAndTies();
     void forEachRowStreamsAndStops();
+    void rowOfKeyFollowsTheOrder();
 
 private:
     test::TestProgramDir* m_dir = nullptr;
@@ -383,4 +384,39 @@ void TestQueryModel::forEachRowStreamsAndStops()
 }
 
 QTEST_GUILESS_MAIN(TestQueryModel)
+// The row of a key counts the rows before it in the model's order: across NULLs and ties, in
+// either direction, sorted or in the default order; a key the result lacks has no row.
+void TestQueryModel::rowOfKeyFollowsTheOrder()
+{
+    db().exec(QStringLiteral("CREATE TABLE qm_keys (id INTEGER PRIMARY KEY, v REAL)"));
+    db().exec(
+        QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t WHERE n < 400) "
+                       "INSERT INTO qm_keys (id, v) SELECT n, CASE WHEN n % 5 = 0 THEN NULL ELSE n % 7 END "
+                       "FROM t"));
+    const QString sql = QStringLiteral("SELECT id AS lineid, v AS num FROM qm_keys WHERE id > :min");
+    const QVariantList params{QVariant(10)};
+    struct Case {
+        QString sort;
+        Qt::SortOrder order;
+        QString orderBy;
+    };
+    for (const Case& c :
+         {Case{QString(), Qt::AscendingOrder, QStringLiteral("lineid")},
+          Case{QStringLiteral("num"), Qt::AscendingOrder, QStringLiteral("num, lineid")},
+          Case{QStringLiteral("num"), Qt::DescendingOrder, QStringLiteral("num DESC, lineid DESC")}}) {
+        QueryModel m(db());
+        m.setQuery(sql, params, QStringLiteral("lineid"));
+        if (!c.sort.isEmpty())
+            QVERIFY(m.setSort(c.sort, c.order));
+        const Recordset plain =
+            db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(sql, c.orderBy), params);
+        for (int r = 0; r < plain.rowCount(); r += 7)
+            QCOMPARE(m.rowOfKey(plain.value(r, 0)), r);
+        QCOMPARE(m.rowOfKey(plain.value(plain.rowCount() - 1, 0)), plain.rowCount() - 1);
+        QCOMPARE(m.rowOfKey(5), -1); // filtered out
+        QCOMPARE(m.rowOfKey(QVariant()), -1);
+    }
+    db().exec(QStringLiteral("DROP TABLE qm_keys"));
+}
+
 #include "test_querymodel.moc"

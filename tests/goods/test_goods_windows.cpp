@@ -309,7 +309,6 @@ private slots:
         {
             TEdtGoodsTypeFrm editor(&window);
             tp::setTag(&editor, 0);
-            editor.OwnerList = &window;
             editor.show();
             auto* id = child<TZemLabeledEdit>(&editor, "txtID");
             QCOMPARE(id->text(), QStringLiteral("G02"));
@@ -334,12 +333,40 @@ private slots:
             tree->findItems(QStringLiteral("G01"), Qt::MatchExactly | Qt::MatchRecursive, 1).first());
         TEdtGoodsTypeFrm editor(&window);
         tp::setTag(&editor, 1);
-        editor.OwnerList = &window;
+        editor.editCategory(window.focusedId(), window.focusedName(), window.focusedParentId());
         editor.show();
         QCOMPARE(child<TZemLabeledEdit>(&editor, "txtID")->text(), QStringLiteral("G01"));
         QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->selectId(QStringLiteral("G01")));
         QCOMPARE(f.boxes.lastText(), QStringLiteral("所属类别不能与类别相同！"));
         QVERIFY(child<TreeCombo>(&editor, "fcTreeCombo1")->currentId().isEmpty());
+    }
+
+    // The category list gives its editor the category and keeps the row the editor saved current.
+    void categoryListKeepsTheRowItsEditorSaved()
+    {
+        Fixture f;
+        TGoodsTypeMngFrm window;
+        window.show();
+        tp::test::whenModal([&](QWidget* dlg) {
+            child<TZemLabeledEdit>(dlg, "edtName")->setText(QStringLiteral("日用"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(window.focusedId(), QStringLiteral("G02"));
+        });
+        window.OpenCategoryEditor(0);
+        auto* tree = child<QTreeWidget>(&window, "VST");
+        tree->setCurrentItem(
+            tree->findItems(QStringLiteral("G0101"), Qt::MatchExactly | Qt::MatchRecursive, 1).first());
+        const QString name = window.focusedName();
+        tp::test::whenModal([&](QWidget* dlg) {
+            QCOMPARE(child<TZemLabeledEdit>(dlg, "txtID")->text(), QStringLiteral("G0101"));
+            QCOMPARE(child<TZemLabeledEdit>(dlg, "edtName")->text(), name);
+            QCOMPARE(child<TreeCombo>(dlg, "fcTreeCombo1")->currentId(), QStringLiteral("G01"));
+            child<TZemLabeledEdit>(dlg, "edtName")->setText(QStringLiteral("饮品"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+        });
+        window.OpenCategoryEditor(1);
+        QCOMPARE(window.focusedId(), QStringLiteral("G0101"));
+        QCOMPARE(window.focusedName(), QStringLiteral("饮品"));
     }
 
     // On a new shop the first category saved lands in the empty parent box; the box shows the
@@ -352,7 +379,6 @@ private slots:
         window.show();
         TEdtGoodsTypeFrm editor(&window);
         tp::setTag(&editor, 0);
-        editor.OwnerList = &window;
         editor.show();
         auto* combo = child<TreeCombo>(&editor, "fcTreeCombo1");
         auto* name = child<TZemLabeledEdit>(&editor, "edtName");

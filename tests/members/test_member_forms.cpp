@@ -75,6 +75,7 @@ private slots:
     void listPrintAndExports();
     void listLayoutKeepsColumnOrder();
     void rechargeDialog();
+    void listKeepsTheMemberItsEditorsSaved();
     void cardStateActsOnlyOnTheMemberFound();
     void levelAndSchemeEditors();
     void pageButtonsMenusAndRights();
@@ -395,6 +396,40 @@ void TestMemberForms::rechargeDialog()
     QVERIFY(frm.isVisible());
 }
 
+// The member list opens the editor and the recharge; the member they saved is the current
+// row afterwards, also far beyond the rows shown before.
+void TestMemberForms::listKeepsTheMemberItsEditorsSaved()
+{
+    Fixture f;
+    tp::inTransaction(f.db(), [&] {
+        for (int i = 0; i < 300; ++i)
+            addMember(f.db(), QStringLiteral("5%1").arg(i, 3, 10, QLatin1Char('0')), "会员", "02");
+    });
+    TMemMngFrm list;
+    list.show();
+    auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+    grid->setCurrentSourceRow(0);
+    whenModal([&](QWidget* w) {
+        child<TZemLabeledEdit>(w, "edtmemid")->setText("9001");
+        child<TZemLabeledEdit>(w, "edtmname")->setText("新会员");
+        child<QPushButton>(w, "BitBtn1")->click();
+        QCOMPARE(grid->currentValue("memid").toString(), QStringLiteral("9001"));
+    });
+    list.addClick();
+    QCOMPARE(grid->rowCount(), 302);
+    QCOMPARE(grid->currentValue("memid").toString(), QStringLiteral("9001"));
+
+    grid->setCurrentSourceRow(0);
+    whenModal([&](QWidget* w) {
+        type(child<TZemLabeledEdit>(w, "edtFind"), "5150\r");
+        child<TATCurrencyEdit>(w, "atceFill")->setValue(20);
+        child<QPushButton>(w, "BitBtn1")->click();
+    });
+    list.rechargeClick();
+    QCOMPARE(grid->currentValue("memid").toString(), QStringLiteral("5150"));
+    QCOMPARE(grid->currentValue("balance").toDouble(), 20.0);
+}
+
 void TestMemberForms::cardStateActsOnlyOnTheMemberFound()
 {
     Fixture f;
@@ -432,6 +467,8 @@ void TestMemberForms::levelAndSchemeEditors()
         child<QPushButton>(w, "BitBtn1")->click();
         QVERIFY(w->isVisible()); // stays open for the next level
         QCOMPARE(child<tp::DataGrid>(&levels, "DBGridEh1")->rowCount(), 2);
+        QCOMPARE(child<tp::DataGrid>(&levels, "DBGridEh1")->currentValue("levelid").toString(),
+                 QStringLiteral("MV02"));
         QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QString());
     });
     tool(&levels, "添加")->click();
@@ -459,6 +496,8 @@ void TestMemberForms::levelAndSchemeEditors()
     });
     tool(&schemes, "添加")->click();
     QCOMPARE(child<tp::DataGrid>(&schemes, "DBGridEh1")->rowCount(), 2);
+    QCOMPARE(child<tp::DataGrid>(&schemes, "DBGridEh1")->currentValue("yhid").toString(),
+             QStringLiteral("YH02"));
     QCOMPARE(f.scalar("select yhremark from memyh where yhid='YH02'").toString(),
              QStringLiteral("消费满 100.00元 转换现金 10.00元"));
     child<tp::DataGrid>(&schemes, "DBGridEh1")->setCurrentSourceRow(0);
