@@ -11,8 +11,6 @@
 namespace tp::business
 {
 
-using Statement = tp::Statement;
-
 // The bill list shows sale documents (sales and sale returns) or purchase documents
 // (purchases and purchase returns).
 enum class BillMode { Sale = 0, Purchase = 1 };
