@@ -925,7 +925,7 @@ int main(int argc, char** argv)
                     l.totalmoney = 3.5;
                     doc.lines << l;
                 }
-                if (!goods::saveStockDocument(shop, doc).saved)
+                if (!goods::saveStockDocument(shop, doc).outcome.ok)
                     std::fprintf(stderr, "bench save refused\n");
             });
             r.base = medianMicros(saveRuns, [&](int) {
