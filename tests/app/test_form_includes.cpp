@@ -1,6 +1,8 @@
 // No window drives another window's insides: the form files (every <folder>/ui/ file and app/)
 // never include each other in a ring. A form file is a header and its source together, so a
 // page whose header names its dialog and a dialog whose source names the page form a ring.
+// And the windows read the settings, the operator and the rights through the shop context:
+// the process-wide objects behind it are named only in core/ and the start-up (app/).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -112,6 +114,7 @@ class TestFormIncludes : public QObject
 private slots:
     void ringThroughASourceIsFound();
     void formFilesIncludeNoRing();
+    void processGlobalsOnlyInCoreAndStartUp();
 };
 
 void TestFormIncludes::ringThroughASourceIsFound()
@@ -144,6 +147,36 @@ void TestFormIncludes::formFilesIncludeNoRing()
     const IncludeGraph graph = formIncludes(root);
     QVERIFY(graph.contains(QStringLiteral("pos/ui/TPosSaleFrame")));
     const QStringList found = rings(graph);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestFormIncludes::processGlobalsOnlyInCoreAndStartUp()
+{
+    const QDir root(qEnvironmentVariable("TP_SOURCE_DIR"));
+    static const QRegularExpression global(QStringLiteral("\\b(SysSet|CurOperId|CurOperName|RightsList)\\b"));
+    const QStringList own{QStringLiteral("core"), QStringLiteral("app"), QStringLiteral("tests"),
+                          QStringLiteral("bench")};
+    QStringList found;
+    int files = 0;
+    for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (own.contains(sub) || sub.startsWith(QLatin1String("build")))
+            continue;
+        QDirIterator it(root.filePath(sub), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ++files;
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i)
+                if (global.match(lines[i]).hasMatch())
+                    found << QStringLiteral("%1:%2: %3")
+                                 .arg(root.relativeFilePath(f.fileName()))
+                                 .arg(i + 1)
+                                 .arg(lines[i].trimmed());
+        }
+    }
+    QVERIFY(files > 100);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
