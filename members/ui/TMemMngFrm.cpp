@@ -252,7 +252,7 @@ QString TMemMngFrm::statusText() const
     return statusBar->currentMessage();
 }
 
-void TMemMngFrm::showQuery(const MemberStatement& q, const QString& keepId)
+void TMemMngFrm::showQuery(const tp::Statement& q, const QString& keepId)
 {
     m_query = q;
     const int row = memberGrid->currentSourceRow();

@@ -54,7 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showQuery(const tp::members::MemberStatement& q, const QString& keepId = QString());
+    void showQuery(const tp::Statement& q, const QString& keepId = QString());
     QToolButton* addTool(const char* name, const QString& text, int tag);
 
     QLineEdit* findEdit;
@@ -63,6 +63,6 @@ private:
     tp::QueryModel* members;
     QStatusBar* statusBar;
     QWidget* toolBar;
-    tp::members::MemberStatement m_query;
+    tp::Statement m_query;
     bool m_shown = false;
 };
