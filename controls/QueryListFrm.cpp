@@ -45,16 +45,18 @@ void QueryListFrm::build()
     setObjectName(m_desc.objectName);
     setWindowTitle(m_desc.caption);
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    if (m_desc.canExport)
-        exportButton = addToolBarButton(toolBar, m_desc.exportName.toUtf8().constData(),
-                                        QStringLiteral("导出数据"), m_desc.exportRight);
-    if (m_desc.canPrint)
-        printButton = addToolBarButton(toolBar, m_desc.printName.toUtf8().constData(),
-                                       QStringLiteral("打印单据"), m_desc.printRight);
-    closeButton =
-        addToolBarButton(toolBar, m_desc.closeName.toUtf8().constData(), QStringLiteral("返回系统"));
+    if (m_desc.toolBar) {
+        toolBar = new QToolBar(this);
+        toolBar->setObjectName(QStringLiteral("ToolBar1"));
+        if (m_desc.canExport)
+            exportButton = addToolBarButton(toolBar, m_desc.exportName.toUtf8().constData(),
+                                            QStringLiteral("导出数据"), m_desc.exportRight);
+        if (m_desc.canPrint)
+            printButton = addToolBarButton(toolBar, m_desc.printName.toUtf8().constData(),
+                                           QStringLiteral("打印单据"), m_desc.printRight);
+        closeButton =
+            addToolBarButton(toolBar, m_desc.closeName.toUtf8().constData(), QStringLiteral("返回系统"));
+    }
 
     auto* filters = new QWidget(this);
     m_filterRow = new QHBoxLayout(filters);
@@ -67,7 +69,8 @@ void QueryListFrm::build()
         fromDate = datePicker(filters, m_desc.dates.fromName.toUtf8().constData());
         toDate = datePicker(filters, m_desc.dates.toName.toUtf8().constData());
         m_filterRow->addWidget(presetBox);
-        m_filterRow->addWidget(new QLabel(QStringLiteral("自"), filters));
+        if (!m_desc.dates.fromText.isEmpty())
+            m_filterRow->addWidget(new QLabel(m_desc.dates.fromText, filters));
         m_filterRow->addWidget(fromDate);
         m_filterRow->addWidget(new QLabel(QStringLiteral("至"), filters));
         m_filterRow->addWidget(toDate);
@@ -154,7 +157,10 @@ void QueryListFrm::build()
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolBar);
+    if (toolBar)
+        layout->addWidget(toolBar);
+    else
+        layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(filters);
     layout->addWidget(body, 1);
     resize(m_desc.size);
@@ -163,12 +169,23 @@ void QueryListFrm::build()
         connect(exportButton, &QToolButton::clicked, this, &QueryListFrm::exportList);
     if (printButton)
         connect(printButton, &QToolButton::clicked, this, &QueryListFrm::printList);
-    connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
+    if (closeButton)
+        connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+bool QueryListFrm::showKey(const QVariant& key)
+{
+    const int row = m_grid->sourceModel() ? m_model->rowOfKey(key) : -1;
+    if (row < 0)
+        return false;
+    m_grid->setCurrentSourceRow(row);
+    return true;
 }
 
 QToolButton* QueryListFrm::addToolButton(const char* name, const QString& caption, int rightTag,
                                          std::function<void()> onClick)
 {
+    Q_ASSERT(toolBar);
     auto* b = new QToolButton(toolBar);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);

@@ -101,6 +101,7 @@ struct QueryListDescription {
         QString presetsName = QStringLiteral("ComboBox1");
         QString fromName = QStringLiteral("DateTimePicker1");
         QString toName = QStringLiteral("DateTimePicker2");
+        QString fromText = QStringLiteral("自"); // the label before the "自" picker; empty: none
         bool presetRuns = false; // choosing a preset runs the query (otherwise only the button does)
     } dates;
 
@@ -151,7 +152,10 @@ struct QueryListDescription {
     DataGrid::CellParamsHook cellHook;
 
     // Tool bar: export, print and close, with their object names and right ids (0: always
-    // enabled). Rights are applied at show when applyRights is set.
+    // enabled). Rights are applied at show when applyRights is set. Without a tool bar the
+    // list is a page of a window of its own, which has the buttons and calls exportList(),
+    // printList() and prepareReport() of the page showing.
+    bool toolBar = true;
     QString exportName = QStringLiteral("ToolButton1");
     QString printName = QStringLiteral("ToolButton2");
     QString closeName = QStringLiteral("ToolButton3");
@@ -190,6 +194,10 @@ public:
     int rowCount() const;
     // A field of the current row (empty without rows).
     QVariant currentValue(const QString& field) const;
+
+    // Makes the row whose key field is `key` current (a list keeping the row an editor saved);
+    // false when the result has no such row.
+    bool showKey(const QVariant& key);
 
     // A tool-bar button before "返回系统" (a right id other than 0 becomes its tag).
     QToolButton* addToolButton(const char* name, const QString& caption, int rightTag,

@@ -41,9 +41,9 @@ SupplierRecord SupplierRecord::trimmed() const
     return r;
 }
 
-tp::Recordset listSuppliers(Connection& db)
+Statement supplierListStatement()
 {
-    return db.query(QStringLiteral("select %1 from Supplierinfo order by Supplierid").arg(kColumns));
+    return {QStringLiteral("select %1 from Supplierinfo").arg(kColumns), {}};
 }
 
 tp::Recordset searchSuppliers(Connection& db, const QString& text)

@@ -3,6 +3,7 @@
 #include "Outcome.h"
 #include "Recordset.h"
 #include "Shop.h"
+#include "Statement.h"
 
 #include <QString>
 
@@ -33,8 +34,8 @@ struct SupplierRecord {
     SupplierRecord trimmed() const;
 };
 
-// Every supplier, by id.
-tp::Recordset listSuppliers(Connection& db);
+// The supplier list: every supplier (no ORDER BY: the list orders by Supplierid, its key).
+Statement supplierListStatement();
 
 // Suppliers whose id, name, short code, contact person or telephone contains the text (as LIKE
 // compares: "%" and "_" are wildcards, letters without regard to case), by id. The empty text

@@ -39,6 +39,28 @@ QString Dialogs::openFile(QWidget* parent, const QString& caption, const QString
     return answer ? answer->value : QString();
 }
 
+QString Dialogs::file(QWidget* parent, DialogKind kind, const QString& filter, const QString& suffix,
+                      const QString& start, const QString& objectName)
+{
+    DialogCall call;
+    call.kind = kind;
+    call.start = start;
+    call.filters = QStringList{filter};
+    const Answer answer = ask(call, [&]() -> Answer {
+        QFileDialog dlg(parent, QString(), start, filter);
+        if (!objectName.isEmpty())
+            dlg.setObjectName(objectName);
+        const bool save = kind == DialogKind::SaveFile;
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dlg.setDefaultSuffix(suffix);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return DialogAnswer{dlg.selectedFiles().first()};
+    });
+    return answer ? answer->value : QString();
+}
+
 QString Dialogs::folder(QWidget* parent, const QString& caption, const QString& start)
 {
     DialogCall call;

@@ -42,6 +42,11 @@ public:
     // A file to open (one of `filters`, ";;"-separated); empty when cancelled.
     static QString openFile(QWidget* parent, const QString& caption, const QString& filters,
                             const QString& start = QString());
+    // A file in a dialog of one name filter ("*.txt (*.txt)"): an existing file to open
+    // (DialogKind::OpenFile) or a file to save (DialogKind::SaveFile), `suffix` added to a name
+    // typed without one; empty when cancelled.
+    static QString file(QWidget* parent, DialogKind kind, const QString& filter, const QString& suffix,
+                        const QString& start = QString(), const QString& objectName = QString());
     // A folder; empty when cancelled.
     static QString folder(QWidget* parent, const QString& caption, const QString& start);
 

@@ -8,7 +8,6 @@
 #include "MsgBox.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,21 +20,8 @@ namespace
 // The backup file to write (mode 0) or to restore from.
 QString browse(QWidget* owner, int mode, const QString& start)
 {
-    const QString filter = QStringLiteral("*.dbbak (*.dbbak)");
-    tp::DialogCall call;
-    call.kind = mode == 0 ? tp::DialogKind::SaveFile : tp::DialogKind::OpenFile;
-    call.start = start;
-    call.filters = QStringList{filter};
-    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
-        QFileDialog dialog(owner, QString(), start, filter);
-        dialog.setDefaultSuffix(QStringLiteral("dbbak"));
-        dialog.setAcceptMode(mode == 0 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(mode == 0 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return tp::DialogAnswer{dialog.selectedFiles().first()};
-    });
-    return answer ? answer->value : QString();
+    return tp::Dialogs::file(owner, mode == 0 ? tp::DialogKind::SaveFile : tp::DialogKind::OpenFile,
+                             QStringLiteral("*.dbbak (*.dbbak)"), QStringLiteral("dbbak"), start);
 }
 } // namespace
 

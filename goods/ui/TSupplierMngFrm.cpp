@@ -8,7 +8,6 @@
 #include "MsgBox.h"
 #include "Pinyin.h"
 #include "QueryListFrm.h"
-#include "RecordsetModel.h"
 #include "Shop.h"
 #include "Suppliers.h"
 #include "TextCodec.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,24 +55,23 @@ private:
 
 } // namespace
 
-TSupplierMngFrm::TSupplierMngFrm(QWidget* parent) : TBaseFrm(parent)
+namespace
 {
-    setObjectName(QStringLiteral("SupplierMngFrm"));
-    setWindowTitle(QStringLiteral("供应商资料管理"));
-    auto* bar = new QToolBar(this);
-    const char* const names[] = {"ToolButton1", "ToolButton2", "ToolButton3",
-                                 "ToolButton4", "ToolButton5", "ToolButton6"};
-    const char* const captions[] = {"添加", "修改", "删除", "导出", "打印", "返回系统"};
-    QToolButton* buttons[6];
-    for (int i = 0; i < 6; ++i) {
-        buttons[i] = named<QToolButton>(this, names[i]);
-        buttons[i]->setText(QString::fromUtf8(captions[i]));
-        bar->addWidget(buttons[i]);
-    }
-    grid = named<tp::DataGrid>(this, "DBGridEh1");
-    grid->setReadOnly(true);
-    model = new tp::RecordsetModel(this);
-    model->setObjectName(QStringLiteral("ADOQuery1"));
+
+tp::QueryListDescription supplierList()
+{
+    tp::QueryListDescription d;
+    d.objectName = QStringLiteral("SupplierMngFrm");
+    d.caption = QStringLiteral("供应商资料管理");
+    d.size = QSize(760, 460);
+    d.runName.clear();
+    d.statement = [](const tp::QueryListValues&) { return supplierListStatement(); };
+    d.keyField = QStringLiteral("Supplierid");
+    d.closeName = QStringLiteral("ToolButton6");
+    // Export and print are the list's own buttons: they also act on an empty list.
+    d.canExport = false;
+    d.canPrint = false;
+    d.printTitle = d.caption;
     struct Col {
         const char* field;
         const char* title;
@@ -87,52 +84,36 @@ TSupplierMngFrm::TSupplierMngFrm(QWidget* parent) : TBaseFrm(parent)
                         {"bankname", "开户行", 101}, {"bankcode", "帐号", 81},   {"taxcode", "税号", 93},
                         {"remark", "备注信息", 78}};
     for (const Col& c : cols)
-        grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
-    grid->setFooterVisible(false);
-    grid->setSourceModel(model);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(grid, 1);
-    resize(760, 460);
-
-    connect(buttons[0], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton1Click);
-    connect(buttons[1], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton2Click);
-    connect(buttons[2], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton3Click);
-    connect(buttons[3], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton4Click);
-    connect(buttons[4], &QToolButton::clicked, this, &TSupplierMngFrm::ToolButton5Click);
-    connect(buttons[5], &QToolButton::clicked, this, &QDialog::reject);
-    connect(grid, &tp::DataGrid::rowDoubleClicked, this, &TSupplierMngFrm::ToolButton2Click);
+        d.columns << tp::QueryListColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+    return d;
 }
 
-void TSupplierMngFrm::showEvent(QShowEvent* event)
+} // namespace
+
+TSupplierMngFrm::TSupplierMngFrm(QWidget* parent) : tp::QueryListFrm(supplierList(), parent)
 {
-    TBaseFrm::showEvent(event);
-    if (event->spontaneous())
-        return;
-    RefreshSupplierList();
-    ApplyRights(this);
+    addToolButton("ToolButton1", QStringLiteral("添加"), 0, [this] { ToolButton1Click(); });
+    addToolButton("ToolButton2", QStringLiteral("修改"), 0, [this] { ToolButton2Click(); });
+    addToolButton("ToolButton3", QStringLiteral("删除"), 0, [this] { ToolButton3Click(); });
+    addToolButton("ToolButton4", QStringLiteral("导出"), 0, [this] { ToolButton4Click(); });
+    addToolButton("ToolButton5", QStringLiteral("打印"), 0, [this] { ToolButton5Click(); });
+    connect(grid(), &tp::DataGrid::rowDoubleClicked, this, &TSupplierMngFrm::ToolButton2Click);
 }
 
-void TSupplierMngFrm::RefreshSupplierList()
+void TSupplierMngFrm::RefreshSupplierList(const QString& keepId)
 {
-    const QString current = grid->currentValue(QStringLiteral("Supplierid")).toString();
-    model->setRecordset(listSuppliers(tp::currentShop().db));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (grid->value(r, QStringLiteral("Supplierid")).toString() == current) {
-            grid->setCurrentSourceRow(grid->sourceRow(r));
-            break;
-        }
-    }
+    const QVariant current = keepId.isEmpty() ? currentValue(QStringLiteral("Supplierid")) : QVariant(keepId);
+    runQuery();
+    showKey(current);
 }
 
 void TSupplierMngFrm::OpenSupplierEditor(int mode)
 {
     TSupplierEditFrm dlg(this);
-    connect(&dlg, &TSupplierEditFrm::saved, this, [this] { RefreshSupplierList(); });
+    connect(&dlg, &TSupplierEditFrm::saved, this, [this](const QString& id) { RefreshSupplierList(id); });
     tp::setTag(&dlg, mode);
     if (mode == 1)
-        dlg.EditSupplierId = grid->currentValue(QStringLiteral("Supplierid")).toString();
+        dlg.EditSupplierId = currentValue(QStringLiteral("Supplierid")).toString();
     dlg.exec();
 }
 
@@ -143,16 +124,16 @@ void TSupplierMngFrm::ToolButton1Click()
 
 void TSupplierMngFrm::ToolButton2Click()
 {
-    if (grid->rowCount() > 0)
+    if (rowCount() > 0)
         OpenSupplierEditor(1);
 }
 
 void TSupplierMngFrm::ToolButton3Click()
 {
-    if (grid->rowCount() == 0)
+    if (rowCount() == 0)
         return;
-    const QString id = grid->currentValue(QStringLiteral("Supplierid")).toString();
-    const QString name = grid->currentValue(QStringLiteral("Supplier")).toString();
+    const QString id = currentValue(QStringLiteral("Supplierid")).toString();
+    const QString name = currentValue(QStringLiteral("Supplier")).toString();
     if (!tp::MsgBox::question(this, QStringLiteral("确定要删除供应商【") + name + QStringLiteral("】吗？"),
                               tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
@@ -164,12 +145,12 @@ void TSupplierMngFrm::ToolButton3Click()
 
 void TSupplierMngFrm::ToolButton4Click()
 {
-    ExportGrid(grid);
+    ExportGrid(grid());
 }
 
 void TSupplierMngFrm::ToolButton5Click()
 {
-    grid->print(windowTitle());
+    grid()->print(windowTitle());
 }
 
 void ShowSupplierMng(QWidget* parent)

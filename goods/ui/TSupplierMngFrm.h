@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueryListFrm.h"
 #include "TBaseFrm.h"
 
 class QDateEdit;
@@ -9,22 +10,16 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-namespace tp
-{
-class DataGrid;
-class RecordsetModel;
-} // namespace tp
-
 // "供应商资料管理": every supplier in a grid, with add, edit, delete (refused for a supplier
 // that a document or a hung bill names), export and print.
-class TSupplierMngFrm : public TBaseFrm
+class TSupplierMngFrm : public tp::QueryListFrm
 {
     Q_OBJECT
 public:
     explicit TSupplierMngFrm(QWidget* parent = nullptr);
 
-    // Reads every supplier again; the editor calls it after each save.
-    void RefreshSupplierList();
+    // Reads every supplier again; `keepId` (else the supplier shown) stays current.
+    void RefreshSupplierList(const QString& keepId = QString());
     // Opens the editor modally: mode 0 adds, 1 edits the current row.
     void OpenSupplierEditor(int mode);
 
@@ -34,13 +29,6 @@ public slots:
     void ToolButton3Click(); // 删除
     void ToolButton4Click(); // 导出
     void ToolButton5Click(); // 打印
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    tp::DataGrid* grid;
-    tp::RecordsetModel* model;
 };
 
 // Creates the supplier list, shows it modally and frees it.

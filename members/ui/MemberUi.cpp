@@ -11,7 +11,6 @@
 #include <QCamera>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QImageCapture>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,19 +136,8 @@ QString askPhotoFile(QWidget* parent)
 
 QString askTextFile(QWidget* parent)
 {
-    tp::DialogCall call;
-    call.kind = tp::DialogKind::SaveFile;
-    call.filters = QStringList{QStringLiteral("*.txt (*.txt)")};
-    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
-        QFileDialog dlg(parent);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setNameFilter(call.filters.first());
-        dlg.setDefaultSuffix(QStringLiteral("txt"));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return std::nullopt;
-        return tp::DialogAnswer{dlg.selectedFiles().first()};
-    });
-    return answer ? answer->value : QString();
+    return tp::Dialogs::file(parent, tp::DialogKind::SaveFile, QStringLiteral("*.txt (*.txt)"),
+                             QStringLiteral("txt"));
 }
 
 } // namespace tp::members

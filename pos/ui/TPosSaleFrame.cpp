@@ -17,7 +17,6 @@
 #include "TZemLabeledEdit.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -721,21 +720,8 @@ void TPosSaleFrame::OpenCashDrawer()
 
 QString TPosSaleFrame::askImportFile()
 {
-    tp::DialogCall call;
-    call.kind = tp::DialogKind::OpenFile;
-    call.filters = QStringList{QStringLiteral("*.xls (*.xls)")};
-    const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
-        QFileDialog dlg(this);
-        dlg.setObjectName(QStringLiteral("OpenDialog1"));
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setNameFilter(call.filters.first());
-        dlg.setDefaultSuffix(QStringLiteral("xls"));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return std::nullopt;
-        return tp::DialogAnswer{dlg.selectedFiles().first()};
-    });
-    return answer ? answer->value : QString();
+    return tp::Dialogs::file(this, tp::DialogKind::OpenFile, QStringLiteral("*.xls (*.xls)"),
+                             QStringLiteral("xls"), QString(), QStringLiteral("OpenDialog1"));
 }
 
 void TPosSaleFrame::ImportExcel()

@@ -94,6 +94,8 @@ void TestSupplierForms::addTwoInARowThenEdit()
         fillEditor(editor, "S002", "东方百货");
         QTest::mouseClick(child<QPushButton>(editor, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(gridIds(&list), QStringList({"S001", "S002"}));
+        // The supplier saved is the list's current row.
+        QCOMPARE(list.currentValue(QStringLiteral("Supplierid")).toString(), QStringLiteral("S002"));
     });
     list.ToolButton1Click();
     QVERIFY(boxes.calls().isEmpty());
