@@ -302,7 +302,7 @@ const QStringList& Connection::fieldsOf(Prepared& p)
     return p.fields;
 }
 
-static QVariant columnValue(sqlite3_stmt* stmt, int col)
+QVariant Connection::columnValue(sqlite3_stmt* stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
@@ -379,6 +379,29 @@ QStringList Connection::forEachRow(const QString& sql, const QVariantList& param
     }
     release(p);
     return fields;
+}
+
+void Connection::forEachStep(const QString& sql, const QVariantList& params,
+                             const std::function<bool(sqlite3_stmt* stmt)>& step)
+{
+    BoundTexts texts;
+    const PreparedPtr p = prepare(sql, params, texts);
+    sqlite3_stmt* stmt = p->stmt;
+    sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
+    try {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            if (!step(stmt)) {
+                rc = SQLITE_DONE;
+                break;
+            }
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+    } catch (...) {
+        discard(sql, p);
+        throw;
+    }
+    release(p);
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params)
