@@ -58,6 +58,17 @@ double quantile(std::vector<double> t, double q)
     return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
 }
 
+bool caseWanted(const QString& name)
+{
+    const QString only = qEnvironmentVariable("TP_BENCH_ONLY");
+    if (only.isEmpty())
+        return true;
+    for (const QString& part : only.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (name.contains(part))
+            return true;
+    return false;
+}
+
 double statusMegabytes(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));

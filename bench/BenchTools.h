@@ -30,6 +30,10 @@ struct PairedMedians {
 };
 PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base);
 
+// Whether a case runs: TP_BENCH_ONLY holds parts of case names separated by "|" (unset: every
+// case), so one slow case can be repeated without the others.
+bool caseWanted(const QString& name);
+
 // A field of /proc/self/status ("VmRSS", "VmHWM"), in megabytes.
 double statusMegabytes(const char* field);
 // The process's resident memory, in megabytes.
