@@ -646,7 +646,7 @@ int main(int argc, char** argv)
             "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
             "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
         const QByteArray stateWhere = "where T1.state = ?1";
-        auto listCase = [&](const QString& name, const members::MemberStatement& q, const QByteArray& where,
+        auto listCase = [&](const QString& name, const tp::Statement& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
             // The list's query model: its count and sums, then the first page the grid shows.
@@ -784,8 +784,7 @@ int main(int argc, char** argv)
         for (const ListCase& c : cases) {
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
             r.ours = medianMicros(runs, [&](int) {
-                const goods::GoodsStatement q =
-                    goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                const tp::Statement q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
                 QueryModel model(shop.db);
                 model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
                 model.fieldValue(0, QStringLiteral("goodsid"));
@@ -926,7 +925,7 @@ int main(int argc, char** argv)
                     l.totalmoney = 3.5;
                     doc.lines << l;
                 }
-                if (!goods::saveStockDocument(shop, doc).saved)
+                if (!goods::saveStockDocument(shop, doc).outcome.ok)
                     std::fprintf(stderr, "bench save refused\n");
             });
             r.base = medianMicros(saveRuns, [&](int) {

@@ -8,6 +8,7 @@
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
+#include "Shop.h"
 #include "TSysSetCls.h"
 
 #include <QApplication>
@@ -104,11 +105,11 @@ void TSelGoodsFrm::showEvent(QShowEvent* event)
 void TSelGoodsFrm::FormShow()
 {
     // Settings changed elsewhere take effect without a restart.
-    if (SysSet)
-        SysSet->LoadSettings();
+    if (TSysSetCls* store = tp::settingsStore())
+        store->LoadSettings();
     enterSearchBox->setChecked(tp::IniFile(setupIniPath()).readBool(kSetupSection, kSelGoodsKey, false));
     FillCategoryTree();
-    matchGrid->setColumnVisible(QStringLiteral("sumnum"), !(SysSet && SysSet->SelGoodsLoad));
+    matchGrid->setColumnVisible(QStringLiteral("sumnum"), !tp::currentSettings().SelGoodsLoad);
     SearchText(searchEdit->text().trimmed());
 }
 
@@ -133,7 +134,7 @@ tp::goods::GoodsSearchOptions TSelGoodsFrm::searchOptions() const
 {
     tp::goods::GoodsSearchOptions o;
     o.stockOnly = tp::tagOf(this) == 1;
-    o.withStock = !(SysSet && SysSet->SelGoodsLoad);
+    o.withStock = !tp::currentSettings().SelGoodsLoad;
     return o;
 }
 
