@@ -4,6 +4,7 @@
 #include "BusinessUi.h"
 #include "Clock.h"
 #include "Shop.h"
+#include "StoredCheck.h"
 #include "TSysSetCls.h"
 
 #include <QCheckBox>
@@ -106,8 +107,17 @@ void TDayRemindFrm::CheckBox1Click()
     TSysSetCls* store = tp::settingsStore();
     if (!store)
         return;
-    store->bRunRemind = runAtStartBox->isChecked();
-    store->SaveSettings();
+    // The switch takes effect only once the file holds it.
+    const bool before = store->bRunRemind;
+    tp::storeCheckState(runAtStartBox, before, [store, before](bool on) {
+        store->bRunRemind = on;
+        try {
+            store->SaveSettings();
+        } catch (...) {
+            store->bRunRemind = before;
+            throw;
+        }
+    });
 }
 
 void TDayRemindFrm::BitBtn1Click()

@@ -9,6 +9,7 @@
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
 #include "Shop.h"
+#include "StoredCheck.h"
 #include "TSysSetCls.h"
 
 #include <QApplication>
@@ -191,7 +192,9 @@ void TSelGoodsFrm::TV1Click()
 
 void TSelGoodsFrm::CheckBox1Click()
 {
-    tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, enterSearchBox->isChecked());
+    tp::storeCheckState(enterSearchBox, !enterSearchBox->isChecked(), [](bool on) {
+        tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, on);
+    });
 }
 
 void TSelGoodsFrm::editEnter()
