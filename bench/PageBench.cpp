@@ -52,6 +52,7 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
         const char* what;
         int row;
         QString sql;
+        bool afterMiddle = false; // the middle page read first (untimed)
     };
     const int middle = count / 2;
     const Case cases[] = {
@@ -63,11 +64,23 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
              .arg(pageSize)
              .arg(middle / pageSize * pageSize)},
     };
-    for (const Case& c : cases) {
+    // After a first jump to the middle, a page a quarter of the way down: what scrolling far
+    // costs once the list has been read that far (for an order no index serves, the model
+    // has then read the keys of the whole order).
+    const int quarter = count / 4;
+    const Case later{"a page a quarter down, after the middle", quarter,
+                     QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3 OFFSET %4")
+                         .arg(l.sql, l.orderBy)
+                         .arg(pageSize)
+                         .arg(quarter / pageSize * pageSize),
+                     true};
+    for (const Case& c : {cases[0], cases[1], later}) {
         std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
             QueryModel m(conn);
             m.setQuery(l.sql, l.params, l.key, l.order);
+            if (c.afterMiddle)
+                m.rowValues(middle);
             const auto oursOnce = [&] { m.rowValues(c.row); };
             const auto baseOnce = [&] { stepAll(db, c.sql, l.params); };
             if (i % 2) {

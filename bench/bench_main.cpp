@@ -374,6 +374,8 @@ int main(int argc, char** argv)
     auto anyMember = [&]() { return std::uniform_int_distribution<int>(0, size.members - 1)(rng); };
     const QString todayText = Clock::todayText();
     const Shop shop = currentShop();
+    // The baselines' own document numbers differ from run to run: a shop is benchmarked again.
+    const QString runStamp = QString::number(QDateTime::currentSecsSinceEpoch());
     if (args.contains("--text-list")) {
         const Row m = mobileTextList(shop, db, today, 5);
         std::printf("%s: ours %.1f us, base %.1f us, ratio %.2f\n", qPrintable(m.name), m.ours, m.base,
@@ -575,7 +577,7 @@ int main(int argc, char** argv)
             }
             Clock::advance(61000); // the next sale in the next minute
 
-            const QString code = QStringLiteral("BX%1").arg(i, 12, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("BX%1%2").arg(runStamp).arg(i, 4, 10, QLatin1Char('0'));
             const QString bmem = bench::memberId((anyMember() / 2) * 2);
             t.restart();
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -692,13 +694,6 @@ int main(int argc, char** argv)
         auto listCase = [&](const QString& name, const members::MemberStatement& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
-            // The list's query model: its count and sums, then the first page the grid shows.
-            r.ours = medianMicros(runs, [&](int) {
-                QueryModel model(shop.db);
-                model.setMoneyFields({QStringLiteral("balance")});
-                model.setQuery(q.sql, q.params, QStringLiteral("memid"));
-                model.fieldValue(0, QStringLiteral("memid"));
-            });
             Raw page(db, QByteArray("select ")
                              .append(cols)
                              .append(' ')
@@ -708,10 +703,22 @@ int main(int argc, char** argv)
                              .constData());
             Raw totals(
                 db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
-            r.base = medianMicros(runs, [&](int) {
-                page.text(1, value).run();
-                totals.text(1, value).run();
-            });
+            // The list's query model: its count and sums, then the first page the grid shows; in
+            // turn with the baseline.
+            const bench::PairedMedians m = bench::paired(
+                runs,
+                [&] {
+                    QueryModel model(shop.db);
+                    model.setMoneyFields({QStringLiteral("balance")});
+                    model.setQuery(q.sql, q.params, QStringLiteral("memid"));
+                    model.fieldValue(0, QStringLiteral("memid"));
+                },
+                [&] {
+                    page.text(1, value).run();
+                    totals.text(1, value).run();
+                });
+            r.ours = m.ours;
+            r.base = m.base;
             addRow(rows, r);
         };
         listCase("member list opened", members::memberListQuery(QString(), false), "where ?1=?1", "all");
@@ -806,18 +813,22 @@ int main(int argc, char** argv)
                                   {"goods list, text \"牛奶\"", QStringLiteral("牛奶"), QStringLiteral("%")}};
         for (const ListCase& c : cases) {
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) {
-                const goods::GoodsStatement q =
-                    goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
-                QueryModel model(shop.db);
-                model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
-                model.fieldValue(0, QStringLiteral("goodsid"));
-            });
-            r.base = medianMicros(runs, [&](int) {
-                const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
-                page.text(1, like).text(2, c.pattern).run();
-                count.text(1, like).text(2, c.pattern).run();
-            });
+            const bench::PairedMedians m = bench::paired(
+                runs,
+                [&] {
+                    const goods::GoodsStatement q =
+                        goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                    QueryModel model(shop.db);
+                    model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+                    model.fieldValue(0, QStringLiteral("goodsid"));
+                },
+                [&] {
+                    const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
+                    page.text(1, like).text(2, c.pattern).run();
+                    count.text(1, like).text(2, c.pattern).run();
+                });
+            r.ours = m.ours;
+            r.base = m.base;
             addRow(rows, r);
         }
 
@@ -874,6 +885,9 @@ int main(int argc, char** argv)
         // beside the in-memory limit (the same columns of those goods held in memory and
         // scanned with memmem, then the rows read by hand), in turn. The hand-written LIKE
         // statement scans the table: a sample of the inputs is shown beside it.
+        // The category moves above changed goods rows: the program's event loop has rebuilt
+        // the goods index by the time a clerk types here (the statement serves meanwhile).
+        goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
         MemLimit stockMem;
         stockMem.load(db, "select goodsid, goodsname, gjianma, barcode from goodsinfo where isingoods=1 and "
                           "isstop=0 order by goodsid");
@@ -971,7 +985,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "bench save refused\n");
             });
             r.base = medianMicros(saveRuns, [&](int) {
-                const QString code = QStringLiteral("BASE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+                const QString code =
+                    QStringLiteral("BASE%1%2").arg(runStamp).arg(++serial, 4, 10, QLatin1Char('0'));
                 const double sign = ret ? -1 : 1;
                 sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
                 baseHeader.text(1, code).run();
