@@ -75,7 +75,7 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
             const QueryModel probe(shop.db);
             const int pageSize = probe.pageSize();
             const auto ours = [&] {
-                const MemberStatement q = memberSalesQuery(c.with, c.from, c.to);
+                const Statement q = memberSalesQuery(c.with, c.from, c.to);
                 QueryModel m(shop.db);
                 m.setMoneyFields({QStringLiteral("balance")});
                 m.setQuery(q.sql, q.params, QStringLiteral("memid"));

@@ -105,7 +105,7 @@ void benchPages(const Shop& shop, const QDate& today, bool small)
     const int runs = small ? 9 : 7;
     const Statement bills = business::billListQuery(
         {business::BillMode::Sale, QDate(1900, 1, 1), QDate(9999, 12, 31), QString(), QString(), 0});
-    const goods::GoodsStatement goodsList =
+    const tp::Statement goodsList =
         goods::goodsListQuery(QString(), QStringLiteral("%"), goods::GoodsState::Active);
     const List lists[] = {
         {"sale lines of two years",

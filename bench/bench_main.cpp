@@ -691,7 +691,7 @@ int main(int argc, char** argv)
             "where (T1.memid = ?1 or T1.mname = ?1 or T1.jianma = ?1 or T1.cardid = ?1 "
             "or T1.tel = ?1 or T1.mobile = ?1 or T1.email = ?1)";
         const QByteArray stateWhere = "where T1.state = ?1";
-        auto listCase = [&](const QString& name, const members::MemberStatement& q, const QByteArray& where,
+        auto listCase = [&](const QString& name, const tp::Statement& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
             Raw page(db, QByteArray("select ")
@@ -816,7 +816,7 @@ int main(int argc, char** argv)
             const bench::PairedMedians m = bench::paired(
                 runs,
                 [&] {
-                    const goods::GoodsStatement q =
+                    const tp::Statement q =
                         goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
                     QueryModel model(shop.db);
                     model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
@@ -981,7 +981,7 @@ int main(int argc, char** argv)
                     l.totalmoney = 3.5;
                     doc.lines << l;
                 }
-                if (!goods::saveStockDocument(shop, doc).saved)
+                if (!goods::saveStockDocument(shop, doc).outcome.ok)
                     std::fprintf(stderr, "bench save refused\n");
             });
             r.base = medianMicros(saveRuns, [&](int) {

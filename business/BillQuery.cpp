@@ -91,18 +91,18 @@ bool billIsOpen(double transmoney, double factmoney, double yhmoney)
     return !isZeroMoney(transmoney - factmoney - yhmoney);
 }
 
-QString deleteBill(const Shop& shop, const QString& transcode, const QString& reason)
+Outcome deleteBill(const Shop& shop, const QString& transcode, const QString& reason)
 {
     if (reason.trimmed().isEmpty())
-        return QStringLiteral("没有填写删除原因，不能删除！");
+        return Outcome::refuse(QStringLiteral("没有填写删除原因，不能删除！"));
     Connection& db = shop.db;
-    QString refusal;
+    Outcome result;
     try {
         inTransaction(db, [&] {
             // A bill deleted meanwhile (another window, another till) is not deleted again.
             if (db.query(QStringLiteral("select transcode from transinfo where transcode=:tc"), {transcode})
                     .rowCount() == 0) {
-                refusal = QStringLiteral("此单据已不存在！");
+                result = Outcome::refuse(QStringLiteral("此单据已不存在！"));
                 return;
             }
             // The member is the document's own (read before it goes): a card change moves the
@@ -138,9 +138,9 @@ QString deleteBill(const Shop& shop, const QString& transcode, const QString& re
                  QStringLiteral("单据编号【%1】,删除原因：%2").arg(transcode, reason), shop.operatorId});
         });
     } catch (const DbError& e) {
-        return e.message();
+        return Outcome::refuse(e.message());
     }
-    return refusal;
+    return result;
 }
 
 BillReceipt billReceipt(const Shop& shop, const QString& transcode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Shop.h"
 #include "Statement.h"
 
@@ -10,8 +11,6 @@
 
 namespace tp::business
 {
-
-using Statement = tp::Statement;
 
 // The bill list shows sale documents (sales and sale returns) or purchase documents
 // (purchases and purchase returns).
@@ -48,9 +47,9 @@ bool billIsOpen(double transmoney, double factmoney, double yhmoney);
 
 // Deletes a bill with its lines, settlements, pay-mode rows and points rows in one
 // transaction, lowers the member's points by the bill's points and writes the log row
-// "删除单据". Answers an empty text on success, else the message to show: the refusal of
-// a blank reason, or the database's message (nothing is changed then).
-QString deleteBill(const Shop& shop, const QString& transcode, const QString& reason);
+// "删除单据". Answers done, or the refusal of a blank reason or of a bill gone meanwhile, or the
+// database's message (nothing is changed then).
+Outcome deleteBill(const Shop& shop, const QString& transcode, const QString& reason);
 
 // What a stored sale or return prints on its receipt, all amounts positive (as the till
 // prints a return).

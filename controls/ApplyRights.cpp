@@ -1,5 +1,5 @@
 #include "ApplyRights.h"
-#include "AppGlobals.h"
+#include "Shop.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,23 +23,32 @@ void setTag(QObject* o, int tag)
 
 } // namespace tp
 
-void ApplyRights(QObject* root)
+namespace
 {
-    if (!root)
-        return;
+
+void applyRights(QObject* root, const tp::Operator& op)
+{
     const QObjectList kids = root->children();
     for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
         QObject* o = *it;
-        ApplyRights(o);
+        applyRights(o, op);
         const int tag = tp::tagOf(o);
         if (tag <= 99)
             continue;
-        const bool allowed = RightsList.contains(QString::number(tag));
+        const bool allowed = op.holds(tag);
         if (auto* w = qobject_cast<QWidget*>(o))
             w->setEnabled(allowed);
         else if (auto* a = qobject_cast<QAction*>(o))
             a->setEnabled(allowed);
     }
+}
+
+} // namespace
+
+void ApplyRights(QObject* root)
+{
+    if (root)
+        applyRights(root, tp::currentOperator());
 }
 
 bool IsEditEmpty(QWidget* edit)

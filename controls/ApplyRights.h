@@ -4,8 +4,8 @@ class QObject;
 class QWidget;
 
 // Enables every widget and action under `root` whose "tag" property is above 99 exactly
-// when RightsList holds that tag as a whole line, and disables it otherwise. Tags of 99
-// and below are never touched.
+// when the logged-in operator holds that right (tp::currentOperator()), and disables it
+// otherwise. Tags of 99 and below are never touched.
 void ApplyRights(QObject* root);
 
 // True when the trimmed text of a line edit, text edit or labelled edit is empty; false

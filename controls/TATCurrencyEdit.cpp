@@ -3,6 +3,7 @@
 
 #include "ControlBeep.h"
 #include "CurrencyFormat.h"
+#include "EnterKey.h"
 #include "MsgBox.h"
 #include "NumberFormat.h"
 #include "TBaseFrm.h"
@@ -34,6 +35,7 @@ struct EditError {
 
 TATCurrencyEdit::TATCurrencyEdit(QWidget* parent) : QLineEdit(parent)
 {
+    tp::setTakesEnter(this); // Enter completes the amount
     m_displayFormat = BaseDisplayFormat();
     m_focusPolicy = focusPolicy();
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

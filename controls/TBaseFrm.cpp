@@ -1,6 +1,7 @@
 #include "TBaseFrm.h"
 
 #include "ApplyRights.h"
+#include "EnterKey.h"
 #include "SelectOnFocus.h"
 #include "TATCurrencyEdit.h"
 #include "TButtonEdit.h"
@@ -37,16 +38,6 @@ bool isLeafControl(const QObject* o)
            qobject_cast<const QAbstractSpinBox*>(o) || qobject_cast<const QAbstractItemView*>(o) ||
            qobject_cast<const QTextEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o) ||
            qobject_cast<const QAbstractButton*>(o);
-}
-
-// Controls that take Enter themselves, so it is not a dialog key there.
-bool wantsEnter(const QWidget* w)
-{
-    return qobject_cast<const TZemNumEdit*>(w) || qobject_cast<const TATCurrencyEdit*>(w) ||
-           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           (w && w->parentWidget() &&
-            (qobject_cast<const QTextEdit*>(w->parentWidget()) ||
-             qobject_cast<const QPlainTextEdit*>(w->parentWidget())));
 }
 
 bool isEnter(const QKeyEvent* e)
@@ -149,7 +140,8 @@ bool TBaseFrm::eventFilter(QObject* watched, QEvent* event)
             button->click();
             return true;
         }
-        if (!wantsEnter(w) && dialogKey(this, key->key()))
+        // A control that takes Enter itself keeps it (tp::takesEnter).
+        if (!tp::takesEnter(w) && dialogKey(this, key->key()))
             return true;
         // Then the control's key press: Enter walks on where the form asked for it.
         if (w->property("tp_enterKeyNext").toBool())

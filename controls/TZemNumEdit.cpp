@@ -2,6 +2,7 @@
 #include "DisableFocus.h"
 
 #include "ControlBeep.h"
+#include "EnterKey.h"
 #include "NumberFormat.h"
 
 #include <QKeyEvent>
@@ -26,6 +27,7 @@ bool isDigit(QChar c)
 
 TZemNumEdit::TZemNumEdit(QWidget* parent) : QLineEdit(parent)
 {
+    tp::setTakesEnter(this); // Enter completes the number
     QLineEdit::setText(QStringLiteral("0"));
     m_lastText = text();
     m_focusPolicy = focusPolicy();

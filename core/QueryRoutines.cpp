@@ -105,8 +105,20 @@ void ImageToVariant(const QImage& picture, QVariant& V)
 
 tp::Shop tp::currentShop()
 {
-    tp::Settings settings;
-    if (SysSet)
-        settings = *SysSet;
-    return tp::Shop{connection(), settings, CurOperId};
+    return tp::Shop{connection(), currentSettings(), CurOperId};
+}
+
+tp::Settings tp::currentSettings()
+{
+    return SysSet ? tp::Settings(*SysSet) : tp::Settings();
+}
+
+tp::Operator tp::currentOperator()
+{
+    return tp::Operator{CurOperId, CurOperName, RightsList};
+}
+
+TSysSetCls* tp::settingsStore()
+{
+    return SysSet;
 }

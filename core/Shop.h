@@ -5,6 +5,9 @@
 #include "Settings.h"
 
 #include <QString>
+#include <QStringList>
+
+class TSysSetCls;
 
 namespace tp
 {
@@ -37,5 +40,27 @@ template <typename F> void inTransaction(Connection& db, F&& work)
 // The main program's shop: the data module's connection (opened when closed), the
 // settings object's current values and the logged-in operator.
 Shop currentShop();
+
+// The windows read the settings, the operator and the rights only through these (and
+// currentShop()); the process-wide objects behind them belong to the start-up.
+
+// The settings object's current values; the defaults of Settings before the start-up has
+// made it. Needs no connection.
+Settings currentSettings();
+
+// The operator who logged in last; all empty before a login.
+struct Operator {
+    QString id;
+    QString name;
+    QStringList rights; // right ids, one per entry
+
+    // True when the operator holds this right.
+    bool holds(int rightId) const { return rights.contains(QString::number(rightId)); }
+};
+Operator currentOperator();
+
+// The settings object the settings windows change, save and reread; nullptr before the
+// start-up has made it.
+TSysSetCls* settingsStore();
 
 } // namespace tp

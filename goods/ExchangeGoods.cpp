@@ -96,7 +96,7 @@ Outcome deleteExchangeGoods(Shop& shop, const QString& goodsId)
     return r;
 }
 
-GoodsStatement exchangeGoodsQuery(const QString& filter)
+Statement exchangeGoodsQuery(const QString& filter)
 {
     const QString like = containsPattern(filter);
     return {QStringLiteral("select * from changegoodsinfo where goodsid like :gid or goodsname like :gn or "

@@ -29,6 +29,6 @@ QString exchangeGoodsDeleteRefusal(Shop& shop, const QString& goodsId);
 Outcome deleteExchangeGoods(Shop& shop, const QString& goodsId);
 
 // Exchange goods whose id, name or short code contains the text, by id.
-GoodsStatement exchangeGoodsQuery(const QString& filter);
+Statement exchangeGoodsQuery(const QString& filter);
 
 } // namespace tp::goods

@@ -195,7 +195,7 @@ Recordset goodsForEdit(Shop& shop, const QString& goodsId)
         {goodsId});
 }
 
-int countRows(Shop& shop, const GoodsStatement& query)
+int countRows(Shop& shop, const Statement& query)
 {
     return shop.db.scalar(QStringLiteral("select count(*) from (%1)").arg(query.sql), query.params).toInt();
 }
@@ -212,7 +212,7 @@ namespace
 {
 // The condition on T1.gcid of a category pattern: every category, a subtree or one category
 // compared by value; a pattern of another shape is matched as LIKE matches it.
-GoodsStatement patternCondition(const QString& pattern)
+Statement patternCondition(const QString& pattern)
 {
     if (pattern == QLatin1String("%"))
         return {QStringLiteral("T1.gcid is not null"), {}};
@@ -241,13 +241,13 @@ const char* const kListSelect =
     "select T1.*,T2.category as category from goodsinfo T1 join goodscategory T2 on T2.categoryid=T1.gcid ";
 }
 
-GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, GoodsState state)
+Statement goodsListQuery(const QString& findText, const QString& pattern, GoodsState state)
 {
     QString sql =
         QLatin1String(kListSelect) +
         QStringLiteral("where (T1.goodsid like :gid or T1.goodsname like :gn or T1.gjianma like :jm or "
                        "T1.barcode like :bc) and ");
-    const GoodsStatement category = patternCondition(pattern);
+    const Statement category = patternCondition(pattern);
     sql += category.sql;
     const QString like = containsPattern(findText);
     QVariantList params = QVariantList{like, like, like, like} + category.params;
@@ -258,7 +258,7 @@ GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, G
     return {sql, params};
 }
 
-int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goodsId)
+int goodsRowInList(Shop& shop, const Statement& query, const QString& goodsId)
 {
     QVariantList params = query.params;
     params << goodsId;
@@ -270,9 +270,9 @@ int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goods
         .toInt();
 }
 
-GoodsStatement categoryGoodsQuery(const QString& pattern)
+Statement categoryGoodsQuery(const QString& pattern)
 {
-    const GoodsStatement category = patternCondition(pattern);
+    const Statement category = patternCondition(pattern);
     return {QLatin1String(kListSelect) + QStringLiteral("where ") + category.sql, category.params};
 }
 

@@ -69,7 +69,7 @@ Outcome deleteGoods(Shop& shop, const QString& goodsId);
 // The goods item with its category name `category` (no row when it or its category is gone).
 Recordset goodsForEdit(Shop& shop, const QString& goodsId);
 // The number of rows a list query answers.
-int countRows(Shop& shop, const GoodsStatement& query);
+int countRows(Shop& shop, const Statement& query);
 
 // State filter of the goods list: 正常, 停用, 所有.
 enum class GoodsState { Active = 0, Stopped = 1, All = 2 };
@@ -83,11 +83,11 @@ QString categoryPattern(const QString& categoryId, bool hasChildren);
 // The goods list: goods of an existing category matching the pattern whose id, name,
 // short code or barcode contains the text, in the state filter, each row with its
 // category name `category`. No ORDER BY: the list's model orders it (key goodsid).
-GoodsStatement goodsListQuery(const QString& findText, const QString& pattern, GoodsState state);
+Statement goodsListQuery(const QString& findText, const QString& pattern, GoodsState state);
 // The place of a goods item in a list query ordered by goods id (-1 when it is not in it).
-int goodsRowInList(Shop& shop, const GoodsStatement& query, const QString& goodsId);
+int goodsRowInList(Shop& shop, const Statement& query, const QString& goodsId);
 // The list of a category clicked in the tree: every goods item of the pattern, any state.
-GoodsStatement categoryGoodsQuery(const QString& pattern);
+Statement categoryGoodsQuery(const QString& pattern);
 
 // The tree's commands on the goods filed directly under one category.
 enum class CategoryFlag { Special, NotSpecial, Stopped, NotStopped };

@@ -35,7 +35,7 @@ Filter categoryFilter(const QString& categoryId, bool withSubcategories, const G
             c.params + QVariantList{false}};
 }
 
-GoodsStatement pageQuery(const Filter& f, int limit)
+Statement pageQuery(const Filter& f, int limit)
 {
     return {QStringLiteral("select T1.* from goodsinfo T1 where ") + f.where +
                 QStringLiteral(" order by T1.goodsid limit :lim"),
@@ -76,7 +76,7 @@ using PageSource = std::function<Page(int want)>;
 PageSource filterPages(tp::Connection& db, const Filter& filter)
 {
     return [&db, filter](int want) {
-        const GoodsStatement page = pageQuery(filter, want);
+        const Statement page = pageQuery(filter, want);
         Page p;
         p.rows = tp::openQuery(db, page.sql, page.params);
         p.total = p.rows.rowCount() < want ? p.rows.rowCount() : countMatches(db, filter);
@@ -96,7 +96,7 @@ PageSource textPages(tp::Connection& db, const QString& text, const GoodsSearchO
 
 // The first rows of the matches, led by the exact matches when there is such a query; only
 // the rows shown are read, and the stock only of them.
-GoodsSearchResult runSearch(tp::Connection& db, const PageSource& pages, const GoodsStatement* exact,
+GoodsSearchResult runSearch(tp::Connection& db, const PageSource& pages, const Statement* exact,
                             const GoodsSearchOptions& options)
 {
     GoodsSearchResult result;
@@ -135,7 +135,7 @@ GoodsSearchResult runSearch(tp::Connection& db, const PageSource& pages, const G
 
 } // namespace
 
-GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options)
+Statement textMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // What answers when the goods index cannot (a wildcard in the text, not built yet).
     const QString pattern = containsPattern(text);
@@ -143,7 +143,7 @@ GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& opt
             {pattern, pattern, pattern, pattern, pattern, qMax(1, options.limit)}};
 }
 
-GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
+Statement exactMatchQuery(const QString& text, const GoodsSearchOptions& options)
 {
     // Each term reads through an index: the key, the barcode, the short code and the name.
     return {QStringLiteral("select T1.* from goodsinfo T1 where (T1.goodsid=:gid or T1.barcode=:bc or "
@@ -152,13 +152,12 @@ GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& op
             {text, text, text, text, false, qMax(1, options.limit)}};
 }
 
-GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories,
-                             const GoodsSearchOptions& options)
+Statement categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options)
 {
     return pageQuery(categoryFilter(categoryId, withSubcategories, options), qMax(1, options.limit));
 }
 
-GoodsStatement stockQuery(const QStringList& goodsIds)
+Statement stockQuery(const QStringList& goodsIds)
 {
     QStringList markers;
     QVariantList params;
@@ -182,7 +181,7 @@ QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsId
     QHash<QString, double> out;
     constexpr int chunk = 400; // well below the limit of markers in one statement
     for (int from = 0; from < goodsIds.size(); from += chunk) {
-        const GoodsStatement q = stockQuery(goodsIds.mid(from, chunk));
+        const Statement q = stockQuery(goodsIds.mid(from, chunk));
         const tp::Recordset rs = tp::openQuery(db, q.sql, q.params);
         for (rs.first(); !rs.eof(); rs.next()) {
             const QString id = given.value(tp::nocaseKey(rs.str(QStringLiteral("goodsid"))));
@@ -198,7 +197,7 @@ GoodsSearchResult searchGoodsByText(tp::Connection& db, const QString& text,
 {
     if (text.isEmpty())
         return runSearch(db, textPages(db, text, options), nullptr, options);
-    const GoodsStatement exact = exactMatchQuery(text, options);
+    const Statement exact = exactMatchQuery(text, options);
     return runSearch(db, textPages(db, text, options), &exact, options);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Recordset.h"
+#include "Statement.h"
 
 #include <QHash>
 #include <QString>
@@ -30,12 +31,6 @@ struct GoodsSearchResult {
     bool truncated() const { return total > rows.rowCount(); }
 };
 
-// A statement with its values, one per marker.
-struct GoodsStatement {
-    QString sql;
-    QVariantList params;
-};
-
 // Goods that are not stopped whose id, name, short code, barcode or spec contains the text
 // (compared as LIKE does: "%" and "_" in the text are wildcards, letters without regard to case).
 GoodsSearchResult searchGoodsByText(tp::Connection& db, const QString& text,
@@ -51,10 +46,9 @@ GoodsSearchResult searchGoodsByCategory(tp::Connection& db, const QString& categ
 QHash<QString, double> goodsStock(tp::Connection& db, const QStringList& goodsIds);
 
 // The statements behind the searches (the query plans are checked against them).
-GoodsStatement textMatchQuery(const QString& text, const GoodsSearchOptions& options);
-GoodsStatement exactMatchQuery(const QString& text, const GoodsSearchOptions& options);
-GoodsStatement categoryQuery(const QString& categoryId, bool withSubcategories,
-                             const GoodsSearchOptions& options);
-GoodsStatement stockQuery(const QStringList& goodsIds);
+Statement textMatchQuery(const QString& text, const GoodsSearchOptions& options);
+Statement exactMatchQuery(const QString& text, const GoodsSearchOptions& options);
+Statement categoryQuery(const QString& categoryId, bool withSubcategories, const GoodsSearchOptions& options);
+Statement stockQuery(const QStringList& goodsIds);
 
 } // namespace tp::goods

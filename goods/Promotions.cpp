@@ -39,7 +39,7 @@ void deletePromotion(Shop& shop, qint64 id)
     shop.db.exec(QStringLiteral("delete from goodsactionlog where id=:gid"), {id});
 }
 
-GoodsStatement promotionListQuery(const QString& filter, bool expired, const QDate& today)
+Statement promotionListQuery(const QString& filter, bool expired, const QDate& today)
 {
     const QString like = containsPattern(filter);
     const QString sql =

@@ -27,7 +27,7 @@ void deletePromotion(Shop& shop, qint64 id);
 
 // Promotions of existing goods whose goods id, name, barcode or short code contains the
 // text: not expired (ending today or later) or expired (ending before today), by end date.
-GoodsStatement promotionListQuery(const QString& filter, bool expired, const QDate& today);
+Statement promotionListQuery(const QString& filter, bool expired, const QDate& today);
 
 // One promotion with its goods' name, barcode and spec (null when it or its goods is gone).
 Recordset promotionById(Shop& shop, qint64 id);

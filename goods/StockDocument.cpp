@@ -18,6 +18,13 @@ namespace tp::goods
 namespace
 {
 
+// The document window's fields a refusal sends the operator back to.
+const QString kSupplierField = QStringLiteral("btnSupplier");
+const QString kNumberField = QStringLiteral("edtNO");
+const QString kGoodsField = QStringLiteral("edtGoodsID");
+const QString kQuantityField = QStringLiteral("cneNum");
+const QString kPriceField = QStringLiteral("atceInprice");
+
 // A quantity, price or amount is kept when it is admissible (tp::isAdmissibleNumber), as every
 // number the program stores.
 QString quantityProblem(double quantity)
@@ -102,28 +109,23 @@ StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QStr
     StockLineResult r;
     const QString id = goodsId.trimmed();
     if (id.isEmpty()) {
-        r.message = UserMessage::error(QStringLiteral("请选择商品！"));
-        r.focus = StockField::Goods;
+        r.outcome = Outcome::refuse(QStringLiteral("请选择商品！"), kGoodsField);
         return r;
     }
     if (db.query(QStringLiteral("select goodsid from goodsinfo where goodsid=:gid"), {id}).rowCount() == 0) {
-        r.message = UserMessage::error(QStringLiteral("对不起，商品编号不存在！"));
-        r.focus = StockField::Goods;
+        r.outcome = Outcome::refuse(QStringLiteral("对不起，商品编号不存在！"), kGoodsField);
         return r;
     }
     if (const QString q = quantityProblem(quantity); !q.isEmpty()) {
-        r.message = UserMessage::error(q);
-        r.focus = StockField::Quantity;
+        r.outcome = Outcome::refuse(q, kQuantityField);
         return r;
     }
     if (const QString p = priceProblem(price); !p.isEmpty()) {
-        r.message = UserMessage::error(p);
-        r.focus = StockField::Price;
+        r.outcome = Outcome::refuse(p, kPriceField);
         return r;
     }
     if (const QString a = amountProblem(price, quantity); !a.isEmpty()) {
-        r.message = UserMessage::error(a);
-        r.focus = StockField::Quantity;
+        r.outcome = Outcome::refuse(a, kQuantityField);
         return r;
     }
     const QString key = nocaseKey(id);
@@ -133,13 +135,11 @@ StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QStr
             continue;
         const double grown = roundDecimal(l.incount + quantity, 6);
         if (!isAdmissibleNumber(grown) || !amountProblem(l.inprice, grown).isEmpty()) {
-            r.message = UserMessage::error(QStringLiteral("数量太大！"));
-            r.focus = StockField::Quantity;
+            r.outcome = Outcome::refuse(QStringLiteral("数量太大！"), kQuantityField);
             return r;
         }
         l.incount = grown;
         l.totalmoney = roundMoney(l.incount * l.inprice);
-        r.added = true;
         r.merged = true;
         r.row = i;
         return r;
@@ -153,7 +153,6 @@ StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QStr
     l.incount = quantity;
     l.totalmoney = roundMoney(l.inprice * l.incount);
     lines.append(l);
-    r.added = true;
     r.row = int(lines.size()) - 1;
     return r;
 }
@@ -161,28 +160,27 @@ StockLineResult addStockLine(Connection& db, QList<StockLine>& lines, const QStr
 StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
 {
     StockSaveResult r;
-    auto refuse = [&r](const QString& text, StockField focus) {
-        r.message = UserMessage::error(text);
-        r.focus = focus;
+    auto refuse = [&r](const QString& text, const QString& focus) {
+        r.outcome = Outcome::refuse(text, focus);
         return r;
     };
     const QString supplierName = doc.supplierName.trimmed();
     if (supplierName.isEmpty())
-        return refuse(QStringLiteral("请选择供应商！"), StockField::Supplier);
+        return refuse(QStringLiteral("请选择供应商！"), kSupplierField);
     QString supplierId = doc.supplierId;
     if (supplierId.isEmpty())
         supplierId = supplierIdByName(shop.db, supplierName);
     if (supplierId.isEmpty())
         return refuse(QStringLiteral("没有名为【%1】的供应商，请选择供应商！").arg(supplierName),
-                      StockField::Supplier);
+                      kSupplierField);
     if (doc.lines.isEmpty())
-        return refuse(QStringLiteral("没有要保存的业务数据！"), StockField::None);
+        return refuse(QStringLiteral("没有要保存的业务数据！"), QString());
     const QString code = doc.number.trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("请填写单据编号！"), StockField::Number);
+        return refuse(QStringLiteral("请填写单据编号！"), kNumberField);
     for (const StockLine& l : doc.lines) {
         if (!quantityProblem(l.incount).isEmpty() || !priceProblem(l.inprice).isEmpty())
-            return refuse(QStringLiteral("【%1】的数量或进价不正确！").arg(l.goodsname), StockField::None);
+            return refuse(QStringLiteral("【%1】的数量或进价不正确！").arg(l.goodsname), QString());
     }
 
     const int sign = stockSign(doc.mode);
@@ -192,7 +190,7 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
     tp::inTransaction(shop.db, [&] {
         if (shop.db.query(QStringLiteral("select transcode from transinfo where transcode=:tc"), {code})
                 .rowCount() > 0) {
-            refuse(QStringLiteral("单据编号已存在，请更换！"), StockField::Number);
+            refuse(QStringLiteral("单据编号已存在，请更换！"), kNumberField);
             return;
         }
         if (doc.mode == StockMode::Return) {
@@ -214,8 +212,8 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
                 if (rs.rowCount() == 0 ||
                     roundDecimal(rs.num(QStringLiteral("sumnum")) - need.value(nocaseKey(l->goodsid)), 6) <
                         0) {
-                    r.message = UserMessage::error(QStringLiteral("【") + l->goodsname +
-                                                   QStringLiteral("】库存不足，停止退货！"));
+                    r.outcome = Outcome::refuse(QStringLiteral("【") + l->goodsname +
+                                                QStringLiteral("】库存不足，停止退货！"));
                     return;
                 }
             }
@@ -236,7 +234,6 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
                          {code, l.goodsid, roundMoney(l.inprice), 0.0, 1.0, roundMoney(l.inprice),
                           sign * l.incount, roundMoney(-sign * l.totalmoney)});
         }
-        r.saved = true;
         r.transcode = code;
         r.supplierId = supplierId;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Recordset.h"
 #include "Shop.h"
 #include "UserMessage.h"
@@ -37,20 +38,16 @@ double stockTotal(const QList<StockLine>& lines);
 // a running number of at least four digits.
 QString nextStockDocNo(Connection& db, StockMode mode, const QDate& date);
 
-// Which input a refusal sends the operator back to.
-enum class StockField { None, Supplier, Number, Goods, Quantity, Price };
-
 // Goods entry in the document: stock goods that are not stopped, whose id, barcode, name or
 // short code contains the text (`exactId`: whose id is the text). At most two rows (goodsid,
 // goodsname, unit, spec, inprice), so a caller tells none, one and several apart.
 tp::Recordset findStockGoods(Connection& db, const QString& text, bool exactId);
 
+// A refusal focuses the goods (edtGoodsID), quantity (cneNum) or price (atceInprice) field.
 struct StockLineResult {
-    bool added = false;
+    Outcome outcome;
     int row = -1;        // the line added or grown
     bool merged = false; // an existing line of the same goods grew
-    UserMessage message;
-    StockField focus = StockField::None;
 };
 
 // "添加": checks the entry and appends it as a line, or adds its quantity to the line of the
@@ -70,12 +67,11 @@ struct StockDocument {
     QList<StockLine> lines;
 };
 
+// A refusal focuses the supplier (btnSupplier) or number (edtNO) field, or none.
 struct StockSaveResult {
-    bool saved = false;
+    Outcome outcome;
     QString transcode;
     QString supplierId; // the party written
-    UserMessage message;
-    StockField focus = StockField::None;
 };
 
 // Checks and writes a document in one transaction: the header, then per line the goods'

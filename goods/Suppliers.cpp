@@ -85,20 +85,15 @@ SupplierRecord loadSupplier(Connection& db, const QString& supplierId, bool* fou
     return r;
 }
 
-SupplierWriteResult saveSupplier(Shop& shop, const SupplierRecord& record, const QString& editId)
+Outcome saveSupplier(Shop& shop, const SupplierRecord& record, const QString& editId)
 {
+    const QString idField = QStringLiteral("Edit1");
     const SupplierRecord r = record.trimmed();
-    SupplierWriteResult result;
-    if (editId.isEmpty() && r.supplierId.isEmpty()) {
-        result.message = UserMessage::error(QStringLiteral("请填写客户编号！"));
-        result.focus = SupplierField::Id;
-        return result;
-    }
-    if (r.name.isEmpty()) {
-        result.message = UserMessage::error(QStringLiteral("请填写客户名称！"));
-        result.focus = SupplierField::Name;
-        return result;
-    }
+    if (editId.isEmpty() && r.supplierId.isEmpty())
+        return Outcome::refuse(QStringLiteral("请填写客户编号！"), idField);
+    if (r.name.isEmpty())
+        return Outcome::refuse(QStringLiteral("请填写客户名称！"), QStringLiteral("Edit2"));
+    Outcome result;
     const QVariantList values{r.name,     r.jianma,   r.linker,  r.tel,    r.mobile, r.fax,
                               r.address,  r.postcode, r.area,    r.indate, r.email,  r.homepage,
                               r.bankname, r.bankcode, r.taxcode, r.remark};
@@ -110,16 +105,14 @@ SupplierWriteResult saveSupplier(Shop& shop, const SupplierRecord& record, const
                                "email=:em,homepage=:hp,bankname=:bn,bankcode=:bc,taxcode=:tc,remark=:rm "
                                "where Supplierid=:cid"),
                 values + QVariantList{editId});
-            result.done = true;
             return;
         }
         if (shop.db
                 .query(QStringLiteral("select Supplierid from Supplierinfo where Supplierid=:cid"),
                        {r.supplierId})
                 .rowCount() > 0) {
-            result.message =
-                UserMessage::error(QStringLiteral("供应商编号【%1】已存在，请更换！").arg(r.supplierId));
-            result.focus = SupplierField::Id;
+            result = Outcome::refuse(QStringLiteral("供应商编号【%1】已存在，请更换！").arg(r.supplierId),
+                                     idField);
             return;
         }
         shop.db.exec(
@@ -127,7 +120,6 @@ SupplierWriteResult saveSupplier(Shop& shop, const SupplierRecord& record, const
                            ":are,:idt,:em,:hp,:bn,:bc,:tc,:rm)")
                 .arg(kColumns),
             QVariantList{r.supplierId} + values);
-        result.done = true;
     });
     return result;
 }
@@ -142,16 +134,16 @@ bool supplierInUse(Connection& db, const QString& supplierId)
                .rowCount() > 0;
 }
 
-SupplierWriteResult deleteSupplier(Shop& shop, const QString& supplierId, const QString& name)
+Outcome deleteSupplier(Shop& shop, const QString& supplierId, const QString& name)
 {
-    SupplierWriteResult result;
+    Outcome result;
     tp::inTransaction(shop.db, [&] {
         if (supplierInUse(shop.db, supplierId)) {
-            result.message = {QStringLiteral("供应商【%1】已被使用，不能删除。").arg(name), MsgIcon::Warning};
+            result = Outcome::refuse(QStringLiteral("供应商【%1】已被使用，不能删除。").arg(name), QString(),
+                                     MsgIcon::Warning);
             return;
         }
         shop.db.exec(QStringLiteral("delete from Supplierinfo where Supplierid=:gid"), {supplierId});
-        result.done = true;
     });
     return result;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Recordset.h"
 #include "Shop.h"
-#include "UserMessage.h"
 
 #include <QString>
 
@@ -33,15 +33,6 @@ struct SupplierRecord {
     SupplierRecord trimmed() const;
 };
 
-enum class SupplierField { None, Id, Name };
-
-// The answer to a save or a delete: done, or refused with a message and the input to fix.
-struct SupplierWriteResult {
-    bool done = false;
-    UserMessage message;
-    SupplierField focus = SupplierField::None;
-};
-
 // Every supplier, by id.
 tp::Recordset listSuppliers(Connection& db);
 
@@ -55,14 +46,14 @@ SupplierRecord loadSupplier(Connection& db, const QString& supplierId, bool* fou
 
 // Adds a supplier (the record's id must be new) or, with a non-empty `editId`, rewrites the
 // supplier of that id (its id stays). Texts are trimmed. Refusals: an empty id or name, and an
-// added id that is already held.
-SupplierWriteResult saveSupplier(Shop& shop, const SupplierRecord& record, const QString& editId = QString());
+// added id that is already held; they focus the editor's id (Edit1) or name (Edit2) field.
+Outcome saveSupplier(Shop& shop, const SupplierRecord& record, const QString& editId = QString());
 
 // True when a document or a hung bill names the supplier as its party.
 bool supplierInUse(Connection& db, const QString& supplierId);
 
 // Deletes a supplier that no document or hung bill names; `name` is for the refusal.
-SupplierWriteResult deleteSupplier(Shop& shop, const QString& supplierId, const QString& name);
+Outcome deleteSupplier(Shop& shop, const QString& supplierId, const QString& name);
 
 // The id of the one supplier named exactly `name`; empty when none or several have it.
 QString supplierIdByName(Connection& db, const QString& name);

@@ -30,9 +30,9 @@ QString memberListBase()
         "from memberinfo T1,memtypeinfo T2,memlevel T3 where T1.mcid=T2.mtypeid and T1.mlid=T3.levelid");
 }
 
-MemberStatement memberListQuery(const QString& filter, bool exact)
+Statement memberListQuery(const QString& filter, bool exact)
 {
-    MemberStatement q;
+    Statement q;
     if (exact) {
         q.sql =
             memberListBase() +
@@ -54,12 +54,12 @@ MemberStatement memberListQuery(const QString& filter, bool exact)
     return q;
 }
 
-MemberStatement memberStateQuery(const QString& state)
+Statement memberStateQuery(const QString& state)
 {
     return {memberListBase() + QStringLiteral(" and T1.state=:st"), {state}};
 }
 
-MemberStatement memberSalesQuery(bool withSales, const QDate& from, const QDate& to)
+Statement memberSalesQuery(bool withSales, const QDate& from, const QDate& to)
 {
     // A day filter on a time text: "YYYY-MM-DD" <= transdate < "YYYY-MM-DD" of the last day
     // followed by the highest character, which is what comparing the first ten characters
@@ -72,7 +72,7 @@ MemberStatement memberSalesQuery(bool withSales, const QDate& from, const QDate&
     return {sql, {dayText(from), dayText(to) + QStringLiteral("\U0010FFFF")}};
 }
 
-Recordset loadAllMembers(const Shop& shop, const MemberStatement& q)
+Recordset loadAllMembers(const Shop& shop, const Statement& q)
 {
     return shop.db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);
 }

@@ -13,16 +13,16 @@ namespace tp::members
 QString memberListBase();
 // Members whose id, name, short code, document number, telephone, mobile or e-mail contains
 // the filter (exact: equals it), without an ORDER BY.
-MemberStatement memberListQuery(const QString& filter, bool exact);
+Statement memberListQuery(const QString& filter, bool exact);
 // Members in one state.
-MemberStatement memberStateQuery(const QString& state);
+Statement memberStateQuery(const QString& state);
 // Members with at least one sale or sale return on a day from `from` to `to` (withSales),
 // or without any (purchases never count). The test per member reads the party index of the
 // documents.
-MemberStatement memberSalesQuery(bool withSales, const QDate& from, const QDate& to);
+Statement memberSalesQuery(bool withSales, const QDate& from, const QDate& to);
 
 // Every match, by member id (print and export).
-Recordset loadAllMembers(const Shop& shop, const MemberStatement& q);
+Recordset loadAllMembers(const Shop& shop, const Statement& q);
 
 // The member marked as the walk-in member (isdef), which the list never traces.
 bool isWalkInMember(const Shop& shop, const QString& memid);

@@ -39,7 +39,7 @@ tp::Recordset memberRows(tp::Connection& db, const QStringList& ids)
 
 } // namespace
 
-MemberStatement memberMatchQuery(const QString& text, int limit)
+Statement memberMatchQuery(const QString& text, int limit)
 {
     QVariantList params;
     for (int i = 0; i < memberMatchColumnCount(MemberColumns::Picker); ++i)
@@ -48,7 +48,7 @@ MemberStatement memberMatchQuery(const QString& text, int limit)
             params + QVariantList{qMax(1, limit)}};
 }
 
-MemberStatement memberExactQuery(const QString& text, int limit)
+Statement memberExactQuery(const QString& text, int limit)
 {
     // Each term reads through an index: the key, the mobile number, the short code and the name.
     return {kSelect + QStringLiteral("(T1.memid=:memid or T1.mobile=:mb or T1.jianma=:jm collate nocase or "
@@ -63,7 +63,7 @@ MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int li
 
     tp::Recordset leading;
     if (!text.isEmpty()) {
-        const MemberStatement exact = memberExactQuery(text, limit);
+        const Statement exact = memberExactQuery(text, limit);
         leading = tp::openQuery(db, exact.sql, exact.params);
     }
     // Enough rows that the exact matches read again still leave a full page. The ids and the

@@ -23,16 +23,13 @@ struct MemberSearchResult {
     bool truncated() const { return total > rows.rowCount(); }
 };
 
-// A statement with its values, one per marker.
-using MemberStatement = tp::Statement;
-
 // Members whose id, name, short code, telephone or mobile number contains the text (compared
 // as LIKE does: "%" and "_" in the text are wildcards, letters without regard to case).
 // Every member is listed, also one whose card type or level row is missing.
 MemberSearchResult searchMembers(tp::Connection& db, const QString& text, int limit = kPickerRows);
 
 // The statements behind the search (the query plans are checked against them).
-MemberStatement memberMatchQuery(const QString& text, int limit);
-MemberStatement memberExactQuery(const QString& text, int limit);
+Statement memberMatchQuery(const QString& text, int limit);
+Statement memberExactQuery(const QString& text, int limit);
 
 } // namespace tp::members

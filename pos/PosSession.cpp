@@ -119,7 +119,7 @@ bool PosSession::billFits(CheckoutResult& r) const
     if (tp::isAdmissibleNumber(m_cart.billTotal()))
         return true;
     r.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
-    r.focus = CheckoutResult::GoodsField;
+    r.focus = goodsFieldName();
     return false;
 }
 
@@ -129,7 +129,7 @@ void PosSession::refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r
     r.memberLookedUp = true;
     r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
     r.messages << r.lookup.messages;
-    r.focus = CheckoutResult::MemberField;
+    r.focus = memberFieldName();
 }
 
 bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& memberFieldText,
@@ -147,7 +147,7 @@ bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& mem
         r.messages << mc.lookup.messages;
     }
     if (!mc.ok)
-        r.focus = CheckoutResult::MemberField;
+        r.focus = memberFieldName();
     return mc.ok;
 }
 
@@ -162,7 +162,7 @@ CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberF
     }
     if (m_cart.isEmpty()) {
         r.messages << PosMessage::error(QStringLiteral("没有要结帐的数据！"));
-        r.focus = CheckoutResult::GoodsField;
+        r.focus = goodsFieldName();
         return r;
     }
     if (!isReturn) {

@@ -32,6 +32,16 @@ struct MemberLookupResult {
     bool focusGoodsField() const { return outcome == Found; }
 };
 
+// The cashier page's member and goods fields, by object name: where a refusal puts the focus.
+inline QString memberFieldName()
+{
+    return QStringLiteral("edtFindMem");
+}
+inline QString goodsFieldName()
+{
+    return QStringLiteral("edtFindGoods");
+}
+
 // The outcome of the checkout checks.
 struct CheckoutResult {
     bool openSettlement = false; // all checks passed: open the settlement for `billMoney`
@@ -39,7 +49,7 @@ struct CheckoutResult {
     PosMessages messages;        // every message, lookup messages included, in order
     bool memberLookedUp = false; // `lookup` ran: apply its field text and panel
     MemberLookupResult lookup;
-    enum Focus { NoFocus, MemberField, GoodsField } focus = NoFocus;
+    QString focus;     // object name of the field to focus (memberFieldName(), goodsFieldName()); empty: none
     int stockRow = -1; // the line that failed the stock check
 };
 

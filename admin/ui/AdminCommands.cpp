@@ -8,6 +8,7 @@
 #include "OperatorLogin.h"
 #include "QueryListFrm.h"
 #include "SharedRoutines.h"
+#include "Shop.h"
 #include "TAboutFrm.h"
 #include "TBackDBFrm.h"
 #include "TCleanDBFrm.h"
@@ -83,7 +84,8 @@ QString databasePath()
 
 bool BackupDatabaseDialog(QWidget* owner)
 {
-    TBackDBFrm dialog(0, SysSet ? SysSet->sBackPath : AppPath + QStringLiteral("backup"), owner);
+    const TSysSetCls* store = tp::settingsStore();
+    TBackDBFrm dialog(0, store ? store->sBackPath : AppPath + QStringLiteral("backup"), owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString target = QDir::fromNativeSeparators(dialog.fileName());

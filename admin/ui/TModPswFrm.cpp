@@ -4,6 +4,7 @@
 #include "Operators.h"
 #include "QueryListFrm.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "TZemLabeledEdit.h"
 
 #include <QGridLayout>
@@ -17,7 +18,7 @@ TModPswFrm::TModPswFrm(QWidget* parent) : TBaseFrm(parent)
     operatorEdit = TZemLabeledEdit::create(this, "ZemLabeledEdit1", QStringLiteral("操 作 员："));
     operatorEdit->setDisableFocus(true);
     operatorEdit->setReadOnly(true);
-    operatorEdit->setText(CurOperName);
+    operatorEdit->setText(tp::currentOperator().name);
     oldEdit = TZemLabeledEdit::create(this, "LabeledEdit1", QStringLiteral("原始密码："));
     newEdit = TZemLabeledEdit::create(this, "LabeledEdit2", QStringLiteral("新 密 码："));
     confirmEdit = TZemLabeledEdit::create(this, "LabeledEdit3", QStringLiteral("密码确认："));
@@ -39,8 +40,8 @@ TModPswFrm::TModPswFrm(QWidget* parent) : TBaseFrm(parent)
 
 void TModPswFrm::BitBtn1Click()
 {
-    if (tp::showOutcome(this,
-                        tp::admin::changePassword(tp::dataModuleConnection(), CurOperId, oldEdit->text(),
-                                                  newEdit->text(), confirmEdit->text())))
+    const tp::Shop shop = tp::currentShop();
+    if (tp::showOutcome(this, tp::admin::changePassword(shop.db, shop.operatorId, oldEdit->text(),
+                                                        newEdit->text(), confirmEdit->text())))
         accept();
 }

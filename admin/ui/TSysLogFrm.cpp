@@ -61,7 +61,7 @@ void TSysLogFrm::ToolButton1Click()
     if (rowCount() == 0)
         return;
     try {
-        tp::admin::clearSysLog(tp::currentShop(), CurOperName);
+        tp::admin::clearSysLog(tp::currentShop(), tp::currentOperator().name);
     } catch (const std::exception& e) {
         tp::MsgBox::error(this, QString::fromUtf8(e.what()));
         return;

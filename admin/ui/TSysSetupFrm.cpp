@@ -8,6 +8,7 @@
 #include "Report.h"
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
+#include "Shop.h"
 #include "TATCurrencyEdit.h"
 #include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
@@ -381,7 +382,7 @@ void TSysSetupFrm::FormShow()
     receiptPrinterBox->clear();
     receiptPrinterBox->addItems(printers);
 
-    const tp::Settings s = SysSet ? tp::Settings(*SysSet) : tp::Settings();
+    const tp::Settings s = tp::currentSettings();
     // A box whose state changes runs its rule.
     auto set = [](QCheckBox* box, bool on) {
         if (box->isChecked() != on) {
@@ -489,7 +490,7 @@ void TSysSetupFrm::ComboBox3Change()
 
 tp::Settings TSysSetupFrm::controlValues() const
 {
-    tp::Settings s = SysSet ? tp::Settings(*SysSet) : tp::Settings();
+    tp::Settings s = tp::currentSettings();
     s.bzerosale = zeroStockSaleCheck->isChecked();
     s.bCZMemRebate = storedValueRebateCheck->isChecked();
     s.bReckonYH = checkoutDiscountCheck->isChecked();
@@ -537,9 +538,10 @@ tp::Settings TSysSetupFrm::controlValues() const
 
 void TSysSetupFrm::BitBtn1Click()
 {
-    if (!SysSet)
+    TSysSetCls* store = tp::settingsStore();
+    if (!store)
         return;
-    const tp::Outcome o = tp::admin::saveSettings(*SysSet, controlValues());
+    const tp::Outcome o = tp::admin::saveSettings(*store, controlValues());
     tp::showOutcome(this, o);
     if (o.ok)
         accept();
@@ -565,7 +567,7 @@ void TSysSetupFrm::prepareReport(tp::Report& report) const
     report.setDataset(QStringLiteral("frxDB_POS"), std::make_shared<MemTableDataset>(*m_lines));
     report.setDataset(QStringLiteral("frxDBDataset1"), std::make_shared<MemTableDataset>(*m_payments));
     // The stored texts, not the unsaved edits.
-    const tp::Settings stored = SysSet ? tp::Settings(*SysSet) : tp::Settings();
+    const tp::Settings stored = tp::currentSettings();
     report.setValueHandler([stored](const QString& name, QVariant& value) {
         value = tp::admin::previewValue(stored, name);
         return value.isValid();

@@ -3,6 +3,8 @@
 #include "AppGlobals.h"
 #include "BusinessUi.h"
 #include "Clock.h"
+#include "Shop.h"
+#include "StoredCheck.h"
 #include "TSysSetCls.h"
 
 #include <QCheckBox>
@@ -82,8 +84,8 @@ void TDayRemindFrm::showEvent(QShowEvent* event)
 
 void TDayRemindFrm::FormShow()
 {
-    runAtStartBox->setChecked(SysSet && SysSet->bRunRemind);
     const tp::Shop shop = tp::currentShop();
+    runAtStartBox->setChecked(shop.settings.bRunRemind);
     m_steps = std::make_unique<tp::business::EntrySteps>(
         tp::business::todayEntries(shop.db, tp::Clock::today(), shop.settings.bBirthdayRem));
     if (m_steps->isEmpty()) {
@@ -102,10 +104,20 @@ void TDayRemindFrm::showStep()
 
 void TDayRemindFrm::CheckBox1Click()
 {
-    if (!SysSet)
+    TSysSetCls* store = tp::settingsStore();
+    if (!store)
         return;
-    SysSet->bRunRemind = runAtStartBox->isChecked();
-    SysSet->SaveSettings();
+    // The switch takes effect only once the file holds it.
+    const bool before = store->bRunRemind;
+    tp::storeCheckState(runAtStartBox, before, [store, before](bool on) {
+        store->bRunRemind = on;
+        try {
+            store->SaveSettings();
+        } catch (...) {
+            store->bRunRemind = before;
+            throw;
+        }
+    });
 }
 
 void TDayRemindFrm::BitBtn1Click()

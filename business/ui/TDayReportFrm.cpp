@@ -160,8 +160,8 @@ void TDayReportFrm::ComboBox3Change()
 void TDayReportFrm::run(StatsPeriod period)
 {
     const bool day = period == StatsPeriod::Day;
-    const Statement st = businessStatsQuery(period, day ? dayFrom->date() : monthFrom->date(),
-                                            day ? dayTo->date() : monthTo->date());
+    const tp::Statement st = businessStatsQuery(period, day ? dayFrom->date() : monthFrom->date(),
+                                                day ? dayTo->date() : monthTo->date());
     tp::QueryModel* model = day ? dayModel : monthModel;
     model->setQuery(st.sql, st.params, QStringLiteral("transdate"), {{QStringLiteral("transdate")}});
     (day ? dayGrid : monthGrid)->setSourceModel(model);

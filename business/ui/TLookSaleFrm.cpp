@@ -9,6 +9,7 @@
 #include "InputBox.h"
 #include "MsgBox.h"
 #include "PosReceipt.h"
+#include "QueryListFrm.h"
 #include "QueryModel.h"
 #include "RecordsetModel.h"
 #include "Report.h"
@@ -231,7 +232,7 @@ void TLookSaleFrm::BitBtn1Click()
     for (int i = 0; i < 3; ++i)
         if (kindButtons[i]->isChecked())
             kind = i;
-    const Statement st = billListQuery(
+    const tp::Statement st = billListQuery(
         {m_mode, fromPicker->date(), toPicker->date(), partyEdit->text(), billNoEdit->text(), kind});
     QList<tp::QueryModel::SortKey> order;
     if (m_mode == BillMode::Sale)
@@ -260,7 +261,7 @@ void TLookSaleFrm::loadLines()
 {
     if (billGrid->rowCount() == 0)
         return;
-    const Statement st =
+    const tp::Statement st =
         billLinesQuery(m_mode, billGrid->currentValue(QStringLiteral("transcode")).toString());
     // the line's row id is its key; a gift shows "(赠送)" after its name
     QString sql = st.sql;
@@ -315,13 +316,10 @@ void TLookSaleFrm::DeleteClick()
         return;
     const std::optional<QString> reason =
         tp::InputBox::text(this, QStringLiteral("删除单据"), QStringLiteral("请输入删除原因："));
-    const QString message =
-        deleteBill(tp::currentShop(), billGrid->currentValue(QStringLiteral("transcode")).toString(),
-                   reason.value_or(QString()));
-    if (!message.isEmpty()) {
-        tp::MsgBox::error(this, message);
+    if (!tp::showOutcome(this, deleteBill(tp::currentShop(),
+                                          billGrid->currentValue(QStringLiteral("transcode")).toString(),
+                                          reason.value_or(QString()))))
         return;
-    }
     BitBtn1Click();
 }
 

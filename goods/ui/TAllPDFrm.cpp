@@ -109,7 +109,7 @@ void TAllPDFrm::exportClick()
 
 tp::Report TAllPDFrm::countReport() const
 {
-    return tp::goods::ui::countReport(*table, CurOperId);
+    return tp::goods::ui::countReport(*table, tp::currentOperator().id);
 }
 
 void TAllPDFrm::printClick()

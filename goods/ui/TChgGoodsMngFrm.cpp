@@ -86,7 +86,7 @@ void TChgGoodsMngFrm::showEvent(QShowEvent* event)
 
 void TChgGoodsMngFrm::RefreshList(const QString& filter)
 {
-    const GoodsStatement q = exchangeGoodsQuery(filter);
+    const tp::Statement q = exchangeGoodsQuery(filter);
     model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
 }
 

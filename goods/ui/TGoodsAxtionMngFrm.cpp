@@ -98,7 +98,7 @@ void TGoodsAxtionMngFrm::showEvent(QShowEvent* event)
 
 void TGoodsAxtionMngFrm::RefreshList(const QString& filter)
 {
-    const GoodsStatement q = promotionListQuery(filter, expiredButton->isChecked(), tp::Clock::today());
+    const tp::Statement q = promotionListQuery(filter, expiredButton->isChecked(), tp::Clock::today());
     model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
 }
 

@@ -8,7 +8,6 @@
 #include "QueryListFrm.h"
 #include "SharedRoutines.h"
 #include "TATCurrencyEdit.h"
-#include "TGoodsMngFrm.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
 

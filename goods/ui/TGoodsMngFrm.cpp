@@ -186,7 +186,7 @@ QString TGoodsMngFrm::currentCategoryPattern() const
     return categoryPattern(node->data(0, CategoryIdRole).toString(), node->childCount() > 0);
 }
 
-void TGoodsMngFrm::load(const GoodsStatement& query)
+void TGoodsMngFrm::load(const tp::Statement& query)
 {
     const QString current = !m_keepId.isEmpty()    ? m_keepId
                             : grid->rowCount() > 0 ? grid->currentValue(QStringLiteral("goodsid")).toString()

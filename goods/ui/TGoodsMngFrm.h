@@ -47,7 +47,7 @@ private:
     QString m_keepId; // the row an editor saved, kept current by the next load
     void FormShow();
     void buildTree();
-    void load(const tp::goods::GoodsStatement& query);
+    void load(const tp::Statement& query);
     QString currentCategoryPattern() const;
     void categoryCommand(int tag);
 

@@ -8,6 +8,8 @@
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
+#include "Shop.h"
+#include "StoredCheck.h"
 #include "TSysSetCls.h"
 
 #include <QApplication>
@@ -104,11 +106,11 @@ void TSelGoodsFrm::showEvent(QShowEvent* event)
 void TSelGoodsFrm::FormShow()
 {
     // Settings changed elsewhere take effect without a restart.
-    if (SysSet)
-        SysSet->LoadSettings();
+    if (TSysSetCls* store = tp::settingsStore())
+        store->LoadSettings();
     enterSearchBox->setChecked(tp::IniFile(setupIniPath()).readBool(kSetupSection, kSelGoodsKey, false));
     FillCategoryTree();
-    matchGrid->setColumnVisible(QStringLiteral("sumnum"), !(SysSet && SysSet->SelGoodsLoad));
+    matchGrid->setColumnVisible(QStringLiteral("sumnum"), !tp::currentSettings().SelGoodsLoad);
     SearchText(searchEdit->text().trimmed());
 }
 
@@ -133,7 +135,7 @@ tp::goods::GoodsSearchOptions TSelGoodsFrm::searchOptions() const
 {
     tp::goods::GoodsSearchOptions o;
     o.stockOnly = tp::tagOf(this) == 1;
-    o.withStock = !(SysSet && SysSet->SelGoodsLoad);
+    o.withStock = !tp::currentSettings().SelGoodsLoad;
     return o;
 }
 
@@ -190,7 +192,9 @@ void TSelGoodsFrm::TV1Click()
 
 void TSelGoodsFrm::CheckBox1Click()
 {
-    tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, enterSearchBox->isChecked());
+    tp::storeCheckState(enterSearchBox, !enterSearchBox->isChecked(), [](bool on) {
+        tp::IniFile(setupIniPath()).writeBool(kSetupSection, kSelGoodsKey, on);
+    });
 }
 
 void TSelGoodsFrm::editEnter()

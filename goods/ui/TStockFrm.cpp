@@ -8,6 +8,7 @@
 #include "GoodsUi.h"
 #include "MemTable.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "ReportPreview.h"
 #include "Shop.h"
@@ -318,16 +319,8 @@ void TStockFrm::BitBtn1Click()
     const StockLineResult r =
         addStockLine(tp::currentShop().db, m_lines, goodsEdit->text(), goodsNameEdit->text(),
                      unitEdit->text(), specEdit->text(), priceEdit->value(), quantityEdit->value());
-    if (!r.added) {
-        tp::showMessages(this, {r.message});
-        if (r.focus == StockField::Quantity)
-            quantityEdit->setFocus();
-        else if (r.focus == StockField::Price)
-            priceEdit->setFocus();
-        else
-            goodsEdit->setFocus();
+    if (!tp::showOutcome(this, r.outcome))
         return;
-    }
     refreshLines(r.row);
     clearEntry();
 }
@@ -355,14 +348,8 @@ void TStockFrm::btnSaveClick()
     doc.lines = m_lines;
     tp::Shop shop = tp::currentShop();
     const StockSaveResult r = saveStockDocument(shop, doc);
-    if (!r.saved) {
-        tp::showMessages(this, {r.message});
-        if (r.focus == StockField::Supplier)
-            supplierEdit->setFocus();
-        else if (r.focus == StockField::Number)
-            numberEdit->setFocus();
+    if (!tp::showOutcome(this, r.outcome))
         return;
-    }
     setSupplier(supplierEdit->text().trimmed(), r.supplierId);
     if (tp::MsgBox::question(this, QStringLiteral("数据保存完成,是否打印？")))
         btnPrintClick();
@@ -384,7 +371,7 @@ tp::Report TStockFrm::documentReport() const
         {QStringLiteral("供应商编号"), supplierId()},
         {QStringLiteral("供应商名称"), supplierEdit->text()},
         {QStringLiteral("开单日期"), dateEdit->date().toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("操作员"), CurOperId},
+        {QStringLiteral("操作员"), tp::currentOperator().id},
         {QStringLiteral("大写合计"), MoneyToChineseCapitals(stockTotal(m_lines), QString())},
         {QStringLiteral("备注信息"), remarkEdit->text()},
     };
@@ -425,7 +412,7 @@ void TStockFrm::btnImportClick()
 
 void TStockFrm::btnNewSupplierClick()
 {
-    if (!RightsList.contains(QStringLiteral("314")))
+    if (!tp::currentOperator().holds(314))
         return;
     TSupplierEditFrm dlg(this);
     tp::setTag(&dlg, 0);
@@ -434,7 +421,7 @@ void TStockFrm::btnNewSupplierClick()
 
 void TStockFrm::btnNewGoodsClick()
 {
-    if (!RightsList.contains(QStringLiteral("301")))
+    if (!tp::currentOperator().holds(301))
         return;
     ShowGoodsEdit(this);
 }

@@ -238,7 +238,7 @@ void TStoragePDFrm::exportClick()
 
 tp::Report TStoragePDFrm::countReport() const
 {
-    return tp::goods::ui::countReport(*table, CurOperId);
+    return tp::goods::ui::countReport(*table, tp::currentOperator().id);
 }
 
 void TStoragePDFrm::printClick()

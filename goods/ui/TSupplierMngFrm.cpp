@@ -7,6 +7,7 @@
 #include "GoodsUi.h"
 #include "MsgBox.h"
 #include "Pinyin.h"
+#include "QueryListFrm.h"
 #include "RecordsetModel.h"
 #include "Shop.h"
 #include "Suppliers.h"
@@ -156,11 +157,8 @@ void TSupplierMngFrm::ToolButton3Click()
                               tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
     tp::Shop shop = tp::currentShop();
-    const SupplierWriteResult r = deleteSupplier(shop, id, name);
-    if (!r.done) {
-        tp::showMessages(this, {r.message});
+    if (!tp::showOutcome(this, deleteSupplier(shop, id, name)))
         return;
-    }
     RefreshSupplierList();
 }
 
@@ -315,11 +313,10 @@ void TSupplierEditFrm::BitBtn1Click()
     r.homepage = homepageEdit->text();
     r.email = emailEdit->text();
     tp::Shop shop = tp::currentShop();
-    const SupplierWriteResult result = saveSupplier(shop, r, editMode() ? EditSupplierId : QString());
-    if (!result.done) {
-        tp::showMessages(this, {result.message});
-        pages->setCurrentIndex(0);
-        (result.focus == SupplierField::Name ? nameEdit : idEdit)->setFocus();
+    const tp::Outcome result = saveSupplier(shop, r, editMode() ? EditSupplierId : QString());
+    if (!result) {
+        pages->setCurrentIndex(0); // the id and the name are on the first page
+        tp::showOutcome(this, result);
         return;
     }
     emit saved(r.supplierId.trimmed());

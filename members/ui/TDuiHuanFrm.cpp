@@ -144,7 +144,7 @@ bool TDuiHuanFrm::eventFilter(QObject* watched, QEvent* event)
 void TDuiHuanFrm::RefreshGoods(const QString& filter)
 {
     guarded(this, [&] {
-        const tp::goods::GoodsStatement q = tp::goods::exchangeGoodsQuery(filter);
+        const tp::Statement q = tp::goods::exchangeGoodsQuery(filter);
         goods->setRecordset(tp::currentShop().db.query(q.sql, q.params));
     });
 }

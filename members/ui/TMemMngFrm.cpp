@@ -252,7 +252,7 @@ QString TMemMngFrm::statusText() const
     return statusBar->currentMessage();
 }
 
-void TMemMngFrm::showQuery(const MemberStatement& q)
+void TMemMngFrm::showQuery(const tp::Statement& q)
 {
     m_query = q;
     const int row = memberGrid->currentSourceRow();

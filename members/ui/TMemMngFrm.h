@@ -51,7 +51,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showQuery(const tp::members::MemberStatement& q);
+    void showQuery(const tp::Statement& q);
     QToolButton* addTool(const char* name, const QString& text, int tag);
 
     QLineEdit* findEdit;
@@ -60,6 +60,6 @@ private:
     tp::QueryModel* members;
     QStatusBar* statusBar;
     QWidget* toolBar;
-    tp::members::MemberStatement m_query;
+    tp::Statement m_query;
     bool m_shown = false;
 };

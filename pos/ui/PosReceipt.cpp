@@ -8,7 +8,7 @@
 #include "MsgBox.h"
 #include "QueryRoutines.h"
 #include "Report.h"
-#include "TSysSetCls.h"
+#include "Shop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,8 +139,10 @@ QVariant receiptValue(const ReceiptData& d, double integral, const QString& name
             return QStringLiteral("欠    款");
         return d.changeToCard ? QStringLiteral("充    值") : QStringLiteral("找    零");
     }
-    if (name == QStringLiteral("收银员"))
-        return (SysSet && SysSet->bDisOperName) ? CurOperName : CurOperId;
+    if (name == QStringLiteral("收银员")) {
+        const tp::Operator op = tp::currentOperator();
+        return tp::currentSettings().bDisOperName ? op.name : op.id;
+    }
     if (name == QStringLiteral("支付金额"))
         return twoDecimals(d.received);
     if (name == QStringLiteral("优惠金额"))
@@ -148,9 +150,9 @@ QVariant receiptValue(const ReceiptData& d, double integral, const QString& name
     if (name == QStringLiteral("找零"))
         return twoDecimals(qAbs(d.change));
     if (name == QStringLiteral("标题"))
-        return withLineBreaks(SysSet ? SysSet->sSmallTitle : QString());
+        return withLineBreaks(tp::currentSettings().sSmallTitle);
     if (name == QStringLiteral("脚注"))
-        return withLineBreaks(SysSet ? SysSet->sSmallFooter : QString());
+        return withLineBreaks(tp::currentSettings().sSmallFooter);
     if (name == QStringLiteral("大写金额"))
         return MoneyToChineseCapitals(tp::roundMoney(d.billMoney - d.discount), QString());
     if (name == QStringLiteral("备注信息"))
@@ -186,7 +188,7 @@ bool printReceipt(QWidget* parent, const ReceiptData& data)
         if (receiptSink())
             receiptSink()(report);
         else
-            report.printTo(SysSet ? SysSet->iSmallIdx : 0);
+            report.printTo(tp::currentSettings().iSmallIdx);
         return true;
     } catch (const std::exception& e) {
         // The reason follows, so the cashier knows what to mend: no printer, no template.

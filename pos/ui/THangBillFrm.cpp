@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
+#include "StoredCheck.h"
 #include "TZemLabeledEdit.h"
 
 #include <QCheckBox>
@@ -91,7 +92,9 @@ void THangBillFrm::SearchHungBills(const QString& text)
 
 void THangBillFrm::CheckBox1Click(bool checked)
 {
-    m_ini->writeBool(QStringLiteral("setup"), QStringLiteral("getallhung"), checked);
+    tp::storeCheckState(allOfMemberBox, !checked, [this](bool on) {
+        m_ini->writeBool(QStringLiteral("setup"), QStringLiteral("getallhung"), on);
+    });
 }
 
 void THangBillFrm::BitBtn1Click()

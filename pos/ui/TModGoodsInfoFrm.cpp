@@ -3,8 +3,8 @@
 #include "GoodsEntry.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "TATCurrencyEdit.h"
-#include "TSysSetCls.h"
 #include "TZemNumEdit.h"
 
 #include <QGridLayout>
@@ -135,12 +135,10 @@ bool editLineInDialog(QWidget* parent, tp::pos::SaleCart& cart, int row)
         return false;
     const tp::pos::SaleLine& line = cart.at(row);
     const bool special = tp::pos::IsSpecialPriceGoods(tp::dataModuleConnection(), line.goodsid);
-    const bool modRebate = SysSet ? SysSet->bModRebate : true;
-    const bool modPrice = SysSet ? SysSet->bModSalePrice : true;
-    TModGoodsInfoFrm dlg(
-        LineEditValues::open(line, modRebate, modPrice, special,
-                             tp::pos::PricingRules::fromSettings(tp::currentShop().settings)),
-        parent);
+    const tp::Settings settings = tp::currentShop().settings;
+    TModGoodsInfoFrm dlg(LineEditValues::open(line, settings.bModRebate, settings.bModSalePrice, special,
+                                              tp::pos::PricingRules::fromSettings(settings)),
+                         parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     dlg.values().apply(cart.line(row));
@@ -149,8 +147,8 @@ bool editLineInDialog(QWidget* parent, tp::pos::SaleCart& cart, int row)
 
 bool askAndMarkGift(QWidget* parent, tp::pos::SaleCart& cart, int row)
 {
-    const tp::pos::GiftStep step =
-        tp::pos::giftStep(cart, row, SysSet && SysSet->bUseZSGoods, SysSet && SysSet->bUseZSOper);
+    const tp::Settings settings = tp::currentSettings();
+    const tp::pos::GiftStep step = tp::pos::giftStep(cart, row, settings.bUseZSGoods, settings.bUseZSOper);
     if (step == tp::pos::GiftStep::Nothing)
         return false;
     if (step == tp::pos::GiftStep::Ask && !tp::MsgBox::question(parent, tp::pos::giftQuestion(cart.at(row))))

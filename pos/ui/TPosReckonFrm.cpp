@@ -6,9 +6,8 @@
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
+#include "Shop.h"
 #include "TATCurrencyEdit.h"
-#include "TPosSaleFrame.h"
-#include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
 
 #include <QApplication>
@@ -110,15 +109,15 @@ bool within(const QWidget* w, const QWidget* area)
 
 } // namespace
 
-TPosReckonFrm::TPosReckonFrm(TPosSaleFrame* page, bool isReturn, double billMoney, QWidget* parent)
-    : TBaseFrm(parent), m_page(page)
+TPosReckonFrm::TPosReckonFrm(PosSession& session, MemberCheck memberCheck, bool isReturn, double billMoney,
+                             QWidget* parent)
+    : TBaseFrm(parent), m_session(session), m_memberCheck(std::move(memberCheck))
 {
     setObjectName(QStringLiteral("PosReckonFrm"));
     setWindowTitle(QStringLiteral("结帐(按上、下方向键可选择付款方式)"));
     tp::setTag(this, isReturn ? 1 : 0);
-    m_billNo = page->billNo();
-    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, page->session().member(),
-                                       tp::currentShop().settings);
+    m_billNo = session.billNo();
+    m_rk = std::make_unique<Reckoning>(billMoney, isReturn, session.member(), tp::currentShop().settings);
 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(8);
@@ -279,11 +278,12 @@ void TPosReckonFrm::showEvent(QShowEvent* event)
 
 void TPosReckonFrm::FormShow()
 {
-    printBox->setChecked(SysSet && SysSet->bReckonPrintsm);
-    const bool yh = SysSet && SysSet->bReckonYH;
+    const tp::Settings settings = tp::currentSettings();
+    printBox->setChecked(settings.bReckonPrintsm);
+    const bool yh = settings.bReckonYH;
     discountEdit->setEnabled(yh);
     m_discountLabel->setEnabled(yh);
-    if (yh && SysSet->bDefCursor)
+    if (yh && settings.bDefCursor)
         discountEdit->setFocus();
     else
         amountEdit->setFocus();
@@ -350,12 +350,13 @@ void TPosReckonFrm::BitBtn1Click()
         return;
     // The dialog was opened for the member shown; when the member field names another one
     // now, that member is looked up and the checkout starts again.
-    if (!m_page->ensureMember() || m_page->session().member().memid != m_rk->member().memid) {
+    const std::optional<QString> memberText = m_memberCheck();
+    if (!memberText || m_session.member().memid != m_rk->member().memid) {
         reject();
         return;
     }
-    const SettlementResult res = m_page->session().settle(tp::currentShop(), m_page->memberFieldText(), *m_rk,
-                                                          selectedMode(), remarkEdit->text());
+    const SettlementResult res =
+        m_session.settle(tp::currentShop(), *memberText, *m_rk, selectedMode(), remarkEdit->text());
     showMessages(this, res.messages);
     if (!res.committed) {
         showFigures();

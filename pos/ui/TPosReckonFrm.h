@@ -1,10 +1,12 @@
 #pragma once
 
+#include "PosSession.h"
 #include "Reckoning.h"
 #include "SettlementWriter.h"
 #include "TBaseFrm.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,7 +15,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class TATCurrencyEdit;
-class TPosSaleFrame;
 class TZemLabeledEdit;
 
 namespace tp
@@ -45,16 +46,22 @@ struct SettledBill {
     bool printReceipt = false;
 };
 
-// The settlement of the cashier page's bill: what the customer pays, split over pay modes,
-// a discount, a credit and the change booked onto the card. OK writes the document and
-// closes the dialog; settledBill() then answers what was written, and the page prints the
+// The settlement of the sale's bill: what the customer pays, split over pay modes, a
+// discount, a credit and the change booked onto the card. OK writes the document and
+// closes the dialog; settledBill() then answers what was written, and the opener prints the
 // receipt, opens the drawer and starts the next sale.
 class TPosReckonFrm : public TBaseFrm
 {
     Q_OBJECT
 
 public:
-    TPosReckonFrm(TPosSaleFrame* page, bool isReturn, double billMoney, QWidget* parent = nullptr);
+    // Before the write the dialog asks its opener whether the member it names is still the one
+    // looked up (looking it up again and showing that when not): the text that names the
+    // member, nothing when there is no member to act on.
+    using MemberCheck = std::function<std::optional<QString>()>;
+
+    TPosReckonFrm(tp::pos::PosSession& session, MemberCheck memberCheck, bool isReturn, double billMoney,
+                  QWidget* parent = nullptr);
     ~TPosReckonFrm() override;
 
     // The bill number the dialog was opened for.
@@ -82,7 +89,8 @@ private:
     void CheckBox1Click(bool checked);
     void afterCommit(const tp::pos::SettlementResult& result);
 
-    TPosSaleFrame* m_page = nullptr;
+    tp::pos::PosSession& m_session;
+    MemberCheck m_memberCheck;
     QString m_billNo;
 
     TATCurrencyEdit* billMoneyBox = nullptr;

@@ -8,11 +8,11 @@
 #include "PosReceipt.h"
 #include "QueryRoutines.h"
 #include "SaleLineImport.h"
+#include "Shop.h"
 #include "TATCurrencyEdit.h"
 #include "THangBillFrm.h"
 #include "TModGoodsInfoFrm.h"
 #include "TPosReckonFrm.h"
-#include "TSysSetCls.h"
 #include "TZemLabeledEdit.h"
 
 #include <QApplication>
@@ -562,7 +562,7 @@ void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
     applyPanel(r.lookup);
     if (r.lookup.outcome == MemberLookupResult::Found)
         focusGoodsField(false);
-    if (SysSet && SysSet->bDefMemFocus)
+    if (tp::currentSettings().bDefMemFocus)
         focusMemberField();
     refreshCart();
 }
@@ -594,9 +594,9 @@ void TPosSaleFrame::applyCheckout(const CheckoutResult& r, bool isReturn)
     }
     if (r.stockRow >= 0)
         setCurrentLine(r.stockRow);
-    if (r.focus == CheckoutResult::MemberField)
+    if (r.focus == memberField->objectName())
         focusMemberField();
-    else if (r.focus == CheckoutResult::GoodsField)
+    else if (r.focus == goodsField->objectName())
         focusGoodsField(false);
     if (r.openSettlement)
         OpenSettlement(isReturn);
@@ -611,7 +611,12 @@ void TPosSaleFrame::OpenSettlement(bool isReturn)
 {
     std::optional<SettledBill> settled;
     {
-        TPosReckonFrm dlg(this, isReturn, m_session.cart().billTotal(), this);
+        const auto memberCheck = [this]() -> std::optional<QString> {
+            if (!ensureMember())
+                return std::nullopt;
+            return memberField->text();
+        };
+        TPosReckonFrm dlg(m_session, memberCheck, isReturn, m_session.cart().billTotal(), this);
         dlg.exec();
         settled = dlg.settledBill();
     }
@@ -645,7 +650,7 @@ void TPosSaleFrame::finishSettlement(const SettledBill& bill)
     }
     // The drawer opens whether the receipt printed or not; its failure only shows.
     try {
-        if (SysSet && SysSet->bOpenBoxReckon)
+        if (tp::currentSettings().bOpenBoxReckon)
             OpenCashDrawer();
     } catch (const std::exception& e) {
         tp::MsgBox::error(this, QString::fromUtf8(e.what()));

@@ -2,12 +2,12 @@
 
 #include "PosSession.h"
 #include "TBaseFrame.h"
-#include "TPosReckonFrm.h"
 
 #include <QAbstractTableModel>
 #include <functional>
 #include <optional>
 
+struct SettledBill;
 class QGroupBox;
 class QLabel;
 class QToolBar;

@@ -40,7 +40,7 @@ QStringList column(const tp::Recordset& rs, const char* field)
 
 tp::Recordset listBills(tp::Connection& db, const BillFilter& f)
 {
-    const Statement st = billListQuery(f);
+    const tp::Statement st = billListQuery(f);
     const QString order = billListOrder(f.mode);
     return db.query(order.isEmpty() ? st.sql + QStringLiteral(" order by transcode")
                                     : st.sql + QStringLiteral(" order by ") + order,
@@ -156,7 +156,7 @@ void TestBills::billListUsesTheDateIndex()
 {
     BillShop s;
     for (BillMode mode : {BillMode::Sale, BillMode::Purchase}) {
-        const Statement st =
+        const tp::Statement st =
             billListQuery({mode, QDate(2024, 5, 1), QDate(2024, 5, 31), QString(), QString(), 0});
         const tp::Recordset plan = s.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
         const QString text = column(plan, "detail").join(QStringLiteral(" | "));
@@ -167,13 +167,13 @@ void TestBills::billListUsesTheDateIndex()
 void TestBills::linesOfABill()
 {
     BillShop s;
-    const Statement sale = billLinesQuery(BillMode::Sale, QStringLiteral("xs0001"));
+    const tp::Statement sale = billLinesQuery(BillMode::Sale, QStringLiteral("xs0001"));
     const tp::Recordset rs = s.db().query(sale.sql + QStringLiteral(" order by t1.goodsid"), sale.params);
     QCOMPARE(column(rs, "goodsname"), (QStringList{"可乐", "薯片"}));
     QCOMPARE(column(rs, "num"), (QStringList{"10", "1"}));
     QCOMPARE(column(rs, "isfree"), (QStringList{"0", "1"}));
     QCOMPARE(column(rs, "saleprice"), (QStringList{"10", "5"}));
-    const Statement purchase = billLinesQuery(BillMode::Purchase, QStringLiteral("CT0001"));
+    const tp::Statement purchase = billLinesQuery(BillMode::Purchase, QStringLiteral("CT0001"));
     const tp::Recordset p = s.db().query(purchase.sql, purchase.params);
     QCOMPARE(p.rowCount(), 1);
     QCOMPARE(p.num(QStringLiteral("num")), -10.0);
@@ -212,7 +212,7 @@ void TestBills::deletingASaleTakesItsPointsFromTheMember()
     tp::test::business::addPoints(s.db(), QStringLiteral("1001"), 5, QStringLiteral("XS0001"),
                                   QStringLiteral("消费积分"), QStringLiteral("2024-05-10 09:15:00"));
     s.db().exec(QStringLiteral("update memberinfo set integral=100 where memid='1001'"));
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")), QString());
+    QVERIFY(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")).ok);
 
     QCOMPARE(s.points("1001"), 0.0);
     QCOMPARE(s.points("1002"), 40.0);
@@ -237,7 +237,7 @@ void TestBills::deletingASaleTakesItsPointsFromTheMember()
     QCOMPARE(log.str(QStringLiteral("eventdate")), QStringLiteral("2024-05-14 09:00:00"));
 
     // a document with a settlement loses it too
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0004"), QStringLiteral("录错")), QString());
+    QVERIFY(deleteBill(s.shop, QStringLiteral("XS0004"), QStringLiteral("录错")).ok);
     QCOMPARE(s.count(QStringLiteral("select count(*) from dueinfo")), 0);
 }
 
@@ -247,7 +247,7 @@ void TestBills::deletingAfterACardChangeLowersTheNewCard()
     // a card change moves the member and its documents; the points rows keep the old id
     s.db().exec(QStringLiteral("update memberinfo set memid='1009' where memid='1001'"));
     s.db().exec(QStringLiteral("update transinfo set csid='1009' where csid='1001'"));
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("重复录入")), QString());
+    QVERIFY(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("重复录入")).ok);
     QCOMPARE(s.points("1009"), 0.0);
     QCOMPARE(s.points("1002"), 40.0);
 }
@@ -255,12 +255,12 @@ void TestBills::deletingAfterACardChangeLowersTheNewCard()
 void TestBills::deletingWithoutPointsOrNumberMovesNoPoints()
 {
     BillShop s;
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0002"), QStringLiteral("退错")), QString());
+    QVERIFY(deleteBill(s.shop, QStringLiteral("XS0002"), QStringLiteral("退错")).ok);
     QCOMPARE(s.points("1001"), 95.0);
     QCOMPARE(s.count(QStringLiteral("select count(*) from transinfo where transcode='XS0002'")), 0);
 
     // the opening and exchange rows have no number: an empty number names no bill and touches none
-    QCOMPARE(deleteBill(s.shop, QString(), QStringLiteral("空单")), QStringLiteral("此单据已不存在！"));
+    QCOMPARE(deleteBill(s.shop, QString(), QStringLiteral("空单")).text, QStringLiteral("此单据已不存在！"));
     QCOMPARE(s.points("1001"), 95.0);
     QCOMPARE(s.points("1002"), 40.0);
     QCOMPARE(s.count(QStringLiteral("select count(*) from integralchangelog")), 4);
@@ -269,7 +269,7 @@ void TestBills::deletingWithoutPointsOrNumberMovesNoPoints()
 void TestBills::blankReasonIsRefused()
 {
     BillShop s;
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("  \t")),
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("  \t")).text,
              QStringLiteral("没有填写删除原因，不能删除！"));
     QCOMPARE(s.count(QStringLiteral("select count(*) from transinfo where transcode='XS0001'")), 1);
     QCOMPARE(s.count(QStringLiteral("select count(*) from syslog where eventtype='删除单据'")), 0);
@@ -279,10 +279,10 @@ void TestBills::blankReasonIsRefused()
 void TestBills::deletingABillThatIsGoneIsRefused()
 {
     BillShop s;
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")), QString());
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")),
+    QVERIFY(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")).ok);
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")).text,
              QStringLiteral("此单据已不存在！"));
-    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS9999"), QStringLiteral("客户退单")),
+    QCOMPARE(deleteBill(s.shop, QStringLiteral("XS9999"), QStringLiteral("客户退单")).text,
              QStringLiteral("此单据已不存在！"));
     QCOMPARE(s.count(QStringLiteral("select count(*) from syslog where eventtype='删除单据'")), 1);
     QVERIFY(!s.db().inTransaction());
@@ -293,7 +293,7 @@ void TestBills::failedDeletionChangesNothing()
     BillShop s;
     s.db().execScript(QStringLiteral("create trigger nodelete before delete on integralchangelog "
                                      "begin select raise(abort,'points locked'); end"));
-    const QString message = deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单"));
+    const QString message = deleteBill(s.shop, QStringLiteral("XS0001"), QStringLiteral("客户退单")).text;
     QVERIFY2(message.contains(QStringLiteral("points locked")), qPrintable(message));
     QVERIFY(!s.db().inTransaction());
     QCOMPARE(s.points("1001"), 95.0);

@@ -15,7 +15,7 @@ const QStringList kColumns{"cg",  "ct", "xs", "xt",       "yh",      "ly", "ml",
 // "period:col=value,…" for every row, with the columns that are not zero.
 QStringList summary(tp::Connection& db, StatsPeriod period, const QDate& from, const QDate& to)
 {
-    const Statement st = businessStatsQuery(period, from, to);
+    const tp::Statement st = businessStatsQuery(period, from, to);
     const tp::Recordset rs = db.query(st.sql + QStringLiteral(" order by transdate"), st.params);
     QStringList out;
     for (rs.first(); !rs.eof(); rs.next()) {
@@ -88,7 +88,7 @@ void TestBusinessStats::eachSourceIsFilteredThroughAnIndex()
 {
     tp::test::TestProgramDir dir;
     for (StatsPeriod p : {StatsPeriod::Day, StatsPeriod::Month}) {
-        const Statement st = businessStatsQuery(p, QDate(2024, 5, 1), QDate(2024, 5, 31));
+        const tp::Statement st = businessStatsQuery(p, QDate(2024, 5, 1), QDate(2024, 5, 31));
         const tp::Recordset plan = dir.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
         QStringList lines;
         for (plan.first(); !plan.eof(); plan.next())

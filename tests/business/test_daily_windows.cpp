@@ -60,6 +60,7 @@ class TestDailyWindows : public QObject
 private slots:
     void pageRightsAndMenu();
     void dayRemindStepsAndSavesTheStartupSwitch();
+    void dayRemindSwitchStaysWhenTheSaveFails();
     void reminderListAndEditor();
     void incomeEditorStaysOpenForTheNext();
     void singleSettlementDialog();
@@ -159,6 +160,35 @@ void TestDailyWindows::dayRemindStepsAndSavesTheStartupSwitch()
     QVERIFY(!SysSet->bRunRemind);
     tp::IniFile ini(AppPath + QStringLiteral("setup.ini"));
     QCOMPARE(ini.readString(QStringLiteral("setup"), QStringLiteral("bRunRemind"), QString()),
+             QStringLiteral("0"));
+}
+
+// A switch the file cannot take goes back: box, settings object and file still agree.
+void TestDailyWindows::dayRemindSwitchStaysWhenTheSaveFails()
+{
+    WindowShop s;
+    tp::test::SmallFilesystem fs(256);
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    const QByteArray before = "[setup]\nbRunRemind=1\n";
+    tp::test::writeFileBytes(fs.path() + "setup.ini", before);
+    tp::setAppPath(fs.path());
+    SysSet->reopen();
+    SysSet->LoadSettings();
+    TDayRemindFrm f;
+    f.show();
+    auto* box = findNamed<QCheckBox>(&f, "CheckBox1");
+    QVERIFY(box->isChecked());
+    QVERIFY(fs.setReadOnly(true));
+    box->setChecked(false); // as a click leaves it, before the save
+    QVERIFY_THROWS_EXCEPTION(std::exception, f.CheckBox1Click());
+    QVERIFY(box->isChecked());
+    QVERIFY(SysSet->bRunRemind);
+    QCOMPARE(tp::test::readFileBytes(fs.path() + "setup.ini"), before);
+    QVERIFY(fs.setReadOnly(false));
+    box->click(); // once the file takes it, the switch holds
+    QVERIFY(!box->isChecked() && !SysSet->bRunRemind);
+    QCOMPARE(tp::IniFile(fs.path() + "setup.ini").readString("setup", "bRunRemind", QString()),
              QStringLiteral("0"));
 }
 

@@ -24,7 +24,8 @@ QString cell(const QVariant& v)
 }
 
 // The rows of a statement in the given order, each the listed fields joined by "|".
-QStringList rowsOf(tp::Connection& db, const Statement& st, const QString& order, const QStringList& fields)
+QStringList rowsOf(tp::Connection& db, const tp::Statement& st, const QString& order,
+                   const QStringList& fields)
 {
     const tp::Recordset rs =
         db.query(QStringLiteral("select * from (%1) order by %2").arg(st.sql, order), st.params);
@@ -39,7 +40,7 @@ QStringList rowsOf(tp::Connection& db, const Statement& st, const QString& order
 }
 
 // The footer sums of the listed fields, "field=sum" joined by ",".
-QString sumsOf(tp::Connection& db, const Statement& st, const QStringList& fields)
+QString sumsOf(tp::Connection& db, const tp::Statement& st, const QStringList& fields)
 {
     QStringList terms;
     for (const QString& f : fields)
@@ -53,7 +54,7 @@ QString sumsOf(tp::Connection& db, const Statement& st, const QStringList& field
 }
 
 // Every line of the query plan of a statement.
-QStringList planOf(tp::Connection& db, const Statement& st)
+QStringList planOf(tp::Connection& db, const tp::Statement& st)
 {
     const tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
     QStringList lines;
@@ -63,7 +64,7 @@ QStringList planOf(tp::Connection& db, const Statement& st)
 }
 
 // No table of documents, lines, payments, recharges or exchanges is read whole.
-void verifyIndexed(tp::Connection& db, const Statement& st)
+void verifyIndexed(tp::Connection& db, const tp::Statement& st)
 {
     const QStringList lines = planOf(db, st);
     if (qEnvironmentVariableIsSet("TP_SHOW_PLANS"))
@@ -165,7 +166,7 @@ void TestReports::recharges()
     QFETCH(QDate, to);
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
-    const Statement st = rechargeStatsQuery(from, to, text);
+    const tp::Statement st = rechargeStatsQuery(from, to, text);
     QCOMPARE(
         rowsOf(db(), st, "filltime", {"filltime", "memid", "mname", "fillmoney", "addmoney", "opername"}),
         rows);
@@ -268,7 +269,7 @@ void TestReports::goodsSummary()
     f.operatorId = oper;
     f.categoryId = category;
     f.categoryHasChildren = hasChildren;
-    const Statement st = goodsSaleSummaryQuery(f);
+    const tp::Statement st = goodsSaleSummaryQuery(f);
     QCOMPARE(rowsOf(db(), st, "goodsid", {"goodsid", "category", "cnum", "cmoney", "lr", "reprice"}), rows);
     QCOMPARE(sumsOf(db(), st, {"cnum", "cmoney", "lr"}), sums);
 }
@@ -298,7 +299,7 @@ void TestReports::goodsSummaryEqualsSalesLessReturns()
                     QStringLiteral("select total(cmoney) as m from (%1)").arg(goodsSaleSummaryQuery(f).sql),
                     goodsSaleSummaryQuery(f).params)
                 .num("m");
-        const Statement stats = businessStatsQuery(StatsPeriod::Day, from, to);
+        const tp::Statement stats = businessStatsQuery(StatsPeriod::Day, from, to);
         const double takings =
             db().query(QStringLiteral("select total(xs)-total(xt) as m from (%1)").arg(stats.sql),
                        stats.params)
@@ -356,7 +357,7 @@ void TestReports::goodsDetails()
     QFETCH(QString, sums);
     GoodsReportFilter f = goodsFilter(mode, from, to, kind, party, text);
     f.giftsOnly = gifts;
-    const Statement st = goodsSaleDetailsQuery(f);
+    const tp::Statement st = goodsSaleDetailsQuery(f);
     QCOMPARE(rowsOf(db(), st, "lineid",
                     {"transcode", "transdate", "goodsid", "cnum", "cmoney", "mname", "opername", "isfree"}),
              rows);
@@ -387,7 +388,7 @@ void TestReports::exchanges()
     QFETCH(int, by);
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
-    const Statement st = exchangeQuery(kMay1, kMay31, ExchangeSearch(by), text);
+    const tp::Statement st = exchangeQuery(kMay1, kMay31, ExchangeSearch(by), text);
     QCOMPARE(
         rowsOf(db(), st, "changedate",
                {"changedate", "memid", "mname", "goodsid", "goodsname", "cgnum", "cgintegral", "opername"}),
@@ -562,7 +563,7 @@ void TestReports::everyStatementReadsThroughIndexes()
     p.mode = BillMode::Purchase;
     p.kind = 1;
     GoodsSummary summary(db);
-    for (const Statement& st :
+    for (const tp::Statement& st :
          {rechargeStatsQuery(kMay1, kMay31, "x"), goodsSaleSummaryQuery(f), goodsSaleSummaryQuery(p),
           goodsSaleDetailsQuery(f), goodsSaleDetailsQuery(p),
           exchangeQuery(kMay1, kMay31, ExchangeSearch::Member, "x"), operatorTakingsQuery(kMay1, kMay31),
@@ -570,7 +571,7 @@ void TestReports::everyStatementReadsThroughIndexes()
           payModeDetailQuery(kMay1, kMay31, "PM001"), summary.statement({kMay1, kMay31, "", "", false})})
         verifyIndexed(db, st);
     // a page of the details far down the list is read by the lines' row ids
-    const Statement details = goodsSaleDetailsQuery(f);
+    const tp::Statement details = goodsSaleDetailsQuery(f);
     const QString page = planOf(db, {"select * from (" + details.sql + ") where lineid in (:k1,:k2)",
                                      details.params + QVariantList{1, 2}})
                              .join(QStringLiteral(" | "));

@@ -1,3 +1,4 @@
+#include "EnterKey.h"
 #include "TATCurrencyEdit.h"
 #include "TBaseFrame.h"
 #include "TBaseFrm.h"
@@ -42,6 +43,23 @@ public:
         activateWindow();
         if (!QTest::qWaitForWindowActive(this))
             qWarning("dialog not active");
+    }
+};
+
+// An edit that completes its entry on Enter itself.
+class EnterEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    int enters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Return)
+            return QLineEdit::keyPressEvent(e);
+        ++enters;
+        e->accept();
     }
 };
 
@@ -157,6 +175,26 @@ void TestBaseForm::enterWithADefaultButton()
     QTest::keyClick(f.num, Qt::Key_Return);
     QCOMPARE(f.okClicks, 2);
     QVERIFY(f.money->hasFocus());
+
+    // A control that takes Enter itself gets it once it says so; a memo keeps it for its new line.
+    auto* own = new EnterEdit(&f);
+    f.layout()->addWidget(own);
+    own->show();
+    own->setFocus();
+    QTest::keyClick(own, Qt::Key_Return);
+    QCOMPARE(f.okClicks, 3);
+    QCOMPARE(own->enters, 0);
+    tp::setTakesEnter(own);
+    QTest::keyClick(own, Qt::Key_Return);
+    QCOMPARE(f.okClicks, 3);
+    QCOMPARE(own->enters, 1);
+    auto* memo = new QPlainTextEdit(&f);
+    f.layout()->addWidget(memo);
+    memo->show();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(f.okClicks, 3);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("\n"));
 }
 
 void TestBaseForm::enterOnAFocusedButtonClicksIt()

@@ -14,7 +14,7 @@ struct Fixture {
     tp::test::FixedClock clock{QDateTime(QDate(2024, 5, 14), QTime(10, 0))};
     tp::Shop shop{dir.db(), {}, QStringLiteral("007")};
     tp::Connection& db() { return dir.db(); }
-    QStringList column(const GoodsStatement& q, const QString& field)
+    QStringList column(const tp::Statement& q, const QString& field)
     {
         QStringList out;
         tp::Recordset rs = db().query(q.sql, q.params);

@@ -50,7 +50,7 @@ struct Fixture {
         }
         return out;
     }
-    QStringList ids(const GoodsStatement& q)
+    QStringList ids(const tp::Statement& q)
     {
         QStringList out;
         tp::Recordset rs =
@@ -312,7 +312,7 @@ private slots:
     void categoryFilterSeeksTheCategoryIndex()
     {
         Fixture f;
-        const GoodsStatement q = goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active);
+        const tp::Statement q = goodsListQuery(QString(), QStringLiteral("G01%"), GoodsState::Active);
         const tp::Recordset plan = f.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
         QStringList lines;
         for (plan.first(); !plan.eof(); plan.next())

@@ -33,11 +33,11 @@ private slots:
         };
         try {
             tp::goods::searchGoodsByText(db, text);
-            const tp::goods::GoodsStatement list =
+            const tp::Statement list =
                 tp::goods::goodsListQuery(text, QStringLiteral("%"), tp::goods::GoodsState::All);
             rows(list.sql, list.params);
             tp::members::searchMembers(db, text);
-            const tp::members::MemberStatement members = tp::members::memberListQuery(text, false);
+            const tp::Statement members = tp::members::memberListQuery(text, false);
             rows(members.sql, members.params);
             tp::goods::searchSuppliers(db, text);
             tp::pos::SearchHungBills(db, text);

@@ -115,6 +115,7 @@ private slots:
     void searchAsTyped();
     void fastKeysSearchAfterThePause();
     void searchOnEnterOnly();
+    void enterSwitchStaysWhenTheSaveFails();
     void settingsReloadedWhenShown_data();
     void settingsReloadedWhenShown();
     void stockGoodsOnly();
@@ -206,6 +207,28 @@ void TestSelGoodsForm::searchOnEnterOnly()
     typeKey(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), pickerGrid(&again)->view());
     QVERIFY(again.isVisible());
+}
+
+// A switch the file cannot take goes back, so the box never shows what the file does not hold.
+void TestSelGoodsForm::enterSwitchStaysWhenTheSaveFails()
+{
+    tp::test::TestProgramDir dir;
+    addShop(dir.db());
+    tp::test::SmallFilesystem fs(256);
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    tp::test::writeFileBytes(fs.path() + "setup.ini", "[setup]\nSelGoods=0\n");
+    tp::setAppPath(fs.path());
+    SysSet->reopen();
+    TSelGoodsFrm dlg;
+    showActive(dlg);
+    QVERIFY(!enterSearchBox(&dlg)->isChecked());
+    QVERIFY(fs.setReadOnly(true));
+    enterSearchBox(&dlg)->setChecked(true); // as a click leaves it, before the save
+    QVERIFY_THROWS_EXCEPTION(std::exception, dlg.CheckBox1Click());
+    QVERIFY(!enterSearchBox(&dlg)->isChecked());
+    QCOMPARE(tp::test::readFileBytes(fs.path() + "setup.ini"), QByteArray("[setup]\nSelGoods=0\n"));
+    QVERIFY(fs.setReadOnly(false));
 }
 
 void TestSelGoodsForm::settingsReloadedWhenShown_data()

@@ -73,7 +73,7 @@ QVariant field(const tp::Recordset& rs, const QString& goodsId, const QString& n
     return QVariant();
 }
 
-QStringList planOf(tp::Connection& db, const GoodsStatement& q)
+QStringList planOf(tp::Connection& db, const tp::Statement& q)
 {
     tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
     QStringList lines;
@@ -265,7 +265,7 @@ void TestSelGoodsSearch::lookupsReadThroughIndexes()
     auto& db = dir.db();
     GoodsSearchOptions all, stock;
     stock.stockOnly = true;
-    const QList<QPair<const char*, GoodsStatement>> indexed = {
+    const QList<QPair<const char*, tp::Statement>> indexed = {
         {"exact", exactMatchQuery(QStringLiteral("6901234000011"), all)},
         {"exact, stock goods", exactMatchQuery(QStringLiteral("kkkl"), stock)},
         {"category and below", categoryQuery(QStringLiteral("01"), true, all)},

@@ -33,7 +33,7 @@ void addSuppliers()
         s.jianma = r[2];
         s.linker = r[3];
         s.tel = r[4];
-        QVERIFY(tp::goods::saveSupplier(shop, s).done);
+        QVERIFY(tp::goods::saveSupplier(shop, s).ok);
     }
 }
 

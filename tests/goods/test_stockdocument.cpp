@@ -157,7 +157,7 @@ void TestStockDocument::purchaseAndMoreDocumentsOfTheDay()
         f.doc(StockMode::Purchase, {line("A", "甲", 6, 10), line("B", "乙", 2.5, 4), line("a", "甲", 7, 20)});
     QCOMPARE(d.number, QStringLiteral("CG202612170001"));
     const StockSaveResult r = saveStockDocument(f.shop, d);
-    QVERIFY2(r.saved, qPrintable(r.message.text));
+    QVERIFY2(r.outcome.ok, qPrintable(r.outcome.text));
 
     const tp::Recordset h = f.db().query("select * from transinfo where transcode='CG202612170001'");
     QCOMPARE(h.str("transtype"), QStringLiteral("采购入库"));
@@ -181,7 +181,7 @@ void TestStockDocument::purchaseAndMoreDocumentsOfTheDay()
     // The next document of the day, at price 0: with stock on hand the cost price becomes 0.
     d = f.doc(StockMode::Purchase, {line("A", "甲", 0, 10)});
     QCOMPARE(d.number, QStringLiteral("CG202612170002"));
-    QVERIFY(saveStockDocument(f.shop, d).saved);
+    QVERIFY(saveStockDocument(f.shop, d).outcome.ok);
     QCOMPARE(f.goods("A"), (QVariantList{0.0, 0.0}));
     QCOMPARE(f.db().scalar("select transmoney from transinfo where transcode='CG202612170002'").toDouble(),
              0.0);
@@ -195,11 +195,11 @@ void TestStockDocument::purchaseAndMoreDocumentsOfTheDay()
 void TestStockDocument::returnLowersStockAndMovesCost()
 {
     Fixture f;
-    QVERIFY(saveStockDocument(f.shop, f.doc(StockMode::Purchase, {line("A", "甲", 8, 30)})).saved);
+    QVERIFY(saveStockDocument(f.shop, f.doc(StockMode::Purchase, {line("A", "甲", 8, 30)})).outcome.ok);
     QCOMPARE(f.goods("A"), (QVariantList{8.0, 7.25})); // (50 + 240) / 40
     const StockDocument d = f.doc(StockMode::Return, {line("A", "甲", 9.5, 10)});
     QCOMPARE(d.number, QStringLiteral("CT202612170001"));
-    QVERIFY(saveStockDocument(f.shop, d).saved);
+    QVERIFY(saveStockDocument(f.shop, d).outcome.ok);
     const tp::Recordset h = f.db().query("select * from transinfo where transcode='CT202612170001'");
     QCOMPARE(h.str("transtype"), QStringLiteral("采购退货"));
     QCOMPARE(h.num("transmoney"), 95.0);
@@ -232,8 +232,8 @@ void TestStockDocument::returnCheckedPerGoodsOverAllLines()
     QFETCH(QString, refusal);
     Fixture f;
     const StockSaveResult r = saveStockDocument(f.shop, f.doc(StockMode::Return, lines));
-    QCOMPARE(r.saved, refusal.isEmpty());
-    QCOMPARE(r.message.text, refusal);
+    QCOMPARE(r.outcome.ok, refusal.isEmpty());
+    QCOMPARE(r.outcome.text, refusal);
     if (refusal.isEmpty()) {
         QCOMPARE(f.stock("A"), 0.0);
         QCOMPARE(f.goods("A"), (QVariantList{5.0, 5.0})); // nothing left: the return's unit price
@@ -258,7 +258,7 @@ void TestStockDocument::errorInsideTheSaveRollsEverythingBack()
     QCOMPARE(f.goods("A"), (QVariantList{5.0, 5.0}));
     // Saved again once the trouble is gone: the same number is still free.
     f.db().execScript("drop trigger fail_b");
-    QVERIFY(saveStockDocument(f.shop, d).saved);
+    QVERIFY(saveStockDocument(f.shop, d).outcome.ok);
     QCOMPARE(f.goods("A"), (QVariantList{6.0, 5.5}));
 }
 
@@ -281,7 +281,7 @@ void TestStockDocument::failedReadInsideTheSaveRollsBack()
         FailingVfs::failReadsAfter(n);
         bool saved = false;
         try {
-            saved = saveStockDocument(shop, d).saved;
+            saved = saveStockDocument(shop, d).outcome.ok;
         } catch (const tp::DbError&) {
         }
         const bool readFailed = FailingVfs::readFailures > 0;
@@ -325,7 +325,7 @@ void TestStockDocument::numbering()
     StockDocument d = f.doc(StockMode::Return, {line("A", "甲", 1, 1)});
     d.date = other;
     d.number = nextStockDocNo(tp::dataModuleConnection(), StockMode::Return, other);
-    QVERIFY(saveStockDocument(f.shop, d).saved);
+    QVERIFY(saveStockDocument(f.shop, d).outcome.ok);
     // The document's date with the time of saving.
     QCOMPARE(f.db().scalar("select transdate from transinfo where transcode='CT202612180001'").toString(),
              QStringLiteral("2026-12-18 10:30:15"));
@@ -338,8 +338,8 @@ void TestStockDocument::saveRefusals_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("noLines");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("focus");
-    const int sup = int(StockField::Supplier), num = int(StockField::Number), none = int(StockField::None);
+    QTest::addColumn<QString>("focus");
+    const QString sup = "btnSupplier", num = "edtNO", none;
     QTest::newRow("no supplier") << "  "
                                  << "S001"
                                  << "CG1" << false << "请选择供应商！" << sup;
@@ -372,7 +372,7 @@ void TestStockDocument::saveRefusals()
     QFETCH(QString, number);
     QFETCH(bool, noLines);
     QFETCH(QString, message);
-    QFETCH(int, focus);
+    QFETCH(QString, focus);
     Fixture f;
     StockDocument d = f.doc(StockMode::Purchase, {line("A", "甲", 6, 1)});
     d.supplierName = supplierName;
@@ -381,10 +381,10 @@ void TestStockDocument::saveRefusals()
     if (noLines)
         d.lines.clear();
     const StockSaveResult r = saveStockDocument(f.shop, d);
-    QCOMPARE(r.message.text, message);
-    QCOMPARE(int(r.focus), focus);
-    QCOMPARE(r.saved, message.isEmpty());
-    if (r.saved) {
+    QCOMPARE(r.outcome.text, message);
+    QCOMPARE(r.outcome.focus, focus);
+    QCOMPARE(r.outcome.ok, message.isEmpty());
+    if (r.outcome.ok) {
         QCOMPARE(f.db().scalar("select csid from transinfo where transcode='CG1'").toString(),
                  QStringLiteral("S002"));
         return;
@@ -400,10 +400,9 @@ void TestStockDocument::addLine_data()
     QTest::addColumn<double>("price");
     QTest::addColumn<double>("qty");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("focus");
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const int goods = int(StockField::Goods), qtyF = int(StockField::Quantity),
-              priceF = int(StockField::Price);
+    const QString goods = "edtGoodsID", qtyF = "cneNum", priceF = "atceInprice", none;
     QTest::newRow("blank goods") << "  " << 1.0 << 1.0 << "请选择商品！" << goods;
     QTest::newRow("unknown goods") << "NOPE" << 1.0 << 1.0 << "对不起，商品编号不存在！" << goods;
     QTest::newRow("quantity 0") << "A" << 1.0 << 0.0 << "数量必须大于0！" << qtyF;
@@ -413,9 +412,9 @@ void TestStockDocument::addLine_data()
     QTest::newRow("amount too large") << "A" << 1e6 << 1e6 << "金额太大！" << qtyF;
     QTest::newRow("negative price") << "A" << -0.01 << 1.0 << "进价不能小于0！" << priceF;
     QTest::newRow("infinite price") << "A" << qInf() << 1.0 << "进价不能小于0！" << priceF;
-    QTest::newRow("price 0") << "A" << 0.0 << 2.0 << "" << 0;
-    QTest::newRow("stopped goods are taken") << " X " << 1.5 << 3.0 << "" << 0;
-    QTest::newRow("non-stock goods are taken") << "S" << 1.5 << 3.0 << "" << 0;
+    QTest::newRow("price 0") << "A" << 0.0 << 2.0 << "" << none;
+    QTest::newRow("stopped goods are taken") << " X " << 1.5 << 3.0 << "" << none;
+    QTest::newRow("non-stock goods are taken") << "S" << 1.5 << 3.0 << "" << none;
 }
 
 void TestStockDocument::addLine()
@@ -424,15 +423,15 @@ void TestStockDocument::addLine()
     QFETCH(double, price);
     QFETCH(double, qty);
     QFETCH(QString, message);
-    QFETCH(int, focus);
+    QFETCH(QString, focus);
     Fixture f;
     QList<StockLine> lines;
     const StockLineResult r = addStockLine(f.db(), lines, id, " 名 ", " 个 ", " 规 ", price, qty);
-    QCOMPARE(r.message.text, message);
-    QCOMPARE(int(r.focus), focus);
-    QCOMPARE(r.added, message.isEmpty());
+    QCOMPARE(r.outcome.text, message);
+    QCOMPARE(r.outcome.focus, focus);
+    QCOMPARE(r.outcome.ok, message.isEmpty());
     QCOMPARE(lines.size(), message.isEmpty() ? 1 : 0);
-    if (r.added) {
+    if (r.outcome.ok) {
         QCOMPARE(lines[0].goodsid, id.trimmed());
         QCOMPARE(lines[0].goodsname, QStringLiteral("名"));
         QCOMPARE(lines[0].spec, QStringLiteral("规"));
@@ -444,8 +443,8 @@ void TestStockDocument::mergeKeepsTheFirstPrice()
 {
     Fixture f;
     QList<StockLine> lines;
-    QVERIFY(addStockLine(f.db(), lines, "A", "甲", "个", "", 2.35, 3).added);
-    QVERIFY(addStockLine(f.db(), lines, "B", "乙", "个", "", 1, 1).added);
+    QVERIFY(addStockLine(f.db(), lines, "A", "甲", "个", "", 2.35, 3).outcome.ok);
+    QVERIFY(addStockLine(f.db(), lines, "B", "乙", "个", "", 1, 1).outcome.ok);
     const StockLineResult r = addStockLine(f.db(), lines, "a", "甲", "个", "", 9.99, 1.5);
     QVERIFY(r.merged);
     QCOMPARE(r.row, 0);

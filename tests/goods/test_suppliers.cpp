@@ -28,7 +28,7 @@ void addSuppliers(tp::Shop& shop)
     for (const SupplierRecord& r : {supplier("S001", "华南食品", "HNSP", "刘一", "0755-1234"),
                                     supplier("S002", "东方百货", "DFBH", "陈二", "020-5678"),
                                     supplier("G010", "广源批发", "GYPF", "张三", "13800001111")})
-        QVERIFY(saveSupplier(shop, r).done);
+        QVERIFY(saveSupplier(shop, r).ok);
 }
 
 QStringList ids(const tp::Recordset& rs)
@@ -76,7 +76,7 @@ void TestSuppliers::addTrimsAndWritesEveryColumn()
     r.bankcode = "6222";
     r.taxcode = "TX";
     r.remark = " 月结 ";
-    QVERIFY(saveSupplier(shop, r).done);
+    QVERIFY(saveSupplier(shop, r).ok);
     const tp::Recordset rs = row(dir.db(), "S001");
     QCOMPARE(rs.rowCount(), 1);
     const QStringList want{"S001", "华南食品", "HNSP",   "刘一",   "0755-1234",  "139",
@@ -94,20 +94,24 @@ void TestSuppliers::refusals_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("focus");
     QTest::newRow("blank id") << "  "
                               << "新供应商"
-                              << "请填写客户编号！" << int(SupplierField::Id);
+                              << "请填写客户编号！"
+                              << "Edit1";
     QTest::newRow("blank name") << "S009"
                                 << " "
-                                << "请填写客户名称！" << int(SupplierField::Name);
+                                << "请填写客户名称！"
+                                << "Edit2";
     // Checked before the insert, also in another letter case (ids compare without regard to case).
     QTest::newRow("id held") << "S001"
                              << "重复"
-                             << "供应商编号【S001】已存在，请更换！" << int(SupplierField::Id);
+                             << "供应商编号【S001】已存在，请更换！"
+                             << "Edit1";
     QTest::newRow("id held, other case") << "s001"
                                          << "重复"
-                                         << "供应商编号【s001】已存在，请更换！" << int(SupplierField::Id);
+                                         << "供应商编号【s001】已存在，请更换！"
+                                         << "Edit1";
 }
 
 void TestSuppliers::refusals()
@@ -115,14 +119,14 @@ void TestSuppliers::refusals()
     QFETCH(QString, id);
     QFETCH(QString, name);
     QFETCH(QString, message);
-    QFETCH(int, focus);
+    QFETCH(QString, focus);
     tp::test::TestProgramDir dir;
     tp::Shop shop = tp::currentShop();
     addSuppliers(shop);
-    const SupplierWriteResult r = saveSupplier(shop, supplier(id, name));
-    QVERIFY(!r.done);
-    QCOMPARE(r.message.text, message);
-    QCOMPARE(int(r.focus), focus);
+    const tp::Outcome r = saveSupplier(shop, supplier(id, name));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.text, message);
+    QCOMPARE(r.focus, focus);
     QCOMPARE(dir.db().scalar("select count(*) from Supplierinfo").toInt(), 3);
     QCOMPARE(row(dir.db(), "S001").str("Supplier"), QStringLiteral("华南食品"));
 }
@@ -137,7 +141,7 @@ void TestSuppliers::editKeepsTheId()
     r.supplierId = "IGNORED";
     r.name = " 东方商场 ";
     r.tel = "";
-    QVERIFY(saveSupplier(shop, r, "S002").done);
+    QVERIFY(saveSupplier(shop, r, "S002").ok);
     const tp::Recordset rs = row(dir.db(), "S002");
     QCOMPARE(rs.str("Supplier"), QStringLiteral("东方商场"));
     QCOMPARE(rs.str("tel"), QString());
@@ -145,7 +149,7 @@ void TestSuppliers::editKeepsTheId()
     QCOMPARE(row(dir.db(), "IGNORED").rowCount(), 0);
     // An edit still needs a name.
     r.name = "";
-    QCOMPARE(saveSupplier(shop, r, "S002").message.text, QStringLiteral("请填写客户名称！"));
+    QCOMPARE(saveSupplier(shop, r, "S002").text, QStringLiteral("请填写客户名称！"));
 }
 
 void TestSuppliers::deleteOnlyWhenNoDocumentNamesIt_data()
@@ -177,12 +181,12 @@ void TestSuppliers::deleteOnlyWhenNoDocumentNamesIt()
     if (!naming.isEmpty())
         dir.db().exec(naming);
     QCOMPARE(supplierInUse(shop.db, "S001"), !deleted);
-    const SupplierWriteResult r = deleteSupplier(shop, "S001", "华南食品");
-    QCOMPARE(r.done, deleted);
+    const tp::Outcome r = deleteSupplier(shop, "S001", "华南食品");
+    QCOMPARE(r.ok, deleted);
     QCOMPARE(row(dir.db(), "S001").rowCount(), deleted ? 0 : 1);
     if (!deleted) {
-        QCOMPARE(r.message.text, QStringLiteral("供应商【华南食品】已被使用，不能删除。"));
-        QCOMPARE(r.message.icon, tp::MsgIcon::Warning);
+        QCOMPARE(r.text, QStringLiteral("供应商【华南食品】已被使用，不能删除。"));
+        QCOMPARE(r.kind, tp::MsgIcon::Warning);
     }
     QCOMPARE(dir.db().scalar("select count(*) from Supplierinfo").toInt(), deleted ? 2 : 3);
 }
@@ -223,7 +227,7 @@ void TestSuppliers::idByName()
     QCOMPARE(supplierIdByName(shop.db, "东方百货"), QStringLiteral("S002"));
     QCOMPARE(supplierIdByName(shop.db, "东方"), QString()); // exactly the name only
     QCOMPARE(supplierIdByName(shop.db, ""), QString());
-    QVERIFY(saveSupplier(shop, supplier("S003", "东方百货")).done);
+    QVERIFY(saveSupplier(shop, supplier("S003", "东方百货")).ok);
     QCOMPARE(supplierIdByName(shop.db, "东方百货"), QString()); // two have it: no choice
 }
 

@@ -11,7 +11,7 @@ using namespace tp::test::members;
 namespace
 {
 
-QStringList ids(tp::Connection& db, const MemberStatement& q)
+QStringList ids(tp::Connection& db, const tp::Statement& q)
 {
     const tp::Recordset rs = db.query(q.sql + QStringLiteral(" order by T1.memid"), q.params);
     QStringList out;

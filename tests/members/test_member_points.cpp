@@ -288,7 +288,7 @@ void TestMemberPoints::membersBySales()
                       "('X4','销售出库','2024-06-01 00:00:00','D','000'),"
                       "('X5','销售出库','2024-05-31 23:59:59','e','000')");
     auto list = [&s](bool with, const QDate& from, const QDate& to) {
-        const MemberStatement q = memberSalesQuery(with, from, to);
+        const tp::Statement q = memberSalesQuery(with, from, to);
         return ids(s.db().query(q.sql + " order by T1.memid", q.params));
     };
     const QDate may1(2024, 5, 1), may31(2024, 5, 31);
@@ -306,7 +306,7 @@ void TestMemberPoints::membersBySales()
 void TestMemberPoints::salesFilterReadsTheSalesIndex()
 {
     MemberShop s;
-    const MemberStatement q = memberSalesQuery(false, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const tp::Statement q = memberSalesQuery(false, QDate(2024, 5, 1), QDate(2024, 5, 31));
     const tp::Recordset plan = s.db().query("explain query plan " + q.sql, q.params);
     QString text;
     for (int r = 0; r < plan.rowCount(); ++r)

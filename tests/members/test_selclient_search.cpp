@@ -39,7 +39,7 @@ QStringList ids(const tp::Recordset& rs)
     return out;
 }
 
-QStringList planOf(tp::Connection& db, const MemberStatement& q)
+QStringList planOf(tp::Connection& db, const tp::Statement& q)
 {
     tp::Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params);
     QStringList lines;

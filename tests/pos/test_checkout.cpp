@@ -63,7 +63,7 @@ void TestCheckout::checksBeforeSettlement()
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.openSettlement);
     QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有要结帐的数据！"))});
-    QCOMPARE(r.focus, CheckoutResult::GoodsField);
+    QCOMPARE(r.focus, tp::pos::goodsFieldName());
 
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
@@ -82,7 +82,7 @@ void TestCheckout::checksBeforeSettlement()
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
-    QCOMPARE(r.focus, CheckoutResult::MemberField);
+    QCOMPARE(r.focus, tp::pos::memberFieldName());
 }
 
 void TestCheckout::stockCheck()

@@ -72,6 +72,7 @@ private slots:
     void refusedMemberStillGetsTheLines();
     void listAndSearch();
     void listDialog();
+    void allOfMemberSwitchStaysWhenTheSaveFails();
 };
 
 void TestHungBills::hangAndRecall()
@@ -388,6 +389,27 @@ void TestHungBills::listDialog()
     const RecallResult none = chooseAndRecallHungBill(nullptr, shop.session, &chosen);
     QVERIFY(!chosen && !none.recalled);
     QCOMPARE(shop.session.cart().count(), 2);
+}
+
+// A switch the file cannot take goes back, so the box never shows what the file does not hold.
+void TestHungBills::allOfMemberSwitchStaysWhenTheSaveFails()
+{
+    TestShop shop;
+    tp::test::SmallFilesystem fs(256);
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.whyNot()));
+    tp::test::writeFileBytes(fs.path() + "setup.ini", "[setup]\ngetallhung=0\n");
+    tp::setAppPath(fs.path());
+    THangBillFrm dlg(shop.session);
+    dlg.show();
+    auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    QVERIFY(!box->isChecked());
+    QVERIFY(fs.setReadOnly(true));
+    box->setChecked(true); // as a click leaves it, before the save
+    QVERIFY_THROWS_EXCEPTION(std::exception, dlg.CheckBox1Click(true));
+    QVERIFY(!box->isChecked());
+    QCOMPARE(tp::test::readFileBytes(fs.path() + "setup.ini"), QByteArray("[setup]\ngetallhung=0\n"));
+    QVERIFY(fs.setReadOnly(false));
 }
 
 QTEST_MAIN(TestHungBills)

@@ -341,7 +341,7 @@ void TestMemberLookup::walkInMemberMissing()
     const CheckoutResult c = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!c.openSettlement);
     QCOMPARE(c.messages, PosMessages{PosMessage::error(walkInMessage)});
-    QCOMPARE(c.focus, CheckoutResult::MemberField);
+    QCOMPARE(c.focus, tp::pos::memberFieldName());
     QVERIFY(!s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).openSettlement);
 }
 

@@ -280,7 +280,7 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
         QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
         QVERIFY(r.memberLookedUp);
         QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
-        QCOMPARE(r.focus, CheckoutResult::MemberField);
+        QCOMPARE(r.focus, tp::pos::memberFieldName());
         QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
         shop.session.lookupMember(tp::currentShop(), QStringLiteral("1001"), MemberMatch::Programmatic);
     }

@@ -528,7 +528,9 @@ private slots:
         form.show();
         form.ComboBox1Change(2); // an empty list
         auto* list = findNamed<QListWidget>(&form, "CheckListBox1");
-        TImportFrm import(&form);
+        TImportFrm import(&form, [&form](const QString& mobile, const QString& name) {
+            form.appendRecipient(mobile, name);
+        });
         import.show();
         auto* button = findNamed<TButton>(&import, "Button1");
         button->click();

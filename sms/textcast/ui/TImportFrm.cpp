@@ -5,7 +5,6 @@
 #include "RecipientImport.h"
 #include "TACategoryPanel.h"
 #include "TAEditPanel.h"
-#include "TSendSMSFrm.h"
 #include "WorkbookReader.h"
 
 #include <QFileDialog>
@@ -30,7 +29,8 @@ void TImportFrm::setOpenDialogHook(OpenDialogHook hook)
     openDialogHook() = std::move(hook);
 }
 
-TImportFrm::TImportFrm(TSendSMSFrm* sender) : QDialog(sender), m_sender(sender)
+TImportFrm::TImportFrm(QWidget* parent, AddRecipient addRecipient)
+    : QDialog(parent), m_addRecipient(std::move(addRecipient))
 {
     setObjectName(QStringLiteral("ImportFrm"));
     setWindowTitle(QStringLiteral("导入列表"));
@@ -150,7 +150,7 @@ void TImportFrm::Button1Click()
     progressGauge->setMaximum(int(contacts.size()));
     progressGauge->setValue(0);
     for (const tp::sms::ImportedContact& c : contacts) {
-        m_sender->appendRecipient(c.phone, c.name);
+        m_addRecipient(c.phone, c.name);
         progressGauge->setValue(progressGauge->value() + 1);
     }
     tp::MsgBox::information(this, QStringLiteral("导入完成！"));

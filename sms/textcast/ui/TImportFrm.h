@@ -9,15 +9,15 @@ class QTableWidget;
 class TACategoryPanel;
 class TAEditPanel;
 class TButton;
-class TSendSMSFrm;
 
 // Imports contacts from the first sheet of a workbook (columns "联系人" and "联系电话") into
-// the recipient list of the sending window that opened it.
+// the recipient list of the window that opened it, one `addRecipient` call per contact.
 class TImportFrm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TImportFrm(TSendSMSFrm* sender);
+    using AddRecipient = std::function<void(const QString& mobile, const QString& name)>;
+    TImportFrm(QWidget* parent, AddRecipient addRecipient);
 
     // Answers the open dialog in place of the user (tests); empty: the real dialog.
     using OpenDialogHook = std::function<QString()>;
@@ -33,7 +33,7 @@ public slots:
 private:
     void showSheet();
 
-    TSendSMSFrm* m_sender;
+    AddRecipient m_addRecipient;
     TACategoryPanel* filePanel = nullptr;     // ACategoryPanel1
     TAEditPanel* fileEdit = nullptr;          // AEditPanel1
     TACategoryPanel* contentPanel = nullptr;  // ACategoryPanel2

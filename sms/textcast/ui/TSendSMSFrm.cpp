@@ -241,7 +241,8 @@ void TSendSMSFrm::SpeedButton2Click()
 
 void TSendSMSFrm::SpeedButton3Click()
 {
-    TImportFrm import(this);
+    TImportFrm import(this,
+                      [this](const QString& mobile, const QString& name) { appendRecipient(mobile, name); });
     import.exec();
 }
 
