@@ -25,16 +25,22 @@ QByteArray markers(int first, int count)
     return out;
 }
 
-// The exact matches' ids, then the page's other ids up to a full page; `rest` gets the ids
-// whose rows are still to be read.
-QStringList pageIds(const MemLimit& mem, const QString& text, const QStringList& leading, QStringList& rest,
-                    int* total)
+// A picker's page: the exact matches' ids first (their rows read by index), then the other
+// matches in id order up to a full page, from memory, and their rows read by key. Answers the
+// ids shown; `total` gets the count of every match.
+QStringList readPage(Raw& exact, Raw& rows, const MemLimit& mem, const QString& text, int* total)
 {
+    QStringList leading;
+    if (!text.isEmpty())
+        exact.text(1, text).each([&](sqlite3_stmt* st) {
+            leading << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        });
     const QStringList page = mem.matchPage(text, kPage + int(leading.size()), total);
     QSet<QString> seen;
     for (const QString& id : leading)
         seen.insert(id.toLower());
     QStringList shown = leading;
+    QStringList rest;
     for (const QString& id : page) {
         if (shown.size() >= kPage)
             break;
@@ -43,6 +49,8 @@ QStringList pageIds(const MemLimit& mem, const QString& text, const QStringList&
         shown << id;
         rest << id;
     }
+    if (!rest.isEmpty())
+        rows.textList(1, rest).run();
     return shown;
 }
 
@@ -65,16 +73,8 @@ GoodsPickerLimit::GoodsPickerLimit(sqlite3* db)
 
 int GoodsPickerLimit::search(const QString& text)
 {
-    QStringList leading;
-    if (!text.isEmpty())
-        m_exact->text(1, text).each([&](sqlite3_stmt* st) {
-            leading << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        });
     int total = 0;
-    QStringList rest;
-    const QStringList shown = pageIds(m_mem, text, leading, rest, &total);
-    if (!rest.isEmpty())
-        m_rows->textList(1, rest).run();
+    const QStringList shown = readPage(*m_exact, *m_rows, m_mem, text, &total);
     if (!shown.isEmpty())
         m_stock->textList(1, shown).run();
     return total;
@@ -98,16 +98,8 @@ MemberPickerLimit::MemberPickerLimit(sqlite3* db)
 
 int MemberPickerLimit::search(const QString& text)
 {
-    QStringList leading;
-    if (!text.isEmpty())
-        m_exact->text(1, text).each([&](sqlite3_stmt* st) {
-            leading << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        });
     int total = 0;
-    QStringList rest;
-    pageIds(m_mem, text, leading, rest, &total);
-    if (!rest.isEmpty())
-        m_rows->textList(1, rest).run();
+    readPage(*m_exact, *m_rows, m_mem, text, &total);
     return total;
 }
 
