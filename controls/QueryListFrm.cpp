@@ -388,6 +388,7 @@ void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListCol
 
 bool showOutcome(QWidget* form, const Outcome& outcome)
 {
+    showMessages(form, outcome.messages);
     if (!outcome.text.isEmpty()) {
         switch (outcome.kind) {
         case MsgIcon::Information:

@@ -250,8 +250,8 @@ private:
 // formats and footers; the money columns' sums are rounded as money.
 void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& columns);
 
-// Shows an outcome that carries a message (a refusal, or a done with a text) and focuses its
-// field, a child of `form` found by object name. Answers outcome.ok.
+// Shows an outcome's messages in order, then its text (a refusal, or a done with a text), and
+// focuses its field, a child of `form` found by object name. Answers outcome.ok.
 bool showOutcome(QWidget* form, const Outcome& outcome);
 
 } // namespace tp

@@ -15,6 +15,9 @@ struct Outcome {
     MsgIcon kind = MsgIcon::Error;
     QString focus; // object name of the field to focus; empty: none
     QString caption = QStringLiteral("系统提示");
+    // Messages shown before `text`, in the order they arose: a step that runs several checks
+    // (the cashier's member lookup) gathers notices and refusals on its way.
+    UserMessages messages;
 
     static Outcome done() { return {}; }
     // Done, with a message to show (an information by default).

@@ -24,11 +24,11 @@ QString errorText(const std::exception& e)
 // The walk-in member in place of one that cannot be hung for.
 void refuseMember(const tp::Shop& shop, PosSession& session, HangResult& r)
 {
-    r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.outcome.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
     r.lookup = session.lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
-    r.messages << r.lookup.messages;
-    r.focusMemberField = true;
+    r.outcome.messages << r.lookup.outcome.messages;
+    r.outcome.focus = memberFieldName();
 }
 
 // Raised inside the recall's transaction when the hung bill is no longer there.
@@ -73,7 +73,7 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
 {
     HangResult r;
     if (session.cart().isEmpty()) {
-        r.messages << PosMessage::error(QStringLiteral("没有要挂单数据！"));
+        r.outcome.messages << PosMessage::error(QStringLiteral("没有要挂单数据！"));
         return r;
     }
     if (memberFieldText.trimmed().isEmpty()) {
@@ -84,10 +84,10 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
     if (mc.lookedUp) {
         r.memberLookedUp = true;
         r.lookup = mc.lookup;
-        r.messages << mc.lookup.messages;
+        r.outcome.messages << mc.lookup.outcome.messages;
     }
     if (!mc.ok) {
-        r.focusMemberField = true;
+        r.outcome.focus = memberFieldName();
         return r;
     }
     if (!MemberExistsActive(shop.db, session.member().memid)) {
@@ -118,11 +118,11 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
             }
         });
     } catch (const std::exception& e) {
-        r.messages << PosMessage::error(errorText(e));
+        r.outcome.messages << PosMessage::error(errorText(e));
         return r;
     }
     session.cart().clear();
-    r.hung = true;
+    r.outcome.ok = true;
     r.transcode = code;
     return r;
 }
@@ -185,7 +185,7 @@ RecallResult recallHungBill(const tp::Shop& shop, PosSession& session, const QSt
     session.cart().clear();
     try {
         r.lookup = session.lookupMember(shop, csid, MemberMatch::Programmatic);
-        r.messages << r.lookup.messages;
+        r.messages << r.lookup.outcome.messages;
     } catch (const std::exception& e) {
         r.messages << PosMessage::error(errorText(e));
     }

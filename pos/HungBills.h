@@ -10,12 +10,11 @@ namespace tp::pos
 // Hanging the cart: the bill waits in tmptransinfo/tmptransdetail under a "GD" number
 // until it is recalled.
 struct HangResult {
-    bool hung = false; // written and the cart emptied
-    QString transcode; // the number it was hung under
-    PosMessages messages;
+    // Done: written and the cart emptied. A refusal of the member focuses the member field.
+    tp::Outcome outcome = tp::Outcome::refuse(QString());
+    QString transcode;           // the number it was hung under
     bool memberLookedUp = false; // `lookup` ran: apply its field text and panel
     MemberLookupResult lookup;
-    bool focusMemberField = false; // focus the member field and select its text
 };
 
 // Hangs the session's cart for the member of the member field. The header and every line

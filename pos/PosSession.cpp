@@ -16,7 +16,7 @@ PosSession::NewSaleResult PosSession::newSale(const tp::Shop& shop)
     // The cart is emptied right after, so it is not repriced for the walk-in member.
     if (!attempt(shop, walkInMemberId(), MemberMatch::Programmatic, lookup, false)) {
         m_member = SaleMember();
-        lookup.outcome = MemberLookupResult::Failed;
+        lookup.fellBack = false;
         lookup.fieldText = walkInMemberId();
         lookup.panel = MemberPanel();
         lookup.panel.edtFindMem = walkInMemberId();
@@ -34,27 +34,30 @@ bool PosSession::attempt(const tp::Shop& shop, const QString& text, MemberMatch 
     m_refusedWalkIn = false;
     const QList<MemberRow> rows = findMembers(shop.db, text, kind);
     if (rows.isEmpty()) {
-        out.messages << PosMessage::error(QStringLiteral("没有此会员信息！"));
+        out.outcome.messages << PosMessage::error(QStringLiteral("没有此会员信息！"));
         return false;
     }
     if (rows.size() > 1) {
-        out.outcome = MemberLookupResult::OpenPicker;
+        out.openPicker = true;
+        out.outcome.focus.clear(); // the picker takes it
         out.pickerText = text;
         return true;
     }
     const MemberRow& row = rows.first();
     if (row.state != QStringLiteral("正常")) {
         m_refusedWalkIn = row.memid.trimmed() == walkInMemberId();
-        out.messages << PosMessage::error(QStringLiteral("此会员状态为%1，不能继续！").arg(row.state));
+        out.outcome.messages << PosMessage::error(
+            QStringLiteral("此会员状态为%1，不能继续！").arg(row.state));
         return false;
     }
     // A birthday that is no date stops here, before anything of the member is taken over.
-    out.messages << memberNotices(shop.settings, row);
+    out.outcome.messages << memberNotices(shop.settings, row);
     out.panel = panelFor(row);
     out.panelChanged = true;
     out.fieldText = row.memid;
     m_member = stateFor(shop.settings, row);
-    out.outcome = MemberLookupResult::Found;
+    out.outcome.ok = true;
+    out.outcome.focus = goodsFieldName();
     if (reprice && !m_cart.isEmpty()) {
         repriceCart(shop.db, m_cart, m_member.rebates(), PricingRules::fromSettings(shop.settings));
         out.cartRepriced = true;
@@ -72,11 +75,14 @@ MemberLookupResult PosSession::lookupMember(const tp::Shop& shop, const QString&
     // one refused, or cannot be loaded, there is nothing to fall back to.
     const bool wasWalkIn = m_refusedWalkIn || fieldText.trimmed() == walkInMemberId();
     if (!wasWalkIn && attempt(shop, walkInMemberId(), MemberMatch::Programmatic, r, true)) {
-        r.outcome = MemberLookupResult::FellBack;
+        // Still a refusal of the member typed: the walk-in member only stands in.
+        r.outcome.ok = false;
+        r.outcome.focus = memberFieldName();
+        r.fellBack = true;
+        r.openPicker = false;
         return r;
     }
     m_member = SaleMember();
-    r.outcome = MemberLookupResult::Failed;
     r.fieldText = walkInMemberId();
     r.panel = MemberPanel();
     r.panel.edtFindMem = walkInMemberId();
@@ -98,7 +104,7 @@ PosSession::MemberCheck PosSession::ensureMember(const tp::Shop& shop, const QSt
     }
     c.lookedUp = true;
     c.lookup = lookupMember(shop, fieldText, MemberMatch::Typed);
-    c.ok = c.lookup.outcome == MemberLookupResult::Found;
+    c.ok = c.lookup.outcome.ok;
     return c;
 }
 
@@ -118,18 +124,18 @@ bool PosSession::billFits(CheckoutResult& r) const
     // Lines that each fit can still add up to a bill no money column holds exactly.
     if (tp::isAdmissibleNumber(m_cart.billTotal()))
         return true;
-    r.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
-    r.focus = goodsFieldName();
+    r.outcome.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
+    r.outcome.focus = goodsFieldName();
     return false;
 }
 
 void PosSession::refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r)
 {
-    r.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.outcome.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
     r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
-    r.messages << r.lookup.messages;
-    r.focus = memberFieldName();
+    r.outcome.messages << r.lookup.outcome.messages;
+    r.outcome.focus = memberFieldName();
 }
 
 bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& memberFieldText,
@@ -144,10 +150,10 @@ bool PosSession::checkMemberForCheckout(const tp::Shop& shop, const QString& mem
     if (mc.lookedUp) {
         r.memberLookedUp = true;
         r.lookup = mc.lookup;
-        r.messages << mc.lookup.messages;
+        r.outcome.messages << mc.lookup.outcome.messages;
     }
     if (!mc.ok)
-        r.focus = memberFieldName();
+        r.outcome.focus = memberFieldName();
     return mc.ok;
 }
 
@@ -161,21 +167,21 @@ CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberF
         return r;
     }
     if (m_cart.isEmpty()) {
-        r.messages << PosMessage::error(QStringLiteral("没有要结帐的数据！"));
-        r.focus = goodsFieldName();
+        r.outcome.messages << PosMessage::error(QStringLiteral("没有要结帐的数据！"));
+        r.outcome.focus = goodsFieldName();
         return r;
     }
     if (!isReturn) {
         const StockCheckResult sc = CheckCartStock(shop.db, m_cart, shop.settings.bzerosale);
         if (!sc.ok) {
-            r.messages << sc.messages;
+            r.outcome.messages << sc.messages;
             r.stockRow = sc.row;
             return r;
         }
     }
     if (!billFits(r))
         return r;
-    r.openSettlement = true;
+    r.outcome.ok = true;
     r.billMoney = m_cart.billTotal();
     return r;
 }
@@ -187,13 +193,13 @@ CheckoutResult PosSession::checkoutFromGoodsField(const tp::Shop& shop, const QS
         return r;
     const StockCheckResult sc = CheckCartStock(shop.db, m_cart, shop.settings.bzerosale);
     if (!sc.ok) {
-        r.messages << sc.messages;
+        r.outcome.messages << sc.messages;
         r.stockRow = sc.row;
         return r;
     }
     if (!billFits(r))
         return r;
-    r.openSettlement = true;
+    r.outcome.ok = true;
     r.billMoney = m_cart.billTotal();
     return r;
 }
@@ -209,7 +215,7 @@ SettlementResult PosSession::settle(const tp::Shop& shop, const QString& memberF
     // prices and another card, so the checkout starts again.
     if (!namesMember(memberFieldText) || reckoning.member().memid != m_member.memid) {
         const MemberCheck mc = ensureMember(shop, memberFieldText);
-        res.messages << mc.lookup.messages;
+        res.messages << mc.lookup.outcome.messages;
         res.memberChanged = true;
         return res;
     }

@@ -2,6 +2,7 @@
 
 #include "GoodsEntry.h"
 #include "MemberLookup.h"
+#include "Outcome.h"
 #include "PosMessage.h"
 #include "Reckoning.h"
 #include "SaleCart.h"
@@ -13,25 +14,6 @@
 namespace tp::pos
 {
 
-// The outcome of a member lookup, for the form to show: the messages in order, the new
-// text of the member field and the member boxes, and where the focus goes.
-struct MemberLookupResult {
-    enum Outcome {
-        Found,      // the member is shown and priced; focus the goods field
-        OpenPicker, // several members match: open the member picker with `pickerText`
-        FellBack,   // refused; the walk-in member is shown; focus and select the member field
-        Failed,     // refused and the walk-in member cannot be loaded: no member, checkout refused
-    };
-    Outcome outcome = Failed;
-    PosMessages messages;
-    QString fieldText; // new text of edtFindMem (unchanged for OpenPicker)
-    MemberPanel panel; // new member boxes, when panelChanged
-    bool panelChanged = false;
-    QString pickerText;
-    bool cartRepriced = false;
-    bool focusGoodsField() const { return outcome == Found; }
-};
-
 // The cashier page's member and goods fields, by object name: where a refusal puts the focus.
 inline QString memberFieldName()
 {
@@ -42,14 +24,31 @@ inline QString goodsFieldName()
     return QStringLiteral("edtFindGoods");
 }
 
+// The outcome of a member lookup, for the form to show: the messages in order, the new
+// text of the member field and the member boxes, and where the focus goes.
+struct MemberLookupResult {
+    // Done: the member is shown and priced; focus the goods field. Refused (its messages say
+    // why): focus and select the member field, where the walk-in member stands in when
+    // `fellBack`; without it no member is loaded and checkout is refused. Until the lookup
+    // ends it is a refusal without a member.
+    tp::Outcome outcome = tp::Outcome::refuse(QString(), memberFieldName());
+    bool fellBack = false;
+    bool openPicker = false; // several members match: open the member picker with `pickerText`
+    QString fieldText;       // new text of edtFindMem (unchanged when openPicker)
+    MemberPanel panel;       // new member boxes, when panelChanged
+    bool panelChanged = false;
+    QString pickerText;
+    bool cartRepriced = false;
+};
+
 // The outcome of the checkout checks.
 struct CheckoutResult {
-    bool openSettlement = false; // all checks passed: open the settlement for `billMoney`
+    // Done: all checks passed, open the settlement for `billMoney`. Its messages are every
+    // message, lookup messages included, in order; its focus memberFieldName() or goodsFieldName().
+    tp::Outcome outcome = tp::Outcome::refuse(QString());
     double billMoney = 0;
-    PosMessages messages;        // every message, lookup messages included, in order
     bool memberLookedUp = false; // `lookup` ran: apply its field text and panel
     MemberLookupResult lookup;
-    QString focus;     // object name of the field to focus (memberFieldName(), goodsFieldName()); empty: none
     int stockRow = -1; // the line that failed the stock check
 };
 

@@ -49,7 +49,7 @@ SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, 
     if (member) {
         r.memberLookedUp = true;
         r.lookup = session.lookupMember(shop, member.str(QStringLiteral("memid")), MemberMatch::Programmatic);
-        r.messages << r.lookup.messages;
+        r.messages << r.lookup.outcome.messages;
     }
 
     const PricingRules rules = PricingRules::fromSettings(shop.settings);

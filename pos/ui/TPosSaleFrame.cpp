@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "PosPickers.h"
 #include "PosReceipt.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "SaleLineImport.h"
 #include "Shop.h"
@@ -500,7 +501,7 @@ void TPosSaleFrame::applyPanel(const MemberLookupResult& r)
         memberTotalSpentBox->setText(r.panel.edtsumconsume);
         memberLastVisitBox->setText(r.panel.edtLastDate);
     }
-    if (r.outcome != MemberLookupResult::OpenPicker)
+    if (!r.openPicker)
         memberField->setText(r.fieldText);
     if (r.cartRepriced)
         refreshCart();
@@ -508,25 +509,26 @@ void TPosSaleFrame::applyPanel(const MemberLookupResult& r)
 
 void TPosSaleFrame::showMemberLookup(const MemberLookupResult& r)
 {
-    showMessages(this, r.messages);
+    tp::showOutcome(this, r.outcome);
     followLookup(r);
 }
 
 void TPosSaleFrame::followLookup(const MemberLookupResult& r)
 {
     applyPanel(r);
-    switch (r.outcome) {
-    case MemberLookupResult::Found:
-        focusGoodsField(false);
-        break;
-    case MemberLookupResult::OpenPicker:
+    if (r.openPicker)
         SpeedButton2Click();
-        break;
-    case MemberLookupResult::FellBack:
-    case MemberLookupResult::Failed:
+    else
+        focusOutcomeField(r.outcome);
+}
+
+void TPosSaleFrame::focusOutcomeField(const tp::Outcome& outcome)
+{
+    // The member field's text is selected, so the cashier types the next member over it.
+    if (outcome.focus == memberField->objectName())
         focusMemberField();
-        break;
-    }
+    else if (outcome.focus == goodsField->objectName())
+        focusGoodsField(false);
 }
 
 bool TPosSaleFrame::ensureMember()
@@ -558,9 +560,9 @@ std::optional<QString> TPosSaleFrame::pickMember(const QString& text)
 void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
 {
     billNoPanel->setText(r.billNo);
-    showMessages(this, r.lookup.messages);
+    tp::showOutcome(this, r.lookup.outcome);
     applyPanel(r.lookup);
-    if (r.lookup.outcome == MemberLookupResult::Found)
+    if (r.lookup.outcome.ok)
         focusGoodsField(false);
     if (tp::currentSettings().bDefMemFocus)
         focusMemberField();
@@ -584,21 +586,18 @@ void TPosSaleFrame::CancelSale()
 
 void TPosSaleFrame::applyCheckout(const CheckoutResult& r, bool isReturn)
 {
-    showMessages(this, r.messages);
+    tp::showOutcome(this, r.outcome);
     if (r.memberLookedUp) {
         applyPanel(r.lookup);
-        if (r.lookup.outcome == MemberLookupResult::OpenPicker) {
+        if (r.lookup.openPicker) {
             SpeedButton2Click();
             return;
         }
     }
     if (r.stockRow >= 0)
         setCurrentLine(r.stockRow);
-    if (r.focus == memberField->objectName())
-        focusMemberField();
-    else if (r.focus == goodsField->objectName())
-        focusGoodsField(false);
-    if (r.openSettlement)
+    focusOutcomeField(r.outcome);
+    if (r.outcome.ok)
         OpenSettlement(isReturn);
 }
 
@@ -680,18 +679,17 @@ void TPosSaleFrame::MarkLineAsGift()
 void TPosSaleFrame::HangBill()
 {
     const HangResult r = hangBill(tp::currentShop(), m_session, memberField->text());
-    showMessages(this, r.messages);
+    tp::showOutcome(this, r.outcome);
     if (r.memberLookedUp) {
         applyPanel(r.lookup);
-        if (r.lookup.outcome == MemberLookupResult::OpenPicker) {
+        if (r.lookup.openPicker) {
             SpeedButton2Click();
             return;
         }
     }
-    if (r.focusMemberField)
-        focusMemberField();
+    focusOutcomeField(r.outcome);
     // The member and the bill number stay for the next customer.
-    if (r.hung)
+    if (r.outcome.ok)
         refreshCart();
 }
 

@@ -172,6 +172,8 @@ private:
     // The panel, the focus or the member picker of a lookup whose messages were shown.
     void followLookup(const tp::pos::MemberLookupResult& r);
     void focusMemberField();
+    // Focuses the field an outcome names (the member field with its text selected).
+    void focusOutcomeField(const tp::Outcome& outcome);
     void focusGoodsField(bool selectText);
     // After a committed settlement: the receipt, the drawer, the last bill, the next sale.
     void finishSettlement(const SettledBill& bill);

@@ -61,28 +61,28 @@ void TestCheckout::checksBeforeSettlement()
     PosSession s;
     s.newSale(tp::currentShop());
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
-    QVERIFY(!r.openSettlement);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有要结帐的数据！"))});
-    QCOMPARE(r.focus, tp::pos::goodsFieldName());
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有要结帐的数据！"))});
+    QCOMPARE(r.outcome.focus, tp::pos::goodsFieldName());
 
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     r = s.checkout(tp::currentShop(), QStringLiteral(" 000 "), false);
-    QVERIFY(r.openSettlement);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.billMoney, 20.0);
-    QVERIFY(r.messages.isEmpty());
+    QVERIFY(r.outcome.messages.isEmpty());
     QVERIFY(!r.memberLookedUp);
 
     // The member lost its state after the lookup: refused, and the walk-in member is loaded.
     s.lookupMember(tp::currentShop(), QStringLiteral("1001"), MemberMatch::Programmatic);
     db.exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
     r = s.checkout(tp::currentShop(), QStringLiteral("1001"), true);
-    QVERIFY(!r.openSettlement);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
-    QCOMPARE(r.focus, tp::pos::memberFieldName());
+    QCOMPARE(r.outcome.focus, tp::pos::memberFieldName());
 }
 
 void TestCheckout::stockCheck()
@@ -107,13 +107,13 @@ void TestCheckout::stockCheck()
     s.enterGoods(tp::currentShop(), QStringLiteral("S"), GoodsMatch::Programmatic);
     s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
     s.lineHotKey(tp::currentShop(), 1, QLatin1Char('+'), QStringLiteral("2.5"));
-    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.ok);
 
     s.lineHotKey(tp::currentShop(), 1, QLatin1Char('+'), QStringLiteral("3"));
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
-    QVERIFY(!r.openSettlement);
+    QVERIFY(!r.outcome.ok);
     QCOMPARE(r.stockRow, 1);
-    QCOMPARE(r.messages,
+    QCOMPARE(r.outcome.messages,
              PosMessages{PosMessage::error(QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
 
     // Goods without any document line have stock 0 and fail first.
@@ -122,12 +122,12 @@ void TestCheckout::stockCheck()
     s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
     r = s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000"));
     QCOMPARE(r.stockRow, 0);
-    QCOMPARE(r.messages,
+    QCOMPARE(r.outcome.messages,
              PosMessages{PosMessage::error(QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
     // A return is not checked; with bzerosale nothing is.
-    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), true).openSettlement);
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), true).outcome.ok);
     SysSet->bzerosale = true;
-    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
+    QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.ok);
 }
 
 // Checkout acts on the member the field names: a text typed without Enter is looked up
@@ -148,15 +148,15 @@ void TestCheckout::memberFieldChangedWithoutEnter()
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
 
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("1001"), false);
-    QVERIFY(r.openSettlement);
+    QVERIFY(r.outcome.ok);
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.panel.edtName, QStringLiteral("张三"));
     QCOMPARE(s.member().memid, QStringLiteral("1001"));
     QCOMPARE(r.billMoney, 5.0); // repriced for that member
 
     r = s.checkout(tp::currentShop(), QStringLiteral("9999"), false);
-    QVERIFY(!r.openSettlement);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     QCOMPARE(s.member().cardTypeName, QStringLiteral("折扣卡"));

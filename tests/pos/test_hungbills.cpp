@@ -87,8 +87,8 @@ void TestHungBills::hangAndRecall()
     const QString billNo = shop.session.billNo();
 
     HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral(" 1001 "));
-    QVERIFY(h.hung);
-    QVERIFY(h.messages.isEmpty());
+    QVERIFY(h.outcome.ok);
+    QVERIFY(h.outcome.messages.isEmpty());
     QCOMPARE(h.transcode, QStringLiteral("GD240514123001"));
     QVERIFY(shop.session.cart().isEmpty());
     QCOMPARE(shop.session.member().memid, QStringLiteral("1001")); // the member stays selected
@@ -118,7 +118,7 @@ void TestHungBills::hangAndRecall()
     RecallResult r = recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
     QVERIFY(r.recalled);
     QCOMPARE(r.memberId, QStringLiteral("1001"));
-    QCOMPARE(r.lookup.outcome, MemberLookupResult::Found);
+    QVERIFY(r.lookup.outcome.ok);
     QCOMPARE(shop.session.member().memid, QStringLiteral("1001"));
     QCOMPARE(shop.session.cart().count(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -146,23 +146,23 @@ void TestHungBills::refusals()
 {
     TestShop shop;
     HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("000"));
-    QVERIFY(!h.hung);
-    QCOMPARE(h.messages, PosMessages{PosMessage::error(QStringLiteral("没有要挂单数据！"))});
+    QVERIFY(!h.outcome.ok);
+    QCOMPARE(h.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有要挂单数据！"))});
 
     // The member lost its state since the lookup: refused, and the walk-in member is loaded.
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
     shop.db().exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
     h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
-    QVERIFY(!h.hung);
-    QCOMPARE(h.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
-    QVERIFY(h.memberLookedUp && h.focusMemberField);
+    QVERIFY(!h.outcome.ok);
+    QCOMPARE(h.outcome.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
+    QVERIFY(h.memberLookedUp && h.outcome.focus == tp::pos::memberFieldName());
     QCOMPARE(h.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
     QCOMPARE(shop.session.cart().count(), 1);
 
     h = hangBill(tp::currentShop(), shop.session, QStringLiteral("  "));
-    QVERIFY(!h.hung);
-    QCOMPARE(h.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
+    QVERIFY(!h.outcome.ok);
+    QCOMPARE(h.outcome.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 0);
 }
 
@@ -174,10 +174,10 @@ void TestHungBills::failedHangKeepsTheCart()
     shop.db().exec(QStringLiteral("create trigger no_b before insert on tmptransdetail when new.goodsid='B' "
                                   "begin select raise(abort, 'disk full'); end"));
     const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
-    QVERIFY(!h.hung);
-    QCOMPARE(h.messages.size(), 1);
-    QVERIFY(h.messages.first().text.contains(QStringLiteral("disk full")));
-    QCOMPARE(h.messages.first().icon, tp::MsgIcon::Error);
+    QVERIFY(!h.outcome.ok);
+    QCOMPARE(h.outcome.messages.size(), 1);
+    QVERIFY(h.outcome.messages.first().text.contains(QStringLiteral("disk full")));
+    QCOMPARE(h.outcome.messages.first().icon, tp::MsgIcon::Error);
     QCOMPARE(shop.session.cart().count(), 2);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 0);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransdetail")), 0);
@@ -188,14 +188,14 @@ void TestHungBills::numberOfARecalledBillIsNotTakenAgain()
     TestShop shop;
     for (int i = 0; i < 2; ++i) {
         shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
-        QVERIFY(hangBill(tp::currentShop(), shop.session, QStringLiteral("1001")).hung);
+        QVERIFY(hangBill(tp::currentShop(), shop.session, QStringLiteral("1001")).outcome.ok);
     }
     QVERIFY(
         recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).recalled);
     // One bill of the minute is left ("02"): the count points at it, so the next free is "03".
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
     const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
-    QVERIFY(h.hung);
+    QVERIFY(h.outcome.ok);
     QCOMPARE(h.transcode, QStringLiteral("GD240514123003"));
     QCOMPARE(shop.db()
                  .scalar(QStringLiteral("select csid from tmptransinfo where transcode='GD240514123002'"))
@@ -278,7 +278,7 @@ void TestHungBills::refusedMemberStillGetsTheLines()
     const RecallResult r =
         recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
     QVERIFY(r.recalled);
-    QCOMPARE(r.lookup.outcome, MemberLookupResult::FellBack);
+    QVERIFY(!r.lookup.outcome.ok && r.lookup.fellBack);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(r.messages.value(0).text, QStringLiteral("此会员状态为挂失，不能继续！"));
     QCOMPARE(shop.session.cart().count(), 1);

@@ -63,41 +63,41 @@ void TestMemberLookup::outcomesAndMessages()
     db.setStatementObserver([&](const QString& sql, const QVariantList&) { ran << sql; });
     MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Typed);
     db.setStatementObserver(nullptr);
-    QCOMPARE(r.outcome, MemberLookupResult::OpenPicker);
+    QVERIFY(r.openPicker);
     QCOMPARE(r.pickerText, QStringLiteral("1002"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     for (const QString& sql : ran)
         QVERIFY2(!sql.contains(QLatin1String("transinfo")), qPrintable(sql));
     // The picker answers with an exact id.
     r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Programmatic);
-    QCOMPARE(r.outcome, MemberLookupResult::Found);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.fieldText, QStringLiteral("1002"));
-    QVERIFY(r.focusGoodsField());
+    QCOMPARE(r.outcome.focus, tp::pos::goodsFieldName());
 
     // Mobile and short code match; the field then holds the member's id.
     r = s.lookupMember(tp::currentShop(), QStringLiteral("  12345 "), MemberMatch::Typed);
-    QCOMPARE(r.outcome, MemberLookupResult::Found);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.fieldText, QStringLiteral("3001"));
     QCOMPARE(s.lookupMember(tp::currentShop(), QStringLiteral("zl"), MemberMatch::Typed).fieldText,
              QStringLiteral("3001"));
 
     // An empty field matches every member.
-    QCOMPARE(s.lookupMember(tp::currentShop(), QString(), MemberMatch::Typed).outcome,
-             MemberLookupResult::OpenPicker);
+    QVERIFY(s.lookupMember(tp::currentShop(), QString(), MemberMatch::Typed).openPicker);
 
     // Refusals fall back to the walk-in member.
     r = s.lookupMember(tp::currentShop(), QStringLiteral("2001"), MemberMatch::Typed);
-    QCOMPARE(r.outcome, MemberLookupResult::FellBack);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("此会员状态为挂失，不能继续！"))});
+    QVERIFY(!r.outcome.ok && r.fellBack);
+    QCOMPARE(r.outcome.messages,
+             PosMessages{PosMessage::error(QStringLiteral("此会员状态为挂失，不能继续！"))});
     QCOMPARE(r.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
-    QVERIFY(!r.focusGoodsField());
+    QCOMPARE(r.outcome.focus, tp::pos::memberFieldName());
 
     for (const char* text : {"9999", "4001"}) {
         s.lookupMember(tp::currentShop(), QStringLiteral("3001"), MemberMatch::Programmatic);
         r = s.lookupMember(tp::currentShop(), QString::fromLatin1(text), MemberMatch::Typed);
-        QCOMPARE(r.outcome, MemberLookupResult::FellBack);
-        QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
+        QVERIFY(!r.outcome.ok && r.fellBack);
+        QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
         QCOMPARE(r.panel.edtName, QStringLiteral("散客"));
         QCOMPARE(s.member().memid, QStringLiteral("000"));
     }
@@ -202,12 +202,12 @@ void TestMemberLookup::noticesInOrder()
     PosSession s;
     MemberLookupResult r =
         s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic);
-    QCOMPARE(r.messages, (PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!")),
-                                      PosMessage::info(QStringLiteral("此会员卡内余额不足！!"))}));
+    QCOMPARE(r.outcome.messages, (PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!")),
+                                              PosMessage::info(QStringLiteral("此会员卡内余额不足！!"))}));
     SysSet->bBirthdayRem = false;
     SysSet->bFillCProm = false;
     QVERIFY(s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic)
-                .messages.isEmpty());
+                .outcome.messages.isEmpty());
     SysSet->bBirthdayRem = true;
 
     // A solar birthday that is no date stops the lookup; the previous member stays.
@@ -219,7 +219,7 @@ void TestMemberLookup::noticesInOrder()
     setLunarToday([](const QDate&) { return QStringLiteral("04-07"); });
     r = s.lookupMember(tp::currentShop(), QStringLiteral("6003"), MemberMatch::Programmatic);
     setLunarToday({});
-    QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!"))});
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!"))});
 }
 
 void TestMemberLookup::repricingAfterLookup()
@@ -317,21 +317,20 @@ void TestMemberLookup::walkInMemberMissing()
 
     PosSession s;
     PosSession::NewSaleResult ns = s.newSale(tp::currentShop());
-    QCOMPARE(ns.lookup.outcome, MemberLookupResult::Failed);
-    QCOMPARE(ns.lookup.messages, PosMessages{PosMessage::error(walkInMessage)});
+    QVERIFY(!ns.lookup.outcome.ok && !ns.lookup.fellBack);
+    QCOMPARE(ns.lookup.outcome.messages, PosMessages{PosMessage::error(walkInMessage)});
     QCOMPARE(ns.lookup.fieldText, QStringLiteral("000"));
     QVERIFY(!s.member().valid);
     QVERIFY(!ns.billNo.isEmpty());
 
     // A refused typed member: its message, then the walk-in member's, then stop.
     MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
-    QCOMPARE(r.outcome, MemberLookupResult::Failed);
-    QCOMPARE(r.messages, (PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！")),
-                                      PosMessage::error(walkInMessage)}));
+    QVERIFY(!r.outcome.ok && !r.fellBack);
+    QCOMPARE(r.outcome.messages, (PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！")),
+                                              PosMessage::error(walkInMessage)}));
 
     // A good member still works, and a refusal after it leaves no member behind.
-    QCOMPARE(s.lookupMember(tp::currentShop(), QStringLiteral("8001"), MemberMatch::Typed).outcome,
-             MemberLookupResult::Found);
+    QVERIFY(s.lookupMember(tp::currentShop(), QStringLiteral("8001"), MemberMatch::Typed).outcome.ok);
     QCOMPARE(s.member().levelRebate, 0.9);
     s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     QVERIFY(!s.member().valid);
@@ -339,10 +338,10 @@ void TestMemberLookup::walkInMemberMissing()
 
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     const CheckoutResult c = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
-    QVERIFY(!c.openSettlement);
-    QCOMPARE(c.messages, PosMessages{PosMessage::error(walkInMessage)});
-    QCOMPARE(c.focus, tp::pos::memberFieldName());
-    QVERIFY(!s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).openSettlement);
+    QVERIFY(!c.outcome.ok);
+    QCOMPARE(c.outcome.messages, PosMessages{PosMessage::error(walkInMessage)});
+    QCOMPARE(c.outcome.focus, tp::pos::memberFieldName());
+    QVERIFY(!s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).outcome.ok);
 }
 
 QTEST_MAIN(TestMemberLookup)

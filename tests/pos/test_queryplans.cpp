@@ -149,18 +149,17 @@ void TestQueryPlans::statementsTheCashierRunsUseIndexes()
     const tp::Shop shop = tp::currentShop();
     PosSession session;
     session.newSale(shop);
-    QCOMPARE(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome,
-             MemberLookupResult::Found);
+    QVERIFY(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome.ok);
     QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).outcome,
              GoodsEntryResult::Added);
     QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).outcome,
              GoodsEntryResult::Added);
-    QVERIFY(hangBill(shop, session, QStringLiteral("1001")).hung);
+    QVERIFY(hangBill(shop, session, QStringLiteral("1001")).outcome.ok);
     const tp::Recordset hung = LoadHungBills(db);
     QVERIFY(SearchHungBills(db, QStringLiteral("张")));
     QVERIFY(recallHungBill(shop, session, hung.str(QStringLiteral("transcode")), false).recalled);
     const CheckoutResult co = session.checkout(shop, QStringLiteral("1001"), false);
-    QVERIFY(co.openSettlement);
+    QVERIFY(co.outcome.ok);
     Reckoning rk(co.billMoney, false, session.member(), shop.settings);
     const QList<PayMode> modes = LoadPayModes(db);
     rk.setAmount(co.billMoney);

@@ -276,11 +276,12 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
         const CheckoutResult r =
             fromGoodsField ? shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("  "))
                            : shop.session.checkout(tp::currentShop(), QString(), false);
-        QVERIFY(!r.openSettlement);
-        QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
+        QVERIFY(!r.outcome.ok);
+        QCOMPARE(r.outcome.messages,
+                 PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
         QVERIFY(r.memberLookedUp);
         QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
-        QCOMPARE(r.focus, tp::pos::memberFieldName());
+        QCOMPARE(r.outcome.focus, tp::pos::memberFieldName());
         QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
         shop.session.lookupMember(tp::currentShop(), QStringLiteral("1001"), MemberMatch::Programmatic);
     }
@@ -299,12 +300,14 @@ void TestSaleGuards::billBeyondMoneyColumnsRefused()
             shop.session.lineHotKey(tp::currentShop(), row, QLatin1Char('/'), QStringLiteral("60000000000"))
                 .applied);
     const PosMessages refused{PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
-    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).messages, refused);
-    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), true).messages, refused);
-    QCOMPARE(shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).messages, refused);
-    QVERIFY(!shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
+    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.messages,
+             refused);
+    QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), true).outcome.messages, refused);
+    QCOMPARE(shop.session.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).outcome.messages,
+             refused);
+    QVERIFY(!shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.ok);
     QVERIFY(shop.session.lineHotKey(tp::currentShop(), 1, QLatin1Char('/'), QStringLiteral("100")).applied);
-    QVERIFY(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).openSettlement);
+    QVERIFY(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.ok);
     shop.expectNoDocument();
 }
 
