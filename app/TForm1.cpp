@@ -1,4 +1,5 @@
 #include "TForm1.h"
+#include "DamageStop.h"
 
 #include "AdminCommands.h"
 #include "AppGlobals.h"
@@ -600,6 +601,10 @@ bool TForm1::FormCloseQuery()
 
 bool TForm1::backupOnExit(const QString& folder)
 {
+    // Only a file whose damage check passed is copied: a damaged one stops the program
+    // without a backup.
+    if (!tp::waitForDamageCheck(this))
+        return true;
     if (DM)
         DM->closeConnection();
     if (!QDir().mkpath(folder)) {

@@ -90,10 +90,6 @@ void TLoginFrm::LoadLoginOperators()
 
 void TLoginFrm::BitBtn1Click()
 {
-    if (m_beforeLogin && !m_beforeLogin()) {
-        reject();
-        return;
-    }
     if (operatorBox->currentIndex() < 0) {
         tp::MsgBox::error(this, QStringLiteral("请选择操作员！"));
         return;

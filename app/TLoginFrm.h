@@ -17,9 +17,6 @@ public:
     explicit TLoginFrm(QWidget* parent = nullptr);
 
     void LoadLoginOperators();
-    // Asked when 登录 is pressed, before the password is compared (which may write to the
-    // database): false closes the login as cancelled.
-    void setBeforeLogin(std::function<bool()> gate) { m_beforeLogin = std::move(gate); }
 
 public slots:
     void BitBtn1Click();
@@ -34,7 +31,6 @@ private:
     QPushButton* cancelButton = nullptr; // 取消
 
     bool m_loaded = false;
-    std::function<bool()> m_beforeLogin;
 };
 
 // The lock screen: stays until the current operator types their password and unlocks.

@@ -625,15 +625,12 @@ Report DataGrid::printReport(const QString& title) const
 Report DataGrid::printReport(const QString& title, std::shared_ptr<QueryGridDataset>* dataset) const
 {
     QStringList footers;
-    QList<int> widths;
     for (int c = 0; c < columnCount(); ++c)
-        if (m_model->columns.at(c).visible) {
+        if (m_model->columns.at(c).visible)
             footers << (footerVisible() ? footerText(c) : QString());
-            widths << view()->columnWidth(c);
-        }
     QueryModel* q = m_model->query();
     if (!q)
-        return makeTableReport(title, exportTable(), footers, widths);
+        return makeTableReport(title, exportTable(), footers);
 
     // A query model's rows are read while the report is laid out, never held by the grid.
     QStringList titles;
@@ -658,7 +655,7 @@ Report DataGrid::printReport(const QString& title, std::shared_ptr<QueryGridData
     }
     if (dataset)
         *dataset = rows;
-    return makeTableReport(title, titles, rows, numeric, footers, widths);
+    return makeTableReport(title, titles, rows, numeric, footers);
 }
 
 void DataGrid::print(const QString& title)

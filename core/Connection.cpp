@@ -46,6 +46,21 @@ namespace
 {
 const int kBusyTimeoutMs = 5000;
 
+Connection::DamageObserver& damageObserver()
+{
+    static Connection::DamageObserver observer;
+    return observer;
+}
+
+// Tells the observer of a failure that came from a damaged file.
+void noticeDamage(sqlite3* db, int code, const QString& text)
+{
+    if (!db || !damageObserver() || ((code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB))
+        return;
+    const char* file = sqlite3_db_filename(db, "main");
+    damageObserver()(file ? QString::fromUtf8(file) : QString(), text);
+}
+
 // The error of the connection's last failure, with SQLite's text and extended code.
 DbError lastError(sqlite3* db, int rc, const QString& context = QString())
 {
@@ -53,7 +68,9 @@ DbError lastError(sqlite3* db, int rc, const QString& context = QString())
     const int code = db ? sqlite3_extended_errcode(db) : rc;
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
-    return DbError(sqliteErrorText(code, text), code);
+    DbError error(sqliteErrorText(code, text), code);
+    noticeDamage(db, code, error.message());
+    return error;
 }
 
 [[noreturn]] void raise(sqlite3* db, int rc, const QString& context = QString())
@@ -61,6 +78,11 @@ DbError lastError(sqlite3* db, int rc, const QString& context = QString())
     throw lastError(db, rc, context);
 }
 } // namespace
+
+void Connection::setDamageObserver(DamageObserver observer)
+{
+    damageObserver() = std::move(observer);
+}
 
 Connection::~Connection()
 {
@@ -112,6 +134,7 @@ void Connection::open(const QString& path, const QString& key)
     }
     m_db = db;
     m_path = path;
+    m_key = key;
     applyPragmas();
 }
 
@@ -131,6 +154,7 @@ void Connection::create(const QString& path, const QString& key)
     keyDatabase(db, key);
     m_db = db;
     m_path = path;
+    m_key = key;
     applyPragmas();
 }
 
@@ -370,8 +394,10 @@ QStringList Connection::forEachRow(const QString& sql, const QVariantList& param
                 break;
             }
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            noticeDamage(m_db, sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+        }
     } catch (...) {
         // The statement may be in any state: it is not kept for reuse.
         discard(sql, p);
@@ -408,6 +434,7 @@ void Connection::execScript(const QString& sql)
         const QString text = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
         const int code = sqlite3_extended_errcode(m_db);
+        noticeDamage(m_db, code, text);
         throw DbError(sqliteErrorText(code, text), code);
     }
 }

@@ -36,6 +36,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    // The key the file was opened with (a reader of its own opens the file with it).
+    QString key() const { return m_key; }
 
     Recordset query(const QString& sql, const QVariantList& params = {});
     // Runs a query and hands its rows to `row` one at a time without keeping them (the list
@@ -71,6 +73,11 @@ public:
     // check the query plans of the statements the code really runs). Empty: none.
     using StatementObserver = std::function<void(const QString& sql, const QVariantList& params)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    // Told of every statement of any connection that failed because the file it read is
+    // damaged (or is no database), with the file's path and the error's text, before the
+    // error is raised. Empty: none.
+    using DamageObserver = std::function<void(const QString& path, const QString& detail)>;
+    static void setDamageObserver(DamageObserver observer);
 
 private:
     // A prepared statement with its result's field names, kept for reuse under its SQL text.
@@ -100,6 +107,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_key;
     QHash<QString, PreparedPtr> m_cache; // prepared statements kept for reuse
     std::map<std::type_index, std::shared_ptr<void>> m_attached;
     StatementObserver m_observer;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace tp
@@ -46,6 +47,7 @@ namespace
 struct StoppableFile {
     sqlite3_file base;
     const std::atomic<bool>* stop;
+    const std::function<void()>* onReadLock;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -75,7 +77,12 @@ const sqlite3_io_methods stoppableMethods = {
     [](sqlite3_file* f, sqlite3_int64* size) {
         return realMethods(f)->xFileSize(stoppable(f)->real(), size);
     },
-    [](sqlite3_file* f, int level) { return realMethods(f)->xLock(stoppable(f)->real(), level); },
+    [](sqlite3_file* f, int level) {
+        const int rc = realMethods(f)->xLock(stoppable(f)->real(), level);
+        if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && *stoppable(f)->onReadLock)
+            (*stoppable(f)->onReadLock)();
+        return rc;
+    },
     [](sqlite3_file* f, int level) { return realMethods(f)->xUnlock(stoppable(f)->real(), level); },
     [](sqlite3_file* f, int* out) { return realMethods(f)->xCheckReservedLock(stoppable(f)->real(), out); },
     [](sqlite3_file* f, int op, void* arg) {
@@ -95,7 +102,8 @@ const sqlite3_io_methods stoppableMethods = {
 class StoppableVfs
 {
 public:
-    explicit StoppableVfs(const std::atomic<bool>* stop) : m_stop(stop)
+    StoppableVfs(const std::atomic<bool>* stop, const std::function<void()>& onReadLock)
+        : m_stop(stop), m_onReadLock(&onReadLock)
     {
         m_real = sqlite3_vfs_find(nullptr);
         m_vfs.vfs = *m_real;
@@ -108,6 +116,7 @@ public:
             StoppableVfs* self = reinterpret_cast<Entry*>(vfs)->owner;
             StoppableFile* file = stoppable(f);
             file->stop = self->m_stop;
+            file->onReadLock = self->m_onReadLock;
             file->real()->pMethods = nullptr;
             const int rc = self->m_real->xOpen(self->m_real, name, file->real(), flags, outFlags);
             file->base.pMethods = file->real()->pMethods ? &stoppableMethods : nullptr;
@@ -133,21 +142,24 @@ private:
     Entry m_vfs{};
     sqlite3_vfs* m_real = nullptr;
     const std::atomic<bool>* m_stop;
+    const std::function<void()>* m_onReadLock;
     QByteArray m_name;
     bool m_registered = false;
 };
 
 std::mutex hookMutex;
-std::function<void()> beforeCheckHook;
+std::function<void(const std::atomic<bool>&)> readLockHook;
+const std::atomic<bool> neverStop{false};
 } // namespace
 
-QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop)
+QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop,
+                          const std::function<void()>& onReadLock)
 {
     if (!QFileInfo::exists(path))
         return sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path));
     std::optional<StoppableVfs> vfs;
-    if (stop)
-        vfs.emplace(stop);
+    if (stop || onReadLock)
+        vfs.emplace(stop ? stop : &neverStop, onReadLock);
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, vfs ? vfs->name() : nullptr);
@@ -188,6 +200,7 @@ DatabaseCheckRun::DatabaseCheckRun(const QString& path, const QString& key, QObj
 DatabaseCheckRun::~DatabaseCheckRun()
 {
     m_stop = true;
+    m_interrupt = true;
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -212,22 +225,47 @@ QString DatabaseCheckRun::problem() const
     return m_problem;
 }
 
-void DatabaseCheckRun::setBeforeCheckHook(std::function<void()> hook)
+void DatabaseCheckRun::setReadLockHook(std::function<void(const std::atomic<bool>&)> hook)
 {
     std::lock_guard<std::mutex> lock(hookMutex);
-    beforeCheckHook = std::move(hook);
+    readLockHook = std::move(hook);
+}
+
+void DatabaseCheckRun::yieldToWriter()
+{
+    if (m_done)
+        return;
+    m_yielded = true;
+    m_interrupt = true;
 }
 
 void DatabaseCheckRun::run()
 {
-    std::function<void()> hook;
+    std::function<void(const std::atomic<bool>&)> hook;
     {
         std::lock_guard<std::mutex> lock(hookMutex);
-        hook = beforeCheckHook;
+        hook = readLockHook;
     }
+    std::function<void()> onReadLock;
     if (hook)
-        hook();
-    const QString problem = checkDatabaseFile(m_path, m_key, &m_stop);
+        onReadLock = [this, hook] { hook(m_interrupt); };
+    QString problem;
+    for (;;) {
+        m_interrupt = false;
+        if (m_stop)
+            m_interrupt = true;
+        problem = checkDatabaseFile(m_path, m_key, &m_interrupt, onReadLock);
+        if (m_stop || !m_yielded.exchange(false))
+            break;
+        // A writer wanted the file: what this pass read is not taken; the next pass begins
+        // once the writer has had a moment.
+        ++m_yieldedPasses;
+        for (int quiet = 0; quiet < 10 && !m_stop; ++quiet) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_yielded.exchange(false))
+                quiet = 0;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_problem = problem;

@@ -13,6 +13,39 @@
 
 TDM* DM = nullptr;
 
+namespace
+{
+
+// The connection's wait for a lock another connection holds: SQLite's own busy timeout, except
+// that the damage check reading beside the program lets go of the file at once.
+int waitForLock(void* dm, int count)
+{
+    if (tp::DatabaseCheckRun* check = static_cast<TDM*>(dm)->damageCheck(); check && !check->isDone())
+        check->yieldToWriter();
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    const int steps = int(sizeof(delays) / sizeof(delays[0]));
+    const int timeoutMs = 5000;
+    int delay = 0;
+    int prior = 0;
+    if (count < steps) {
+        delay = delays[count];
+        prior = totals[count];
+    } else {
+        delay = delays[steps - 1];
+        prior = totals[steps - 1] + delay * (count - (steps - 1));
+    }
+    if (prior + delay > timeoutMs) {
+        delay = timeoutMs - prior;
+        if (delay <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+} // namespace
+
 TDM::TDM(QObject* parent) : QObject(parent) {}
 
 TDM::~TDM()
@@ -37,6 +70,7 @@ void TDM::DataModuleCreate(DamageCheck check)
     m_upgradeError.clear();
     m_damageCheck.reset();
     m_repairsPending = false;
+    m_damaged = false;
     // SQLite takes an empty file for an empty database: a file too small to hold one page is
     // a damaged copy (never opened, so nothing is written into it).
     if (const QFileInfo file(m_dbPath); file.exists() && file.size() < 512) {
@@ -57,6 +91,7 @@ void TDM::DataModuleCreate(DamageCheck check)
         // start-up guard reports it.
         return;
     }
+    watchLocks();
     // The check reads every page, so it goes beside the start when the start writes nothing
     // before it passed. An upgrade or a new index would write: those wait for it here.
     const bool alongside = check == DamageCheck::Alongside && schemaIsCurrent();
@@ -130,8 +165,21 @@ QString TDM::damageProblem()
     }
 }
 
+void TDM::refuseDamagedFile(const QString& detail)
+{
+    if (m_damaged)
+        return;
+    refuseDamaged(detail);
+}
+
+void TDM::watchLocks()
+{
+    sqlite3_busy_handler(ADOConnection1.handle(), &waitForLock, this);
+}
+
 void TDM::refuseDamaged(const QString& detail)
 {
+    m_damaged = true;
     ADOConnection1.close();
     m_startupProblem = tp::damagedDatabaseMessage(m_dbPath, m_backupFolder, detail);
 }
@@ -186,9 +234,12 @@ void TDM::ensureOpen()
 {
     if (ADOConnection1.isOpen())
         return;
+    if (m_damaged)
+        throw tp::DbError(m_startupProblem, SQLITE_CORRUPT);
     if (m_dbPath.isEmpty())
         buildConnectionSettings();
     ADOConnection1.open(m_dbPath, m_key);
+    watchLocks();
 }
 
 void TDM::closeConnection()

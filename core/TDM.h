@@ -47,6 +47,10 @@ public:
     bool finishStartup();
     // Why the database cannot be used, in Chinese; empty when it can.
     QString startupProblem() const { return m_startupProblem; }
+    // The file was found damaged (by the check or by a statement that met a damaged page):
+    // closes the connection for good (ensureOpen() then refuses) and keeps the message.
+    void refuseDamagedFile(const QString& detail);
+    bool damageFound() const { return m_damaged; }
     // Brings dbver.ver from any of 1..9 up to 10, one committed step at a time. A failed
     // step is rolled back whole and the chain stops there.
     void UpgradeDatabase();
@@ -58,7 +62,8 @@ public:
     // Creates any of the lookup indexes the database lacks.
     void ensureIndexes();
 
-    // Opens the connection when it is closed (also after a failed start-up connect).
+    // Opens the connection when it is closed (also after a failed start-up connect); a file
+    // found damaged is never opened again (raises the damage message).
     void ensureOpen();
     // Closes the connection, committing an open transaction first.
     void closeConnection();
@@ -75,6 +80,7 @@ private:
     QString damageProblem();
     void refuseDamaged(const QString& detail);
     void runRepairs();
+    void watchLocks();
 
     QString m_dbPath;
     QString m_key;
@@ -83,6 +89,7 @@ private:
     QString m_upgradeError; // why the last upgrade step failed
     std::unique_ptr<tp::DatabaseCheckRun> m_damageCheck;
     bool m_repairsPending = false;
+    bool m_damaged = false;
 };
 
 extern TDM* DM;

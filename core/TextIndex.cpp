@@ -8,9 +8,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QMetaObject>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
 
 namespace tp
 {
@@ -18,7 +20,8 @@ namespace tp
 namespace
 {
 
-// Rows read per slice of a build: a few milliseconds of work between events.
+// Rows the worker reads per statement: its read lock on the file is let go between slices,
+// so a write of the program waits a few milliseconds at most.
 constexpr int kSliceRows = 4096;
 // Rows read again since the build, beyond which they are folded into the built rows.
 constexpr size_t kMaxChangedItems = 4096;
@@ -105,6 +108,9 @@ void textIndexWritten(sqlite3_context* context, int argc, sqlite3_value** argv);
 
 TextIndex::~TextIndex()
 {
+    cancelBuild();
+    for (auto& [build, worker] : m_workers)
+        worker.join();
     // The triggers stay with the connection: their function no longer reaches this index.
     if (m_watching && m_db.handle() == m_watching)
         sqlite3_create_function_v2(m_watching, ("tp_written_" + m_spec.table).constData(), 1, SQLITE_UTF8,
@@ -178,54 +184,146 @@ QByteArray TextIndex::selectSql() const
 
 void TextIndex::reset()
 {
+    cancelBuild();
     m_state = State::Empty;
     m_store = Store();
     m_items.clear();
     m_dirty.clear();
-    m_lastKey.clear();
     m_dataVersion = -1;
 }
 
+// A build on a worker thread. The worker owns what it reads; the index takes the rows when the
+// event loop hands them over, if the build is still the one it waits for.
+struct TextIndex::Build {
+    QString path;
+    QString key;
+    TextIndexSpec spec;
+    QByteArray selectSql;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+    std::mutex handOverMutex; // a cancel never crosses the worker's handover
+    bool failed = false;
+    Store store;
+    TextIndex* index = nullptr;
+    std::weak_ptr<bool> alive;
+};
+
 void TextIndex::startBuilding()
 {
-    if (m_state != State::Empty || !m_db.isOpen() || !watchWrites())
+    if (m_state != State::Empty || !m_db.isOpen() || m_db.path().isEmpty() || !QCoreApplication::instance() ||
+        !watchWrites())
         return;
     reset();
     m_state = State::Building;
     m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    scheduleSlice();
+    // Workers whose builds are over are let go.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->first->finished) {
+            it->second.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto build = std::make_shared<Build>();
+    build->path = m_db.path();
+    build->key = m_db.key();
+    build->spec = m_spec;
+    build->selectSql = selectSql();
+    build->index = this;
+    build->alive = m_alive;
+    m_build = build;
+    m_workers.emplace_back(build, std::thread([build] { buildOnWorker(build); }));
 }
 
-void TextIndex::scheduleSlice()
+void TextIndex::cancelBuild()
 {
-    if (!QCoreApplication::instance())
+    if (!m_build)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
-        if (alive.lock())
-            slice();
-    });
+    std::lock_guard<std::mutex> lock(m_build->handOverMutex);
+    m_build->cancelled = true;
+    m_build.reset();
 }
 
-void TextIndex::slice()
+void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
 {
-    if (m_state != State::Building)
-        return;
+    sqlite3* db = nullptr;
     try {
-        // Another connection's commit since the build began: begin again.
-        if (m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != m_dataVersion) {
+        int rc = sqlite3_open_v2(build->path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK && !build->key.isEmpty()) {
+            const QByteArray k = build->key.toUtf8();
+            rc = sqlite3_key(db, k.constData(), int(k.size()));
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), rc);
+        // A lock the program holds for its write is waited for, unless the build is given up.
+        sqlite3_busy_handler(
+            db,
+            [](void* cancelled, int count) {
+                if (static_cast<std::atomic<bool>*>(cancelled)->load() || count > 2000)
+                    return 0;
+                sqlite3_sleep(5);
+                return 1;
+            },
+            &build->cancelled);
+        Store& store = build->store;
+        QByteArray lastKey;
+        bool more =
+            readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
+        if (more && !build->cancelled) {
+            // Room for the whole table at once, judged from the first slice: the texts are not
+            // copied again and again as they grow.
+            Stmt count(db, "select count(*) from " + build->spec.table);
+            const qint64 rows = count.step(db) ? sqlite3_column_int64(count.get(), 0) : 0;
+            const qint64 perRow = qint64(store.text.size()) / qMax(1, store.count());
+            store.text.reserve(size_t(rows * perRow + rows * perRow / 8 + 65536));
+            store.start.reserve(size_t(rows + 1));
+            store.flags.reserve(size_t(rows));
+        }
+        while (more && !build->cancelled)
+            more =
+                readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
+    } catch (const std::exception&) {
+        build->failed = true;
+    }
+    sqlite3_close(db);
+    std::lock_guard<std::mutex> lock(build->handOverMutex);
+    build->finished = true;
+    if (build->cancelled)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [build] {
+            if (build->alive.lock())
+                build->index->handOver(build);
+        },
+        Qt::QueuedConnection);
+}
+
+void TextIndex::handOver(const std::shared_ptr<Build>& build)
+{
+    if (build != m_build || m_state != State::Building)
+        return;
+    m_build.reset();
+    try {
+        // Another connection's commit since the build began: begin again. The program's own
+        // writes meanwhile are read again at the next lookup.
+        if (build->failed || !m_db.isOpen() ||
+            m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != m_dataVersion) {
+            const bool again = !build->failed;
             reset();
-            startBuilding();
+            if (again)
+                startBuilding();
             return;
         }
-        if (readSlice(m_store, kSliceRows))
-            scheduleSlice();
-        else
-            finishBuild();
     } catch (const std::exception&) {
-        // The statement goes on serving; the next lookup starts a new build.
-        reset();
+        reset(); // the statement goes on serving; the next lookup starts a new build
+        return;
     }
+    m_store = std::move(build->store);
+    finishBuild();
+    // What the worker's connection and the build's growing buffers held goes back to the system.
+    malloc_trim(0);
 }
 
 void TextIndex::buildNow()
@@ -236,7 +334,9 @@ void TextIndex::buildNow()
     m_state = State::Building;
     try {
         m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-        while (readSlice(m_store, 1 << 30)) {
+        QByteArray lastKey;
+        const QByteArray sql = selectSql();
+        while (readSlice(m_db.handle(), sql, m_spec, m_store, lastKey, 1 << 30)) {
         }
         finishBuild();
     } catch (...) {
@@ -246,10 +346,10 @@ void TextIndex::buildNow()
 }
 
 // The lowered texts of the current row, each ended by a zero byte, and its conditions.
-void TextIndex::appendRow(void* stmt, std::string& text, std::uint8_t& flags) const
+void TextIndex::appendRow(void* stmt, const TextIndexSpec& spec, std::string& text, std::uint8_t& flags)
 {
     auto* s = static_cast<sqlite3_stmt*>(stmt);
-    const int columns = int(m_spec.columns.size());
+    const int columns = int(spec.columns.size());
     for (int col = 0; col < columns; ++col) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         const int n = sqlite3_column_bytes(s, col);
@@ -260,32 +360,36 @@ void TextIndex::appendRow(void* stmt, std::string& text, std::uint8_t& flags) co
         text.push_back('\0');
     }
     flags = 0;
-    for (int c = 0; c < int(m_spec.conditions.size()); ++c)
+    for (int c = 0; c < int(spec.conditions.size()); ++c)
         if (sqlite3_column_type(s, columns + c) != SQLITE_NULL && sqlite3_column_int(s, columns + c) != 0)
             flags |= std::uint8_t(1u << c);
 }
 
-bool TextIndex::readSlice(Store& into, int maxRows)
+bool TextIndex::readSlice(sqlite3* db, const QByteArray& select, const TextIndexSpec& spec, Store& into,
+                          QByteArray& lastKey, int maxRows, const std::atomic<bool>* cancel)
 {
     const bool first = into.start.empty();
-    QByteArray sql = selectSql();
-    sql += first ? "order by T1." + m_spec.key + " limit ?1"
-                 : "where T1." + m_spec.key + " > ?2 order by T1." + m_spec.key + " limit ?1";
-    Stmt st(m_db.handle(), sql);
+    QByteArray sql = select;
+    sql += first ? "order by T1." + spec.key + " limit ?1"
+                 : "where T1." + spec.key + " > ?2 order by T1." + spec.key + " limit ?1";
+    Stmt st(db, sql);
     sqlite3_bind_int(st.get(), 1, maxRows);
     if (!first)
-        st.bind(2, m_lastKey);
+        st.bind(2, lastKey);
     if (first)
         into.start.push_back(0);
     int rows = 0;
-    while (st.step(m_db.handle())) {
+    while (st.step(db)) {
+        if (cancel && cancel->load())
+            return false;
         std::uint8_t flags = 0;
-        appendRow(st.get(), into.text, flags);
+        appendRow(st.get(), spec, into.text, flags);
         into.flags.push_back(flags);
         into.start.push_back(std::uint32_t(into.text.size()));
-        m_lastKey = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
-                               sqlite3_column_bytes(st.get(), 0));
         ++rows;
+        if (rows == maxRows)
+            lastKey = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                                 sqlite3_column_bytes(st.get(), 0));
     }
     return rows == maxRows;
 }
@@ -294,10 +398,11 @@ void TextIndex::finishBuild()
 {
     if (m_store.start.empty())
         m_store.start.push_back(0);
-    m_store.text.shrink_to_fit();
+    // Room left over is given back only when it is worth a copy.
+    if (m_store.text.capacity() > m_store.text.size() + m_store.text.size() / 8 + 65536)
+        m_store.text.shrink_to_fit();
     m_store.start.shrink_to_fit();
     m_store.flags.shrink_to_fit();
-    m_lastKey.clear();
     m_state = State::Ready;
 }
 
@@ -345,7 +450,7 @@ bool TextIndex::applyChanges()
         st.bind(1, raw);
         if (st.step(m_db.handle())) {
             Item item;
-            appendRow(st.get(), item.text, item.flags);
+            appendRow(st.get(), m_spec, item.text, item.flags);
             m_items[std::string(item.text.c_str())] = std::move(item);
         }
         sqlite3_reset(st.get());

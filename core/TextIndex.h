@@ -4,11 +4,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -46,8 +49,11 @@ struct TextMatch {
 // answers (ASCII letters without regard to case, every other character exact). A text
 // holding "%" or "_" (wildcards to LIKE) or a zero byte is left to the statement.
 //
-// It is built in slices from the event loop (startBuilding) or at once (buildNow); until it
-// is ready the caller's statement serves. It stays current without the writers' help:
+// It is built on a read-only connection of its own in a worker thread (startBuilding), which
+// reads the table in short slices so the program's writes never wait long for it, and is
+// handed over at once when the event loop hears that it is finished; or at once on the
+// caller's connection (buildNow). Until it is ready the caller's statement serves. It stays
+// current without the writers' help:
 //  - triggers of the connection's own (TEMP, made when the build starts) see every write to
 //    the table and to the watched tables on this connection: a row added, edited or deleted
 //    is read again (the old and the new key), a write to a watched table rebuilds it; rows are
@@ -63,7 +69,8 @@ public:
     TextIndex(const TextIndex&) = delete;
     TextIndex& operator=(const TextIndex&) = delete;
 
-    // Starts building in slices from the event loop; nothing when built or building.
+    // Starts building on a worker thread; nothing when built or building, or without an
+    // event loop to hand the result over.
     void startBuilding();
     // Builds at once (the benchmark, tests); reads the table.
     void buildNow();
@@ -110,11 +117,19 @@ private:
         std::uint8_t flags = 0;
     };
 
+    struct Build; // a build running on a worker thread
+    friend struct Build;
+
     QByteArray selectSql() const;
-    bool readSlice(Store& into, int maxRows);
-    void appendRow(void* stmt, std::string& text, std::uint8_t& flags) const;
-    void scheduleSlice();
-    void slice();
+    // Reads up to maxRows rows after `lastKey` (all from the first when it is empty) from
+    // `db` into `into`; false when the table has no more. Stops early, answering false, once
+    // `cancel` is set.
+    static bool readSlice(sqlite3* db, const QByteArray& selectSql, const TextIndexSpec& spec, Store& into,
+                          QByteArray& lastKey, int maxRows, const std::atomic<bool>* cancel = nullptr);
+    static void appendRow(void* stmt, const TextIndexSpec& spec, std::string& text, std::uint8_t& flags);
+    static void buildOnWorker(const std::shared_ptr<Build>& build);
+    void handOver(const std::shared_ptr<Build>& build);
+    void cancelBuild();
     void finishBuild();
     void reset();
     bool applyChanges();
@@ -127,10 +142,11 @@ private:
     State m_state = State::Empty;
     qint64 m_dataVersion = -1;
     Store m_store;
-    QByteArray m_lastKey;                // the build resumes after this key
+    std::shared_ptr<Build> m_build; // the worker's build that will be handed over
+    std::vector<std::pair<std::shared_ptr<Build>, std::thread>> m_workers; // joined when done
     std::map<std::string, Item> m_items; // replacements and additions since the build
     QSet<QString> m_dirty;               // keys to read again
-    std::shared_ptr<bool> m_alive;       // lets a scheduled slice see that the index went
+    std::shared_ptr<bool> m_alive;       // lets a handover see that the index went
     sqlite3* m_watching = nullptr;       // the connection whose writes the triggers tell
 };
 

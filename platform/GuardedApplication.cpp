@@ -5,7 +5,17 @@
 namespace tp
 {
 
+namespace
+{
+bool quiet = false;
+}
+
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void GuardedApplication::setQuiet(bool q)
+{
+    quiet = q;
+}
 
 QString exceptionText(const std::exception& e)
 {
@@ -19,9 +29,11 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        MsgBox::error(nullptr, exceptionText(e));
+        if (!quiet)
+            MsgBox::error(nullptr, exceptionText(e));
     } catch (...) {
-        MsgBox::error(nullptr, QStringLiteral("未知错误"));
+        if (!quiet)
+            MsgBox::error(nullptr, QStringLiteral("未知错误"));
     }
     return false;
 }

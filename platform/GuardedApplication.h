@@ -12,6 +12,9 @@ class GuardedApplication : public QApplication
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // While quiet, an escaping exception is dropped without a message (a program on its way
+    // out after its own message).
+    static void setQuiet(bool quiet);
 };
 
 // Text of an exception for a message box (the database's own message for DbError).

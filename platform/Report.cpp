@@ -54,6 +54,20 @@ double textHeight(const ReportText& s, const QString& text)
     return r.height() / kUnitsPerMm + 2 * kPadY;
 }
 
+// The text cut to the object's width, each line ending in "…" where it was cut.
+QString elided(const ReportText& s, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QFontMetricsF fm(itemFont(s));
+    const double w = qMax(1.0, (s.width - 2 * kPadX) * kUnitsPerMm);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (fm.horizontalAdvance(line) > w)
+            line = fm.elidedText(line, Qt::ElideRight, w);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QPageLayout layoutFor(const QSizeF& mm)
 {
     const bool wide = mm.width() > mm.height();
@@ -223,7 +237,7 @@ struct Layout {
     {
         Placed p;
         struct Grown {
-            double oldBottom, growth;
+            double oldTop, oldBottom, growth;
         };
         QList<Grown> grown;
         double oldBottom = 0;
@@ -238,25 +252,33 @@ struct Layout {
             if (it.style.fontSize <= 0)
                 it.style.fontSize = tpl.fontSize;
             it.text = expand(t.text, scope);
+            if (!t.wordWrap)
+                it.text = elided(it.style, it.text);
             double h = t.height;
             if (t.stretch)
                 h = qMax(h, textHeight(it.style, it.text));
             it.rect = QRectF(t.x, t.y, t.width, h);
             if (h > t.height)
-                grown << Grown{t.y + t.height, h - t.height};
+                grown << Grown{t.y, t.y + t.height, h - t.height};
             oldBottom = qMax(oldBottom, t.y + t.height);
             p.items << it;
         }
         // Objects below a grown object move down with it (touching or overlapping its
-        // bottom edge by less than a millimetre counts as below).
+        // bottom edge by less than a millimetre counts as below); objects beside it that
+        // reach down to its bottom edge grow with it, so a row of framed cells stays one row.
         double newBottom = 0;
         for (int i = 0; i < p.items.size(); ++i) {
             ReportItem& it = p.items[i];
-            double shift = 0;
-            for (const Grown& g : grown)
-                if (g.oldBottom <= band.texts.at(i).y + 1.0)
+            const ReportText& t = band.texts.at(i);
+            double shift = 0, beside = 0;
+            for (const Grown& g : grown) {
+                if (g.oldBottom <= t.y + 1.0)
                     shift = qMax(shift, g.growth);
+                else if (t.y + t.height > g.oldTop && t.y + t.height >= g.oldBottom - 1.0)
+                    beside = qMax(beside, g.growth);
+            }
             it.rect.translate(0, shift);
+            it.rect.setBottom(qMax(it.rect.bottom(), t.y + t.height + beside));
             newBottom = qMax(newBottom, it.rect.bottom());
         }
         p.height = band.height + qMax(0.0, newBottom - oldBottom);
@@ -506,6 +528,20 @@ QString Report::formatValue(const QVariant& value, const QString& format)
     // A format without digit placeholders shows the plain number.
     const bool digits = format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'));
     return digits ? formatNumber(format, d) : QString::number(d, 'g', 15);
+}
+
+double Report::textWidth(const ReportTemplate& t, const ReportText& style, const QString& text)
+{
+    ReportText s = style;
+    if (s.fontFamily.isEmpty())
+        s.fontFamily = t.fontFamily;
+    if (s.fontSize <= 0)
+        s.fontSize = t.fontSize;
+    QFontMetricsF fm(itemFont(s));
+    double w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w / kUnitsPerMm + 2 * kPadX;
 }
 
 // --- ReportDocument ----------------------------------------------------------------------

@@ -104,6 +104,9 @@ public:
     // Formats a value for display: numbers with a pattern such as "0.00", "#,##0.00",
     // "￥0.00" or "0.##", dates and times with a Qt date pattern.
     static QString formatValue(const QVariant& value, const QString& format);
+    // The width in millimetres a text object needs to show `text` on one line, its inner
+    // margins included (the object's font; an empty family or size 0: the template's).
+    static double textWidth(const ReportTemplate& t, const ReportText& style, const QString& text);
 
 private:
     ReportTemplate m_template;

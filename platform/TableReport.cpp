@@ -1,6 +1,8 @@
 #include "TableReport.h"
 #include "ReportDataset.h"
 
+#include <algorithm>
+
 namespace tp
 {
 
@@ -33,6 +35,11 @@ private:
     GridTable m_table;
 };
 
+// Rows measured for the column widths: the first page's worth.
+constexpr int kMeasuredRows = 500;
+constexpr double kMinColumn = 8;     // millimetres
+constexpr double kColumnSlack = 1.5; // millimetres beyond the widest text
+
 bool isNumberText(const QString& s)
 {
     QString t = s.trimmed();
@@ -44,8 +51,7 @@ bool isNumberText(const QString& s)
 
 } // namespace
 
-Report makeTableReport(const QString& title, const GridTable& table, const QStringList& footers,
-                       const QList<int>& widths)
+Report makeTableReport(const QString& title, const GridTable& table, const QStringList& footers)
 {
     // Numbers right-aligned: a column is numeric when its first rows hold numbers.
     QList<bool> numeric;
@@ -56,27 +62,59 @@ Report makeTableReport(const QString& title, const GridTable& table, const QStri
                   (table.rows.at(r).at(i).text.isEmpty() || isNumberText(table.rows.at(r).at(i).text));
         numeric << num;
     }
-    return makeTableReport(title, table.titles, std::make_shared<TableDataset>(table), numeric, footers,
-                           widths);
+    return makeTableReport(title, table.titles, std::make_shared<TableDataset>(table), numeric, footers);
 }
 
 Report makeTableReport(const QString& title, const QStringList& titles,
                        std::shared_ptr<const ReportDataset> rows, const QList<bool>& numeric,
-                       const QStringList& footers, const QList<int>& widths)
+                       const QStringList& footers)
 {
     const int n = int(titles.size());
+    ReportTemplate t;
+    t.page.paper = QStringLiteral("A4");
+    const double rowH = 6;
+
+    // Each column as wide as its title, its footer and the widest of its first rows need.
+    ReportText cellStyle;
+    ReportText boldStyle;
+    boldStyle.bold = true;
+    const int sampled = rows ? qMin(rows->rowCount(), kMeasuredRows) : 0;
     QList<double> w;
     double total = 0;
     for (int i = 0; i < n; ++i) {
-        const double v = i < widths.size() && widths.at(i) > 0 ? widths.at(i) : 100;
-        w << v;
-        total += v;
+        double need = qMax(Report::textWidth(t, boldStyle, titles.at(i)),
+                           Report::textWidth(t, boldStyle, footers.value(i)));
+        const QString field = QStringLiteral("c%1").arg(i);
+        for (int r = 0; r < sampled; ++r)
+            need = qMax(need, Report::textWidth(t, cellStyle, rows->value(r, field).toString()));
+        need = qMax(kMinColumn, need + kColumnSlack);
+        w << need;
+        total += need;
     }
-    ReportTemplate t;
-    t.page.paper = QStringLiteral("A4");
-    t.page.landscape = n > 7 || total > 900;
-    const double usable = t.page.size().width() - t.page.marginLeft - t.page.marginRight;
-    const double rowH = 6;
+    const auto usableWidth = [&t] { return t.page.size().width() - t.page.marginLeft - t.page.marginRight; };
+    t.page.landscape = total > usableWidth();
+    const double usable = usableWidth();
+    if (total <= usable) {
+        // Room to spare: every column gets its share.
+        for (double& v : w)
+            v *= usable / qMax(1.0, total);
+    } else {
+        // Too wide even across the page: the widest columns give way down to a common width
+        // (their cut texts end in "…"), the narrow ones keep what they need.
+        QList<double> sorted = w;
+        std::sort(sorted.begin(), sorted.end());
+        double cap = usable / qMax(1, n), before = 0;
+        for (int k = 0; k < n; ++k) {
+            const double c = (usable - before) / (n - k);
+            if (c <= sorted.at(k)) {
+                cap = c;
+                break;
+            }
+            before += sorted.at(k);
+        }
+        for (double& v : w)
+            v = qMin(v, cap);
+    }
 
     ReportBand titleBand;
     titleBand.type = ReportBand::ReportTitle;
@@ -110,7 +148,7 @@ Report makeTableReport(const QString& title, const QStringList& titles,
 
     double x = 0;
     for (int i = 0; i < n; ++i) {
-        const double cw = usable * w.at(i) / total;
+        const double cw = w.at(i);
         const Qt::Alignment align = (numeric.value(i) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 
         ReportText h;

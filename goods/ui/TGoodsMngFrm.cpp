@@ -35,12 +35,14 @@ const QVector<tp::DataGridColumn>& listColumns()
 {
     static const QVector<tp::DataGridColumn> columns = [] {
         QVector<tp::DataGridColumn> c;
-        auto add = [&c](const char* field, const char* title, int width, bool check = false) {
+        auto add = [&c](const char* field, const char* title, int width, bool check = false,
+                        const char* format = "") {
             tp::DataGridColumn col;
             col.field = QLatin1String(field);
             col.title = QString::fromUtf8(title);
             col.width = width;
             col.checkBox = check;
+            col.displayFormat = QString::fromUtf8(format);
             c << col;
         };
         add("goodsid", "商品编号", 80);
@@ -49,9 +51,10 @@ const QVector<tp::DataGridColumn>& listColumns()
         add("unit", "单位", 40);
         add("spec", "规格", 70);
         add("category", "类型", 70);
-        add("inprice", "进价", 60);
-        add("saleprice", "售价", 60);
-        add("saleprice3", "最低售价", 59);
+        // Prices in the money format, on screen and in print.
+        add("inprice", "进价", 60, false, "￥0.00");
+        add("saleprice", "售价", 60, false, "￥0.00");
+        add("saleprice3", "最低售价", 59, false, "￥0.00");
         add("maxnum", "最高库存", 60);
         add("minnum", "最低库存", 60);
         add("gremark", "备注信息", 100);

@@ -2,6 +2,7 @@
 // only when it is a good copy of a good database.
 #include "AppGlobals.h"
 #include "DatabaseCheck.h"
+#include "DbError.h"
 #include "EntrySequence.h"
 #include "FileCopier.h"
 #include "IniFile.h"
@@ -99,22 +100,22 @@ int startProgram()
     return rc;
 }
 
-// Holds the background damage check until released (or for at most `ms`), so a test can
-// act while it runs.
+// Holds the background damage check with its read lock on the file until released (or for at
+// most `ms`, or until a writer makes it let go), so a test can act while it runs.
 class SlowCheck
 {
 public:
     explicit SlowCheck(int ms = 10000)
     {
-        DatabaseCheckRun::setBeforeCheckHook([this, ms] {
-            for (int i = 0; i < ms / 10 && !m_released; ++i)
+        DatabaseCheckRun::setReadLockHook([this, ms](const std::atomic<bool>& interrupted) {
+            for (int i = 0; i < ms / 10 && !m_released && !interrupted; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         });
     }
     ~SlowCheck()
     {
         release();
-        DatabaseCheckRun::setBeforeCheckHook({});
+        DatabaseCheckRun::setReadLockHook({});
     }
     void release() { m_released = true; }
 
@@ -149,7 +150,9 @@ private slots:
     void damagedDatabaseIsRefused();
     void readOnlyFolderIsRefused();
     void writesWaitForTheCheck();
-    void mainWindowWaitsForTheCheck();
+    void mainWindowOpensBesideTheCheck();
+    void damageFoundAfterTheMainWindowOpened_data();
+    void damageFoundAfterTheMainWindowOpened();
     void stoppedCheckNeverPasses();
     void stoppedUpgradeIsRefusedAndRetried();
     void backupIsAGoodCopyWithTheDatabasesMode();
@@ -255,7 +258,10 @@ void TestStartupChecks::writesWaitForTheCheck()
     delete DM;
 }
 
-void TestStartupChecks::mainWindowWaitsForTheCheck()
+// The main window opens as soon as the login is accepted, while the check still reads the
+// file: the login's write does not wait for it, the repairs do, and the backup on exit waits
+// for the check's pass with a note.
+void TestStartupChecks::mainWindowOpensBesideTheCheck()
 {
     test::TestProgramDir dir;
     addCostToRepair(dir.db());
@@ -263,41 +269,135 @@ void TestStartupChecks::mainWindowWaitsForTheCheck()
     SlowCheck slow;
     test::MsgBoxRecorder boxes;
 
-    bool checkRanAtLogin = false;
-    bool loginWaited = false;
-    bool windowBeforeAnswer = true;
+    bool windowBeforeAnswer = false;
     bool repairedBeforeAnswer = true;
-    bool windowAfterAnswer = false;
-    QTimer watch; // the main window's first appearance ends the program
+    int loginRowsBeforeAnswer = 0;
+    bool noteWhileChecking = false;
+    QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (Form1 && Form1->isVisible()) {
-            windowAfterAnswer = DM->damageCheck()->isDone();
-            QCoreApplication::exit(0);
-        }
-    });
-    watch.start();
-    test::whenModal([&](QWidget* login) {
-        checkRanAtLogin = DM->damageCheck() && !DM->damageCheck()->isDone();
-        // Pressed while the check runs: the login waits for the answer.
-        QTimer::singleShot(200, [&, login] {
-            loginWaited = !login->isEnabled();
-            windowBeforeAnswer = Form1->isVisible();
-            repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0 ||
-                                   DM->ADOConnection1.scalar("select count(*) from syslog").toInt() != 0;
+        if (!Form1 || !Form1->isVisible() || windowBeforeAnswer)
+            return;
+        windowBeforeAnswer = !DM->damageCheck()->isDone();
+        repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0;
+        loginRowsBeforeAnswer = DM->ADOConnection1.scalar("select count(*) from syslog").toInt();
+        // Closing with a silent backup: the backup waits for the check.
+        SysSet->iExitHint = 0;
+        QTimer::singleShot(0, Form1, [&] { Form1->close(); });
+        QTimer::singleShot(100, [&] {
+            auto* note = Form1->findChild<QWidget*>("DamageCheckNote");
+            noteWhileChecking = note && note->isVisible() && !DM->damageCheck()->isDone();
             slow.release();
         });
-        login->findChild<QPushButton*>("BitBtn1")->click();
     });
+    watch.start();
+    test::whenModal([](QWidget* login) { login->findChild<QPushButton*>("BitBtn1")->click(); });
     QCOMPARE(startProgram(), 0);
     QCOMPARE(boxes.texts(), QStringList());
-    QVERIFY(checkRanAtLogin);
-    QVERIFY(loginWaited);
-    QVERIFY(!windowBeforeAnswer);
-    QVERIFY(!repairedBeforeAnswer); // neither the repair nor the login's log row
-    QVERIFY(windowAfterAnswer);
+    QVERIFY(windowBeforeAnswer);
+    QVERIFY(!repairedBeforeAnswer);
+    QVERIFY(loginRowsBeforeAnswer > 0); // the login's row, written beside the check
+    QVERIFY(DM->damageCheck()->yieldedPasses() > 0);
+    QVERIFY(noteWhileChecking);
+    QCOMPARE(DM->damageCheck()->problem(), QString());
+    DM->ensureOpen();
     QCOMPARE(costOf(DM->ADOConnection1), 3.0);
-    QVERIFY(DM->ADOConnection1.scalar("select count(*) from syslog").toInt() > 0); // the login row
+    const QStringList backups = filesIn(dir.file("backup"));
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(backups.first().endsWith(".dbbak"));
+}
+
+void TestStartupChecks::damageFoundAfterTheMainWindowOpened_data()
+{
+    QTest::addColumn<bool>("byStatement");
+    QTest::newRow("found by the check") << false;
+    QTest::newRow("met by a statement") << true;
+}
+
+// Damage found once the main window is open stops the program with the damage message from
+// whatever window is open; a transaction in progress ends first and is kept whole.
+void TestStartupChecks::damageFoundAfterTheMainWindowOpened()
+{
+    QFETCH(bool, byStatement);
+    test::TestProgramDir dir;
+    {
+        // Pages of a table only this test reads: the login and the main window never meet them.
+        Connection& db = dir.db();
+        db.exec("create table bulk(x text)");
+        db.begin();
+        for (int i = 0; i < 300; ++i)
+            db.exec("insert into bulk values(:x)", {QString(500, QChar('a' + i % 26))});
+        db.commit();
+    }
+    dir.stopDataModule();
+    const qint64 at = rootPageOffset(dir.dbPath(), dir.dbKey(), "bulk");
+    {
+        QByteArray bytes = readAll(dir.dbPath());
+        bytes.replace(int(at) + 200, 16, QByteArray(16, '\x5a'));
+        writeAll(dir.dbPath(), bytes);
+    }
+    SlowCheck slow;
+    test::MsgBoxRecorder boxes;
+
+    bool windowOpened = false;
+    bool boxBeforeTheEnd = true;
+    bool dialogClosed = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!Form1 || !Form1->isVisible() || windowOpened)
+            return;
+        windowOpened = !DM->damageCheck()->isDone();
+        // Any window of the program, a sale being settled in it.
+        QTimer::singleShot(0, [&] {
+            QDialog window(Form1);
+            QTimer::singleShot(50, &window, [&] {
+                Connection& db = DM->ADOConnection1;
+                db.begin();
+                db.exec("insert into syslog(eventdate,eventtype,eventcontent,operid) "
+                        "values('2026-01-01 00:00:00','测试','结账中','001')");
+                if (byStatement) {
+                    bool failed = false;
+                    try {
+                        db.scalar("select count(*) from bulk where x like '%b%'");
+                    } catch (const DbError&) {
+                        failed = true;
+                    }
+                    QVERIFY(failed);
+                } else {
+                    slow.release();
+                }
+                QTest::qWait(300);
+                boxBeforeTheEnd = !boxes.calls().isEmpty();
+                if (byStatement)
+                    db.rollback();
+                else
+                    db.commit();
+            });
+            window.exec();
+            dialogClosed = true;
+        });
+    });
+    watch.start();
+    test::whenModal([](QWidget* login) { login->findChild<QPushButton*>("BitBtn1")->click(); });
+    QCOMPARE(startProgram(), 1);
+    QVERIFY(windowOpened);
+    if (byStatement)
+        QVERIFY(!DM->damageCheck()->isDone()); // the statement's error stopped it
+    QVERIFY(!boxBeforeTheEnd);
+    QVERIFY(dialogClosed);
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY2(boxes.lastText().contains(QStringLiteral("已损坏")), qPrintable(boxes.lastText()));
+    QVERIFY2(boxes.lastText().contains(QDir::toNativeSeparators(dir.file("backup"))),
+             qPrintable(boxes.lastText()));
+    QVERIFY(!DM->ADOConnection1.isOpen());
+    QVERIFY_THROWS_EXCEPTION(DbError, DM->ensureOpen()); // never opened again
+    QVERIFY(!QFileInfo::exists(dir.dbPath() + "-journal"));
+    // The transaction was left whole: committed, or rolled back.
+    Connection db;
+    db.open(dir.dbPath(), dir.dbKey());
+    QCOMPARE(db.scalar("select count(*) from syslog where eventcontent='结账中'").toInt(),
+             byStatement ? 0 : 1);
 }
 
 void TestStartupChecks::stoppedCheckNeverPasses()

@@ -90,6 +90,7 @@ private slots:
     void frozenColumnsAndRowNumbers();
     void exportWritesRowsAsShown();
     void printsRowsAndFootersOnPages();
+    void printedColumnsFitTheirContent();
 };
 
 void TestDataGrid::footerFollowsEditsAndSorting()
@@ -433,6 +434,60 @@ void TestDataGrid::printsRowsAndFootersOnPages()
     QVERIFY(first.indexOf(QStringLiteral("商品基础资料")) < first.indexOf(QStringLiteral("商品编号")));
     const QString second = text.section(QLatin1Char('\f'), 1, 1).trimmed();
     QVERIFY2(second.startsWith(QStringLiteral("商品编号")), qPrintable(second.left(60)));
+}
+
+// The printed list sizes its columns from their titles and texts, not from the screen: a
+// 13-digit barcode and a date print whole in narrow screen columns, a name too long for the
+// page is cut with "…", money prints in its format.
+void TestDataGrid::printedColumnsFitTheirContent()
+{
+    MemTable t;
+    t.setFields({{"barcode", FieldType::Text, 20},
+                 {"goodsname", FieldType::Text, 200},
+                 {"indate", FieldType::Text, 10},
+                 {"inprice", FieldType::Currency},
+                 {"saleprice", FieldType::Currency}});
+    DataGrid g;
+    g.setColumns({col("barcode", "商品条码", 30), col("goodsname", "商品名称", 30), col("indate", "日期", 30),
+                  col("inprice", "进价", 30), col("saleprice", "售价", 30)});
+    g.setSourceModel(&t);
+    const QString longName = QStringLiteral("超长商品名称").repeated(12);
+    t.append();
+    t.setValue("barcode", "6901234567892");
+    t.setValue("goodsname", longName);
+    t.setValue("indate", "2026-12-17");
+    t.setValue("inprice", 18.4);
+    t.setValue("saleprice", 13.63);
+    t.append();
+    t.setValue("barcode", "6901234567893");
+    t.setValue("goodsname", "绿茶");
+    t.setValue("indate", "2026-12-18");
+    t.setValue("inprice", 5.0);
+    t.setValue("saleprice", 7.0);
+
+    const ReportDocument doc = g.printReport(QStringLiteral("商品基础资料")).prepare();
+    QStringList texts = doc.texts();
+    QVERIFY(texts.contains(QStringLiteral("6901234567892")));
+    QVERIFY(texts.contains(QStringLiteral("2026-12-17")));
+    QVERIFY(texts.contains(QStringLiteral("￥18.40")) && texts.contains(QStringLiteral("￥13.63")));
+    QVERIFY(texts.contains(QStringLiteral("绿茶")));
+    const auto cut = std::find_if(texts.cbegin(), texts.cend(), [](const QString& s) {
+        return s.startsWith(QStringLiteral("超长商品名称")) && s.endsWith(QChar(0x2026));
+    });
+    QVERIFY2(cut != texts.cend(), qPrintable(texts.join(QLatin1Char('|'))));
+    // The cut name takes what the page has left: the page is filled, nothing runs past it.
+    const ReportPageOut& page = doc.pages.first();
+    double right = 0;
+    for (const ReportItem& it : page.items)
+        right = qMax(right, it.rect.right());
+    QVERIFY(right <= page.size.width() - 10 + 0.01);
+    QVERIFY(right >= page.size.width() - 10 - 0.5);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("fit.pdf");
+    doc.exportPdf(pdf);
+    const QString text = test::pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("6901234567892")) && text.contains(*cut), qPrintable(text));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -25,7 +25,7 @@ private slots:
     void followsTheProgramsWrites();
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
-    void servesByStatementUntilBuiltInSlices();
+    void servesByStatementUntilHandedOverFromTheWorker();
 };
 
 namespace
@@ -286,7 +286,10 @@ void TestGoodsIndex::seesAnotherConnectionsWrites()
              QStringList{tp::nocaseKey(QStringLiteral("X1"))});
 }
 
-void TestGoodsIndex::servesByStatementUntilBuiltInSlices()
+// The index is built on a connection of its own in a worker thread and handed over when the
+// event loop hears it is finished; until then the statement answers, and no write made
+// meanwhile is lost.
+void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
 {
     tp::test::TestProgramDir dir;
     tp::Connection& db = dir.db();
@@ -296,12 +299,25 @@ void TestGoodsIndex::servesByStatementUntilBuiltInSlices()
     QVERIFY(!index.isReady());
     // A write while the build runs is not lost, whichever slice read its row.
     db.exec(QStringLiteral("update goodsinfo set goodsname='半途牛奶' where goodsid='02999'"));
-    index.changed(QStringLiteral("02999"));
     QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("半途"), GoodsFilter::All, 2, false).ids.size(), 1);
     QTRY_VERIFY(index.isReady());
-    compareAll(db, "built in slices");
+    compareAll(db, "handed over from the worker");
+    QCOMPARE(index.match(QStringLiteral("半途"), GoodsFilter::All, 2, false)->total, 1);
 
-    // A closed connection drops its index; the next one starts empty.
+    // Another connection's write while the worker reads: built again.
+    index.invalidate();
+    index.startBuilding();
+    tp::Connection other;
+    other.open(dir.dbPath(), dir.dbKey());
+    other.exec(QStringLiteral(
+        "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('X2','途中牛奶',0,1)"));
+    QTRY_VERIFY(index.isReady());
+    compareAll(db, "built again after another connection's write");
+    QCOMPARE(index.match(QStringLiteral("途中"), GoodsFilter::All, 2, false)->total, 1);
+
+    // A closed connection drops its index (and its worker); the next one starts empty.
+    index.invalidate();
+    index.startBuilding();
     dir.stopDataModule();
     dir.startDataModule();
     QVERIFY(!GoodsIndex::of(dir.db()).isReady());

@@ -276,6 +276,28 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("商品")), 450 + 3); // every row and three column titles
     }
 
+    // The printed goods list shows a 13-digit barcode whole, a name too long for its column
+    // cut with "…", and prices in the money format (18.40 beside 13.63).
+    void printedListKeepsBarcodesAndFormatsMoney()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,barcode,gcid,inprice,saleprice) "
+                                   "values('B1',:name,'6901234567892','G0101',18.4,13.63)"),
+                    {QStringLiteral("进口特级初榨橄榄油家庭装").repeated(8)});
+        TGoodsMngFrm list;
+        list.show();
+        auto* grid = child<tp::DataGrid>(&list, "DBGridEh1");
+        QCOMPARE(grid->rowCount(), 1);
+        const QString pdf = f.dir.file(QStringLiteral("goods.pdf"));
+        grid->printReport(QStringLiteral("商品基础资料")).exportPdf(pdf);
+        const QString text = tp::test::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("6901234567892")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("18.40")) && text.contains(QStringLiteral("13.63")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("进口特级初榨橄榄油")) && text.contains(QChar(0x2026)),
+                 qPrintable(text));
+    }
+
     void listKeepsTheRowItsEditorSaved()
     {
         Fixture f;

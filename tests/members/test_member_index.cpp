@@ -319,6 +319,7 @@ void TestMemberIndex::lookupAndPickerUseIt()
     // Until the index is built the statements serve.
     QCOMPARE(tp::pos::findMembers(db, QStringLiteral(" vip00044 "), tp::pos::MemberMatch::Typed).size(), 1);
     QTRY_VERIFY(index.isReady());
+    compareAll(db, "handed over from the worker");
 
     int statements = 0;
     db.setStatementObserver([&](const QString& sql, const QVariantList&) {

@@ -263,6 +263,73 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(price.top()).arg(name.bottom())));
     }
 
+    // In the purchase document a long goods name wraps and its whole row grows with it: every
+    // framed cell of the row spans the same height, and the next row starts below.
+    void framedRowGrowsAsOne()
+    {
+        Report r;
+        QVERIFY(r.loadFromFile(qEnvironmentVariable("TP_SOURCE_DIR") +
+                               QStringLiteral("/report/stockinoutrpt.fr3")));
+        const QString longName =
+            QStringLiteral("特级有机高山乌龙茶礼盒装（含两只紫砂杯与一本冲泡手册）500克");
+        r.setDataset("frxDBDataset1",
+                     Recordset({"goodsid", "goodsname", "unit", "spec", "inprice", "incount", "totalmoney"},
+                               {QVariantList{"6901234567892", longName, "盒", "500g", 188.0, 2.0, 376.0},
+                                QVariantList{"6901234567893", "绿茶", "包", "250g", 20.0, 1.0, 20.0}}));
+        const ReportDocument doc = r.prepare();
+        int linesBand = -1;
+        for (int b = 0; b < r.reportTemplate().bands.size(); ++b)
+            if (r.reportTemplate().bands.at(b).name == QLatin1String("lines"))
+                linesBand = b;
+        QMap<double, QList<ReportItem>> rows; // by top edge
+        for (const ReportItem& it : doc.pages.first().items)
+            if (it.band == linesBand)
+                rows[qRound(it.rect.top() * 100) / 100.0] << it;
+        QCOMPARE(rows.size(), 2);
+        const QList<ReportItem> first = rows.first(), second = rows.last();
+        QCOMPARE(first.size(), 8);
+        double nameHeight = 0;
+        for (const ReportItem& it : first)
+            if (it.style.name == QLatin1String("goodsname"))
+                nameHeight = it.rect.height();
+        QVERIFY(nameHeight > 8); // wrapped onto two lines or more
+        for (const ReportItem& it : first)
+            QVERIFY2(qAbs(it.rect.height() - nameHeight) < 0.01,
+                     qPrintable(it.style.name +
+                                QStringLiteral(" %1 against %2").arg(it.rect.height()).arg(nameHeight)));
+        QVERIFY(second.first().rect.top() >= first.first().rect.bottom() - 0.01);
+        for (const ReportItem& it : second)
+            QCOMPARE(it.rect.height(), 6.5);
+    }
+
+    // A text that does not fit its one-line object is cut with a mark; what fits is untouched.
+    void cutTextEndsWithAnEllipsis()
+    {
+        Report r;
+        r.setTemplate(ReportTemplate::fromXml(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report font="WenQuanYi Micro Hei" size="10"><page paper="A4" margins="10"/>
+<band type="reportTitle" height="20">
+  <text name="cut" x="0" y="0" w="25" h="6" frame="all">[long]</text>
+  <text name="fits" x="30" y="0" w="40" h="6" frame="all">[short]</text>
+  <text name="wrapped" x="80" y="0" w="25" h="12" wrap="1">[long]</text>
+</band></report>)")));
+        r.setVariable("long", QStringLiteral("超长的商品名称会被截断并且加上省略号"));
+        r.setVariable("short", QStringLiteral("6901234567892"));
+        const ReportDocument doc = r.prepare();
+        QMap<QString, QString> texts;
+        for (const ReportItem& it : doc.pages.first().items)
+            texts[it.style.name] = it.text;
+        QVERIFY2(texts["cut"].endsWith(QChar(0x2026)) && texts["cut"].startsWith(QStringLiteral("超长")),
+                 qPrintable(texts["cut"]));
+        QCOMPARE(texts["fits"], QStringLiteral("6901234567892"));
+        QCOMPARE(texts["wrapped"], QStringLiteral("超长的商品名称会被截断并且加上省略号"));
+        const QString pdf = tmp("cut.pdf");
+        doc.exportPdf(pdf);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(texts["cut"]) && text.contains(QStringLiteral("6901234567892")),
+                 qPrintable(text));
+    }
+
     // On the first page the report's title comes first and the column titles under it; later
     // pages start with the column titles. The same for every shipped list template.
     void reportTitleComesBeforeThePageHeader_data()

@@ -1,0 +1,326 @@
+// The program's start as a person meets it, each start a process of its own:
+//   tradepost-startbench --folder DIR [--runs N] [--cold]
+// Process start to the main window with the login taken at once, against a bare open (key
+// and a first read) with a dialog shown; the first line typed as the main window opens
+// against one typed ten seconds later; resident memory after the main window with both
+// indexes built; the login's longest event-loop stall while the indexes build (the login
+// left open until both are handed over). --cold empties the system's file cache before each
+// start (root only). The shop folder is written to (the login's log rows): use a copy.
+#define SQLITE_HAS_CODEC 1
+#include "AppGlobals.h"
+#include "BenchTools.h"
+#include "EntrySequence.h"
+#include "GoodsIndex.h"
+#include "GuardedApplication.h"
+#include "IniFile.h"
+#include "MemberIndex.h"
+#include "MsgBox.h"
+#include "PosSession.h"
+#include "Shop.h"
+#include "TDM.h"
+#include "TForm1.h"
+#include "TSysSetCls.h"
+#include "Translations.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using namespace tp;
+
+namespace
+{
+
+QString folderArg(const QStringList& args)
+{
+    const int i = args.indexOf("--folder");
+    QString folder = i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+// Longest gap between two turns of the event loop, measured by a timer that asks for a turn
+// every millisecond.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = -1;
+        m_longest = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+};
+
+bool indexesReady()
+{
+    return DM && DM->ADOConnection1.isOpen() && goods::GoodsIndex::of(DM->ADOConnection1).isReady() &&
+           members::MemberIndex::of(DM->ADOConnection1).isReady();
+}
+
+// The cashier's Enter on a goods code no goods item has, as the cashier page calls it.
+double typedMissMicros()
+{
+    const Shop shop = currentShop();
+    pos::PosSession session;
+    session.newSale(shop);
+    QElapsedTimer t;
+    t.start();
+    session.enterGoods(shop, QStringLiteral("Z0912345"), pos::GoodsMatch::Typed);
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+// One start of the program in this process. `mode`: "now" (the login taken at once, a line
+// typed as the main window opens), "later" (the same, the line typed ten seconds later),
+// "stall" (the login left open until both indexes are handed over). Prints one line.
+int childProgram(int argc, char** argv, const QString& folder, const QString& mode)
+{
+    GuardedApplication app(argc, argv);
+    installChineseTranslations();
+    setAppPath(folder);
+    SysSet = new TSysSetCls();
+    MsgBox::setHook([](const MsgBoxCall& call) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
+        return QMessageBox::Ok;
+    });
+    StallMeter stalls;
+    double stallMs = -1;
+    bool loginSeen = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!loginSeen) {
+            QWidget* login = QApplication::activeModalWidget();
+            if (!login || login->objectName() != QLatin1String("LoginFrm"))
+                return;
+            loginSeen = true;
+            if (mode == QLatin1String("stall")) {
+                stalls.start();
+                return;
+            }
+            login->findChild<QPushButton*>("BitBtn1")->click();
+            return;
+        }
+        if (mode == QLatin1String("stall") && stallMs < 0) {
+            if (!indexesReady())
+                return;
+            stalls.stop();
+            stallMs = stalls.longestMs();
+            if (QWidget* login = QApplication::activeModalWidget())
+                login->findChild<QPushButton*>("BitBtn1")->click();
+            return;
+        }
+        if (!Form1 || !Form1->isVisible())
+            return;
+        watch.stop();
+        const double windowRss = bench::residentMb();
+        std::printf("window\n");
+        std::fflush(stdout);
+        const int delayMs = mode == QLatin1String("later") ? 10000 : 0;
+        QTimer::singleShot(delayMs, [&, windowRss] {
+            const double firstLine = typedMissMicros();
+            // Memory once both indexes are in: wait for them (a start typed at once).
+            QTimer* ready = new QTimer(qApp);
+            QObject::connect(ready, &QTimer::timeout, [&, windowRss, firstLine, ready] {
+                if (!indexesReady())
+                    return;
+                ready->stop();
+                std::printf("result %.0f %.1f %.1f %.1f %.2f\n", firstLine, windowRss, bench::residentMb(),
+                            bench::statusMegabytes("VmHWM"), stallMs);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+            ready->start(20);
+        });
+    });
+    watch.start();
+    const int rc = runGuardedEntrySequence();
+    delete SysSet;
+    SysSet = nullptr;
+    return rc;
+}
+
+// A bare open of the same file with its key and a first read, then a dialog shown.
+int childBare(int argc, char** argv, const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("data/vtdb.mdb"));
+    const QByteArray key =
+        IniFile(folder + QStringLiteral("setup.ini")).readString("setup", "dbpsw", QString()).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (!key.isEmpty())
+        sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    QApplication app(argc, argv);
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("登录"));
+    dialog.show();
+    QTimer::singleShot(0, [] {
+        std::printf("window\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    const int rc = QApplication::exec();
+    sqlite3_close(db);
+    return rc;
+}
+
+struct Start {
+    double windowMs = 0;
+    QStringList result; // the child's figures
+};
+
+bool dropCaches()
+{
+    ::sync();
+    QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return f.open(QIODevice::WriteOnly) && f.write("3\n") == 2;
+}
+
+Start startChild(const QString& self, const QString& folder, const QString& mode, bool cold)
+{
+    if (cold && !dropCaches())
+        qFatal("the file cache cannot be emptied here (root only)");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(self, {QStringLiteral("--child"), mode, QStringLiteral("--folder"), folder});
+    Start s;
+    QByteArray out;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        p.waitForReadyRead(50);
+        out += p.readAll();
+        if (s.windowMs == 0 && out.contains("window\n"))
+            s.windowMs = double(t.nsecsElapsed()) / 1e6;
+        if (p.state() == QProcess::NotRunning && p.bytesAvailable() == 0)
+            break;
+    }
+    p.waitForFinished(-1);
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("result "))
+            s.result = QString::fromLatin1(line.mid(7)).split(' ');
+    return s;
+}
+
+double at(const Start& s, int i)
+{
+    return i < s.result.size() ? s.result.at(i).toDouble() : -1;
+}
+
+double med(std::vector<double> v)
+{
+    return v.empty() ? 0 : bench::median(std::move(v));
+}
+
+double top(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QString folder = folderArg(args);
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: tradepost-startbench --folder DIR [--runs N] [--cold]\n");
+        return 2;
+    }
+    const int ci = args.indexOf("--child");
+    if (ci >= 0 && ci + 1 < args.size()) {
+        const QString mode = args.at(ci + 1);
+        return mode == QLatin1String("bare") ? childBare(argc, argv, folder)
+                                             : childProgram(argc, argv, folder, mode);
+    }
+    const int ri = args.indexOf("--runs");
+    const int runs = ri >= 0 && ri + 1 < args.size() ? args.at(ri + 1).toInt() : 5;
+    const bool cold = args.contains("--cold");
+    const QString self = QString::fromLocal8Bit(argv[0]);
+
+    std::vector<double> ours, bare, firstNow, firstLater, rssWindow, rssIndexed, peak, stall;
+    for (int i = 0; i < runs; ++i) {
+        // Ours and the bare open take turns at going first.
+        const auto one = [&](bool mine) {
+            if (mine) {
+                const Start s = startChild(self, folder, QStringLiteral("now"), cold);
+                ours.push_back(s.windowMs);
+                firstNow.push_back(at(s, 0));
+                rssWindow.push_back(at(s, 1));
+                rssIndexed.push_back(at(s, 2));
+                peak.push_back(at(s, 3));
+            } else {
+                bare.push_back(startChild(self, folder, QStringLiteral("bare"), cold).windowMs);
+            }
+        };
+        one(i % 2 == 0);
+        one(i % 2 != 0);
+    }
+    if (!cold) {
+        for (int i = 0; i < std::min(runs, 3); ++i) {
+            firstLater.push_back(at(startChild(self, folder, QStringLiteral("later"), false), 0));
+            stall.push_back(at(startChild(self, folder, QStringLiteral("stall"), false), 4));
+        }
+    }
+    const double ratio = med(bare) > 0 ? med(ours) / med(bare) : 0;
+    std::printf("%s file cache, %d starts each (medians, highest in brackets)\n", cold ? "cold" : "warm",
+                runs);
+    std::printf("| case | figure | target |\n|---|---:|---:|\n");
+    std::printf("| process start to the main window, the login taken at once (ms) | %.0f (%.0f) | |\n",
+                med(ours), top(ours));
+    std::printf("| process start to a dialog after a bare open (ms) | %.0f (%.0f) | |\n", med(bare),
+                top(bare));
+    std::printf("| ratio | %.2f | ≤ 1.5 |\n", ratio);
+    std::printf("| first line typed as the main window opens, a miss (µs) | %.0f (%.0f) | |\n", med(firstNow),
+                top(firstNow));
+    if (!firstLater.empty()) {
+        std::printf("| the same line typed ten seconds later (µs) | %.0f (%.0f) | |\n", med(firstLater),
+                    top(firstLater));
+        std::printf("| ratio | %.2f | ≤ 1.5 |\n", med(firstLater) > 0 ? med(firstNow) / med(firstLater) : 0);
+        std::printf(
+            "| the login's longest event-loop stall while the indexes build (ms) | %.1f (%.1f) | < 50 |\n",
+            med(stall), top(stall));
+    }
+    std::printf("| resident memory as the main window shows (MB) | %.1f | |\n", med(rssWindow));
+    std::printf("| resident memory after the main window, both indexes built (MB) | %.1f (%.1f) | < 150 |\n",
+                med(rssIndexed), top(rssIndexed));
+    std::printf("| peak resident memory of those starts (MB) | %.1f (%.1f) | |\n", med(peak), top(peak));
+    return 0;
+}
