@@ -118,11 +118,16 @@ Statement sysLogStatement(const QDate& from, const QDate& to, const QString& ope
 {
     // Whole days: from the first day's start up to the last day's end. "~" sorts after every
     // character of a stored time, so the bounds compare as the date part does, on the index.
+    // A range over the whole calendar ("所有") holds every row: the rows are then read in the
+    // table's own order (one pass) instead of walking the date index with a lookup per row;
+    // the "+" keeps the index out of the filter, not out of the order.
+    const bool wholeCalendar = from <= QDate(1900, 1, 1) && to >= QDate(9999, 12, 31);
     Statement st;
     st.sql = QStringLiteral("select T1.rowid as logid, T1.eventdate as eventdate, T1.eventtype as eventtype, "
                             "T1.eventcontent as eventcontent, T1.operid as operid, T2.opername as opername "
                             "from syslog T1 join operinfo T2 on T1.operid=T2.operid "
-                            "where T1.eventdate>=:d1 and T1.eventdate<=:d2");
+                            "where %1T1.eventdate>=:d1 and %1T1.eventdate<=:d2")
+                 .arg(wholeCalendar ? QStringLiteral("+") : QString());
     st.params << from.toString(QStringLiteral("yyyy-MM-dd"))
               << to.toString(QStringLiteral("yyyy-MM-dd")) + u'~';
     if (!operId.isEmpty()) {

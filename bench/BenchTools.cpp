@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QVariant>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,17 +38,25 @@ double timedMicros(const std::function<void()>& op)
 
 PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base)
 {
-    std::vector<double> o, b;
+    const PairedTimings t = pairedTimings(
+        runs, [&](int) { ours(); }, [&](int) { base(); });
+    return {median(t.ours), median(t.base)};
+}
+
+PairedTimings pairedTimings(int runs, const std::function<void(int)>& ours,
+                            const std::function<void(int)>& base)
+{
+    PairedTimings t;
     for (int i = 0; i < runs; ++i) {
         if (i % 2) {
-            o.push_back(timedMicros(ours));
-            b.push_back(timedMicros(base));
+            t.ours.push_back(timedMicros([&] { ours(i); }));
+            t.base.push_back(timedMicros([&] { base(i); }));
         } else {
-            b.push_back(timedMicros(base));
-            o.push_back(timedMicros(ours));
+            t.base.push_back(timedMicros([&] { base(i); }));
+            t.ours.push_back(timedMicros([&] { ours(i); }));
         }
     }
-    return {median(o), median(b)};
+    return t;
 }
 
 double quantile(std::vector<double> t, double q)
@@ -56,6 +65,47 @@ double quantile(std::vector<double> t, double q)
         return 0;
     std::sort(t.begin(), t.end());
     return t[std::min(t.size() - 1, size_t(q * double(t.size())))];
+}
+
+int stepAll(sqlite3* db, const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), text.constData());
+        std::exit(2);
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray b = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        } else {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        }
+    }
+    int rows = 0;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c)
+            sqlite3_column_value(st, c);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+bool caseWanted(const QString& name)
+{
+    const QString only = qEnvironmentVariable("TP_BENCH_ONLY");
+    if (only.isEmpty())
+        return true;
+    for (const QString& part : only.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (name.contains(part))
+            return true;
+    return false;
 }
 
 double statusMegabytes(const char* field)
@@ -96,22 +146,32 @@ void MemLimit::load(sqlite3* db, const char* sql)
 
 QStringList MemLimit::match(const QString& text) const
 {
+    return matchPage(text, 2, nullptr);
+}
+
+QStringList MemLimit::matchPage(const QString& text, int want, int* total) const
+{
     QByteArray n = text.toUtf8();
     for (char& ch : n)
         if (ch >= 'A' && ch <= 'Z')
             ch = char(ch + 32);
     QStringList out;
+    int seen = 0;
     size_t from = 0;
-    while (out.size() < 2 && from < m_text.size()) {
+    while ((total || out.size() < want) && from < m_text.size()) {
         const void* hit = memmem(m_text.data() + from, m_text.size() - from, n.constData(), size_t(n.size()));
         if (!hit)
             break;
         const size_t off = size_t(static_cast<const char*>(hit) - m_text.data());
         const size_t row =
             size_t(std::upper_bound(m_starts.begin(), m_starts.end(), off) - m_starts.begin()) - 1;
-        out << m_ids[row];
+        if (out.size() < want)
+            out << m_ids[row];
+        ++seen;
         from = m_starts[row + 1];
     }
+    if (total)
+        *total = seen;
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,21 @@ struct PairedMedians {
     double base = 0;
 };
 PairedMedians paired(int runs, const std::function<void()>& ours, const std::function<void()>& base);
+// The same for `runs` inputs, each timed once on both sides: every timing of each.
+struct PairedTimings {
+    std::vector<double> ours;
+    std::vector<double> base;
+};
+PairedTimings pairedTimings(int runs, const std::function<void(int)>& ours,
+                            const std::function<void(int)>& base);
+
+// Prepares a hand-written statement, binds its values in order (texts, numbers) and steps it
+// to its end, reading every column as the query model does; answers the rows.
+int stepAll(sqlite3* db, const QString& sql, const QVariantList& params);
+
+// Whether a case runs: TP_BENCH_ONLY holds parts of case names separated by "|" (unset: every
+// case), so one slow case can be repeated without the others.
+bool caseWanted(const QString& name);
 
 // A field of /proc/self/status ("VmRSS", "VmHWM"), in megabytes.
 double statusMegabytes(const char* field);
@@ -49,6 +65,9 @@ public:
     void load(sqlite3* db, const char* sql);
     // Ids of at most two rows containing the text.
     QStringList match(const QString& text) const;
+    // Ids of the first `want` rows containing the text, in id order; `total` gets the count
+    // of every row containing it (a picker's page and count).
+    QStringList matchPage(const QString& text, int want, int* total) const;
     qint64 bytes() const { return qint64(m_text.capacity() + m_starts.capacity() * sizeof(size_t)); }
 
 private:

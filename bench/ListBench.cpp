@@ -55,36 +55,6 @@ double median(int runs, const std::function<double(int)>& op)
     return t[t.size() / 2];
 }
 
-// Steps a statement to its end (or `limit` rows), reading every column as the model does.
-int runAll(sqlite3* db, const QString& sql, const QVariantList& params, int* rowsOut = nullptr)
-{
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), text.constData());
-        std::exit(2);
-    }
-    for (int i = 0; i < params.size(); ++i) {
-        if (params.at(i).typeId() == QMetaType::QString) {
-            const QByteArray b = params.at(i).toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(st, i + 1, params.at(i).toLongLong());
-        }
-    }
-    int rows = 0;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c)
-            sqlite3_column_value(st, c);
-        ++rows;
-    }
-    sqlite3_finalize(st);
-    if (rowsOut)
-        *rowsOut = rows;
-    return rows;
-}
-
 GridRows modelRows(const QueryModel& m)
 {
     GridRows rows;
@@ -119,8 +89,8 @@ void benchLists(Connection& conn, const QDate& today, bool small)
 
     // Warm the page cache with the baseline aggregate, then take the memory figure.
     const QString aggSql = QStringLiteral("SELECT count(*), total(num), total(nmoney) FROM (%1)").arg(sql);
-    runAll(db, aggSql, range);
-    runAll(db, aggSql, range);
+    stepAll(db, aggSql, range);
+    stepAll(db, aggSql, range);
     const double rssBefore = residentMb();
 
     // Opening: the count and sums, and the first page read.
@@ -140,49 +110,16 @@ void benchLists(Connection& conn, const QDate& today, bool small)
         });
         const double base = median(runs, [&](int) {
             return micros([&] {
-                runAll(db, QStringLiteral("SELECT * FROM (%1)%2 LIMIT 200").arg(sql, order), range);
-                runAll(db, aggSql, range);
+                stepAll(db, QStringLiteral("SELECT * FROM (%1)%2 LIMIT 200").arg(sql, order), range);
+                stepAll(db, aggSql, range);
             });
         });
         out.push_back({"open the sale lines of two years", ours, base, 2.0});
     }
     std::printf("sale lines of two years: %d\n", count);
 
-    // A jump to the last row, and to the middle, on a list just opened; the best hand-written
-    // statement for the last page is the reversed order's first rows, for the middle the
-    // nearer end's OFFSET.
+    // The last page and a middle page of a list just opened: PageBench.cpp.
     {
-        const double ours = median(runs, [&](int) {
-            QueryModel m(conn);
-            m.setQuery(sql, range, QStringLiteral("lineid"),
-                       {{QStringLiteral("transdate"), Qt::AscendingOrder}});
-            return micros([&] { m.rowValues(m.rowCount() - 1); });
-        });
-        const double base = median(runs, [&](int) {
-            return micros([&] {
-                runAll(db,
-                       QStringLiteral("SELECT * FROM (%1) ORDER BY transdate DESC, lineid DESC LIMIT 200")
-                           .arg(sql),
-                       range);
-            });
-        });
-        out.push_back({"jump to the last row", ours, base, 2.0});
-        const double oursMid = median(runs, [&](int) {
-            QueryModel m(conn);
-            m.setQuery(sql, range, QStringLiteral("lineid"),
-                       {{QStringLiteral("transdate"), Qt::AscendingOrder}});
-            return micros([&] { m.rowValues(m.rowCount() / 2); });
-        });
-        const double baseMid = median(runs, [&](int) {
-            return micros([&] {
-                runAll(db,
-                       QStringLiteral("SELECT * FROM (%1)%2 LIMIT 200 OFFSET %3")
-                           .arg(sql, order)
-                           .arg(count / 2 / 200 * 200),
-                       range);
-            });
-        });
-        out.push_back({"jump to the middle", oursMid, baseMid, 2.0});
         // Scrolling up from the end: the page before a page read.
         const double oursUp = median(runs, [&](int) {
             QueryModel m(conn);
@@ -193,11 +130,11 @@ void benchLists(Connection& conn, const QDate& today, bool small)
         });
         const double baseUp = median(runs, [&](int) {
             return micros([&] {
-                runAll(db,
-                       QStringLiteral(
-                           "SELECT * FROM (%1) ORDER BY transdate DESC, lineid DESC LIMIT 200 OFFSET 200")
-                           .arg(sql),
-                       range);
+                stepAll(db,
+                        QStringLiteral(
+                            "SELECT * FROM (%1) ORDER BY transdate DESC, lineid DESC LIMIT 200 OFFSET 200")
+                            .arg(sql),
+                        range);
             });
         });
         out.push_back({"from the last page, the page before it", oursUp, baseUp, 2.0});
@@ -216,10 +153,10 @@ void benchLists(Connection& conn, const QDate& today, bool small)
         });
         const double base = median(runs, [&](int i) {
             return micros([&] {
-                runAll(db,
-                       QStringLiteral("SELECT * FROM (%1) ORDER BY nmoney %2, lineid %2 LIMIT 200")
-                           .arg(sql, i % 2 ? QStringLiteral("ASC") : QStringLiteral("DESC")),
-                       range);
+                stepAll(db,
+                        QStringLiteral("SELECT * FROM (%1) ORDER BY nmoney %2, lineid %2 LIMIT 200")
+                            .arg(sql, i % 2 ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+                        range);
             });
         });
         out.push_back({"sort by amount (first page)", ours, base, 2.0});
@@ -227,13 +164,13 @@ void benchLists(Connection& conn, const QDate& today, bool small)
             m.setSort(QStringLiteral("nmoney"), i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
             return micros([&] { m.rowValues(m.rowCount() - 1); });
         });
+        // The best hand-written statement for the last page: the reversed order's first rows.
         const double baseEnd = median(runs, [&](int i) {
             return micros([&] {
-                runAll(db,
-                       QStringLiteral("SELECT * FROM (%1) ORDER BY nmoney %2, lineid %2 LIMIT 200 OFFSET %3")
-                           .arg(sql, i % 2 ? QStringLiteral("ASC") : QStringLiteral("DESC"))
-                           .arg(count - 200),
-                       range);
+                stepAll(db,
+                        QStringLiteral("SELECT * FROM (%1) ORDER BY nmoney %2, lineid %2 LIMIT 200")
+                            .arg(sql, i % 2 ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                        range);
             });
         });
         out.push_back({"sorted by amount, jump to the last row", oursEnd, baseEnd, 2.0});

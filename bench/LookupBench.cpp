@@ -7,6 +7,7 @@
 #include "GoodsIndex.h"
 #include "MemberIndex.h"
 #include "MemberSearch.h"
+#include "PickerLimits.h"
 #include "PosSession.h"
 #include "RawStatement.h"
 #include "StockDocument.h"
@@ -171,10 +172,11 @@ void benchLookups(const Shop& shop, const QString& key, bool small)
     };
     {
         pos::PosSession session;
-        auto ours = timings(runs, [&](int i) {
-            session.lookupMember(shop, memberTexts[size_t(i)], pos::MemberMatch::Typed);
-        });
-        auto base = timings(runs, [&](int i) { memberLimit(memberTexts[size_t(i)]); });
+        const PairedTimings t = pairedTimings(
+            runs, [&](int i) { session.lookupMember(shop, memberTexts[size_t(i)], pos::MemberMatch::Typed); },
+            [&](int i) { memberLimit(memberTexts[size_t(i)]); });
+        const std::vector<double>& ours = t.ours;
+        const std::vector<double>& base = t.base;
         auto scan = timings(runs, [&](int i) { memberMem.match(memberTexts[size_t(i)]); });
         row("member lookup, warm (base: memmem limit)", ours, base, 3.0);
         std::printf("    [memmem scan alone p50 %.1f / p99 %.1f us]\n", quantile(scan, 0.5),
@@ -218,27 +220,30 @@ void benchLookups(const Shop& shop, const QString& key, bool small)
     }
 
     // --- the member picker ------------------------------------------------------------------
-    // Beside the best hand-written SQL for the same page: one pass in id order for the page,
-    // the count when the page is full.
+    // Beside the in-memory limit of the same search (PickerLimits.h), in turn; the best
+    // hand-written SQL for the page and the count is shown beside it.
     {
+        MemberPickerLimit limit(db);
         Raw page(db,
-                 "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
-                 "left join memlevel T3 on T1.mlid=T3.levelid where (T1.memid like ?1 or T1.mname like ?1 "
-                 "or T1.jianma like ?1 or T1.tel like ?1 or T1.mobile like ?1) order by T1.memid limit 200");
+                 "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                 "tel like ?1 or mobile like ?1) order by memid limit 200");
         Raw count(
             db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
                 "tel like ?1 or mobile like ?1)");
         const int pickerRuns = small ? 20 : 10;
         for (const QString& text : {memberTexts[0], memberTexts[3], memberTexts[5], QStringLiteral("王"),
                                     QStringLiteral("没有这个人")}) {
-            auto ours = timings(pickerRuns, [&](int) { members::searchMembers(shop.db, text); });
-            auto base = timings(pickerRuns, [&](int) {
-                const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+            const PairedTimings t = pairedTimings(
+                pickerRuns, [&](int) { members::searchMembers(shop.db, text); },
+                [&](int) { limit.search(text); });
+            const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+            auto sql = timings(3, [&](int) {
                 if (page.text(1, pat).run() == 200)
                     count.text(1, pat).run();
             });
-            row(qPrintable(QStringLiteral("member picker \"%1\" (base: best SQL)").arg(text)), ours, base,
-                2.0);
+            row(qPrintable(QStringLiteral("member picker \"%1\" (base: memmem limit)").arg(text)), t.ours,
+                t.base, 3.0);
+            std::printf("    [hand-written SQL page and count p50 %.1f us]\n", quantile(sql, 0.5));
         }
     }
 
@@ -249,12 +254,15 @@ void benchLookups(const Shop& shop, const QString& key, bool small)
         goodsMem.load(db, "select goodsid, goodsname, gjianma, barcode from goodsinfo where isingoods=1 and "
                           "isstop=0 order by goodsid");
         Raw rows(db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where goodsid=?1");
-        auto ours = timings(runs, [&](int i) { goods::findStockGoods(shop.db, texts[size_t(i)], false); });
-        auto base = timings(runs, [&](int i) {
-            const QStringList ids = goodsMem.match(texts[size_t(i)]);
-            for (const QString& id : ids)
-                rows.text(1, id).run();
-        });
+        const PairedTimings t = pairedTimings(
+            runs, [&](int i) { goods::findStockGoods(shop.db, texts[size_t(i)], false); },
+            [&](int i) {
+                const QStringList ids = goodsMem.match(texts[size_t(i)]);
+                for (const QString& id : ids)
+                    rows.text(1, id).run();
+            });
+        const std::vector<double>& ours = t.ours;
+        const std::vector<double>& base = t.base;
         // The window's own statement as it ran before the index: a sample is enough.
         const int sqlRuns = goods > 200000 ? 10 : 100;
         Raw sql(db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where isingoods=1 and "

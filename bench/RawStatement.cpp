@@ -40,6 +40,18 @@ Raw& Raw::integer(int i, int v)
     return *this;
 }
 
+Raw& Raw::textList(int first, const QStringList& values)
+{
+    const int markers = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = first; i <= markers; ++i) {
+        if (i - first < values.size())
+            text(i, values.at(i - first));
+        else
+            sqlite3_bind_null(m_stmt, i);
+    }
+    return *this;
+}
+
 bool Raw::step()
 {
     const int rc = sqlite3_step(m_stmt);

@@ -26,6 +26,9 @@ public:
     Raw& text(int i, const QString& v);
     Raw& real(int i, double v);
     Raw& integer(int i, int v);
+    // Binds the texts to the markers from `first` on, and NULL to the rest of the statement's
+    // markers (a fixed "in (?1, ..., ?n)" list holding fewer values).
+    Raw& textList(int first, const QStringList& values);
     // Steps to the end reading every column; answers the rows seen and keeps the first
     // column of the first row.
     int run(double* first = nullptr);

@@ -105,6 +105,8 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
     const auto list = [&](const QString& name, const std::function<Statement()>& statement,
                           const QString& key, const QString& order, const QByteArray& baseSql,
                           const QStringList& params, int runs) {
+        if (!caseWanted(name))
+            return;
         Line l{name};
         Raw raw(h, baseSql);
         const auto ours = [&] { l.rows = showList(db, statement(), key, order); };

@@ -36,6 +36,8 @@ QString textAt(sqlite3_stmt* st, int c)
 
 void paired(int runs, const std::function<void()>& ours, const std::function<void()>& base, Line& l)
 {
+    if (!caseWanted(QString::fromStdString(l.name)))
+        return; // left out of the table
     const PairedMedians m = tp::bench::paired(runs, ours, base);
     l.ours = m.ours;
     l.base = m.base;
@@ -178,6 +180,8 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         out.push_back(l);
     }
     {
+        if (lines.isEmpty() && caseWanted(QStringLiteral("stock-taking of all goods: save")))
+            lines = loadAllCountLines(shop.db);
         Line l{"stock-taking of all goods: save " + std::to_string(lines.size()) +
                    " changed lines (synchronous=FULL)",
                0, 0, 1.5};
@@ -258,8 +262,9 @@ void benchStock(Shop& shop, const QDate& today, bool small)
     std::printf("\n%-64s %12s %12s %8s %8s\n", "stock lists and stock-takings", "ours (us)", "base (us)",
                 "ratio", "target");
     for (const Line& l : out)
-        std::printf("%-64s %12.0f %12.0f %8.2f %8.1f%s\n", l.name.c_str(), l.ours, l.base, l.ours / l.base,
-                    l.target, l.ours / l.base <= l.target ? "" : "  (over)");
+        if (l.base > 0)
+            std::printf("%-64s %12.0f %12.0f %8.2f %8.1f%s\n", l.name.c_str(), l.ours, l.base,
+                        l.ours / l.base, l.target, l.ours / l.base <= l.target ? "" : "  (over)");
 }
 
 } // namespace tp::bench

@@ -4,9 +4,11 @@
 //
 //   tradepost-bench [--folder DIR] [--small] [--goods N] [--members N] [--generate-only]
 //                   [--page-size-trial] [--lists] [--lookups] [--startup] [--bills] [--moves] [--daily]
-//                   [--stock] [--reports] [--admin] [--admin-log]
+//                   [--stock] [--reports] [--admin] [--admin-log] [--pages] [--hot-path]
 //
-// --lists runs only the cases of long lists (ListBench.cpp).
+// --lists runs only the cases of long lists (ListBench.cpp, PageBench.cpp); --pages only the
+// last and middle pages of the long lists (PageBench.cpp). --hot-path stops after the cases of
+// this file (the till, the pickers, the member and goods lists, the purchase documents).
 // --daily runs only the daily-business cases (DailyBench.cpp).
 // --moves runs only the member moves and points (MovesBench.cpp).
 // --reports runs only the reports (ReportsBench.cpp).
@@ -36,6 +38,8 @@
 #include "MemberList.h"
 #include "MemberSearch.h"
 #include "MovesBench.h"
+#include "PageBench.h"
+#include "PickerLimits.h"
 #include "PosSession.h"
 #include "QueryModel.h"
 #include "QueryRoutines.h"
@@ -221,6 +225,35 @@ void pageSizeTrial(const QString& folder, const QByteArray& key)
     sqlite3_close(h);
 }
 
+// The mobile text list (query and GBK text) beside the same text written by hand: the rows
+// stepped, each field converted and padded with snprintf. In turn, medians of `runs`.
+Row mobileTextList(const Shop& shop, sqlite3* db, const QDate& today, int runs)
+{
+    Row m{"mobile text list (GBK)", 0, 0, 2.0};
+    const bench::PairedMedians t = bench::paired(
+        runs, [&] { members::memberTextList(shop, members::TextList::Mobile, today); },
+        [&] {
+            QByteArray out = toGbk(QStringLiteral("会员卡号  会员名称  移动电话")) + "\r\n";
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select memid,mname,mobile from memberinfo where isdef<>1 order by memid",
+                               -1, &st, nullptr);
+            char line[256];
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                auto col = [&](int c) {
+                    return toGbk(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                };
+                std::snprintf(line, sizeof line, "%-10s%-10s%-30s\r\n", col(0).constData(),
+                              col(1).constData(), col(2).constData());
+                out += line;
+            }
+            sqlite3_finalize(st);
+        });
+    m.ours = t.ours;
+    m.base = t.base;
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -318,8 +351,14 @@ int main(int argc, char** argv)
         delete DM;
         return 0;
     }
+    if (args.contains("--pages")) {
+        bench::benchPages(currentShop(), today, small);
+        delete DM;
+        return 0;
+    }
     if (args.contains("--lists")) {
         bench::benchLists(DM->ADOConnection1, today, small);
+        bench::benchPages(currentShop(), today, small);
         std::printf("\nfolder: %s\n", qPrintable(folder));
         delete DM;
         return 0;
@@ -335,6 +374,15 @@ int main(int argc, char** argv)
     auto anyMember = [&]() { return std::uniform_int_distribution<int>(0, size.members - 1)(rng); };
     const QString todayText = Clock::todayText();
     const Shop shop = currentShop();
+    // The baselines' own document numbers differ from run to run: a shop is benchmarked again.
+    const QString runStamp = QString::number(QDateTime::currentSecsSinceEpoch());
+    if (args.contains("--text-list")) {
+        const Row m = mobileTextList(shop, db, today, 5);
+        std::printf("%s: ours %.1f us, base %.1f us, ratio %.2f\n", qPrintable(m.name), m.ours, m.base,
+                    m.ours / m.base);
+        delete DM;
+        return 0;
+    }
 
     // --- line entry ----------------------------------------------------------------------
     // 500 varied inputs per kind, one in ten a miss; each is timed once, warm.
@@ -361,12 +409,10 @@ int main(int argc, char** argv)
     Raw baseRow(db, "select * from goodsinfo where goodsid=?1");
     Raw basePromo(db, "select actionprice, isrebate from goodsactionlog where goodsid=?1 and actionbegin<=?2 "
                       "and actionend>=?2 order by id limit 1");
-    Raw baseStock(db, "select sum(d.num) from transdetail d join transinfo t on t.transcode=d.transcode "
-                      "where d.goodsid=?1");
+    // What the cashier's Enter reads once the goods is known: its row and today's promotion.
     auto readsAfterMatch = [&](const QString& id) {
         baseRow.text(1, id).run();
         basePromo.text(1, id).text(2, todayText).run();
-        baseStock.text(1, id).run();
     };
     MemLimit goodsMem;
     goodsMem.load(db, "select goodsid, goodsname, gjianma, barcode, spec from goodsinfo order by goodsid");
@@ -400,18 +446,18 @@ int main(int argc, char** argv)
         for (int i = 0; i < lookupRuns; ++i)
             inputs.push_back(i % 10 == 9 ? kind.missOf(i) : kind.textOf(anyGoods()));
         lineInputs.push_back(inputs);
-        auto ours = timings(lookupRuns, [&](int i) {
-            pos::SaleCart cart;
-            const pos::GoodsEntryResult res = pos::enterGoods(shop.db, cart, inputs[size_t(i)],
-                                                              pos::GoodsMatch::Typed, rebates, rules, true);
-            if (res.outcome == pos::GoodsEntryResult::Added)
-                pos::loadStock(shop.db, {cart.line(res.row).goodsid});
-        });
-        auto limit = timings(lookupRuns, [&](int i) {
-            const QStringList ids = goodsMem.match(inputs[size_t(i)]);
-            if (ids.size() == 1)
-                readsAfterMatch(ids.first());
-        });
+        // What the cashier window calls on Enter, and the limit, in turn on the same input (the
+        // one going first changing every input), so both meet the same load and page cache.
+        const bench::PairedTimings t = bench::pairedTimings(
+            lookupRuns,
+            [&](int i) { pos::PosSession().enterGoods(shop, inputs[size_t(i)], pos::GoodsMatch::Typed); },
+            [&](int i) {
+                const QStringList ids = goodsMem.match(inputs[size_t(i)]);
+                if (ids.size() == 1)
+                    readsAfterMatch(ids.first());
+            });
+        const std::vector<double>& ours = t.ours;
+        const std::vector<double>& limit = t.base;
         auto scanOnly = timings(lookupRuns, [&](int i) { goodsMem.match(inputs[size_t(i)]); });
         // The statement scans the table: a sample of the inputs is enough for the reference.
         auto sql = timings(sqlRuns, [&](int i) {
@@ -441,8 +487,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < lookupRuns; ++i)
             inputs.push_back(i % 10 == 9 ? QStringLiteral("7%1").arg(i, 7, 10, QLatin1Char('0'))
                                          : bench::memberId(anyMember()));
+        // The members the lookup may find (card type and level present).
         MemLimit memberMem;
-        memberMem.load(db, "select memid, mname, jianma, mobile from memberinfo order by memid");
+        memberMem.load(db, "select memid, mname, jianma, mobile from memberinfo T1 "
+                           "where exists (select 1 from memtypeinfo T2 where T2.mtypeid=T1.mcid) "
+                           "and exists (select 1 from memlevel T3 where T3.levelid=T1.mlid) order by memid");
         Raw m(db, "select T1.*, T2.mtypename, T3.levelname, T3.mrebate from memberinfo T1 "
                   "join memtypeinfo T2 on T1.mcid=T2.mtypeid join memlevel T3 on T1.mlid=T3.levelid "
                   "where T1.memid=?1");
@@ -457,39 +506,41 @@ int main(int argc, char** argv)
             spend.text(1, id).run();
         };
         pos::PosSession session;
-        auto ours = timings(lookupRuns, [&](int i) {
-            session.lookupMember(shop, inputs[size_t(i)], pos::MemberMatch::Typed);
-        });
-        auto limit = timings(lookupRuns, [&](int i) {
-            const QStringList ids = memberMem.match(inputs[size_t(i)]);
-            if (ids.size() == 1)
-                memberReads(ids.first());
-        });
+        const bench::PairedTimings t = bench::pairedTimings(
+            lookupRuns,
+            [&](int i) { session.lookupMember(shop, inputs[size_t(i)], pos::MemberMatch::Typed); },
+            [&](int i) {
+                const QStringList ids = memberMem.match(inputs[size_t(i)]);
+                if (ids.size() == 1)
+                    memberReads(ids.first());
+            });
+        const std::vector<double>& ours = t.ours;
+        const std::vector<double>& limit = t.base;
         Raw sqlMatch(
             db, "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
                 "mobile like ?1) limit 2");
-        auto sql = timings(lookupRuns, [&](int i) {
+        auto sql = timings(sqlRuns, [&](int i) {
             const QStringList ids =
                 sqlMatch.text(1, QLatin1Char('%') + inputs[size_t(i)] + QLatin1Char('%')).texts();
             if (ids.size() == 1)
                 memberReads(ids.first());
         });
-        Row r{QStringLiteral("member lookup, warm (base: hand-written SQL)"),
+        Row r{QStringLiteral("member lookup, warm (base: memmem limit)"),
               quantile(ours, 0.5),
-              quantile(sql, 0.5),
-              2.0,
+              quantile(limit, 0.5),
+              3.0,
               quantile(ours, 0.99),
-              quantile(sql, 0.99),
-              QStringLiteral("[memmem limit p50 %1 / p99 %2 us]")
-                  .arg(quantile(limit, 0.5), 0, 'f', 1)
-                  .arg(quantile(limit, 0.99), 0, 'f', 1)};
+              quantile(limit, 0.99),
+              QStringLiteral("[hand-written SQL p50 %1 / p99 %2 us]")
+                  .arg(quantile(sql, 0.5), 0, 'f', 1)
+                  .arg(quantile(sql, 0.99), 0, 'f', 1)};
         addRow(rows, r);
     }
 
     // --- settlement of a 5-line sale with a member ----------------------------------------
     // Ours and the baseline alternate, so both meet the same disk conditions.
     {
-        const int runs = huge ? 10 : 40;
+        const int runs = 40;
         Row r{"settle a 5-line member sale (sync FULL)", 0, 0, 1.5};
         Raw doc(
             db,
@@ -526,7 +577,7 @@ int main(int argc, char** argv)
             }
             Clock::advance(61000); // the next sale in the next minute
 
-            const QString code = QStringLiteral("BX%1").arg(i, 12, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("BX%1%2").arg(runStamp).arg(i, 4, 10, QLatin1Char('0'));
             const QString bmem = bench::memberId((anyMember() / 2) * 2);
             t.restart();
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -547,82 +598,76 @@ int main(int argc, char** argv)
     }
 
     // --- the pickers' searches -------------------------------------------------------------
+    // Beside the in-memory limit of the same search (PickerLimits.h), in turn; the best
+    // hand-written SQL for the same page (it scans the lookup index) is shown beside it.
     {
-        const int runs = small ? 40 : huge ? 3 : 15;
+        const int runs = small ? 40 : huge ? 5 : 15;
+        const int sqlSearches = huge ? 3 : runs;
         const QString barcode = bench::goodsBarcode(4242);
         const QStringList texts = {QStringLiteral("牛奶"), QStringLiteral("KSF"), barcode,
                                    QStringLiteral("没有这种商品")};
-        // The best hand-written SQL for the same result: the exact matches, one pass over the
-        // narrow lookup index for the page's ids (in id order, stopping at the page), the
-        // count only when the page is full, then the rows and the stock of the page.
-        Raw exact(db,
-                  "select * from goodsinfo where (goodsid=?1 or barcode=?1 or gjianma=?1 collate nocase or "
-                  "goodsname=?1) and isstop=0 order by goodsid limit 200");
+        bench::GoodsPickerLimit goodsLimit(db);
         Raw page(
             db,
             "select goodsid from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 or "
-            "barcode like ?1 or spec like ?1) and isstop=0 order by goodsid limit 200");
+            "barcode like ?1 or spec like ?1) and ifnull(isstop,0)=0 order by goodsid limit 200");
         Raw count(
             db,
             "select count(*) from goodsinfo where (goodsid like ?1 or goodsname like ?1 or gjianma like ?1 "
-            "or barcode like ?1 or spec like ?1) and isstop=0");
-        auto best = [&](const QString& text) {
-            exact.text(1, text).run();
-            const QStringList ids = page.text(1, QLatin1Char('%') + text + QLatin1Char('%')).texts();
-            if (ids.size() == 200)
-                count.text(1, QLatin1Char('%') + text + QLatin1Char('%')).run();
-            if (ids.isEmpty())
-                return;
-            const QString list =
-                QStringLiteral("('") + ids.join(QStringLiteral("','")) + QStringLiteral("')");
-            sqlite3_exec(db, ("select * from goodsinfo where goodsid in " + list).toUtf8().constData(),
-                         nullptr, nullptr, nullptr);
-            sqlite3_exec(db,
-                         ("select d.goodsid, sum(d.num) from transdetail d join transinfo t on "
-                          "t.transcode=d.transcode where d.goodsid in " +
-                          list + " group by d.goodsid")
-                             .toUtf8()
-                             .constData(),
-                         nullptr, nullptr, nullptr);
-        };
+            "or barcode like ?1 or spec like ?1) and ifnull(isstop,0)=0");
         for (const QString& text : texts) {
             // A search that read every row into memory or sorted every match would take seconds.
-            Row r{QStringLiteral("goods picker search \"%1\"").arg(text), 0, 0, 2.0};
+            Row r{QStringLiteral("goods picker search \"%1\" (base: memmem limit)").arg(text), 0, 0, 3.0};
             r.limit = 1500e3;
-            r.ours = medianMicros(runs, [&](int) { goods::searchGoodsByText(shop.db, text); });
-            r.base = medianMicros(runs, [&](int) { best(text); });
+            const bench::PairedMedians m = bench::paired(
+                runs, [&] { goods::searchGoodsByText(shop.db, text); }, [&] { goodsLimit.search(text); });
+            r.ours = m.ours;
+            r.base = m.base;
+            const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+            const double sql = medianMicros(sqlSearches, [&](int) {
+                if (page.text(1, pat).run() == 200)
+                    count.text(1, pat).run();
+            });
+            r.note = QStringLiteral("[hand-written SQL page and count p50 %1 us]").arg(sql, 0, 'f', 1);
             addRow(rows, r);
         }
         // A barcode typed into the picker key by key: one search per key, as without a pause.
         {
-            Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 2.0};
-            r.ours = medianMicros(huge ? 1 : 3, [&](int) {
-                for (int k = 1; k <= barcode.size(); ++k)
-                    goods::searchGoodsByText(shop.db, barcode.left(k));
-            });
-            r.base = medianMicros(huge ? 1 : 3, [&](int) {
-                for (int k = 1; k <= barcode.size(); ++k)
-                    best(barcode.left(k));
-            });
+            Row r{QStringLiteral("goods picker, 13 keys of a barcode, a search each"), 0, 0, 3.0};
+            const bench::PairedMedians m = bench::paired(
+                huge ? 1 : 3,
+                [&] {
+                    for (int k = 1; k <= barcode.size(); ++k)
+                        goods::searchGoodsByText(shop.db, barcode.left(k));
+                },
+                [&] {
+                    for (int k = 1; k <= barcode.size(); ++k)
+                        goodsLimit.search(barcode.left(k));
+                });
+            r.ours = m.ours;
+            r.base = m.base;
             addRow(rows, r);
         }
-        const QStringList memberTexts = {QStringLiteral("1300001"), QStringLiteral("王")};
-        Raw mpage(
-            db, "select * from memberinfo T1 left join memtypeinfo T2 on T1.mcid=T2.mtypeid "
-                "left join memlevel T3 on T1.mlid=T3.levelid where (T1.memid like ?1 or T1.mname like ?1 or "
-                "T1.jianma like ?1 or T1.tel like ?1 or T1.mobile like ?1) order by T1.memid limit 200");
+        bench::MemberPickerLimit memberLimit(db);
+        Raw mpage(db,
+                  "select memid from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
+                  "tel like ?1 or mobile like ?1) order by memid limit 200");
         Raw mcount(
             db, "select count(*) from memberinfo where (memid like ?1 or mname like ?1 or jianma like ?1 or "
                 "tel like ?1 or mobile like ?1)");
-        for (const QString& text : memberTexts) {
-            Row r{QStringLiteral("member picker search \"%1\"").arg(text), 0, 0, 2.0};
+        for (const QString& text : {QStringLiteral("1300001"), QStringLiteral("王")}) {
+            Row r{QStringLiteral("member picker search \"%1\" (base: memmem limit)").arg(text), 0, 0, 3.0};
             r.limit = 1000e3;
-            r.ours = medianMicros(runs, [&](int) { members::searchMembers(shop.db, text); });
-            r.base = medianMicros(runs, [&](int) {
-                const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+            const bench::PairedMedians m = bench::paired(
+                runs, [&] { members::searchMembers(shop.db, text); }, [&] { memberLimit.search(text); });
+            r.ours = m.ours;
+            r.base = m.base;
+            const QString pat = QLatin1Char('%') + text + QLatin1Char('%');
+            const double sql = medianMicros(sqlSearches, [&](int) {
                 if (mpage.text(1, pat).run() == 200)
                     mcount.text(1, pat).run();
             });
+            r.note = QStringLiteral("[hand-written SQL page and count p50 %1 us]").arg(sql, 0, 'f', 1);
             addRow(rows, r);
         }
     }
@@ -649,13 +694,6 @@ int main(int argc, char** argv)
         auto listCase = [&](const QString& name, const tp::Statement& q, const QByteArray& where,
                             const QString& value) {
             Row r{name, 0, 0, 2.0};
-            // The list's query model: its count and sums, then the first page the grid shows.
-            r.ours = medianMicros(runs, [&](int) {
-                QueryModel model(shop.db);
-                model.setMoneyFields({QStringLiteral("balance")});
-                model.setQuery(q.sql, q.params, QStringLiteral("memid"));
-                model.fieldValue(0, QStringLiteral("memid"));
-            });
             Raw page(db, QByteArray("select ")
                              .append(cols)
                              .append(' ')
@@ -665,11 +703,23 @@ int main(int argc, char** argv)
                              .constData());
             Raw totals(
                 db, QByteArray("select count(*), sum(T1.balance) ").append(from).append(where).constData());
-            r.base = medianMicros(runs, [&](int) {
-                page.text(1, value).run();
-                totals.text(1, value).run();
-            });
-            rows.push_back(r);
+            // The list's query model: its count and sums, then the first page the grid shows; in
+            // turn with the baseline.
+            const bench::PairedMedians m = bench::paired(
+                runs,
+                [&] {
+                    QueryModel model(shop.db);
+                    model.setMoneyFields({QStringLiteral("balance")});
+                    model.setQuery(q.sql, q.params, QStringLiteral("memid"));
+                    model.fieldValue(0, QStringLiteral("memid"));
+                },
+                [&] {
+                    page.text(1, value).run();
+                    totals.text(1, value).run();
+                });
+            r.ours = m.ours;
+            r.base = m.base;
+            addRow(rows, r);
         };
         listCase("member list opened", members::memberListQuery(QString(), false), "where ?1=?1", "all");
         listCase("member list LIKE search \"王\"", members::memberListQuery(QStringLiteral("王"), false),
@@ -684,27 +734,7 @@ int main(int argc, char** argv)
                  stateWhere, QStringLiteral("挂失"));
         DM->ADOConnection1.exec("update memberinfo set state='正常' where memid like '%7'");
 
-        Row m{"mobile text list (GBK)", 0, 0, 2.0};
-        m.ours =
-            medianMicros(runs, [&](int) { members::memberTextList(shop, members::TextList::Mobile, today); });
-        m.base = medianMicros(runs, [&](int) {
-            QByteArray out = toGbk(QStringLiteral("会员卡号  会员名称  移动电话")) + "\r\n";
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select memid,mname,mobile from memberinfo where isdef<>1 order by memid",
-                               -1, &st, nullptr);
-            char line[256];
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                auto col = [&](int c) {
-                    return toGbk(
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
-                };
-                std::snprintf(line, sizeof line, "%-10s%-10s%-30s\r\n", col(0).constData(),
-                              col(1).constData(), col(2).constData());
-                out += line;
-            }
-            sqlite3_finalize(st);
-        });
-        rows.push_back(m);
+        addRow(rows, mobileTextList(shop, db, today, runs));
 
         // A recharge of a stored-value member: one transaction with its rows and the level rule.
         const int rruns = 40;
@@ -754,7 +784,7 @@ int main(int argc, char** argv)
         std::sort(base.begin(), base.end());
         rc.ours = ours[ours.size() / 2];
         rc.base = base[base.size() / 2];
-        rows.push_back(rc);
+        addRow(rows, rc);
     }
 
     // --- the goods list and a category move --------------------------------------------------
@@ -783,18 +813,23 @@ int main(int argc, char** argv)
                                   {"goods list, text \"牛奶\"", QStringLiteral("牛奶"), QStringLiteral("%")}};
         for (const ListCase& c : cases) {
             Row r{QString::fromUtf8(c.name), 0, 0, 2.0};
-            r.ours = medianMicros(runs, [&](int) {
-                const tp::Statement q = goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
-                QueryModel model(shop.db);
-                model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
-                model.fieldValue(0, QStringLiteral("goodsid"));
-            });
-            r.base = medianMicros(runs, [&](int) {
-                const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
-                page.text(1, like).text(2, c.pattern).run();
-                count.text(1, like).text(2, c.pattern).run();
-            });
-            rows.push_back(r);
+            const bench::PairedMedians m = bench::paired(
+                runs,
+                [&] {
+                    const tp::Statement q =
+                        goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
+                    QueryModel model(shop.db);
+                    model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+                    model.fieldValue(0, QStringLiteral("goodsid"));
+                },
+                [&] {
+                    const QString like = QLatin1Char('%') + c.text + QLatin1Char('%');
+                    page.text(1, like).text(2, c.pattern).run();
+                    count.text(1, like).text(2, c.pattern).run();
+                });
+            r.ours = m.ours;
+            r.base = m.base;
+            addRow(rows, r);
         }
 
         // Moving a top-level category (100 sub-categories, a tenth of the goods) below another
@@ -841,12 +876,22 @@ int main(int argc, char** argv)
         std::sort(base.begin(), base.end());
         r.ours = ours[ours.size() / 2];
         r.base = base[base.size() / 2];
-        rows.push_back(r);
+        addRow(rows, r);
     }
 
     // --- purchase documents ---------------------------------------------------------------
     {
-        // Goods entry in the purchase window: stock goods that are not stopped, at most two.
+        // Goods entry in the purchase window: stock goods that are not stopped, at most two;
+        // beside the in-memory limit (the same columns of those goods held in memory and
+        // scanned with memmem, then the rows read by hand), in turn. The hand-written LIKE
+        // statement scans the table: a sample of the inputs is shown beside it.
+        // The category moves above changed goods rows: the program's event loop has rebuilt
+        // the goods index by the time a clerk types here (the statement serves meanwhile).
+        goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
+        MemLimit stockMem;
+        stockMem.load(db, "select goodsid, goodsname, gjianma, barcode from goodsinfo where isingoods=1 and "
+                          "isstop=0 order by goodsid");
+        Raw entryRow(db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where goodsid=?1");
         Raw baseEntry(
             db, "select goodsid, goodsname, unit, spec, inprice from goodsinfo where (goodsid like ?1 or "
                 "barcode like ?1 or goodsname like ?1 or gjianma like ?1) and isingoods=1 and isstop=0 "
@@ -855,14 +900,25 @@ int main(int argc, char** argv)
             std::vector<int> picks(static_cast<size_t>(lookupRuns));
             for (int& p : picks)
                 p = anyGoods();
-            Row r{name, 0, 0, 2.0};
-            r.ours = medianMicros(lookupRuns, [&](int i) {
-                goods::findStockGoods(DM->ADOConnection1, textOf(picks[size_t(i)]), false);
-            });
-            r.base = medianMicros(lookupRuns, [&](int i) {
+            Row r{name + QStringLiteral(" (base: memmem limit)"), 0, 0, 3.0};
+            const bench::PairedTimings t = bench::pairedTimings(
+                lookupRuns,
+                [&](int i) { goods::findStockGoods(DM->ADOConnection1, textOf(picks[size_t(i)]), false); },
+                [&](int i) {
+                    for (const QString& id : stockMem.match(textOf(picks[size_t(i)])))
+                        entryRow.text(1, id).run();
+                });
+            r.ours = quantile(t.ours, 0.5);
+            r.base = quantile(t.base, 0.5);
+            r.oursP99 = quantile(t.ours, 0.99);
+            r.baseP99 = quantile(t.base, 0.99);
+            const double sql = medianMicros(sqlRuns, [&](int i) {
                 baseEntry.text(1, QLatin1Char('%') + textOf(picks[size_t(i)]) + QLatin1Char('%')).run();
             });
-            rows.push_back(r);
+            r.note = QStringLiteral("[hand-written SQL p50 %1 us over %2 inputs]")
+                         .arg(sql, 0, 'f', 1)
+                         .arg(sqlRuns);
+            addRow(rows, r);
         };
         entryCase("purchase entry by goods code", [](int g) { return bench::goodsId(g); });
         entryCase("purchase entry by short code", [&](int g) { return codes[size_t(g)]; });
@@ -929,7 +985,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "bench save refused\n");
             });
             r.base = medianMicros(saveRuns, [&](int) {
-                const QString code = QStringLiteral("BASE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+                const QString code =
+                    QStringLiteral("BASE%1%2").arg(runStamp).arg(++serial, 4, 10, QLatin1Char('0'));
                 const double sign = ret ? -1 : 1;
                 sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
                 baseHeader.text(1, code).run();
@@ -942,7 +999,7 @@ int main(int argc, char** argv)
                 }
                 sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
             });
-            rows.push_back(r);
+            addRow(rows, r);
         }
     }
 
@@ -1028,7 +1085,12 @@ int main(int argc, char** argv)
     for (const auto& [pragma, us] : checks)
         std::printf("  %-24s %10.1f ms\n", pragma, us / 1000.0);
     std::printf("\n");
+    if (args.contains("--hot-path")) {
+        delete DM;
+        return 0;
+    }
     bench::benchLists(DM->ADOConnection1, today, small);
+    bench::benchPages(currentShop(), today, small);
     bench::benchBills(currentShop(), today, small);
     bench::benchReports(currentShop(), today, small);
     bench::benchDaily(currentShop(), today, small);

@@ -150,6 +150,30 @@ Statement goodsSaleDetailsQuery(const GoodsReportFilter& f)
     return {sql, params};
 }
 
+bool uniqueParty(const Shop& shop, BillMode mode, const QString& text, QString& id, QString& name)
+{
+    const QString sql =
+        mode == BillMode::Sale
+            ? QStringLiteral("select memid,mname from memberinfo"
+                             " where memid like :cid or mname like :cn or jianma like :jm limit 2")
+            : QStringLiteral("select Supplierid,Supplier from Supplierinfo"
+                             " where Supplierid like :cid or Supplier like :cn or jianma like :jm limit 2");
+    const QString p = like(text);
+    int found = 0;
+    shop.db.forEachRow(sql, {p, p, p}, [&](const QVariantList& row) {
+        if (++found == 1) {
+            id = row.at(0).toString();
+            name = row.at(1).toString();
+        }
+        return true;
+    });
+    if (found != 1) {
+        id.clear();
+        name.clear();
+    }
+    return found == 1;
+}
+
 QVariant goodsSaleSummaryPrintValue(BillMode mode, const QDate& from, const QDate& to,
                                     const QString& partyText, const QString& name)
 {
@@ -200,14 +224,17 @@ Statement exchangeQuery(const QDate& from, const QDate& to, ExchangeSearch by, c
 Statement operatorTakingsQuery(const QDate& from, const QDate& to)
 {
     QVariantList params;
-    QString sql = QStringLiteral(
-        "select operinfo.operid as operid,operinfo.opername as opername,total(tb.transmoney) as totalmoney"
-        " from operinfo left join (select operid,transmoney-yhmoney as transmoney from transinfo"
-        " where transtype in ");
+    // The documents and recharges are grouped by operator first, then each operator meets
+    // the few sums.
+    QString sql =
+        QStringLiteral("select operinfo.operid as operid,operinfo.opername as "
+                       "opername,ifnull(tb.totalmoney,0.0) as totalmoney"
+                       " from operinfo left join (select operid,total(transmoney) as totalmoney from"
+                       " (select operid,transmoney-yhmoney as transmoney from transinfo where transtype in ");
     sql += kSaleTypes + QStringLiteral(" and ");
     sql += dayFilter(QStringLiteral("transdate"), QStringLiteral("t"), from, to, params);
     sql += rechargeBranch(QStringLiteral("operid,fillmoney"), from, to, params);
-    sql += QStringLiteral(") as tb on operinfo.operid=tb.operid group by operinfo.operid,operinfo.opername");
+    sql += QStringLiteral(") group by operid) as tb on operinfo.operid=tb.operid");
     return {sql, params};
 }
 

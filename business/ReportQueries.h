@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BillQuery.h"
+#include "Shop.h"
 
 #include <QDate>
 #include <QString>
@@ -44,6 +45,11 @@ Statement goodsSaleSummaryQuery(const GoodsReportFilter& filter);
 // category, unit and spec. Lines of quantity 0 and
 // those of documents whose party or operator is gone are left out.
 Statement goodsSaleDetailsQuery(const GoodsReportFilter& filter);
+
+// The party a text typed into the customer field stands for: the member (purchase mode:
+// supplier) whose id, name or short code contains it, when exactly one does; its id and name.
+// False for no match or several.
+bool uniqueParty(const Shop& shop, BillMode mode, const QString& text, QString& id, QString& name);
 
 // The print variables of the summary ("报表名称", "开始日期", "结束日期", "说明") and of the
 // details ("报表标题", "编号", "名称", "开始日期", "结束日期"); names without regard to case.

@@ -115,15 +115,9 @@ void QueryListFrm::build()
         m_filterRow->addWidget(partyEdit);
         // Typing or clearing the text drops the party picked before.
         connect(partyEdit, &QLineEdit::textEdited, this, [this] { m_partyId.clear(); });
-        connect(partyEdit, &TButtonEdit::buttonClick, this, [this] {
-            if (!m_desc.party.pick)
-                return;
-            QString id, text;
-            if (m_desc.party.pick(this, id, text)) {
-                m_partyId = id;
-                partyEdit->setText(text);
-            }
-        });
+        connect(partyEdit, &TButtonEdit::buttonClick, this, &QueryListFrm::pickParty);
+        if (m_desc.party.resolve)
+            connect(partyEdit, &QLineEdit::returnPressed, this, &QueryListFrm::resolveParty);
     }
     if (!m_desc.runName.isEmpty()) {
         runButton = new QPushButton(m_desc.runText, filters);
@@ -202,6 +196,35 @@ QToolButton* QueryListFrm::addToolButton(const char* name, const QString& captio
             f();
     });
     return b;
+}
+
+void QueryListFrm::pickParty()
+{
+    if (!m_desc.party.pick)
+        return;
+    QString id, text;
+    if (m_desc.party.pick(this, id, text)) {
+        m_partyId = id;
+        partyEdit->setText(text);
+    }
+}
+
+void QueryListFrm::resolveParty()
+{
+    QString id, text;
+    bool one = false;
+    try {
+        one = m_desc.party.resolve(partyEdit->text().trimmed(), id, text);
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!one) {
+        pickParty();
+        return;
+    }
+    m_partyId = id;
+    partyEdit->setText(text);
 }
 
 void QueryListFrm::fillCombos()

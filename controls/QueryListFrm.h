@@ -125,13 +125,15 @@ struct QueryListDescription {
     } tree;
 
     // A picker button edit (member, supplier): `pick` opens the picker and fills id and text,
-    // answering false when nothing was chosen. The edit is read-only; emptying it is its
-    // clear button's job.
+    // answering false when nothing was chosen. Typing drops the id picked before. With
+    // `resolve` set, Enter looks the trimmed text up: its only match is taken (id and text),
+    // no match or several open the picker as the button does; without it Enter does nothing.
     struct Party {
         bool on = false;
         QString name = QStringLiteral("ButtonEdit1");
         QString label;
         std::function<bool(QWidget* parent, QString& id, QString& text)> pick;
+        std::function<bool(const QString& typed, QString& id, QString& text)> resolve;
     } party;
 
     // The button that runs the query; an empty name: no button.
@@ -230,6 +232,8 @@ private:
     void fillCombos();
     void loadTree();
     void run(bool fromTree);
+    void pickParty();
+    void resolveParty();
 
     QueryListDescription m_desc;
     QueryListValues m_lastValues;

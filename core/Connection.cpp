@@ -326,7 +326,20 @@ const QStringList& Connection::fieldsOf(Prepared& p)
     return p.fields;
 }
 
-static QVariant columnValue(sqlite3_stmt* stmt, int col)
+// Hands each row of a statement whose first step answered `rc` to `row` until it answers
+// false or the rows end; an error of a step is raised.
+template <typename F> static void stepRows(sqlite3* db, sqlite3_stmt* stmt, int rc, F&& row)
+{
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+        if (!row())
+            return;
+    if (rc != SQLITE_DONE) {
+        noticeDamage(db, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+    }
+}
+
+QVariant Connection::columnValue(sqlite3_stmt* stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
@@ -380,24 +393,17 @@ QStringList Connection::forEachRow(const QString& sql, const QVariantList& param
     sqlite3_stmt* stmt = p->stmt;
     QStringList fields;
     try {
-        int rc = sqlite3_step(stmt);
+        const int rc = sqlite3_step(stmt);
         fields = fieldsOf(*p); // after the first step, as in query()
         const int cols = int(fields.size());
         QVariantList values;
         values.reserve(cols);
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        stepRows(m_db, stmt, rc, [&] {
             values.clear();
             for (int c = 0; c < cols; ++c)
                 values << columnValue(stmt, c);
-            if (!row(values)) {
-                rc = SQLITE_DONE;
-                break;
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            noticeDamage(m_db, sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
-        }
+            return row(values);
+        });
     } catch (...) {
         // The statement may be in any state: it is not kept for reuse.
         discard(sql, p);
@@ -405,6 +411,22 @@ QStringList Connection::forEachRow(const QString& sql, const QVariantList& param
     }
     release(p);
     return fields;
+}
+
+void Connection::forEachStep(const QString& sql, const QVariantList& params,
+                             const std::function<bool(sqlite3_stmt* stmt)>& step)
+{
+    BoundTexts texts;
+    const PreparedPtr p = prepare(sql, params, texts);
+    sqlite3_stmt* stmt = p->stmt;
+    sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
+    try {
+        stepRows(m_db, stmt, sqlite3_step(stmt), [&] { return step(stmt); });
+    } catch (...) {
+        discard(sql, p);
+        throw;
+    }
+    release(p);
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params)

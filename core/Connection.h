@@ -44,6 +44,13 @@ public:
     // is reused between calls); stops early when `row` answers false. Answers the field names.
     QStringList forEachRow(const QString& sql, const QVariantList& params,
                            const std::function<bool(const QVariantList& row)>& row);
+    // As forEachRow, but hands the statement itself after each step that gave a row, for a
+    // caller that reads only some columns (sqlite3_column_*, or columnValue()). Its sort
+    // counter (SQLITE_STMTSTATUS_SORT) counts from the start of this run.
+    void forEachStep(const QString& sql, const QVariantList& params,
+                     const std::function<bool(sqlite3_stmt* stmt)>& step);
+    // A column of the current row as forEachRow hands it.
+    static QVariant columnValue(sqlite3_stmt* stmt, int col);
     // Runs a statement that returns no rows; answers the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});
     // Runs several statements separated by ";" without parameters.

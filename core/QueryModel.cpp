@@ -9,6 +9,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tp
 {
@@ -47,6 +49,19 @@ bool summable(const QString& type)
     return !type.contains(QLatin1String("CHAR")) && !type.contains(QLatin1String("CLOB")) &&
            !type.contains(QLatin1String("TEXT")) && !type.contains(QLatin1String("BLOB"));
 }
+
+// A sum with the rounding errors carried along (Kahan-Babuska-Neumaier, as total() sums).
+struct CompensatedSum {
+    double sum = 0;
+    double carry = 0;
+    void add(double x)
+    {
+        const double t = sum + x;
+        carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carry; }
+};
 } // namespace
 
 QString quoteIdentifier(const QString& name)
@@ -168,12 +183,48 @@ void QueryModel::runAggregate()
         for (int c = 0; c < m_fields.size(); ++c)
             m_summed << summable(types.value(c));
     }
-    const Recordset rs = m_db.query(aggregateSql(), m_params);
-    m_rowCount = rs.rowCount() ? int(variantNumber(rs.value(0, 0))) : 0;
+    // The first page in the list's order, read on: a result that fits in one page is counted
+    // and summed from its rows, and one whose first row came out of a sort (the database read
+    // and ordered the whole result before it) is read to its end here, counted and summed as
+    // total() would, in that one pass; any other is counted by the aggregate over the whole
+    // result, the page kept for the view.
+    Page first;
+    std::vector<CompensatedSum> sums(size_t(m_fields.size()));
+    qint64 rows = 0;
+    bool sorted = false;
+    m_db.forEachStep(pageSql(), m_params + QVariantList{std::numeric_limits<qint64>::max(), 0},
+                     [&](sqlite3_stmt* st) {
+                         if (rows == 0)
+                             sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0;
+                         ++rows;
+                         if (!sorted && rows > m_pageSize)
+                             return false;
+                         if (rows <= m_pageSize) {
+                             QVariantList row;
+                             row.reserve(m_fields.size());
+                             for (int c = 0; c < m_fields.size(); ++c)
+                                 row << Connection::columnValue(st, c);
+                             first.rows.append(std::move(row));
+                         }
+                         for (int c = 0; c < m_fields.size(); ++c)
+                             if (m_summed.at(c) && sqlite3_column_type(st, c) != SQLITE_NULL)
+                                 sums[size_t(c)].add(sqlite3_column_double(st, c));
+                         return true;
+                     });
     m_sums.clear();
-    int at = 1;
-    for (int c = 0; c < m_fields.size(); ++c)
-        m_sums << (m_summed.at(c) && rs.rowCount() ? variantNumber(rs.value(0, at++)) : 0.0);
+    if (sorted || rows <= m_pageSize) {
+        m_rowCount = int(rows);
+        for (const CompensatedSum& sum : sums)
+            m_sums << sum.value();
+    } else {
+        const Recordset rs = m_db.query(aggregateSql(), m_params);
+        m_rowCount = rs.rowCount() ? int(variantNumber(rs.value(0, 0))) : 0;
+        int at = 1;
+        for (int c = 0; c < m_fields.size(); ++c)
+            m_sums << (m_summed.at(c) && rs.rowCount() ? variantNumber(rs.value(0, at++)) : 0.0);
+    }
+    first.used = ++m_useClock;
+    m_pages.insert(0, std::move(first));
 }
 
 int QueryModel::fieldColumn(const QString& field) const

@@ -19,9 +19,10 @@ class Progress;
 
 // A read-only table model over a SELECT with bound values, for lists that grow with the shop.
 // It never holds the whole result:
-//  - the row count, and the sums of the result's columns, come from one aggregate query over
-//    the whole result (count(*) and total() of the columns named by setSumFields, or else of
-//    every column not declared as text), run once per setQuery/refresh;
+//  - the row count, and the sums of the result's columns (those named by setSumFields, or else
+//    every column not declared as text), are read once per setQuery/refresh: the first page is
+//    read then, and a result that fits in it is counted and summed from its rows; a larger one
+//    by one aggregate query over the whole result (count(*) and total() of those columns);
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
 //  - a page next to one already read starts beyond that page's edge row, in the order's

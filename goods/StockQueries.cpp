@@ -47,20 +47,25 @@ tp::Statement currentStockQuery(const QString& search, const QString& categoryId
 {
     const QString p = searchPattern(search);
     tp::Statement s;
+    // A category is applied inside the grouped sums: only the lines of its goods are summed
+    // (found through the goods index of the lines), not every goods item's.
+    QString sums = QLatin1String(kStockSums);
+    if (!categoryId.isEmpty()) {
+        const tp::Statement c = categoryCondition(QStringLiteral("gcid"), categoryId, withSubcategories);
+        sums.replace(QStringLiteral(" group by "),
+                     QStringLiteral(" where T2.goodsid in (select goodsid from goodsinfo where %1) group by ")
+                         .arg(c.sql));
+        s.params += c.params;
+    }
     s.sql =
         QStringLiteral("select TM.goodsid as goodsid, TM.sumnum as sumnum, TB2.category as category, "
                        "TB1.goodsname as goodsname, TB1.unit as unit, TB1.barcode as barcode, TB1.spec as "
                        "spec, TM.sumnum*TB1.costprice as kcmoney, TB1.costprice as costprice from (") +
-        QLatin1String(kStockSums) +
+        sums +
         QStringLiteral(") TM inner join goodsinfo TB1 on TB1.goodsid=TM.goodsid inner join goodscategory "
                        "TB2 on TB2.categoryid=TB1.gcid where TB1.isingoods=:igd and (TB1.goodsid like :gid "
                        "or TB1.goodsname like :gn or TB1.gjianma like :jm or TB1.barcode like :bc)");
-    s.params = {1, p, p, p, p};
-    if (!categoryId.isEmpty()) {
-        const tp::Statement c = categoryCondition(QStringLiteral("TB1.gcid"), categoryId, withSubcategories);
-        s.sql += QStringLiteral(" and ") + c.sql;
-        s.params += c.params;
-    }
+    s.params += QVariantList{1, p, p, p, p};
     s.sql += stockCondition(filter);
     return s;
 }

@@ -161,19 +161,24 @@ qsizetype gbkLength(const QString& s)
     return n;
 }
 
-// One line of a text list, before the conversion to GBK.
-QString textListText(const QString& a, const QString& b, const QString& c)
+// One line of a text list, before the conversion to GBK, appended to `out`.
+void appendTextListText(QString& out, const QString& a, const QString& b, const QString& c)
 {
-    QString line;
-    auto pad = [&line](const QString& s, int width) {
-        line += s;
+    auto pad = [&out](const QString& s, int width) {
+        out += s;
         const qsizetype n = gbkLength(s);
         if (n < width)
-            line += QString(width - n, QLatin1Char(' '));
+            out.append(QString(width - n, QLatin1Char(' ')));
     };
     pad(a, 10);
     pad(b, 10);
     pad(c, 30);
+}
+
+QString textListText(const QString& a, const QString& b, const QString& c)
+{
+    QString line;
+    appendTextListText(line, a, b, c);
     return line;
 }
 
@@ -216,20 +221,28 @@ TextListResult memberTextList(const Shop& shop, TextList kind, const QDate& toda
         params = {solar, gl, lunar, nl};
         break;
     }
-    const Recordset rs = shop.db.query(sql + QStringLiteral(" order by memid"), params);
-    if (rs.rowCount() == 0) {
-        r.outcome = Outcome::refuse(QStringLiteral("没有数据可导出！"));
-        return r;
-    }
-    // Converted to GBK at once: one conversion instead of three a line.
+    // The rows go straight into the text (none is kept), converted to GBK a few thousand
+    // lines at a time: one conversion for many lines, and no copy of the whole text.
+    constexpr int kLinesPerConversion = 4096;
     QString text =
         textListText(QStringLiteral("会员卡号"), QStringLiteral("会员名称"), third) + QStringLiteral("\r\n");
-    for (int i = 0; i < rs.rowCount(); ++i)
-        text += textListText(variantText(rs.value(i, 0)), variantText(rs.value(i, 1)),
-                             variantText(rs.value(i, 2))) +
-                QStringLiteral("\r\n");
-    r.bytes = toGbk(text);
-    r.rows = rs.rowCount();
+    int rows = 0;
+    shop.db.forEachRow(sql + QStringLiteral(" order by memid"), params, [&](const QVariantList& row) {
+        appendTextListText(text, variantText(row.at(0)), variantText(row.at(1)), variantText(row.at(2)));
+        text += QStringLiteral("\r\n");
+        if (++rows % kLinesPerConversion == 0) {
+            r.bytes += toGbk(text);
+            text.clear();
+        }
+        return true;
+    });
+    if (rows == 0) {
+        r.outcome = Outcome::refuse(QStringLiteral("没有数据可导出！"));
+        r.bytes.clear();
+        return r;
+    }
+    r.bytes += toGbk(text);
+    r.rows = rows;
     return r;
 }
 

@@ -50,10 +50,9 @@ QString memberSearchStatement()
                                              tp::members::MemberFilter::Carded);
 }
 
-QString memberLookupStatement(MemberMatch kind)
+QString memberLookupStatement(MemberMatch)
 {
-    if (kind == MemberMatch::Typed)
-        return memberSelect() + QStringLiteral("where T1.memid in (:m0, :m1) order by T1.memid");
+    // A typed text is matched to ids first; either way one member's row is read by its id.
     return memberSelect() + QStringLiteral("where T1.memid=:memid");
 }
 
@@ -70,7 +69,19 @@ QList<MemberRow> findMembers(tp::Connection& db, const QString& text, MemberMatc
                                     .ids;
         if (ids.isEmpty())
             return {};
-        rs = tp::openQuery(db, memberLookupStatement(kind), {ids.first(), ids.last()});
+        // Several members: the picker opens and reads the rows it shows when it shows them,
+        // so nothing of theirs is read here (the last visit and the spending cost a
+        // subquery each). Their rows carry the ids alone.
+        if (ids.size() > 1) {
+            QList<MemberRow> several;
+            for (const QString& id : ids) {
+                MemberRow r;
+                r.memid = id;
+                several << r;
+            }
+            return several;
+        }
+        rs = tp::openQuery(db, memberLookupStatement(kind), {ids.first()});
     } else {
         rs = tp::openQuery(db, memberLookupStatement(kind), {t});
     }

@@ -61,14 +61,15 @@ enum class MemberMatch {
     Programmatic, // exact id
 };
 
-// The statement of the lookup (markers: four patterns for Typed, the id for Programmatic).
 // Ids of members whose id, name, short code or mobile contain a text (four "%text%"
 // parameters, then the limit); it scans only the narrow search index. The lookup asks the
 // member index first and runs this statement only while the index cannot answer.
 QString memberSearchStatement();
+// The found member's row with its type, level, last visit and spending (marker: the id).
 QString memberLookupStatement(MemberMatch kind);
 
-// Runs the lookup: at most two rows are read, enough to tell none, one and several.
+// Runs the lookup: at most two members, enough to tell none, one and several. Only a single
+// match is read in full; several answer their ids alone (the picker reads what it shows).
 // Members whose card type or level row is missing are not found.
 QList<MemberRow> findMembers(tp::Connection& db, const QString& text, MemberMatch kind);
 

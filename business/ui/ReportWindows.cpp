@@ -164,6 +164,10 @@ QueryListDescription goodsSaleReportDescription(int mode)
     QueryListDescription d = reportList("GoodsSaleReportFrm", sale ? QStringLiteral("商品销售报表")
                                                                    : QStringLiteral("商品采购报表"));
     addGoodsFilters(d, m);
+    // Enter in the customer field takes the one party the text names (else the picker opens).
+    d.party.resolve = [m](const QString& typed, QString& id, QString& text) {
+        return uniqueParty(tp::currentShop(), m, typed, id, text);
+    };
     d.statement = [m](const QueryListValues& v) { return goodsSaleSummaryQuery(goodsFilter(m, v)); };
     d.keyField = QStringLiteral("goodsid");
     d.order = {{QStringLiteral("goodsid")}};

@@ -609,6 +609,17 @@ void TestAdminLogic::sysLogQueryAndClear()
     QCOMPARE(contents(sysLogStatement(QDate(1900, 1, 1), QDate(9999, 12, 31), {})).size(), 4);
     QCOMPARE(contents(sysLogStatement(day.addDays(-1), day, "000")), (QStringList{"1系统管理员"}));
     QCOMPARE(logOperators(db).size(), 3);
+    // A day is found through the date index; "所有" reads the log in the table's order.
+    auto plan = [&db](const Statement& st) {
+        const Recordset rs = db.query("EXPLAIN QUERY PLAN " + st.sql, st.params);
+        QString text;
+        for (rs.first(); !rs.eof(); rs.next())
+            text += rs.str("detail") + '\n';
+        return text;
+    };
+    QVERIFY(plan(sysLogStatement(day, day, {})).contains("ix_syslog_date"));
+    QVERIFY2(!plan(sysLogStatement(QDate(1900, 1, 1), QDate(9999, 12, 31), {})).contains("ix_syslog_date"),
+             qPrintable(plan(sysLogStatement(QDate(1900, 1, 1), QDate(9999, 12, 31), {}))));
 
     clearSysLog(Shop{db, {}, "000"}, "系统管理员");
     const Recordset rs = db.query("select * from syslog");

@@ -16,9 +16,9 @@
 namespace tp::test::business
 {
 
-inline void fillReportShop(tp::Connection& db)
+// What the goods and takings reports add to the business shop.
+inline void addReportRows(tp::Connection& db)
 {
-    fillBusinessShop(db);
     db.execScript(QStringLiteral(
         "insert into goodscategory(categoryid,category,parentid) values('G01','饮料','0');"
         "insert into goodscategory(categoryid,category,parentid) values('G0101','碳酸饮料','G01');"
@@ -42,6 +42,12 @@ inline void fillReportShop(tp::Connection& db)
         "insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
         "values('9999','2024-05-12 17:00:00',50,0,'000');"
         "insert into trans_money_list(transcode,paymode,paymoney) values('XS0004','PM001',30);"));
+}
+
+inline void fillReportShop(tp::Connection& db)
+{
+    fillBusinessShop(db);
+    addReportRows(db);
 }
 
 } // namespace tp::test::business

@@ -130,6 +130,8 @@ private slots:
     void goodsSummary();
     void goodsSummaryOfZeroQuantityShowsTheAmount();
     void goodsSummaryEqualsSalesLessReturns();
+    void typedPartyResolvesOnlyToItsOneMatch_data();
+    void typedPartyResolvesOnlyToItsOneMatch();
     void goodsDetails_data();
     void goodsDetails();
     void exchanges_data();
@@ -579,6 +581,37 @@ void TestReports::everyStatementReadsThroughIndexes()
     // the operator's own documents are found by the operator
     QVERIFY(
         planOf(db, operatorTakingsDetailQuery(kMay1, kMay31, "007")).join(' ').contains("ix_transinfo_oper"));
+}
+
+void TestReports::typedPartyResolvesOnlyToItsOneMatch_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found"); // "id|name"; empty: none or several
+    QTest::newRow("member by name") << 0 << " 张三 "
+                                    << "1001|张三";
+    QTest::newRow("member by short code, any case") << 0 << "ls"
+                                                    << "1002|李四";
+    QTest::newRow("two members") << 0 << "100"
+                                 << "";
+    QTest::newRow("no member") << 0 << "王"
+                               << "";
+    QTest::newRow("supplier by name") << 1 << "宏达"
+                                      << "S01|宏达批发";
+    QTest::newRow("a member is no supplier") << 1 << "张三"
+                                             << "";
+}
+
+void TestReports::typedPartyResolvesOnlyToItsOneMatch()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    const tp::Shop shop{db(), {}, QStringLiteral("000")};
+    QString id = QStringLiteral("old"), name = QStringLiteral("old");
+    const bool one = uniqueParty(shop, BillMode(mode), typed, id, name);
+    QCOMPARE(one, !found.isEmpty());
+    QCOMPARE(one ? id + QLatin1Char('|') + name : QString(), found);
 }
 
 void TestReports::printValues()

@@ -283,7 +283,8 @@ void TestListExport::printedListHasEveryRowAndPageNumbers()
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     const Report report = grid.printReport(QStringLiteral("销售明细"));
     report.exportPdf(pdf);
-    QCOMPARE(model.pagesKept(), 0); // printing read its own pages, not the view's
+    QCOMPARE(model.pagesKept(), 1); // printing read its own pages, not the view's (only the first, read
+                                    // with the count, is kept)
     // A page header kept off the first page stays so through the template file.
     const ReportTemplate saved = ReportTemplate::fromXml(report.reportTemplate().toXml());
     int headers = 0;

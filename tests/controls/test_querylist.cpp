@@ -78,6 +78,7 @@ private slots:
     void filtersReachTheStatementAndFootersMatchTheDatabase();
     void rightsAndEmptyResults();
     void aDerivedWindowHandsItsOwnFilters();
+    void enterInThePartyFieldTakesItsOneMatchElsePicks();
 };
 
 void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
@@ -177,6 +178,53 @@ void TestQueryList::aDerivedWindowHandsItsOwnFilters()
     f.onlyBig = true;
     f.runQuery();
     QCOMPARE(probe.calls.last().extra.value(QStringLiteral("big")), QVariant(true));
+}
+
+void TestQueryList::enterInThePartyFieldTakesItsOneMatchElsePicks()
+{
+    test::TestProgramDir dir;
+    Probe probe;
+    QueryListDescription d = description(probe);
+    d.party.on = true;
+    QStringList resolved, picked;
+    d.party.resolve = [&](const QString& typed, QString& id, QString& text) {
+        resolved << typed;
+        if (typed != QLatin1String("zs"))
+            return false;
+        id = QStringLiteral("1001");
+        text = QStringLiteral("张三");
+        return true;
+    };
+    d.party.pick = [&](QWidget*, QString& id, QString& text) {
+        picked << QStringLiteral("pick");
+        id = QStringLiteral("1002");
+        text = QStringLiteral("李四");
+        return true;
+    };
+    QueryListFrm f(d);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* party = test::findNamed<QLineEdit>(&f, "ButtonEdit1");
+
+    // One match: taken without the picker.
+    party->setFocus();
+    QTest::keyClicks(party, QStringLiteral(" zs "));
+    QTest::keyClick(party, Qt::Key_Return);
+    QCOMPARE(resolved, QStringList{QStringLiteral("zs")});
+    QVERIFY(picked.isEmpty());
+    QCOMPARE(party->text(), QStringLiteral("张三"));
+    QCOMPARE(f.values().partyId, QStringLiteral("1001"));
+
+    // Typing drops the id; no single match opens the picker, whose choice is taken.
+    QTest::keyClick(party, Qt::Key_Backspace);
+    QVERIFY(f.values().partyId.isEmpty());
+    QTest::keyClick(party, Qt::Key_Backspace);
+    QTest::keyClicks(party, QStringLiteral("ls"));
+    QTest::keyClick(party, Qt::Key_Return);
+    QCOMPARE(resolved.last(), QStringLiteral("ls"));
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(party->text(), QStringLiteral("李四"));
+    QCOMPARE(f.values().partyId, QStringLiteral("1002"));
 }
 
 QTEST_MAIN(TestQueryList)

@@ -83,6 +83,7 @@ private slots:
     void sumsEqualTheAggregate();
     void summedColumnsFollowTheirTypesNotTheFirstRow();
     void textKeysAndAnEmptyResult();
+    void aResultOfOnePageCountsFromItsRows();
     void pagesNeverWalkTheWholeResult();
     void pagesBeyondNullsAndTies();
     void forEachRowStreamsAndStops();
@@ -111,7 +112,7 @@ void TestQueryModel::countAndPagesEqualThePlainQuery()
                {{QStringLiteral("transdate"), Qt::AscendingOrder}});
     QCOMPARE(m.rowCount(), Lines);
     QCOMPARE(m.columnCount(), 6);
-    QCOMPARE(m.pagesKept(), 0); // counting read no rows
+    QCOMPARE(m.pagesKept(), 1); // counting read the first page only
 
     const auto plain = plainRows(db(), QStringLiteral("transdate, lineid"));
     QCOMPARE(plain.size(), Lines);
@@ -136,7 +137,7 @@ void TestQueryModel::lastRowFirstKeepsFewPages()
                {{QStringLiteral("transdate"), Qt::DescendingOrder}});
     const auto plain = plainRows(db(), QStringLiteral("transdate DESC, lineid DESC"));
     compareSpan(m, plain, Lines - 1, 1);
-    QCOMPARE(m.pagesKept(), 1);
+    QCOMPARE(m.pagesKept(), 2); // the first, read with the count, and the last
     // A walk over every row keeps no more pages than allowed, and sees every row in order.
     for (int r = 0; r < Lines; r += 97)
         QCOMPARE(m.fieldValue(r, QStringLiteral("LINEID")), plain.at(r).at(0));
@@ -286,6 +287,42 @@ void TestQueryModel::textKeysAndAnEmptyResult()
     QCOMPARE(m.columnCount(), 2);
     QVERIFY(m.rowValues(0).isEmpty());
     QCOMPARE(m.sum(QStringLiteral("day")), 0.0);
+}
+
+// A result that fits in one page is counted and summed from the page's rows, and so is one
+// whose order the database sorts (it read the whole result for the first row): no aggregate
+// runs, and the sums are total()'s (NULLs left out, a text by its leading number). A larger
+// result in an index's order is counted by the aggregate.
+void TestQueryModel::aResultOfOnePageCountsFromItsRows()
+{
+    db().exec(QStringLiteral("CREATE TABLE qm_small (id INTEGER PRIMARY KEY, v)"));
+    db().exec(QStringLiteral(
+        "WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t WHERE n < 51) "
+        "INSERT INTO qm_small (id, v) SELECT n, CASE n % 4 WHEN 0 THEN NULL WHEN 1 THEN n * 0.1 "
+        "WHEN 2 THEN ' 2.5kg' ELSE n END FROM t"));
+    const QString sql = QStringLiteral("SELECT id AS lineid, v AS num FROM qm_small WHERE id <= :n");
+    for (const QString& order : {QStringLiteral("lineid"), QStringLiteral("num")}) {
+        for (int n : {0, 1, 49, 50, 51}) {
+            QueryModel m(db());
+            m.setPageSize(50);
+            QStringList ran;
+            db().setStatementObserver([&](const QString& s, const QVariantList&) { ran << s; });
+            m.setQuery(sql, {n}, QStringLiteral("lineid"), {{order}});
+            db().setStatementObserver({});
+            const Recordset agg = db().query(
+                QStringLiteral("SELECT count(*), total(num), total(lineid) FROM (%1)").arg(sql), {n});
+            QCOMPARE(m.rowCount(), agg.value(0, 0).toInt());
+            QCOMPARE(m.sum(QStringLiteral("num")), roundDecimal(agg.value(0, 1).toDouble(), 10));
+            QCOMPARE(m.sum(QStringLiteral("lineid")), agg.value(0, 2).toDouble());
+            const bool aggregated = !ran.filter(QStringLiteral("count(*)")).isEmpty();
+            QCOMPARE(aggregated, n > 50 && order == QLatin1String("lineid"));
+            const Recordset plain =
+                db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY %2, lineid").arg(sql, order), {n});
+            for (int r = 0; r < plain.rowCount(); ++r)
+                QCOMPARE(m.rowValues(r), plain.row(r));
+        }
+    }
+    db().exec(QStringLiteral("DROP TABLE qm_small"));
 }
 
 // The last page is the reversed order's first rows, and a page next to one read starts at its

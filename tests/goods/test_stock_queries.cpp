@@ -182,6 +182,15 @@ void TestStockQueries::currentStockCategoriesAndSearch()
     QCOMPARE(q("W_", {}, false), QStringList({"W1", "W5", "W6"}));
     QCOMPARE(q("H%0", {}, false), QStringList({"H0", "H10"}));
     QCOMPARE(q("X1", "G01", true), QStringList());
+
+    // A category sums only its goods' lines, found through the lines' goods index.
+    const tp::Statement st = currentStockQuery({}, "G01", true, StockFilter::All);
+    const tp::Recordset plan = f.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
+    QString text;
+    for (int r = 0; r < plan.rowCount(); ++r)
+        text += plan.value(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
+    QVERIFY2(text.contains(QStringLiteral("INDEX ix_transdetail_goods (goodsid=?)")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SCAN TABLE transdetail")), qPrintable(text));
 }
 
 void TestStockQueries::currentStockFooters()

@@ -53,6 +53,7 @@ private slots:
     void textListLines();
     void textLists_data();
     void textLists();
+    void longTextList();
 };
 
 void TestMemberList::searchesSevenColumns()
@@ -224,6 +225,26 @@ void TestMemberList::textLists()
     if (kind >= 10)
         QCOMPARE(memberTextList(s.shop(), TextList(kind), QDate(2024, 7, 1)).outcome.text,
                  QStringLiteral("没有数据可导出！"));
+}
+
+// A list of more lines than one conversion takes comes out whole and in order.
+void TestMemberList::longTextList()
+{
+    MemberShop s;
+    s.db().exec("with recursive n(i) as (select 1 union all select i+1 from n where i<9000) "
+                "insert into memberinfo(memid,mcid,mlid,psw,mname,jianma,state,mobile,isdef) "
+                "select printf('M%05d',i),'01','MV01','','会员'||i,'','正常','139'||i,0 from n");
+    QString text = "会员卡号  会员名称  移动电话                      \r\n";
+    for (int i = 1; i <= 9000; ++i) {
+        const QString name = "会员" + QString::number(i);
+        const QString mobile = "139" + QString::number(i);
+        text += QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0')) + "    " + name +
+                QString(10 - 4 - QString::number(i).size(), ' ') + mobile + QString(30 - mobile.size(), ' ') +
+                "\r\n";
+    }
+    const TextListResult r = memberTextList(s.shop(), TextList::Mobile, tp::Clock::today());
+    QCOMPARE(r.rows, 9000);
+    QCOMPARE(r.bytes, tp::toGbk(text));
 }
 
 QTEST_MAIN(TestMemberList)

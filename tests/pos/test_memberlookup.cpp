@@ -57,11 +57,17 @@ void TestMemberLookup::outcomesAndMessages()
     PosSession s;
     s.newSale(tp::currentShop());
 
-    // A typed id that is part of another id opens the picker, with the text as typed.
+    // A typed id that is part of another id opens the picker, with the text as typed; nothing
+    // of the matches (their last visit, their spending) is read before the picker shows them.
+    QStringList ran;
+    db.setStatementObserver([&](const QString& sql, const QVariantList&) { ran << sql; });
     MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Typed);
+    db.setStatementObserver(nullptr);
     QVERIFY(r.openPicker);
     QCOMPARE(r.pickerText, QStringLiteral("1002"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
+    for (const QString& sql : ran)
+        QVERIFY2(!sql.contains(QLatin1String("transinfo")), qPrintable(sql));
     // The picker answers with an exact id.
     r = s.lookupMember(tp::currentShop(), QStringLiteral("1002"), MemberMatch::Programmatic);
     QVERIFY(r.outcome.ok);
