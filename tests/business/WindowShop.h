@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <functional>
 
 namespace tp::test::business
@@ -22,11 +21,7 @@ inline const QDateTime kWindowNow(QDate(2024, 5, 14), QTime(9, 0, 0));
 inline QString pdfText(const tp::Report& report, const QString& path)
 {
     report.exportPdf(path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return tp::test::pdfText(path, false);
 }
 
 struct WindowShop {

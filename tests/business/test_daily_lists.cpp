@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -41,11 +40,7 @@ struct ListShop : DailyShop {
 QString pdfText(const tp::Report& report, const QString& path)
 {
     report.exportPdf(path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return tp::test::pdfText(path, false);
 }
 
 QStringList column(tp::DataGrid* g, const char* field)

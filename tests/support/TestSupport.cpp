@@ -307,10 +307,13 @@ QToolButton* mainPageButton(QWidget* mainWindow, const char* name)
     return bar ? bar->findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QString pdfText(const QString& pdfPath)
+QString pdfText(const QString& pdfPath, bool keepLayout)
 {
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")};
+    if (keepLayout)
+        args.prepend(QStringLiteral("-layout"));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), args);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

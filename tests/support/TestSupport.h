@@ -156,8 +156,8 @@ private:
     QString m_slave;
 };
 
-// The text of a PDF as pdftotext -layout reads it.
-QString pdfText(const QString& pdfPath);
+// The text of a PDF as pdftotext reads it, in its page layout or (keepLayout false) in reading order.
+QString pdfText(const QString& pdfPath, bool keepLayout = true);
 
 // The tool button of `window` with this caption; a missing one ends the test run.
 QToolButton* toolButtonCaptioned(const QWidget* window, const QString& caption);
