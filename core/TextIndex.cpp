@@ -322,7 +322,10 @@ void TextIndex::handOver(const std::shared_ptr<Build>& build)
     }
     m_store = std::move(build->store);
     finishBuild();
-    // What the worker's connection and the build's growing buffers held goes back to the system.
+    // The statement answered while the index was built: the pages its scans read stay in
+    // the connection's cache, though the index answers from now on. They go back to the
+    // system, with what the worker's connection and the build's growing buffers held.
+    sqlite3_db_release_memory(m_db.handle());
     malloc_trim(0);
 }
 
