@@ -27,7 +27,7 @@ private slots:
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
     void servesByStatementUntilHandedOverFromTheWorker();
-    void letsGoOfTheStatementsPagesWhenHandedOver();
+    void letsGoOfThePagesReadOnceBuilt();
 };
 
 namespace
@@ -326,8 +326,9 @@ void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
 }
 
 // The statement that answers while the index builds reads the goods table into the
-// connection's page cache; once the index answers, those pages are not kept.
-void TestGoodsIndex::letsGoOfTheStatementsPagesWhenHandedOver()
+// connection's page cache, as does a build through the connection itself; once the index
+// answers, those pages are not kept.
+void TestGoodsIndex::letsGoOfThePagesReadOnceBuilt()
 {
     tp::test::TestProgramDir dir;
     tp::Connection& db = dir.db();
@@ -345,6 +346,10 @@ void TestGoodsIndex::letsGoOfTheStatementsPagesWhenHandedOver()
     const int scanned = cacheBytes();
     QVERIFY2(scanned > empty + 100 * 1024, qPrintable(QString::number(scanned)));
     QTRY_VERIFY(index.isReady());
+    QVERIFY2(cacheBytes() <= empty, qPrintable(QStringLiteral("%1 / %2").arg(cacheBytes()).arg(empty)));
+
+    // Built at once through this connection: what the build read is not kept either.
+    index.buildNow();
     QVERIFY2(cacheBytes() <= empty, qPrintable(QStringLiteral("%1 / %2").arg(cacheBytes()).arg(empty)));
 }
 
