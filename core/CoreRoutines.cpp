@@ -33,11 +33,28 @@ double RoundFloat(int digits, double value)
     return tp::roundDecimal(v, digits);
 }
 
+double averageCostPrice(double stock, double cost, double quantity, double amount)
+{
+    const double t = tp::roundDecimal(stock + quantity, 6);
+    double result = RoundFloat(5, amount / quantity);
+    // Without stock before, the purchase's own price.
+    if (tp::roundDecimal(stock, 6) != 0) {
+        if (t < 0)
+            result = cost;
+        else if (t > 0 && t < quantity && tp::isZeroMoney(amount))
+            result = RoundFloat(5, cost / t);
+        else if (t > 0 && t > quantity && !tp::isZeroMoney(amount))
+            result = RoundFloat(5, (stock * cost + amount) / t);
+    }
+    if (!std::isfinite(result) || result < 0)
+        return cost;
+    return result;
+}
+
 double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount)
 {
     // Called inside the writes of a document: a failing read raises (the write rolls back), it
     // never answers a cost made up without the stock.
-    const double r = RoundFloat(5, amount / quantity);
     const tp::Recordset rs = tp::openQuery(
         db,
         QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
@@ -46,22 +63,9 @@ double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quant
                        "from goodsinfo G where G.goodsid=:gid"),
         {goodsId});
     if (!rs)
-        return r;
-    const double s = rs.num(QStringLiteral("gnum"));
-    const double c = rs.num(QStringLiteral("costprice"));
-    const double t = tp::roundDecimal(s + quantity, 6);
-    double result = r;
-    if (tp::roundDecimal(s, 6) == 0)
-        result = r;
-    else if (t < 0)
-        result = c;
-    else if (t > 0 && t < quantity && tp::isZeroMoney(amount))
-        result = RoundFloat(5, c / t);
-    else if (t > 0 && t > quantity && !tp::isZeroMoney(amount))
-        result = RoundFloat(5, (s * c + amount) / t);
-    if (!std::isfinite(result) || result < 0)
-        return c;
-    return result;
+        return RoundFloat(5, amount / quantity);
+    return averageCostPrice(rs.num(QStringLiteral("gnum")), rs.num(QStringLiteral("costprice")), quantity,
+                            amount);
 }
 
 void UpdateMemberLevel(tp::Connection& db, const QString& memberId)

@@ -20,6 +20,8 @@ bool CheckStockQty(const QString& goodsId, double& stock, double need); // on th
 // answers amount / quantity instead.
 double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount);
 double CalcAvgCostPrice(const QString& goodsId, double quantity, double amount); // on the data module
+// The same from the stock and cost price before the purchase, read by the caller.
+double averageCostPrice(double stock, double cost, double quantity, double amount);
 
 // Rounds to `digits` decimals half away from zero on the decimal value. With 0 digits
 // any fractional part rounds up (2.1 -> 3, -2.5 -> -1). Negative digits or 0 leave the value.

@@ -50,6 +50,26 @@ QString amountProblem(double price, double quantity)
     return isAdmissibleNumber(price * quantity) ? QString() : QStringLiteral("金额太大！");
 }
 
+// A goods item's stock (the sum of its document lines) and cost price, as a save goes.
+struct HeldStock {
+    bool known = false; // the goods row exists
+    double stock = 0;
+    double cost = 0;
+};
+
+HeldStock readHeldStock(Connection& db, const QString& goodsId)
+{
+    // The stock counts every line of the item, also where its goods row is gone.
+    const tp::Recordset rs =
+        db.query(QStringLiteral("select G.goodsid is not null as known, ifnull(G.costprice,0) as costprice, "
+                                "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
+                                "on T2.transcode=T3.transcode where T2.goodsid=:gid) as gnum "
+                                "from (select 1) left join goodsinfo G on G.goodsid=:gid"),
+                 {goodsId});
+    return {rs.flag(QStringLiteral("known")), rs.num(QStringLiteral("gnum")),
+            rs.num(QStringLiteral("costprice"))};
+}
+
 // A row that cannot become a line; the text is what the operator reads.
 struct RowError {
     QString text;
@@ -193,6 +213,16 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
             refuse(QStringLiteral("单据编号已存在，请更换！"), kNumberField);
             return;
         }
+        // Each goods item's stock and cost price, read once and carried from line to line (a
+        // later line of the same goods counts the earlier ones, as the lines written would).
+        QHash<QString, HeldStock> held;
+        auto heldOf = [&](const QString& goodsId) -> HeldStock& {
+            const QString key = nocaseKey(goodsId);
+            auto it = held.find(key);
+            if (it == held.end())
+                it = held.insert(key, readHeldStock(shop.db, goodsId));
+            return *it;
+        };
         if (doc.mode == StockMode::Return) {
             // Each goods over all its lines together: two lines of 3 need a stock of 6.
             QHash<QString, double> need;
@@ -204,14 +234,7 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
                 need[key] += l.incount;
             }
             for (const StockLine* l : firsts) {
-                const tp::Recordset rs = shop.db.query(
-                    QStringLiteral(
-                        "select ifnull(sum(T2.num),0) as sumnum from transdetail T2 inner join transinfo T3 "
-                        "on T2.transcode=T3.transcode where T2.goodsid=:gid group by T2.goodsid"),
-                    {l->goodsid});
-                if (rs.rowCount() == 0 ||
-                    roundDecimal(rs.num(QStringLiteral("sumnum")) - need.value(nocaseKey(l->goodsid)), 6) <
-                        0) {
+                if (roundDecimal(heldOf(l->goodsid).stock - need.value(nocaseKey(l->goodsid)), 6) < 0) {
                     r.outcome = Outcome::refuse(QStringLiteral("【") + l->goodsname +
                                                 QStringLiteral("】库存不足，停止退货！"));
                     return;
@@ -225,7 +248,11 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
             {code, stockCaption(doc.mode), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), supplierId,
              shop.operatorId, roundMoney(-sign * total), 0.0, 0.0, doc.remark.trimmed(), sign});
         for (const StockLine& l : doc.lines) {
-            const double cost = CalcAvgCostPrice(shop.db, l.goodsid, sign * l.incount, sign * l.totalmoney);
+            HeldStock& h = heldOf(l.goodsid);
+            const double quantity = sign * l.incount;
+            const double amount = sign * l.totalmoney;
+            const double cost = h.known ? averageCostPrice(h.stock, h.cost, quantity, amount)
+                                        : RoundFloat(5, amount / quantity);
             shop.db.exec(QStringLiteral("update goodsinfo set inprice=:ip,costprice=:cp where goodsid=:gid"),
                          {roundMoney(l.inprice), roundMoney(cost), l.goodsid});
             shop.db.exec(QStringLiteral(
@@ -233,6 +260,9 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
                              "num,nmoney) values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm)"),
                          {code, l.goodsid, roundMoney(l.inprice), 0.0, 1.0, roundMoney(l.inprice),
                           sign * l.incount, roundMoney(-sign * l.totalmoney)});
+            h.stock += quantity;
+            if (h.known)
+                h.cost = roundMoney(cost);
         }
         r.transcode = code;
         r.supplierId = supplierId;

@@ -85,6 +85,7 @@ private slots:
     void textKeysAndAnEmptyResult();
     void aResultOfOnePageCountsFromItsRows();
     void pagesNeverWalkTheWholeResult();
+    void aFarPageIsReadWithoutAWholeScan();
     void pagesBeyondNullsAndTies();
     void forEachRowStreamsAndStops();
     void rowOfKeyFollowsTheOrder();
@@ -367,6 +368,61 @@ void TestQueryModel::pagesNeverWalkTheWholeResult()
         const auto plain =
             plainRows(db(), sortField.isEmpty() ? QStringLiteral("lineid") : QStringLiteral("lineid DESC"));
         compareSpan(m, plain, Lines - 2 * m.pageSize(), 2 * m.pageSize());
+    }
+}
+
+namespace
+{
+// The plan SQLite gives a statement the model ran, one line a step.
+QString planOf(Connection& db, const QString& sql, const QVariantList& params)
+{
+    const Recordset plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+    QString text;
+    for (int r = 0; r < plan.rowCount(); ++r)
+        text += plan.value(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
+    return text;
+}
+} // namespace
+
+// A page far from the ends and from every page read: in an order an index serves, the rows
+// from the nearer end by that index, never sorted; in an order no index serves, once its keys
+// are read (one sort, at the first far jump), a lookup of the page's keys alone.
+void TestQueryModel::aFarPageIsReadWithoutAWholeScan()
+{
+    for (const QString& sortField : {QString(), QStringLiteral("nmoney")}) {
+        QueryModel m(db());
+        m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
+        if (!sortField.isEmpty())
+            QVERIFY(m.setSort(sortField, Qt::DescendingOrder));
+        m.rowValues(Lines / 2); // the first far jump
+        QList<QPair<QString, QVariantList>> runs;
+        db().setStatementObserver([&](const QString& sql, const QVariantList& params) {
+            if (!sql.startsWith(QLatin1String("EXPLAIN")))
+                runs << qMakePair(sql, params);
+        });
+        const int far = Lines / 4 + 3 * m.pageSize() / 2;
+        m.rowValues(far);
+        m.rowValues(Lines - far);
+        db().setStatementObserver({});
+        QCOMPARE(runs.size(), 2); // a statement a page
+        for (const auto& [sql, params] : runs) {
+            const QString plan = planOf(db(), sql, params);
+            QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+            if (sortField.isEmpty()) {
+                // From the nearer end: never over more than half the rows.
+                QVERIFY2(sql.contains(QStringLiteral("OFFSET")), qPrintable(sql));
+                QVERIFY(params.last().toInt() <= Lines / 2);
+            } else {
+                QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
+                QVERIFY2(
+                    plan.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
+                    qPrintable(plan));
+            }
+        }
+        const auto plain = plainRows(db(), sortField.isEmpty() ? QStringLiteral("lineid")
+                                                               : QStringLiteral("nmoney DESC, lineid DESC"));
+        compareSpan(m, plain, far - 1, 2);
+        compareSpan(m, plain, Lines - far - 1, 2);
     }
 }
 

@@ -209,6 +209,14 @@ void TestStockDocument::returnLowersStockAndMovesCost()
     // (40 x 7.25 - 95) / 30 = 6.5; the return's price becomes the last purchase price.
     QCOMPARE(f.goods("A"), (QVariantList{9.5, 6.5}));
     QCOMPARE(f.stock("A"), 30.0);
+
+    // Two lines of A in one return: the second starts from the stock and cost the first left,
+    // (30 x 6.5 - 60) / 20 = 6.75, then (20 x 6.75 - 10) / 15 = 8.3333.
+    QVERIFY(
+        saveStockDocument(f.shop, f.doc(StockMode::Return, {line("A", "甲", 6, 10), line("a", "甲", 2, 5)}))
+            .outcome.ok);
+    QCOMPARE(f.goods("A"), (QVariantList{2.0, 8.3333}));
+    QCOMPARE(f.stock("A"), 15.0);
 }
 
 void TestStockDocument::returnCheckedPerGoodsOverAllLines_data()
