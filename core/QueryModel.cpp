@@ -38,6 +38,24 @@ QStringList declaredTypes(Connection& db, const QString& sql)
     return types;
 }
 
+// The column names of a statement, from preparing it alone: nothing of it runs (a LIMIT 0
+// around it would still fill its grouped sub-queries before stopping).
+QStringList columnNames(Connection& db, const QString& sql)
+{
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3_finalize(stmt);
+        throw DbError(message);
+    }
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
 // Whether a column of this declared type holds numbers: not text and not bytes (the rules of
 // SQLite's column affinity); an expression's column is summed.
 bool summable(const QString& type)
@@ -79,8 +97,7 @@ void QueryModel::setQuery(const QString& sql, const QVariantList& params, const 
                           const QList<SortKey>& defaultOrder)
 {
     // The columns, without reading a row.
-    const Recordset head = m_db.query(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params);
-    const QStringList fields = head.fieldNames();
+    const QStringList fields = columnNames(m_db, QStringLiteral("SELECT * FROM (%1)").arg(sql));
     auto find = [&](const QString& f) {
         for (int i = 0; i < fields.size(); ++i)
             if (fields.at(i).compare(f, Qt::CaseInsensitive) == 0)
