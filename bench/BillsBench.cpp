@@ -89,6 +89,8 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             {"bill list, one month (count, sums, first page)", monthFrom, monthTo},
             {"bill list, \"所有\" (count, sums, first page)", QDate(1900, 1, 1), QDate(9999, 12, 31)}};
         for (const Case& c : cases) {
+            if (!caseWanted(QString::fromUtf8(c.name)))
+                continue;
             Line l{c.name, 0, 0, 2.0};
             const int pageSize = QueryModel(shop.db).pageSize();
             const auto ours = [&] {
@@ -152,7 +154,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
             bills << v[0].toString();
             return true;
         });
-    {
+    if (caseWanted(QStringLiteral("lines of one bill"))) {
         const auto ours = [&](const QString& bill) {
             const Statement st = billLinesQuery(BillMode::Sale, bill);
             shop.db.forEachRow(st.sql, st.params, [](const QVariantList&) { return true; });
@@ -206,7 +208,7 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
     }
 
     // --- one deletion (synchronous=FULL): alternate ours and the baseline on the oldest sales ---
-    {
+    if (caseWanted(QStringLiteral("delete one bill"))) {
         QStringList victims;
         shop.db.forEachRow(QStringLiteral("select transcode from transinfo where transtype='销售出库' "
                                           "order by transdate limit 60"),
@@ -291,11 +293,25 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                                QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)}};
         Raw stats(db, statsBase);
         std::vector<StatsRow> rows;
+        // Ours as the statistics window reads it: the query model over the statement, keyed and
+        // ordered by the period, its rows and the sums of its twelve footers.
+        const QStringList sums{QStringLiteral("cg"),       QStringLiteral("ct"),      QStringLiteral("xs"),
+                               QStringLiteral("xt"),       QStringLiteral("yh"),      QStringLiteral("ly"),
+                               QStringLiteral("ml"),       QStringLiteral("fc"),      QStringLiteral("qk"),
+                               QStringLiteral("outmoney"), QStringLiteral("inmoney"), QStringLiteral("cz")};
         for (const Case& c : cases) {
+            if (!caseWanted(QString::fromUtf8(c.name)))
+                continue;
             Line l{c.name, 0, 0, 2.0};
             const auto ours = [&] {
                 const Statement st = businessStatsQuery(c.period, c.from, c.to);
-                shop.db.query(st.sql, st.params);
+                QueryModel m(shop.db);
+                m.setMoneyFields(sums);
+                m.setQuery(st.sql, st.params, QStringLiteral("transdate"), {{QStringLiteral("transdate")}});
+                for (int r = 0; r < m.rowCount(); ++r)
+                    m.rowValues(r);
+                for (const QString& f : sums)
+                    m.sum(f);
             };
             const bool day = c.period == StatsPeriod::Day;
             const QString from = day ? dayText(c.from) : c.from.toString(QStringLiteral("yyyy-MM"));

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +88,26 @@ bool indexesReady()
 {
     return DM && DM->ADOConnection1.isOpen() && goods::GoodsIndex::of(DM->ADOConnection1).isReady() &&
            members::MemberIndex::of(DM->ADOConnection1).isReady();
+}
+
+// Where the resident memory goes once both indexes are in, in megabytes: the two indexes'
+// texts, what SQLite holds in all (the main connection's page cache within it), and what the
+// allocator keeps freed.
+QString memoryDetail()
+{
+    Connection& db = DM->ADOConnection1;
+    int cacheUsed = 0, highwater = 0;
+    sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &highwater, 0);
+    sqlite3_int64 sqliteUsed = 0, sqliteTop = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteUsed, &sqliteTop, 0);
+    const struct mallinfo2 m = mallinfo2();
+    const double mb = 1024.0 * 1024.0;
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(double(goods::GoodsIndex::of(db).memoryBytes()) / mb, 0, 'f', 1)
+        .arg(double(members::MemberIndex::of(db).memoryBytes()) / mb, 0, 'f', 1)
+        .arg(double(sqliteUsed) / mb, 0, 'f', 1)
+        .arg(double(cacheUsed) / mb, 0, 'f', 1)
+        .arg(double(m.fordblks) / mb, 0, 'f', 1);
 }
 
 // The cashier's Enter on a goods code no goods item has, as the cashier page calls it.
@@ -158,6 +179,7 @@ int childProgram(int argc, char** argv, const QString& folder, const QString& mo
                 ready->stop();
                 std::printf("result %.0f %.1f %.1f %.1f %.2f\n", firstLine, windowRss, bench::residentMb(),
                             bench::statusMegabytes("VmHWM"), stallMs);
+                std::printf("detail %s\n", qPrintable(memoryDetail()));
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -199,6 +221,7 @@ int childBare(int argc, char** argv, const QString& folder)
 struct Start {
     double windowMs = 0;
     QStringList result; // the child's figures
+    QStringList detail; // where its memory went
 };
 
 bool dropCaches()
@@ -234,6 +257,8 @@ Start startChild(const QString& self, const QString& folder, const QString& mode
     for (const QByteArray& line : out.split('\n'))
         if (line.startsWith("result "))
             s.result = QString::fromLatin1(line.mid(7)).split(' ');
+        else if (line.startsWith("detail "))
+            s.detail = QString::fromLatin1(line.mid(7)).split(' ');
     return s;
 }
 
@@ -276,6 +301,7 @@ int main(int argc, char** argv)
     const QString self = QString::fromLocal8Bit(argv[0]);
 
     std::vector<double> ours, bare, firstNow, firstLater, rssWindow, rssIndexed, peak, stall;
+    std::vector<std::vector<double>> detail(5);
     for (int i = 0; i < runs; ++i) {
         // Ours and the bare open take turns at going first.
         const auto one = [&](bool mine) {
@@ -286,6 +312,9 @@ int main(int argc, char** argv)
                 rssWindow.push_back(at(s, 1));
                 rssIndexed.push_back(at(s, 2));
                 peak.push_back(at(s, 3));
+                for (size_t d = 0; d < detail.size(); ++d)
+                    if (int(d) < s.detail.size())
+                        detail[d].push_back(s.detail.at(int(d)).toDouble());
             } else {
                 bare.push_back(startChild(self, folder, QStringLiteral("bare"), cold).windowMs);
             }
@@ -322,5 +351,10 @@ int main(int argc, char** argv)
     std::printf("| resident memory after the main window, both indexes built (MB) | %.1f (%.1f) | < 150 |\n",
                 med(rssIndexed), top(rssIndexed));
     std::printf("| peak resident memory of those starts (MB) | %.1f (%.1f) | |\n", med(peak), top(peak));
+    const char* const parts[] = {"the goods index", "the member index", "SQLite in all",
+                                 "the main connection's page cache (within SQLite's)",
+                                 "freed, within the allocator's heaps (whole free pages given back)"};
+    for (size_t d = 0; d < detail.size(); ++d)
+        std::printf("| of that resident memory: %s (MB) | %.1f | |\n", parts[d], med(detail[d]));
     return 0;
 }

@@ -570,9 +570,10 @@ int main(int argc, char** argv)
             t.start();
             const pos::SettlementResult res = session.settle(shop, mem, rk, cash, QString());
             ours.push_back(t.nsecsElapsed() / 1000.0);
-            if (!res.committed) {
+            if (!res.outcome.ok) {
                 std::fprintf(stderr, "settlement failed: %s\n",
-                             res.messages.isEmpty() ? "" : qPrintable(res.messages.first().text));
+                             res.outcome.messages.isEmpty() ? ""
+                                                            : qPrintable(res.outcome.messages.first().text));
                 return 2;
             }
             Clock::advance(61000); // the next sale in the next minute
@@ -1026,7 +1027,7 @@ int main(int argc, char** argv)
                 pos::SaleCart cart;
                 const pos::GoodsEntryResult res = pos::enterGoods(
                     DM->ADOConnection1, cart, text, pos::GoodsMatch::Typed, rebates, rules, true);
-                if (res.outcome == pos::GoodsEntryResult::Added)
+                if (res.outcome && res.step == pos::GoodsEntryResult::Added)
                     pos::loadStock(DM->ADOConnection1, {cart.line(res.row).goodsid});
                 first[k].push_back(t.nsecsElapsed() / 1000.0);
             }

@@ -322,8 +322,6 @@ void TextIndex::handOver(const std::shared_ptr<Build>& build)
     }
     m_store = std::move(build->store);
     finishBuild();
-    // What the worker's connection and the build's growing buffers held goes back to the system.
-    malloc_trim(0);
 }
 
 void TextIndex::buildNow()
@@ -404,6 +402,12 @@ void TextIndex::finishBuild()
     m_store.start.shrink_to_fit();
     m_store.flags.shrink_to_fit();
     m_state = State::Ready;
+    // The pages the statement read while the index was built (or the build itself, when it
+    // read through this connection) stay in the connection's cache, though the index answers
+    // from now on. They go back to the system, with what a worker's connection and the
+    // build's growing buffers held.
+    sqlite3_db_release_memory(m_db.handle());
+    malloc_trim(0);
 }
 
 void TextIndex::changed(const QString& key)

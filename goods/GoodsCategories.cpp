@@ -119,23 +119,24 @@ NextCategoryId nextCategoryId(Shop& shop, const QString& parentId)
     }
     auto idOf = [&](int n) { return prefix + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     if (highest < 99)
-        return {idOf(highest + 1), QString()};
+        return {idOf(highest + 1), Outcome::done()};
     for (int n = 1; n <= 99; ++n)
         if (!used.contains(n))
-            return {idOf(n), QString()};
-    return {QString(), QStringLiteral("此类别下已有99个类别，不能再添加！")};
+            return {idOf(n), Outcome::done()};
+    return {QString(), Outcome::refuse(QStringLiteral("此类别下已有99个类别，不能再添加！"))};
 }
 
-QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId)
+Outcome checkCategoryId(Shop& shop, const QString& id, const QString& parentId)
 {
+    const QString idField = QStringLiteral("txtID");
     const QString prefix = idPrefix(parentId);
     const QString t = id.trimmed();
     if (!startsWithNocase(t, prefix) || !twoDigits(t.mid(prefix.size())) ||
         t.mid(prefix.size()) == QLatin1String("00"))
-        return QStringLiteral("类别编号应为%1加两位数字（01-99）！").arg(prefix);
+        return Outcome::refuse(QStringLiteral("类别编号应为%1加两位数字（01-99）！").arg(prefix), idField);
     if (!idsBeginningWith(shop.db, t).isEmpty())
-        return QStringLiteral("此类别编号已存在！");
-    return QString();
+        return Outcome::refuse(QStringLiteral("此类别编号已存在！"), idField);
+    return Outcome::done();
 }
 
 Outcome addCategory(Shop& shop, const CategoryInput& in)
@@ -150,11 +151,9 @@ Outcome addCategory(Shop& shop, const CategoryInput& in)
                 r = Outcome::refuse(QStringLiteral("所属类别不存在！"));
                 return;
             }
-            const QString refusal = categoryIdRefusal(shop, in.id, parent);
-            if (!refusal.isEmpty()) {
-                r = Outcome::refuse(refusal, QStringLiteral("txtID"));
+            r = checkCategoryId(shop, in.id, parent);
+            if (!r.ok)
                 return;
-            }
             shop.db.exec(QStringLiteral(
                              "insert into goodscategory(categoryid,category,parentid) values(:cid,:cg,:pid)"),
                          {in.id.trimmed(), in.name.trimmed(), parent});
@@ -206,8 +205,8 @@ Outcome saveCategory(Shop& shop, const QString& oldId, const CategoryInput& in, 
                 return;
             const NextCategoryId next = nextCategoryId(shop, parent);
             if (next.id.isEmpty()) {
-                r = Outcome::refuse(next.message);
-                throw DbError(next.message); // undo the update above
+                r = next.outcome;
+                throw DbError(r.text); // undo the update above
             }
             // Every id of the subtree that begins with the old id takes the new one in its place.
             for (const QString& id : below) {

@@ -20,15 +20,16 @@ inline QString rootCategoryId()
 
 struct NextCategoryId {
     QString id;      // empty when every number under the parent is taken
-    QString message; // why there is no id
+    Outcome outcome; // refused when there is no id
 };
 
 // The next id under a parent ("0" or empty: top level): one above the highest two-digit
 // number in use there, or once that passes 99 the lowest free number.
 NextCategoryId nextCategoryId(Shop& shop, const QString& parentId);
 
-// The form an id must have under a parent, and that it is free; empty when it passes.
-QString categoryIdRefusal(Shop& shop, const QString& id, const QString& parentId);
+// The form an id must have under a parent, and that it is free; a refusal focuses the id
+// field (txtID).
+Outcome checkCategoryId(Shop& shop, const QString& id, const QString& parentId);
 
 struct CategoryInput {
     QString id; // the id field (add mode)

@@ -278,7 +278,7 @@ StockImportResult importStockLines(Connection& db, const QString& fileName, QLis
         const tp::WorkbookReader book(fileName);
         table = book.readFirstSheet();
     } catch (const tp::WorkbookError& e) {
-        r.messages << UserMessage::error(QStringLiteral("错误：") + e.message());
+        r.outcome = Outcome::refuse(QStringLiteral("错误：") + e.message());
         return r;
     }
 
@@ -299,7 +299,7 @@ StockImportResult importStockLines(Connection& db, const QString& fileName, QLis
                 {goodsid});
             if (g.rowCount() == 0) {
                 r.failedRow = n + 1;
-                r.messages << UserMessage::error(
+                r.outcome = Outcome::refuse(
                     QStringLiteral("导入出错，该商品编号不存在！--第[%1]条错误。").arg(n + 1));
                 return r;
             }
@@ -324,21 +324,18 @@ StockImportResult importStockLines(Connection& db, const QString& fileName, QLis
         }
     } catch (const RowError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(QStringLiteral("错误：%1(%2)").arg(e.text, QString::number(n + 1)));
+        r.outcome = Outcome::refuse(QStringLiteral("错误：%1(%2)").arg(e.text, QString::number(n + 1)));
         return r;
     } catch (const tp::WorkbookError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(
-            QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
+        r.outcome = Outcome::refuse(QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
         return r;
     } catch (const tp::DbError& e) {
         r.failedRow = n + 1;
-        r.messages << UserMessage::error(
-            QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
+        r.outcome = Outcome::refuse(QStringLiteral("错误：%1(%2)").arg(e.message(), QString::number(n + 1)));
         return r;
     }
-    r.completed = true;
-    r.messages << UserMessage::info(QStringLiteral("导入完成！"));
+    r.outcome = Outcome::done(QStringLiteral("导入完成！"));
     return r;
 }
 

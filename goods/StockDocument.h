@@ -3,7 +3,6 @@
 #include "Outcome.h"
 #include "Recordset.h"
 #include "Shop.h"
-#include "UserMessage.h"
 
 #include <QDate>
 #include <QList>
@@ -82,13 +81,13 @@ struct StockSaveResult {
 StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc);
 
 struct StockImportResult {
-    bool completed = false;
+    // Done with "导入完成！" when every row was read; refused with the error of the row that stopped it.
+    Outcome outcome = Outcome::refuse(QString());
     int added = 0;     // lines appended (they stay when a later row fails)
     int failedRow = 0; // worksheet row of the failing line (titles are row 1)
     bool supplierFound = false;
     QString supplierId;
     QString supplierName;
-    UserMessages messages;
 };
 
 // "导入Excel": appends a line per row of the workbook's first worksheet (columns 商品编号, 单价,

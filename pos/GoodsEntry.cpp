@@ -50,24 +50,22 @@ GoodsEntryResult enterGoods(tp::Connection& db, SaleCart& cart, const QString& f
 {
     GoodsEntryResult r;
     if (fieldText.trimmed().isEmpty() && !cart.isEmpty()) {
-        r.outcome = GoodsEntryResult::OpenCheckout;
+        r.step = GoodsEntryResult::OpenCheckout;
         return r;
     }
     const QList<GoodsForSale> found = findGoods(db, fieldText, kind);
     if (found.isEmpty()) {
-        r.outcome = GoodsEntryResult::NotFound;
-        r.messages << PosMessage::error(QStringLiteral("没有此商品信息！"));
+        r.outcome = tp::Outcome::refuse(QStringLiteral("没有此商品信息！"), goodsFieldName());
         return r;
     }
     if (found.size() > 1) {
-        r.outcome = GoodsEntryResult::OpenPicker;
+        r.step = GoodsEntryResult::OpenPicker;
         r.pickerText = fieldText;
         return r;
     }
     const GoodsForSale& g = found.first();
     if (g.isstop) {
-        r.outcome = GoodsEntryResult::Stopped;
-        r.messages << PosMessage::error(QStringLiteral("此商品停用！"));
+        r.outcome = tp::Outcome::refuse(QStringLiteral("此商品停用！"), goodsFieldName());
         return r;
     }
     if (mergeLines) {
@@ -76,13 +74,13 @@ GoodsEntryResult enterGoods(tp::Connection& db, SaleCart& cart, const QString& f
             SaleLine& l = cart.line(row);
             l.amount += 1;
             l.totalmoney = rules.round(l.amount * l.reprice);
-            r.outcome = GoodsEntryResult::Merged;
+            r.step = GoodsEntryResult::Merged;
             r.row = row;
             return r;
         }
     }
     r.row = cart.append(priceNewLine(g, member, rules));
-    r.outcome = GoodsEntryResult::Added;
+    r.step = GoodsEntryResult::Added;
     return r;
 }
 

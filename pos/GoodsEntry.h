@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinePricing.h"
+#include "Outcome.h"
 #include "PosMessage.h"
 #include "SaleCart.h"
 #include "Shop.h"
@@ -20,20 +21,27 @@ enum class GoodsMatch {
 // At most two goods rows with today's first promotion: enough to tell none, one, several.
 QList<GoodsForSale> findGoods(tp::Connection& db, const QString& text, GoodsMatch kind);
 
+// The cashier's goods field, by object name: where a refused goods entry puts the focus.
+inline QString goodsFieldName()
+{
+    return QStringLiteral("edtFindGoods");
+}
+
 struct GoodsEntryResult {
-    enum Outcome {
+    // What the page does after an entry that was not refused.
+    enum Step {
         Added,        // a new line at `row`
         Merged,       // the line at `row` got one more unit
-        NotFound,     // message; focus the goods field and select its text
-        Stopped,      // stopped goods: message; focus the goods field and select its text
         OpenPicker,   // several goods match: open the goods picker with `pickerText`
         OpenCheckout, // blank field and a non-empty cart: check the stock and open the settlement
     };
-    Outcome outcome = NotFound;
+    // Refused (no such goods, stopped goods): the cart is unchanged; the text is shown and the
+    // goods field focused with its text selected.
+    tp::Outcome outcome;
+    Step step = Added;
     int row = -1;
     QString pickerText;
-    PosMessages messages;
-    bool clearField() const { return outcome == Added || outcome == Merged; }
+    bool clearField() const { return outcome.ok && (step == Added || step == Merged); }
 };
 
 // Enter in the goods field: looks the goods up and merges it into its line (bgoodsmerger)

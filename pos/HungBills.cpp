@@ -172,22 +172,22 @@ RecallResult recallHungBill(const tp::Shop& shop, PosSession& session, const QSt
             }
         });
     } catch (const HungBillGone&) {
-        r.messages << PosMessage::error(QStringLiteral("该挂单已不存在！"));
+        r.outcome.text = QStringLiteral("该挂单已不存在！");
         return r;
     } catch (const std::exception& e) {
-        r.messages << PosMessage::error(errorText(e));
+        r.outcome.text = errorText(e);
         return r;
     }
 
     // The hung rows are gone: from here on the lines must reach the cart whatever happens.
-    r.recalled = true;
+    r.outcome.ok = true;
     r.memberId = csid;
     session.cart().clear();
     try {
         r.lookup = session.lookupMember(shop, csid, MemberMatch::Programmatic);
-        r.messages << r.lookup.outcome.messages;
+        r.outcome.messages = r.lookup.outcome.messages;
     } catch (const std::exception& e) {
-        r.messages << PosMessage::error(errorText(e));
+        r.outcome.messages << UserMessage::error(errorText(e));
     }
     for (const SaleLine& l : lines)
         session.cart().append(l);

@@ -27,10 +27,11 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
 // Recalling: `pickedKey` is a hung bill's number, or a member id when every hung bill of
 // that member is taken at once (`allOfMember`).
 struct RecallResult {
-    bool recalled = false;
+    // Done: the cart holds the recalled lines; its messages are the member lookup's. Refused
+    // (gone meanwhile, or the error): nothing changed.
+    tp::Outcome outcome = tp::Outcome::refuse(QString());
     int lines = 0;
-    QString memberId; // the member the bill was hung for
-    PosMessages messages;
+    QString memberId;          // the member the bill was hung for
     MemberLookupResult lookup; // the member lookup: apply its field text and panel when recalled
 };
 

@@ -11,6 +11,12 @@
 namespace tp::pos
 {
 
+// The cashier's member field, by object name: where a refused member puts the focus.
+inline QString memberFieldName()
+{
+    return QStringLiteral("edtFindMem");
+}
+
 // The walk-in member every sale starts with.
 inline QString walkInMemberId()
 {

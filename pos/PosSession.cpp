@@ -215,12 +215,12 @@ SettlementResult PosSession::settle(const tp::Shop& shop, const QString& memberF
     // prices and another card, so the checkout starts again.
     if (!namesMember(memberFieldText) || reckoning.member().memid != m_member.memid) {
         const MemberCheck mc = ensureMember(shop, memberFieldText);
-        res.messages << mc.lookup.outcome.messages;
+        res.outcome.messages << mc.lookup.outcome.messages;
         res.memberChanged = true;
         return res;
     }
-    const Reckoning::Confirm c = reckoning.confirm(selected);
-    res.messages << c.messages;
+    const tp::Outcome c = reckoning.confirm(selected);
+    res.outcome.messages << c.messages;
     if (!c.ok)
         return res;
 
@@ -230,10 +230,10 @@ SettlementResult PosSession::settle(const tp::Shop& shop, const QString& memberF
     req.member = &m_member;
     req.reckoning = &reckoning;
     req.remark = remark;
-    const PosMessages before = res.messages;
+    const PosMessages before = res.outcome.messages;
     res = writeSettlement(shop, req);
-    res.messages = before + res.messages;
-    if (res.committed) {
+    res.outcome.messages = before + res.outcome.messages;
+    if (res.outcome.ok) {
         reckoning.markSettled();
         m_billNo = res.billNo;
         m_lastBill = {res.billMoney, res.received, res.discount, res.change};

@@ -14,16 +14,6 @@
 namespace tp::pos
 {
 
-// The cashier page's member and goods fields, by object name: where a refusal puts the focus.
-inline QString memberFieldName()
-{
-    return QStringLiteral("edtFindMem");
-}
-inline QString goodsFieldName()
-{
-    return QStringLiteral("edtFindGoods");
-}
-
 // The outcome of a member lookup, for the form to show: the messages in order, the new
 // text of the member field and the member boxes, and where the focus goes.
 struct MemberLookupResult {

@@ -186,9 +186,9 @@ void Reckoning::setChangeToCard(bool on)
         m_changeToCard = on;
 }
 
-Reckoning::Confirm Reckoning::confirm(const PayMode& selected)
+tp::Outcome Reckoning::confirm(const PayMode& selected)
 {
-    Confirm c;
+    tp::Outcome c = tp::Outcome::refuse(QString());
     if (m_discount < 0) {
         c.messages << negativeDiscount();
         return c;

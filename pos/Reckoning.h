@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberLookup.h"
+#include "Outcome.h"
 #include "PosMessage.h"
 
 #include <QList>
@@ -77,12 +78,8 @@ public:
 
     // Settling steps before the write: a pending amount is entered with the selected mode
     // (its refusals are shown and settling goes on), then the bill must be covered unless it
-    // is a credit sale. `ok` false stops with the messages.
-    struct Confirm {
-        bool ok = false;
-        PosMessages messages;
-    };
-    Confirm confirm(const PayMode& selected);
+    // is a credit sale. A refusal stops; its messages say why.
+    tp::Outcome confirm(const PayMode& selected);
 
     // The document's paid part: min(R, B - D).
     double factMoney() const;

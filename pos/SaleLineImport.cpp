@@ -24,8 +24,8 @@ struct RowError {
 SaleLineImportResult& fail(SaleLineImportResult& r, const QString& reason, int n)
 {
     r.failedRow = n + 1;
-    r.messages << PosMessage::error(QStringLiteral("错误：") + reason + QStringLiteral("(错误行数：") +
-                                    QString::number(n + 1) + QStringLiteral(")"));
+    r.outcome.text = QStringLiteral("错误：") + reason + QStringLiteral("(错误行数：") +
+                     QString::number(n + 1) + QStringLiteral(")");
     return r;
 }
 
@@ -39,7 +39,7 @@ SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, 
         const tp::WorkbookReader book(fileName);
         table = book.readFirstSheet();
     } catch (const tp::WorkbookError& e) {
-        r.messages << PosMessage::error(e.message());
+        r.outcome.text = e.message();
         return r;
     }
 
@@ -49,7 +49,7 @@ SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, 
     if (member) {
         r.memberLookedUp = true;
         r.lookup = session.lookupMember(shop, member.str(QStringLiteral("memid")), MemberMatch::Programmatic);
-        r.messages << r.lookup.outcome.messages;
+        r.outcome.messages = r.lookup.outcome.messages;
     }
 
     const PricingRules rules = PricingRules::fromSettings(shop.settings);
@@ -92,8 +92,9 @@ SaleLineImportResult importSaleLines(const tp::Shop& shop, PosSession& session, 
     } catch (const tp::DbError& e) {
         return fail(r, e.message(), n);
     }
-    r.completed = true;
-    r.messages << PosMessage::info(QStringLiteral("导入完成！"));
+    r.outcome.ok = true;
+    r.outcome.text = QStringLiteral("导入完成！");
+    r.outcome.kind = tp::MsgIcon::Information;
     return r;
 }
 

@@ -9,10 +9,11 @@ namespace tp::pos
 
 // "导入Excel": sale lines from the first worksheet of an .xls workbook, appended to the cart.
 struct SaleLineImportResult {
-    bool completed = false;      // every row was read
+    // Done with "导入完成！" when every row was read, else refused with the error; its messages
+    // are the member lookup's.
+    tp::Outcome outcome = tp::Outcome::refuse(QString());
     int added = 0;               // lines appended (they stay when a later row fails)
     int failedRow = 0;           // worksheet row of the failing line (titles are row 1), 0 for none
-    PosMessages messages;        // "导入完成！", or the error
     bool memberLookedUp = false; // the sheet named a member: apply `lookup`'s field text and panel
     MemberLookupResult lookup;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberLookup.h"
+#include "Outcome.h"
 #include "PosMessage.h"
 #include "Reckoning.h"
 #include "SaleCart.h"
@@ -14,8 +15,9 @@ namespace tp::pos
 // What a settled document hands to the receipt and to the last-bill boxes. B, R, D and C
 // are the dialog's figures (positive also for a return; C is negative on a credit sale).
 struct SettlementResult {
-    bool committed = false;
-    PosMessages messages;       // the refusal or the error text when nothing was written
+    // Done: the document is committed. Refused: nothing was written; its messages say why
+    // (the refusal or the error, after the notices that came before it).
+    tp::Outcome outcome = tp::Outcome::refuse(QString());
     bool memberChanged = false; // the member had to be looked up again: close and check out anew
 
     QString billNo; // the number the document was written under
@@ -44,7 +46,7 @@ struct SettlementRequest {
 // the whole document back and comes back as a message; nothing is then in the database.
 //
 // The writer neither prints nor opens the drawer. The caller does both after it returns
-// with `committed` (the cart still holds the settled lines for the receipt); a failure of
+// done (the cart still holds the settled lines for the receipt); a failure of
 // the receipt or the drawer never undoes the committed sale.
 SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& request);
 

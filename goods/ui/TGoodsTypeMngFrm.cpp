@@ -203,8 +203,7 @@ QString TEdtGoodsTypeFrm::nextIdFor(const QString& parentId)
 {
     tp::Shop shop = tp::currentShop();
     const NextCategoryId next = nextCategoryId(shop, parentId);
-    if (next.id.isEmpty())
-        tp::MsgBox::error(this, next.message);
+    tp::showOutcome(this, next.outcome);
     return next.id;
 }
 

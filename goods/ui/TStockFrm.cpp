@@ -405,7 +405,7 @@ void TStockFrm::btnImportClick()
     if (r.supplierFound)
         setSupplier(r.supplierName, r.supplierId);
     refreshLines(int(m_lines.size()) - 1);
-    tp::showMessages(this, r.messages);
+    tp::showOutcome(this, r.outcome);
 }
 
 void TStockFrm::btnNewSupplierClick()

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
 #include "TATCurrencyEdit.h"
@@ -357,8 +358,7 @@ void TPosReckonFrm::BitBtn1Click()
     }
     const SettlementResult res =
         m_session.settle(tp::currentShop(), *memberText, *m_rk, selectedMode(), remarkEdit->text());
-    showMessages(this, res.messages);
-    if (!res.committed) {
+    if (!tp::showOutcome(this, res.outcome)) {
         showFigures();
         if (res.memberChanged) {
             reject();

@@ -699,8 +699,7 @@ void TPosSaleFrame::RecallHungBill()
     const RecallResult r = chooseAndRecallHungBill(this, m_session, &chosen);
     if (!chosen)
         return;
-    showMessages(this, r.messages);
-    if (!r.recalled)
+    if (!tp::showOutcome(this, r.outcome))
         return;
     refreshCart(0);
     memberField->setText(r.memberId);
@@ -734,7 +733,7 @@ void TPosSaleFrame::ImportExcel()
     }
     // The lines read stay, also when a later row failed; the last one becomes current.
     refreshCart(r.added > 0 ? cart().count() - 1 : -1);
-    showMessages(this, r.messages);
+    tp::showOutcome(this, r.outcome);
     if (r.memberLookedUp)
         followLookup(r.lookup);
 }
@@ -785,17 +784,16 @@ void TPosSaleFrame::findGoods(bool typed)
 {
     const GoodsEntryResult r = m_session.enterGoods(tp::currentShop(), goodsField->text(),
                                                     typed ? GoodsMatch::Typed : GoodsMatch::Programmatic);
-    switch (r.outcome) {
+    if (!tp::showOutcome(this, r.outcome)) {
+        focusGoodsField(true); // the cashier types the next goods over the refused text
+        return;
+    }
+    switch (r.step) {
     case GoodsEntryResult::Added:
     case GoodsEntryResult::Merged:
         refreshCart(r.row);
         goodsField->clear();
         focusGoodsField(false);
-        break;
-    case GoodsEntryResult::NotFound:
-    case GoodsEntryResult::Stopped:
-        showMessages(this, r.messages);
-        focusGoodsField(true);
         break;
     case GoodsEntryResult::OpenPicker:
         SpeedButton1Click();

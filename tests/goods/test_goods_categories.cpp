@@ -81,7 +81,8 @@ private slots:
         f.category(QStringLiteral("G0140"), QStringLiteral("G01"));
         const NextCategoryId full = nextCategoryId(f.shop, QStringLiteral("G01"));
         QVERIFY(full.id.isEmpty());
-        QVERIFY(!full.message.isEmpty());
+        QVERIFY(!full.outcome.ok);
+        QCOMPARE(full.outcome.text, QStringLiteral("此类别下已有99个类别，不能再添加！"));
         // No id is made up by adding beyond two digits.
         const tp::Outcome r =
             addCategory(f.shop, {QStringLiteral("G01100"), QStringLiteral("新"), QStringLiteral("G01"), {}});

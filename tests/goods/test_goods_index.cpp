@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
 
 using tp::goods::GoodsColumns;
 using tp::goods::GoodsFilter;
@@ -26,6 +27,7 @@ private slots:
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
     void servesByStatementUntilHandedOverFromTheWorker();
+    void letsGoOfThePagesReadOnceBuilt();
 };
 
 namespace
@@ -321,6 +323,34 @@ void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
     dir.stopDataModule();
     dir.startDataModule();
     QVERIFY(!GoodsIndex::of(dir.db()).isReady());
+}
+
+// The statement that answers while the index builds reads the goods table into the
+// connection's page cache, as does a build through the connection itself; once the index
+// answers, those pages are not kept.
+void TestGoodsIndex::letsGoOfThePagesReadOnceBuilt()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    const auto cacheBytes = [&db] {
+        int used = 0, highwater = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0);
+        return used;
+    };
+    sqlite3_db_release_memory(db.handle());
+    const int empty = cacheBytes();
+    GoodsIndex& index = GoodsIndex::of(db);
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("zzz-no-such"), GoodsFilter::All, 2, true).total, 0);
+    QVERIFY(!index.isReady());
+    const int scanned = cacheBytes();
+    QVERIFY2(scanned > empty + 100 * 1024, qPrintable(QString::number(scanned)));
+    QTRY_VERIFY(index.isReady());
+    QVERIFY2(cacheBytes() <= empty, qPrintable(QStringLiteral("%1 / %2").arg(cacheBytes()).arg(empty)));
+
+    // Built at once through this connection: what the build read is not kept either.
+    index.buildNow();
+    QVERIFY2(cacheBytes() <= empty, qPrintable(QStringLiteral("%1 / %2").arg(cacheBytes()).arg(empty)));
 }
 
 QTEST_MAIN(TestGoodsIndex)

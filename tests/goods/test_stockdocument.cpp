@@ -499,9 +499,9 @@ void TestStockDocument::importGoodWorkbook()
     Fixture f;
     QList<StockLine> lines{line("B", "乙", 1, 1)}; // lines already there stay
     StockImportResult r = importStockLines(f.db(), fixture("good_purchase.xls"), lines);
-    QVERIFY(r.completed);
-    QCOMPARE(r.messages.size(), 1);
-    QCOMPARE(r.messages[0], tp::UserMessage::info(QStringLiteral("导入完成！")));
+    QVERIFY(r.outcome.ok);
+    QCOMPARE(r.outcome.text, QStringLiteral("导入完成！"));
+    QCOMPARE(r.outcome.kind, tp::MsgIcon::Information);
     QVERIFY(r.supplierFound);
     QCOMPARE(r.supplierId, QStringLiteral("S001"));
     QCOMPARE(r.supplierName, QStringLiteral("华南食品"));
@@ -522,7 +522,7 @@ void TestStockDocument::importGoodWorkbook()
     // A sheet named after no supplier leaves the supplier alone; columns are found by title.
     lines.clear();
     r = importStockLines(f.db(), fixture("other_order.xls"), lines);
-    QVERIFY(r.completed);
+    QVERIFY(r.outcome.ok);
     QVERIFY(!r.supplierFound);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].totalmoney, 6.0);
@@ -557,15 +557,14 @@ void TestStockDocument::importStops()
     Fixture f;
     QList<StockLine> lines;
     const StockImportResult r = importStockLines(f.db(), fixture(file), lines);
-    QVERIFY(!r.completed);
+    QVERIFY(!r.outcome.ok);
     QCOMPARE(r.added, kept);
     QCOMPARE(lines.size(), kept);
     QCOMPARE(r.failedRow, row);
-    QCOMPARE(r.messages.size(), 1);
-    QCOMPARE(r.messages[0].icon, tp::MsgIcon::Error);
-    QVERIFY2(r.messages[0].text.startsWith(message), qPrintable(r.messages[0].text));
+    QCOMPARE(r.outcome.kind, tp::MsgIcon::Error);
+    QVERIFY2(r.outcome.text.startsWith(message), qPrintable(r.outcome.text));
     if (row == 0)
-        QVERIFY(r.messages[0].text.size() > message.size() + 4); // says why
+        QVERIFY(r.outcome.text.size() > message.size() + 4); // says why
     QCOMPARE(f.count("transinfo"), 1);
     QCOMPARE(f.count("transdetail"), 1);
     QCOMPARE(f.goods("A"), (QVariantList{5.0, 5.0}));

@@ -281,8 +281,7 @@ void TestCheckout::creditAndDiscountChecks()
     QVERIFY(c.creditEnabled());
     QVERIFY(c.setCredit(true).isEmpty());
     QVERIFY(c.credit());
-    const Reckoning::Confirm ok = c.confirm(kCash);
-    QVERIFY(ok.ok);
+    QVERIFY(c.confirm(kCash).ok);
     QCOMPARE(c.factMoney(), 30.0);
     // Paid in full: credit refused.
     Reckoning e(0, false, discountMember(), tp::currentShop().settings);

@@ -131,7 +131,7 @@ int runChild(const QString& folder)
     const QStringList members = kDiscountMembers + kStoredMembers;
     for (int n = 0;; ++n) {
         const pos::SettlementResult r = sellOnce(s, members.at(n % members.size()), n);
-        if (r.committed) {
+        if (r.outcome.ok) {
             std::printf("OK %s\n", qPrintable(r.billNo));
             std::fflush(stdout);
         }
@@ -398,7 +398,7 @@ void TestDurability::ioErrorDuringCommitLeavesAllOrNothing()
     pos::PosSession s;
     // A clean sale first, to count its writes and syncs.
     test::FailingVfs::calls = 0;
-    QVERIFY(sellOnce(s, "D1", 0).committed);
+    QVERIFY(sellOnce(s, "D1", 0).outcome.ok);
     const int ioCalls = test::FailingVfs::calls;
     QVERIFY(ioCalls > 0);
     int refused = 0, committed = 0;
@@ -410,13 +410,13 @@ void TestDurability::ioErrorDuringCommitLeavesAllOrNothing()
         const pos::SettlementResult r = sellOnce(s, (kDiscountMembers + kStoredMembers).at(n % 6), n);
         const bool failed = test::FailingVfs::failures > 0;
         test::FailingVfs::countdown = -1;
-        if (r.committed) {
+        if (r.outcome.ok) {
             ++committed;
             reported << r.billNo;
             QVERIFY(!failed);
         } else {
             ++refused;
-            QVERIFY(!r.messages.isEmpty());
+            QVERIFY(!r.outcome.messages.isEmpty());
         }
         // A fresh connection sees all of the sale or none of it.
         dir.stopDataModule();
@@ -457,7 +457,7 @@ void TestDurability::powerLossAtRandomMomentsLeavesWholeSales()
     pos::PosSession s;
     const QStringList members = kDiscountMembers + kStoredMembers;
     PowerLossVfs::calls = 0;
-    QVERIFY(sellOnce(s, "D1", 0).committed);
+    QVERIFY(sellOnce(s, "D1", 0).outcome.ok);
     const int ioCalls = PowerLossVfs::calls;
     QVERIFY(ioCalls > 0);
 
@@ -466,7 +466,7 @@ void TestDurability::powerLossAtRandomMomentsLeavesWholeSales()
     for (int run = 1; cuts < 200 && run <= 1000; ++run) {
         PowerLossVfs::countdown = int(rng.bounded(ioCalls + 2));
         const pos::SettlementResult r = sellOnce(s, members.at(run % members.size()), run);
-        if (r.committed)
+        if (r.outcome.ok)
             reported << r.billNo;
         else
             ++refused;

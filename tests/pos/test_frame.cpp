@@ -138,7 +138,11 @@ void TestFrame::goodsPickerAndNotFound()
     shop.enterGoods("nothing");
     QCOMPARE(shop.boxes.texts(), QStringList{"没有此商品信息！"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
-    QCOMPARE(f.findChild<TZemLabeledEdit*>("edtFindGoods")->text(), QStringLiteral("nothing"));
+    auto* goodsField = f.findChild<TZemLabeledEdit*>("edtFindGoods");
+    QCOMPARE(goodsField->text(), QStringLiteral("nothing"));
+    // The refused text stays selected in the focused field, for the next scan to replace.
+    QCOMPARE(QApplication::focusWidget(), goodsField);
+    QCOMPARE(goodsField->selectedText(), QStringLiteral("nothing"));
     QCOMPARE(f.cart().count(), 1);
 }
 

@@ -236,7 +236,7 @@ void TestFrameWiring::recallOfABillTakenMeanwhile()
         QVERIFY(dlg);
         QCOMPARE(dlg->findChild<tp::DataGrid*>("DBGridEh1")->rowCount(), 1);
         QVERIFY(
-            recallHungBill(tp::currentShop(), otherTill, QStringLiteral("GD240514123001"), false).recalled);
+            recallHungBill(tp::currentShop(), otherTill, QStringLiteral("GD240514123001"), false).outcome.ok);
         dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     f.RecallHungBill();

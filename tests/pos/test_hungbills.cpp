@@ -116,7 +116,7 @@ void TestHungBills::hangAndRecall()
     // Recalling replaces the cart without a question and reprices nothing.
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
     RecallResult r = recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
-    QVERIFY(r.recalled);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.memberId, QStringLiteral("1001"));
     QVERIFY(r.lookup.outcome.ok);
     QCOMPARE(shop.session.member().memid, QStringLiteral("1001"));
@@ -191,7 +191,7 @@ void TestHungBills::numberOfARecalledBillIsNotTakenAgain()
         QVERIFY(hangBill(tp::currentShop(), shop.session, QStringLiteral("1001")).outcome.ok);
     }
     QVERIFY(
-        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).recalled);
+        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).outcome.ok);
     // One bill of the minute is left ("02"): the count points at it, so the next free is "03".
     shop.ring(QStringLiteral("1002"), {QStringLiteral("B")});
     const HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1002"));
@@ -215,7 +215,7 @@ void TestHungBills::recallAllOfAMember()
     hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
 
     const RecallResult r = recallHungBill(tp::currentShop(), shop.session, QStringLiteral("1001"), true);
-    QVERIFY(r.recalled);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.lines, 2);
     QCOMPARE(shop.session.cart().at(0).goodsid, QStringLiteral("A"));
     QCOMPARE(shop.session.cart().at(1).goodsid, QStringLiteral("B"));
@@ -232,7 +232,7 @@ void TestHungBills::billIsRecalledOnce()
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
     hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     QVERIFY(
-        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).recalled);
+        recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false).outcome.ok);
 
     // A list opened before the recall still offers the bill: taking it again changes nothing.
     shop.session.cart().clear();
@@ -241,8 +241,9 @@ void TestHungBills::billIsRecalledOnce()
         const RecallResult again =
             recallHungBill(tp::currentShop(), shop.session,
                            all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
-        QVERIFY(!again.recalled);
-        QCOMPARE(again.messages, PosMessages{PosMessage::error(QStringLiteral("该挂单已不存在！"))});
+        QVERIFY(!again.outcome.ok);
+        QCOMPARE(again.outcome.text, QStringLiteral("该挂单已不存在！"));
+        QCOMPARE(again.outcome.kind, tp::MsgIcon::Error);
         QCOMPARE(shop.session.cart().count(), 1);
         QCOMPARE(shop.session.cart().at(0).goodsid, QStringLiteral("B"));
         QCOMPARE(shop.session.member().memid, QStringLiteral("1002"));
@@ -261,8 +262,8 @@ void TestHungBills::failedRecallLeavesTheBill()
         const RecallResult r =
             recallHungBill(tp::currentShop(), shop.session,
                            all ? QStringLiteral("1001") : QStringLiteral("GD240514123001"), all);
-        QVERIFY(!r.recalled);
-        QVERIFY(r.messages.value(0).text.contains(QStringLiteral("locked")));
+        QVERIFY(!r.outcome.ok);
+        QVERIFY(r.outcome.text.contains(QStringLiteral("locked")));
         QCOMPARE(shop.session.cart().at(0).goodsid, QStringLiteral("B")); // the cart is untouched
         QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 1);
         QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransdetail")), 1);
@@ -277,10 +278,10 @@ void TestHungBills::refusedMemberStillGetsTheLines()
     shop.db().exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
     const RecallResult r =
         recallHungBill(tp::currentShop(), shop.session, QStringLiteral("GD240514123001"), false);
-    QVERIFY(r.recalled);
+    QVERIFY(r.outcome.ok);
     QVERIFY(!r.lookup.outcome.ok && r.lookup.fellBack);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
-    QCOMPARE(r.messages.value(0).text, QStringLiteral("此会员状态为挂失，不能继续！"));
+    QCOMPARE(r.outcome.messages.value(0).text, QStringLiteral("此会员状态为挂失，不能继续！"));
     QCOMPARE(shop.session.cart().count(), 1);
     QCOMPARE(shop.session.cart().at(0).saleprice, 10.0);
 }
@@ -381,13 +382,13 @@ void TestHungBills::listDialog()
     bool chosen = false;
     const RecallResult r = chooseAndRecallHungBill(nullptr, shop.session, &chosen);
     QVERIFY(chosen);
-    QVERIFY(r.recalled);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(shop.session.cart().count(), 2);
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 1);
 
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     const RecallResult none = chooseAndRecallHungBill(nullptr, shop.session, &chosen);
-    QVERIFY(!chosen && !none.recalled);
+    QVERIFY(!chosen && !none.outcome.ok);
     QCOMPARE(shop.session.cart().count(), 2);
 }
 

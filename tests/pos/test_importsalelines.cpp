@@ -58,9 +58,11 @@ void TestImportSaleLines::orderOfAMemberStopsAtTheBadRow()
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("1001"));
     QCOMPARE(shop.session.member().memid, QStringLiteral("1001"));
-    QVERIFY(!r.completed);
+    QVERIFY(!r.outcome.ok);
     QCOMPARE(r.failedRow, 4);
-    QCOMPARE(r.messages.last(), PosMessage::error(QStringLiteral("错误：该商品编号不存在(错误行数：4)")));
+    QCOMPARE(r.outcome.messages, r.lookup.outcome.messages);
+    QCOMPARE(r.outcome.text, QStringLiteral("错误：该商品编号不存在(错误行数：4)"));
+    QCOMPARE(r.outcome.kind, tp::MsgIcon::Error);
     // The lines before the failure stay, after the one already in the cart.
     QCOMPARE(r.added, 2);
     const SaleCart& cart = shop.session.cart();
@@ -89,9 +91,11 @@ void TestImportSaleLines::linesAreTakenAsTheyStand()
     for (int round = 1; round <= 2; ++round) {
         const SaleLineImportResult r =
             importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls")));
-        QVERIFY(r.completed);
         QVERIFY(!r.memberLookedUp); // "Sheet1" names no member
-        QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
+        QVERIFY(r.outcome.ok);
+        QVERIFY(r.outcome.messages.isEmpty());
+        QCOMPARE(r.outcome.text, QStringLiteral("导入完成！"));
+        QCOMPARE(r.outcome.kind, tp::MsgIcon::Information);
         QCOMPARE(r.added, 2);
         QCOMPARE(shop.session.cart().count(), 1 + 2 * round); // a second import doubles the lines
     }
@@ -126,12 +130,12 @@ void TestImportSaleLines::badRows()
     QFETCH(QString, reason);
     TestShop shop;
     const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, fixture(file));
-    QVERIFY(!r.completed);
+    QVERIFY(!r.outcome.ok);
     QCOMPARE(r.failedRow, row);
     QCOMPARE(r.added, added);
     QCOMPARE(shop.session.cart().count(), 1 + added);
-    QCOMPARE(r.messages.size(), 1);
-    const QString text = r.messages.first().text;
+    QVERIFY(r.outcome.messages.isEmpty());
+    const QString text = r.outcome.text;
     QVERIFY2(text.startsWith(QStringLiteral("错误：")) && text.contains(reason) &&
                  text.endsWith(QStringLiteral("(错误行数：%1)").arg(row)),
              qPrintable(text));
@@ -142,17 +146,16 @@ void TestImportSaleLines::unreadableFiles()
     TestShop shop;
     SaleLineImportResult r =
         importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("empty_order.xls")));
-    QVERIFY(r.completed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.added, 0);
-    QCOMPARE(r.messages, PosMessages{PosMessage::info(QStringLiteral("导入完成！"))});
+    QCOMPARE(r.outcome.text, QStringLiteral("导入完成！"));
 
     for (const QString& name : {QStringLiteral("malformed.xls"), QStringLiteral("no_such_file.xls")}) {
         r = importSaleLines(tp::currentShop(), shop.session, fixture(name));
-        QVERIFY(!r.completed);
+        QVERIFY(!r.outcome.ok);
         QCOMPARE(r.failedRow, 0);
-        QCOMPARE(r.messages.size(), 1);
-        QCOMPARE(r.messages.first().icon, tp::MsgIcon::Error);
-        QVERIFY(!r.messages.first().text.isEmpty());
+        QCOMPARE(r.outcome.kind, tp::MsgIcon::Error);
+        QVERIFY(!r.outcome.text.isEmpty());
         QCOMPARE(shop.session.cart().count(), 1);
     }
 }
@@ -167,7 +170,7 @@ void TestImportSaleLines::pointsRuleRoundsAsTheTill()
         shop.session.enterGoods(tp::currentShop(), QStringLiteral("A"),
                                 GoodsMatch::Programmatic); // the till's own line
         QVERIFY(importSaleLines(tp::currentShop(), shop.session, fixture(QStringLiteral("good_order.xls")))
-                    .completed);
+                    .outcome.ok);
         const SaleCart& cart = shop.session.cart();
         QCOMPARE(cart.at(1).goodsid, QStringLiteral("A"));
         QCOMPARE(cart.at(0).integral, expected);

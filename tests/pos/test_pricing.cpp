@@ -137,7 +137,7 @@ void TestPricing::goodsLookup()
     struct Case {
         const char* text;
         GoodsMatch kind;
-        GoodsEntryResult::Outcome outcome;
+        std::optional<GoodsEntryResult::Step> step; // none: refused with `message`
         const char* goods;
         const char* message;
     };
@@ -150,16 +150,18 @@ void TestPricing::goodsLookup()
         {" 690 ", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
         {"100", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
         {"", GoodsMatch::Typed, GoodsEntryResult::OpenPicker, nullptr, nullptr},
-        {"100", GoodsMatch::Programmatic, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
+        {"100", GoodsMatch::Programmatic, std::nullopt, nullptr, "没有此商品信息！"},
         {"1002", GoodsMatch::Programmatic, GoodsEntryResult::Added, "1002", nullptr},
-        {"芬达", GoodsMatch::Typed, GoodsEntryResult::NotFound, nullptr, "没有此商品信息！"},
-        {"旧货", GoodsMatch::Typed, GoodsEntryResult::Stopped, nullptr, "此商品停用！"},
+        {"芬达", GoodsMatch::Typed, std::nullopt, nullptr, "没有此商品信息！"},
+        {"旧货", GoodsMatch::Typed, std::nullopt, nullptr, "此商品停用！"},
     };
     for (const Case& c : cases) {
         SaleCart cart;
         const GoodsEntryResult r = enterGoods(tp::dataModuleConnection(), cart, QString::fromUtf8(c.text),
                                               c.kind, MemberRebates{}, PricingRules{}, true);
-        QVERIFY2(r.outcome == c.outcome, c.text);
+        QVERIFY2(r.outcome.ok == c.step.has_value(), c.text);
+        if (c.step)
+            QVERIFY2(r.step == *c.step, c.text);
         if (c.goods) {
             QCOMPARE(cart.count(), 1);
             QCOMPARE(cart.at(0).goodsid, QString::fromUtf8(c.goods));
@@ -168,11 +170,15 @@ void TestPricing::goodsLookup()
             QCOMPARE(cart.count(), 0);
             QVERIFY(!r.clearField());
         }
-        if (c.message)
-            QCOMPARE(r.messages, PosMessages{PosMessage::error(QString::fromUtf8(c.message))});
-        else
-            QVERIFY(r.messages.isEmpty());
-        if (c.outcome == GoodsEntryResult::OpenPicker)
+        if (c.message) {
+            QCOMPARE(r.outcome.text, QString::fromUtf8(c.message));
+            QCOMPARE(r.outcome.kind, tp::MsgIcon::Error);
+            QCOMPARE(r.outcome.focus, tp::pos::goodsFieldName());
+        } else {
+            QVERIFY(r.outcome.text.isEmpty());
+        }
+        QVERIFY(r.outcome.messages.isEmpty());
+        if (c.step == GoodsEntryResult::OpenPicker)
             QCOMPARE(r.pickerText, QString::fromUtf8(c.text));
     }
 
@@ -181,7 +187,7 @@ void TestPricing::goodsLookup()
     enterGoods(tp::dataModuleConnection(), cart, QStringLiteral("1001"), GoodsMatch::Typed, {}, {}, true);
     QCOMPARE(
         enterGoods(tp::dataModuleConnection(), cart, QStringLiteral("  "), GoodsMatch::Typed, {}, {}, true)
-            .outcome,
+            .step,
         GoodsEntryResult::OpenCheckout);
 }
 
@@ -239,7 +245,7 @@ void TestPricing::mergingLines()
     // Merging keeps the first scan's price even when the member has changed since.
     const GoodsEntryResult r = enterGoods(tp::dataModuleConnection(), merged, QStringLiteral("A"),
                                           GoodsMatch::Typed, MemberRebates{}, PricingRules{}, true);
-    QCOMPARE(r.outcome, GoodsEntryResult::Merged);
+    QCOMPARE(r.step, GoodsEntryResult::Merged);
     QCOMPARE(r.row, 0);
     QCOMPARE(merged.at(0).reprice, 9.0);
     QCOMPARE(merged.at(0).totalmoney, 36.0);

@@ -150,21 +150,20 @@ void TestQueryPlans::statementsTheCashierRunsUseIndexes()
     PosSession session;
     session.newSale(shop);
     QVERIFY(session.lookupMember(shop, QStringLiteral("张"), MemberMatch::Typed).outcome.ok);
-    QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).outcome,
-             GoodsEntryResult::Added);
-    QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).outcome,
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("甲"), GoodsMatch::Typed).step, GoodsEntryResult::Added);
+    QCOMPARE(session.enterGoods(shop, QStringLiteral("B"), GoodsMatch::Programmatic).step,
              GoodsEntryResult::Added);
     QVERIFY(hangBill(shop, session, QStringLiteral("1001")).outcome.ok);
     const tp::Recordset hung = LoadHungBills(db);
     QVERIFY(SearchHungBills(db, QStringLiteral("张")));
-    QVERIFY(recallHungBill(shop, session, hung.str(QStringLiteral("transcode")), false).recalled);
+    QVERIFY(recallHungBill(shop, session, hung.str(QStringLiteral("transcode")), false).outcome.ok);
     const CheckoutResult co = session.checkout(shop, QStringLiteral("1001"), false);
     QVERIFY(co.outcome.ok);
     Reckoning rk(co.billMoney, false, session.member(), shop.settings);
     const QList<PayMode> modes = LoadPayModes(db);
     rk.setAmount(co.billMoney);
     QVERIFY(rk.enter(modes.first()).isEmpty());
-    QVERIFY(session.settle(shop, QStringLiteral("1001"), rk, modes.first(), QString()).committed);
+    QVERIFY(session.settle(shop, QStringLiteral("1001"), rk, modes.first(), QString()).outcome.ok);
     db.setStatementObserver(nullptr);
     QVERIFY(ran.size() > 20);
 

@@ -143,7 +143,7 @@ void TestSaleGuards::lineKeysRefuseImpossibleNumbers()
     QVERIFY(shop.session.lineHotKey(tp::currentShop(), 0, QLatin1Char('+'), QStringLiteral("2")).applied);
     Reckoning rk = shop.open();
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(shop.document(r.billNo), QStringLiteral("200.0 200.0 0.0 | -2.0 200.0 | PM001=200.0"));
 }
 
@@ -158,16 +158,16 @@ void TestSaleGuards::returnNeverTakesTheCardBelowZero()
     QCOMPARE(rk.billMoney(), -100.0);
     QVERIFY(rk.enter(kCard).isEmpty());
     const SettlementResult r = shop.settle(rk, kCard);
-    QVERIFY(!r.committed);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(
-                             QStringLiteral("会员卡内共有余额：￥50.00，余额不足，停止结帐！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(
+                                     QStringLiteral("会员卡内共有余额：￥50.00，余额不足，停止结帐！"))});
     shop.expectNoDocument();
     QCOMPARE(shop.balance(QStringLiteral("3001")), 50.0);
 
     // With enough on the card the same return is written and the card pays the 100.
     shop.db().exec(QStringLiteral("update memberinfo set balance=120 where memid='3001'"));
     const SettlementResult ok = shop.settle(rk, kCard);
-    QVERIFY(ok.committed);
+    QVERIFY(ok.outcome.ok);
     QCOMPARE(shop.balance(QStringLiteral("3001")), 20.0);
     QCOMPARE(shop.document(ok.billNo), QStringLiteral("100.0 100.0 0.0 | -1.0 100.0 | PM002=100.0"));
 }
@@ -188,13 +188,13 @@ void TestSaleGuards::negativeAmountAndDiscountRefused()
     rk.setDiscount(-10);
     QCOMPARE(rk.leaveDiscount(), PosMessages{PosMessage::error(QStringLiteral("优惠金额不能小于0！"))});
     SettlementResult r = shop.settle(rk);
-    QVERIFY(!r.committed);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("优惠金额不能小于0！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("优惠金额不能小于0！"))});
     shop.expectNoDocument();
 
     rk.setDiscount(0);
     r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(shop.document(r.billNo), QStringLiteral("100.0 100.0 0.0 | -1.0 100.0 | PM001=100.0"));
     QCOMPARE(shop.balance(QStringLiteral("3001")), 50.0);
     QCOMPARE(shop.count(QStringLiteral("memfilllog")), 0);
@@ -221,7 +221,7 @@ void TestSaleGuards::deletedPayRowKeepsWhatWasHandedOver()
     QCOMPARE(rk.received(), 110.0);
     QCOMPARE(rk.change(), 10.0);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.received, 110.0);
     QCOMPARE(r.change, 10.0);
     // factmoney equals the pay rows; the deleted card row took nothing from the card.
@@ -245,7 +245,7 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
     QCOMPARE(shop.session.cart().at(0).totalmoney, 100.0);
     Reckoning rk = shop.open();
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(shop.text(QStringLiteral("select integral||'' from memberinfo where memid='1001'")),
              QStringLiteral("100.0")); // NULL || '' would stay NULL
     QCOMPARE(shop.num(QStringLiteral("select cintegral from integralchangelog")), 100.0);
@@ -261,7 +261,7 @@ void TestSaleGuards::missingFiguresReadAsDefaults()
     QVERIFY(card.enter(kCash).isEmpty());
     card.setChangeToCard(true);
     const SettlementResult r2 = shop.settle(card);
-    QVERIFY(r2.committed);
+    QVERIFY(r2.outcome.ok);
     QCOMPARE(shop.text(QStringLiteral("select balance||'' from memberinfo where memid='3001'")),
              QStringLiteral("5.0"));
     QCOMPARE(shop.num(QStringLiteral("select fillmoney from memfilllog")), 5.0);

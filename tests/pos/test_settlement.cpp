@@ -167,8 +167,8 @@ void TestSettlement::cashSaleForTheWalkInMember()
     QCOMPARE(rk.billMoney(), 220.0);
     rk.setAmount(250);
     const SettlementResult r = shop.settle(rk, kCash, QStringLiteral("  备注 "));
-    QVERIFY(r.committed);
-    QVERIFY(r.messages.isEmpty());
+    QVERIFY(r.outcome.ok);
+    QVERIFY(r.outcome.messages.isEmpty());
     QVERIFY(!DBInTransaction());
     QCOMPARE(r.billNo, kBill);
     QCOMPARE(r.billMoney, 220.0);
@@ -199,7 +199,7 @@ void TestSettlement::cashSaleForTheWalkInMember()
     QCOMPARE(shop.session.lastBill().atceSZL, 30.0);
     // The cart still holds the lines for the receipt; the next sale takes the next number.
     QCOMPARE(shop.session.cart().count(), 2);
-    QVERIFY(!shop.settle(rk).committed); // never written twice
+    QVERIFY(!shop.settle(rk).outcome.ok); // never written twice
     QCOMPARE(shop.count(QStringLiteral("transinfo")), 1);
     shop.session.newSale(tp::currentShop());
     QCOMPARE(shop.session.billNo(), QStringLiteral("XS240514123002"));
@@ -227,7 +227,7 @@ void TestSettlement::pointsAndLevel()
     Reckoning rk = shop.open();
     QCOMPARE(rk.billMoney(), byAmount + 50);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QTEST(r.points, "points");
     QTEST(r.memberIntegral, "points");
     QTEST(shop.num(QStringLiteral("select integral from memberinfo where memid='1001'")), "points");
@@ -254,7 +254,7 @@ void TestSettlement::storedValueWithSpendBonus()
     QVERIFY(rk.enter(kCard).isEmpty());
     rk.setAmount(15.5);
     const SettlementResult r = shop.settle(rk, kCash);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 200.0 - 60 + 5);
     QCOMPARE(payRows(shop, kBill), (QStringList{QStringLiteral("PM002=60"), QStringLiteral("PM001=15.5")}));
     QCOMPARE(header(shop, kBill).factmoney, 75.5);
@@ -265,7 +265,7 @@ void TestSettlement::storedValueWithSpendBonus()
     shop.session.newSale(tp::currentShop());
     shop.ring(QStringLiteral("2001"), {QStringLiteral("NP")});
     Reckoning small = shop.open();
-    QVERIFY(shop.settle(small, kCard).committed);
+    QVERIFY(shop.settle(small, kCard).outcome.ok);
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 145.0 - 20);
 }
 
@@ -278,7 +278,7 @@ void TestSettlement::splitPayment()
     rk.enter(kBank);
     rk.setAmount(80);
     const SettlementResult r = shop.settle(rk, kCash);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(payRows(shop, kBill), (QStringList{QStringLiteral("PM003=30"), QStringLiteral("PM001=70")}));
     const Header h = header(shop, kBill);
     QCOMPARE(h.factmoney, 100.0);
@@ -294,8 +294,9 @@ void TestSettlement::creditSale()
     Reckoning refused = shop.open();
     refused.setAmount(30);
     const SettlementResult no = shop.settle(refused, kCash);
-    QVERIFY(!no.committed);
-    QCOMPARE(no.messages, PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
+    QVERIFY(!no.outcome.ok);
+    QCOMPARE(no.outcome.messages,
+             PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
     shop.expectNothingWritten();
 
     Reckoning rk = shop.open();
@@ -303,7 +304,7 @@ void TestSettlement::creditSale()
     rk.enter(kCash);
     QVERIFY(rk.setCredit(true).isEmpty());
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     const Header h = header(shop, kBill);
     QCOMPARE(h.transmoney, 100.0);
     QCOMPARE(h.factmoney, 30.0);
@@ -322,7 +323,7 @@ void TestSettlement::discountAtCheckout()
     QCOMPARE(rk.amount(), 90.0);
     rk.enter(kCash);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     const Header h = header(shop, kBill);
     QCOMPARE(h.transmoney, 100.0);
     QCOMPARE(h.yhmoney, 10.0);
@@ -346,7 +347,7 @@ void TestSettlement::changeBookedOntoTheCard()
     QVERIFY(rk.changeToCardEnabled());
     rk.setChangeToCard(true);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QVERIFY(r.changeBookedToCard);
     // 200 + 5 spend bonus + 5 change.
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 210.0);
@@ -372,7 +373,7 @@ void TestSettlement::changeBookedOntoTheCard()
     later.enter(kCash);
     QCOMPARE(later.change(), 0.0);
     const SettlementResult r2 = shop.settle(later);
-    QVERIFY(r2.committed);
+    QVERIFY(r2.outcome.ok);
     QVERIFY(!r2.changeBookedToCard);
     QCOMPARE(shop.count(QStringLiteral("memfilllog")), 1);
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 210.0);
@@ -386,7 +387,7 @@ void TestSettlement::returns()
     Reckoning rk = shop.open(true);
     QCOMPARE(rk.billMoney(), 55.5);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QVERIFY(r.isReturn);
     const Header h = header(shop, kBill);
     QCOMPARE(h.transtype, QStringLiteral("销售退货"));
@@ -410,7 +411,7 @@ void TestSettlement::returns()
     Reckoning back = shop.open(true);
     QVERIFY(back.enter(kCard).isEmpty());
     const SettlementResult r2 = shop.settle(back, kCard);
-    QVERIFY(r2.committed);
+    QVERIFY(r2.outcome.ok);
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 100.0 - 5);
     QCOMPARE(payRows(shop, r2.billNo), QStringList{QStringLiteral("PM002=-100")});
 }
@@ -426,7 +427,7 @@ void TestSettlement::giftLines()
     Reckoning rk = shop.open();
     QCOMPARE(rk.billMoney(), 100.0);
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(lineRows(shop, kBill),
              (QStringList{QStringLiteral("HU 70 100 1 100 -1 100 0"), QStringLiteral("FX 4 0 1 0 -2 0 1")}));
     QCOMPARE(r.points, 104.0);
@@ -442,14 +443,14 @@ void TestSettlement::storedValueNeverBelowZero()
     QVERIFY(rk.enter(kCard).isEmpty());
     shop.db().exec(QStringLiteral("update memberinfo set balance=60 where memid='2001'"));
     const SettlementResult r = shop.settle(rk, kCard);
-    QVERIFY(!r.committed);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(
-                             QStringLiteral("会员卡内共有余额：￥60.00，余额不足，停止结帐！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(
+                                     QStringLiteral("会员卡内共有余额：￥60.00，余额不足，停止结帐！"))});
     shop.expectNothingWritten(60);
     QVERIFY(!rk.settled());
     // Topped up again, the same dialog settles.
     shop.db().exec(QStringLiteral("update memberinfo set balance=100 where memid='2001'"));
-    QVERIFY(shop.settle(rk, kCard).committed);
+    QVERIFY(shop.settle(rk, kCard).outcome.ok);
     QCOMPARE(shop.num(QStringLiteral("select balance from memberinfo where memid='2001'")), 5.0);
 }
 
@@ -460,14 +461,15 @@ void TestSettlement::pointsDivisorZeroRollsBack()
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(!r.committed);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("Floating point division by zero"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages,
+             PosMessages{PosMessage::error(QStringLiteral("Floating point division by zero"))});
     shop.expectNothingWritten();
     // Members without sale points are not affected.
     shop.ring(QStringLiteral("000"), {});
     Reckoning walkIn(shop.session.cart().billTotal(), false, shop.session.member(),
                      tp::currentShop().settings);
-    QVERIFY(shop.settle(walkIn).committed);
+    QVERIFY(shop.settle(walkIn).outcome.ok);
 }
 
 // The dialog was opened for one member; the field names another by OK: nothing is written
@@ -478,21 +480,22 @@ void TestSettlement::memberChangedBeforeSettling()
     shop.ring(QStringLiteral("1001"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     SettlementResult r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), rk, kCash, QString());
-    QVERIFY(!r.committed);
+    QVERIFY(!r.outcome.ok);
     QVERIFY(r.memberChanged);
     QCOMPARE(shop.session.member().memid, QStringLiteral("2001"));
     shop.expectNothingWritten();
     // The dialog opened for 1001 does not settle for 2001 either.
     r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), rk, kCash, QString());
-    QVERIFY(!r.committed);
+    QVERIFY(!r.outcome.ok);
     shop.expectNothingWritten();
 
     // A member disabled while the dialog is open.
     Reckoning fresh = shop.open();
     shop.db().exec(QStringLiteral("update memberinfo set state='禁用' where memid='2001'"));
     r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), fresh, kCash, QString());
-    QVERIFY(!r.committed);
-    QCOMPARE(r.messages, PosMessages{PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"))});
+    QVERIFY(!r.outcome.ok);
+    QCOMPARE(r.outcome.messages,
+             PosMessages{PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"))});
     shop.expectNothingWritten();
 }
 
@@ -504,7 +507,7 @@ void TestSettlement::billNumberTakenMeanwhile()
     shop.ring(QStringLiteral("000"), {QStringLiteral("HU")});
     Reckoning rk = shop.open();
     const SettlementResult r = shop.settle(rk);
-    QVERIFY(r.committed);
+    QVERIFY(r.outcome.ok);
     QCOMPARE(r.billNo, QStringLiteral("XS240514123002"));
     QCOMPARE(header(shop, r.billNo).transmoney, 100.0);
     QCOMPARE(header(shop, kBill).transmoney, 1.0);

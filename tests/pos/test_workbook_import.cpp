@@ -100,8 +100,8 @@ void TestWorkbookImport::hostileWorkbooksGiveRowsOrAMessage()
 
         shop.session.newSale(tp::currentShop());
         const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, file);
-        QVERIFY2(!r.messages.isEmpty() && !r.messages.last().text.isEmpty(), qPrintable(name));
-        QVERIFY2(r.completed == (r.messages.last().icon == MsgIcon::Information), qPrintable(name));
+        QVERIFY2(!r.outcome.text.isEmpty(), qPrintable(name));
+        QVERIFY2(r.outcome.ok == (r.outcome.kind == MsgIcon::Information), qPrintable(name));
         QCOMPARE(shop.session.cart().count(), r.added);
         for (int i = 0; i < shop.session.cart().count(); ++i) {
             const SaleLine& l = shop.session.cart().at(i);
@@ -205,7 +205,7 @@ void TestWorkbookImport::largestExportReadsBackEqual()
     // The cashier's import takes every row as a line.
     TestShop shop;
     const SaleLineImportResult r = importSaleLines(tp::currentShop(), shop.session, file);
-    QVERIFY2(r.completed, qPrintable(r.messages.last().text));
+    QVERIFY2(r.outcome.ok, qPrintable(r.outcome.text));
     QCOMPARE(r.added, 65535);
     for (int i : {0, 1, 2, 7, 1027, 32768, 65534}) {
         const SaleLine& l = shop.session.cart().at(i);
