@@ -30,10 +30,13 @@ struct Line {
     qint64 rows = 0;
 };
 
-// The window's work on a statement: the count and sums of the whole result and its first page.
-qint64 showList(Connection& db, const Statement& st, const QString& key, const QString& order)
+// The window's work on a statement: the count and the sums its footers show over the whole
+// result, and its first page.
+qint64 showList(Connection& db, const Statement& st, const QString& key, const QString& order,
+                const QStringList& sums)
 {
     QueryModel m(db);
+    m.setSumFields(sums);
     m.setQuery(st.sql, st.params, key,
                order.isEmpty() ? QList<QueryModel::SortKey>{} : QList<QueryModel::SortKey>{{order}});
     for (int r = 0; r < qMin(m.pageSize(), m.rowCount()); ++r)
@@ -103,13 +106,13 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
 
     // One list: ours through the query model, the baseline one pass of a hand-written statement.
     const auto list = [&](const QString& name, const std::function<Statement()>& statement,
-                          const QString& key, const QString& order, const QByteArray& baseSql,
-                          const QStringList& params, int runs) {
+                          const QString& key, const QString& order, const QStringList& sums,
+                          const QByteArray& baseSql, const QStringList& params, int runs) {
         if (!caseWanted(name))
             return;
         Line l{name};
         Raw raw(h, baseSql);
-        const auto ours = [&] { l.rows = showList(db, statement(), key, order); };
+        const auto ours = [&] { l.rows = showList(db, statement(), key, order, sums); };
         const auto base = [&] { readBaseline(raw, params, pageSize); };
         const PairedMedians m = paired(runs, ours, base);
         l.ours = m.ours;
@@ -126,7 +129,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
 
         list(
             "recharges" + in, [&] { return rechargeStatsQuery(r.from, r.to, QString()); }, "fillid",
-            "filltime",
+            "filltime", {"fillmoney"},
             "select t1.rowid,t1.memid,filltime,fillmoney,addmoney,t1.operid,mname,opername from memfilllog t1"
             " join memberinfo t2 on t2.memid=t1.memid join operinfo t3 on t3.operid=t1.operid"
             " where filltime>=?1 and filltime<?2 order by filltime,t1.rowid",
@@ -145,6 +148,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             list(
                 QString(sale ? "goods sales summary" : "goods purchase summary") + in,
                 [f] { return goodsSaleSummaryQuery(f); }, "goodsid", "goodsid",
+                sale ? QStringList{"cnum", "cmoney", "lr"} : QStringList{"cnum", "cmoney"},
                 "select g.goodsid,goodsname,category,g.unit,spec,s.m/(case when s.n=0 then 1 else s.n "
                 "end),s.n,s.m,"
                 "s.lr from (select t1.goodsid as gid," +
@@ -163,6 +167,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         details.to = r.to;
         list(
             "goods sales details" + in, [&] { return goodsSaleDetailsQuery(details); }, "lineid", "lineid",
+            {"cnum", "cmoney"},
             "select "
             "t1.rowid,goodsname,category,g.unit,spec,t1.transcode,transtype,opername,isfree,csid,mname,"
             "substr(transdate,1,10),t1.goodsid,goodscost,goodsprice,reprice,t1.rebate,-num,nmoney,mb.mobile"
@@ -175,7 +180,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
 
         list(
             "exchanges" + in, [&] { return exchangeQuery(r.from, r.to, ExchangeSearch::All, QString()); },
-            "logid", "changedate",
+            "logid", "changedate", {"cgnum", "cgintegral"},
             "select t1.rowid,t1.goodsid,t1.memid,changedate,cgintegral,cgnum,t1.operid,goodsname,unit,spec,"
             "opername,mname from changegoodslog t1 join changegoodsinfo t2 on t2.goodsid=t1.goodsid join "
             "memberinfo"
@@ -201,6 +206,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "total(num) as qm from transdetail t1 join transinfo t2 on t2.transcode=t1.transcode group by "
             "t1.goodsid)"
             " s on s.gid=g.goodsid where g.isingoods=1 order by g.goodsid";
+        const QStringList summarySums{"qc", "cr", "ct", "xs", "xt", "qm"};
         const GoodsSummaryFilter gs{r.from, r.to, QString(), QString(), false};
         std::unique_ptr<GoodsSummary> opened;
         list(
@@ -211,17 +217,18 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
                 opened = std::make_unique<GoodsSummary>(db);
                 return opened->statement(gs);
             },
-            "goodsid", "goodsid", summaryBase, days(r), 2);
+            "goodsid", "goodsid", summarySums, summaryBase, days(r), 2);
         {
             GoodsSummary open(db);
             open.statement({allFrom, allTo, QString(), QString(), false});
             list(
                 "goods summary, later query of the window" + in, [&] { return open.statement(gs); },
-                "goodsid", "goodsid", summaryBase, days(r), 2);
+                "goodsid", "goodsid", summarySums, summaryBase, days(r), 2);
         }
 
         list(
             "operator takings" + in, [&] { return operatorTakingsQuery(r.from, r.to); }, "operid", "operid",
+            {"totalmoney"},
             "select o.operid,o.opername,total(t.m) from operinfo o left join (select operid,sum(m) as m from"
             " (select operid,transmoney-yhmoney as m from transinfo where transtype in "
             "('销售出库','销售退货') and"
@@ -232,7 +239,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         list(
             "operator takings, one operator's days" + in,
             [&] { return operatorTakingsDetailQuery(r.from, r.to, QStringLiteral("001")); }, "rowkey",
-            "branch",
+            "branch", {"paymoney"},
             "select 1,substr(transdate,1,10) as d,p.paymode,total(paymoney) from transinfo t join "
             "trans_money_list p"
             " on p.transcode=t.transcode where operid='001' and transtype in ('销售出库','销售退货') and"
@@ -250,7 +257,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             " and filltime>=?1 and filltime<?2 group by d order by 1,2,3",
             days(r), runs);
         list(
-            "pay modes" + in, [&] { return payModeStatsQuery(r.from, r.to); }, "pmid", "pmid",
+            "pay modes" + in, [&] { return payModeStatsQuery(r.from, r.to); }, "pmid", "pmid", {"smoney"},
             "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
             "from"
             " (select p.paymode as pid,paymoney as v from transinfo t join trans_money_list p on"
@@ -262,6 +269,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         list(
             "pay modes, the payments of PM001" + in,
             [&] { return payModeDetailQuery(r.from, r.to, QStringLiteral("PM001")); }, "rowkey", "transdate",
+            {"paymoney"},
             "select * from (select 'T'||p.rowid as k,transdate,p.transcode,paymoney,memid,mname from "
             "transinfo t"
             " join trans_money_list p on p.transcode=t.transcode join memberinfo m on m.memid=t.csid where"

@@ -234,15 +234,42 @@ void DataGrid::moveColumn(int from, int to)
     restoreCurrent(keep);
 }
 
-// Widths, visibility, frozen overlay and footer after the columns changed.
+namespace
+{
+// What a column without a set width must show whole, known from its field's type or name
+// before any row is read: a date ("indate", "transdate", "birthday"), a date and time (a
+// memory table's date field shows its stored form), a 13-digit barcode.
+QString widestContent(const DataGridModel& model, int col)
+{
+    const QString field = model.columns.at(col).field.toLower();
+    const int sc = model.sourceCols.value(col, -1);
+    if (const MemTable* m = model.memTable(); m && sc >= 0 && m->fieldType(sc) == FieldType::DateTime)
+        return QStringLiteral("0000-00-00 00:00:00");
+    if ((field.endsWith(QLatin1String("date")) && !field.endsWith(QLatin1String("update"))) ||
+        field == QLatin1String("birthday"))
+        return QStringLiteral("0000-00-00");
+    if (field.contains(QLatin1String("barcode")))
+        return QString(13, QLatin1Char('0'));
+    return QString();
+}
+} // namespace
+
+// Widths, visibility, frozen overlay and footer after the columns changed. A column without a
+// set width gets one here, once: its title's, or what its content needs when that is wider.
 void DataGrid::applyColumns()
 {
     const QFontMetrics fm(m_view->horizontalHeader()->font());
+    const QFontMetrics cells(font());
     bool anyFooter = false;
     for (int c = 0; c < m_model->columns.size(); ++c) {
         const DataGridColumn& col = m_model->columns.at(c);
         m_view->setColumnHidden(c, !col.visible);
-        const int w = col.width > 0 ? col.width : qMax(40, fm.horizontalAdvance(col.title) + 16);
+        int w = col.width;
+        if (w <= 0) {
+            w = qMax(40, fm.horizontalAdvance(col.title) + 16);
+            if (const QString widest = widestContent(*m_model, c); !widest.isEmpty())
+                w = qMax(w, cells.horizontalAdvance(widest) + 16);
+        }
         m_view->setColumnWidth(c, w);
         m_model->columns[c].width = w;
         anyFooter = anyFooter || col.footer != FooterKind::None;

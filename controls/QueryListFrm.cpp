@@ -113,8 +113,6 @@ void QueryListFrm::build()
         partyEdit->setObjectName(m_desc.party.name);
         partyEdit->setButtonKind(TButtonEdit::bkLookup);
         m_filterRow->addWidget(partyEdit);
-        // Typing or clearing the text drops the party picked before.
-        connect(partyEdit, &QLineEdit::textEdited, this, [this] { m_partyId.clear(); });
         connect(partyEdit, &TButtonEdit::buttonClick, this, &QueryListFrm::pickParty);
         if (m_desc.party.resolve)
             connect(partyEdit, &QLineEdit::returnPressed, this, &QueryListFrm::resolveParty);
@@ -198,18 +196,20 @@ QToolButton* QueryListFrm::addToolButton(const char* name, const QString& captio
     return b;
 }
 
-void QueryListFrm::pickParty()
+bool QueryListFrm::pickParty()
 {
     if (!m_desc.party.pick)
-        return;
+        return false;
     QString id, text;
-    if (m_desc.party.pick(this, id, text)) {
-        m_partyId = id;
-        partyEdit->setText(text);
-    }
+    if (!m_desc.party.pick(this, id, text))
+        return false;
+    m_partyId = id;
+    m_partyText = text.trimmed();
+    partyEdit->setText(text);
+    return true;
 }
 
-void QueryListFrm::resolveParty()
+bool QueryListFrm::resolveParty()
 {
     QString id, text;
     bool one = false;
@@ -217,14 +217,27 @@ void QueryListFrm::resolveParty()
         one = m_desc.party.resolve(partyEdit->text().trimmed(), id, text);
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
-    if (!one) {
-        pickParty();
-        return;
-    }
+    if (!one)
+        return pickParty();
     m_partyId = id;
+    m_partyText = text.trimmed();
     partyEdit->setText(text);
+    return true;
+}
+
+QString QueryListFrm::shownPartyId() const
+{
+    const QString shown = partyEdit->text().trimmed();
+    return !shown.isEmpty() && shown == m_partyText ? m_partyId : QString();
+}
+
+bool QueryListFrm::settleParty()
+{
+    if (!partyEdit || partyEdit->text().trimmed().isEmpty() || !shownPartyId().isEmpty())
+        return true;
+    return m_desc.party.resolve ? resolveParty() : pickParty();
 }
 
 void QueryListFrm::fillCombos()
@@ -295,7 +308,7 @@ QueryListValues QueryListFrm::values() const
         }
     }
     if (partyEdit) {
-        v.partyId = m_partyId;
+        v.partyId = shownPartyId();
         v.partyText = partyEdit->text().trimmed();
     }
     readValues(v);
@@ -313,6 +326,8 @@ void QueryListFrm::run(bool fromTree)
 {
     if (searchPause)
         searchPause->stop();
+    if (!settleParty())
+        return;
     QueryListValues v = values();
     v.fromTree = fromTree;
     try {
@@ -406,6 +421,7 @@ void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListCol
 {
     QVector<DataGridColumn> columns;
     QStringList money;
+    QStringList sums;
     bool footers = false;
     for (const QueryListColumn& c : listColumns) {
         DataGridColumn col;
@@ -417,10 +433,14 @@ void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListCol
         col.footerText = c.footerText;
         columns << col;
         footers = footers || c.footer != FooterKind::None;
+        if (c.footer == FooterKind::Sum)
+            sums << c.field;
         if (c.money || c.format.contains(QChar(0xFFE5)))
             money << c.field;
     }
     model->setMoneyFields(money);
+    // Only the sums a footer shows: the count pass reads no column it does not need.
+    model->setSumFields(sums);
     grid->setColumns(columns);
     grid->setReadOnly(true);
     grid->setFooterVisible(footers);

@@ -125,9 +125,12 @@ struct QueryListDescription {
     } tree;
 
     // A picker button edit (member, supplier): `pick` opens the picker and fills id and text,
-    // answering false when nothing was chosen. Typing drops the id picked before. With
-    // `resolve` set, Enter looks the trimmed text up: its only match is taken (id and text),
-    // no match or several open the picker as the button does; without it Enter does nothing.
+    // answering false when nothing was chosen. The id taken filters while the field shows the
+    // text it was taken with (typed back to it, it filters again); an empty field filters by
+    // nothing. With `resolve` set, Enter looks the trimmed text up: its only match is taken (id
+    // and text), no match or several open the picker as the button does; without it Enter does
+    // nothing. A run with a text that names no party taken settles it first, as Enter does (the
+    // picker where nothing resolves it); when nothing is chosen the query does not run.
     struct Party {
         bool on = false;
         QString name = QStringLiteral("ButtonEdit1");
@@ -232,8 +235,13 @@ private:
     void fillCombos();
     void loadTree();
     void run(bool fromTree);
-    void pickParty();
-    void resolveParty();
+    bool pickParty();
+    bool resolveParty();
+    // Whether the party field's text is empty or names the party taken, after resolving or
+    // picking when it names none.
+    bool settleParty();
+    // The id taken, while the field still shows the text it was taken with.
+    QString shownPartyId() const;
 
     QueryListDescription m_desc;
     QueryListValues m_lastValues;
@@ -253,13 +261,14 @@ private:
     QTreeWidget* categoryTree = nullptr;
     TButtonEdit* partyEdit = nullptr;
     QString m_partyId;
+    QString m_partyText; // the field's text when m_partyId was taken
     QPushButton* runButton = nullptr;
     DataGrid* m_grid = nullptr;
     QueryModel* m_model = nullptr;
 };
 
 // A read-only grid over a query model with the columns of a query list: titles, widths,
-// formats and footers; the money columns' sums are rounded as money.
+// formats and footers; only the footers' sums are summed, the money columns' rounded as money.
 void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& columns);
 
 // Shows an outcome's messages in order, then its text (a refusal, or a done with a text), and

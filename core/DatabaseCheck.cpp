@@ -11,12 +11,18 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tp
 {
 
 namespace
 {
+// The check thread's niceness: a share of about a tenth of the processor against one busy
+// thread of the program's.
+const int kCheckNice = 10;
 // At most this many of the check's lines go into a message.
 const int kShownProblems = 3;
 
@@ -241,6 +247,9 @@ void DatabaseCheckRun::yieldToWriter()
 
 void DatabaseCheckRun::run()
 {
+    // The check reads and decrypts the whole file: it gives way to the program's own threads
+    // (the windows, the index builds), which a person waits for, when the processor is busy.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kCheckNice);
     std::function<void(const std::atomic<bool>&)> hook;
     {
         std::lock_guard<std::mutex> lock(hookMutex);

@@ -126,6 +126,7 @@ void QueryModel::shareQuery(const QueryModel& other)
     m_titles = other.m_titles;
     m_moneyFields = other.m_moneyFields;
     m_sumFields = other.m_sumFields;
+    m_sumNamed = other.m_sumNamed;
     m_sortField = other.m_sortField;
     m_sortOrder = other.m_sortOrder;
     m_rowCount = other.m_rowCount;
@@ -175,7 +176,7 @@ void QueryModel::runAggregate()
     // summed (never by what one row holds): a text column (a name from a joined table) would
     // make the database read what the count does not need.
     m_summed.clear();
-    if (!m_sumFields.isEmpty()) {
+    if (m_sumNamed) {
         for (const QString& f : std::as_const(m_fields))
             m_summed << m_sumFields.contains(f.toLower());
     } else {
@@ -248,6 +249,7 @@ void QueryModel::setSumFields(const QStringList& fields)
     m_sumFields.clear();
     for (const QString& f : fields)
         m_sumFields << f.toLower();
+    m_sumNamed = true;
 }
 
 void QueryModel::setMoneyFields(const QStringList& fields)

@@ -19,10 +19,10 @@ class Progress;
 
 // A read-only table model over a SELECT with bound values, for lists that grow with the shop.
 // It never holds the whole result:
-//  - the row count, and the sums of the result's columns (those named by setSumFields, or else
-//    every column not declared as text), are read once per setQuery/refresh: the first page is
-//    read then, and a result that fits in it is counted and summed from its rows; a larger one
-//    by one aggregate query over the whole result (count(*) and total() of those columns);
+//  - the row count, and the sums of the result's columns (those named by setSumFields, or, when
+//    it was never called, every column not declared as text), are read once per setQuery/refresh: the first
+//    page is read then, and a result that fits in it is counted and summed from its rows; a larger one by one
+//    aggregate query over the whole result (count(*) and total() of those columns);
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
 //  - a page next to one already read starts beyond that page's edge row, in the order's
@@ -71,9 +71,9 @@ public:
     QStringList fieldNames() const { return m_fields; }
     int fieldColumn(const QString& field) const; // -1 when the result has no such column
     void setTitle(const QString& field, const QString& title);
-    // The columns to sum, named by the caller (set before setQuery, or refresh after); none named:
-    // every column the statement does not declare as text or bytes (an expression's type is
-    // unknown: it is summed).
+    // The columns to sum, named by the caller (set before setQuery, or refresh after); an empty
+    // list sums nothing. Until it is called, every column the statement does not declare as
+    // text or bytes is summed (an expression's type is unknown: it is summed).
     void setSumFields(const QStringList& fields);
     // Fields whose sums are money: rounded as money is (4 decimals); other sums are rounded
     // at 10 decimals to drop binary noise.
@@ -153,7 +153,8 @@ private:
     int m_keyColumn = -1;
     QHash<QString, QString> m_titles; // lower-case field -> title
     QStringList m_moneyFields;        // lower case
-    QStringList m_sumFields;          // lower case; empty: by declared type
+    QStringList m_sumFields;          // lower case
+    bool m_sumNamed = false;          // m_sumFields names the sums; else by declared type
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 

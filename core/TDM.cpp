@@ -16,14 +16,17 @@ TDM* DM = nullptr;
 namespace
 {
 
-// The connection's wait for a lock another connection holds: SQLite's own busy timeout, except
-// that the damage check reading beside the program lets go of the file at once.
+// The connection's wait for a lock another connection holds: up to 5 s, as SQLite's own busy
+// timeout, except that the damage check reading beside the program lets go of the file at once.
+// The lock is tried again every few milliseconds (SQLite's own waits grow to 100 ms): the
+// readers beside the program (the check, the index builds) let go within milliseconds, and
+// the write follows as soon as they have.
 int waitForLock(void* dm, int count)
 {
     if (tp::DatabaseCheckRun* check = static_cast<TDM*>(dm)->damageCheck(); check && !check->isDone())
         check->yieldToWriter();
-    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    static const int delays[] = {1, 2, 5};
+    static const int totals[] = {0, 1, 3};
     const int steps = int(sizeof(delays) / sizeof(delays[0]));
     const int timeoutMs = 5000;
     int delay = 0;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
@@ -201,7 +202,8 @@ struct TextIndex::Build {
     QByteArray selectSql;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
-    std::mutex handOverMutex; // a cancel never crosses the worker's handover
+    std::mutex handOverMutex;     // a cancel never crosses the worker's handover
+    std::condition_variable done; // told when `finished` turns true
     bool failed = false;
     Store store;
     TextIndex* index = nullptr;
@@ -272,8 +274,10 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
             readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
         if (more && !build->cancelled) {
             // Room for the whole table at once, judged from the first slice: the texts are not
-            // copied again and again as they grow.
-            Stmt count(db, "select count(*) from " + build->spec.table);
+            // copied again and again as they grow. The highest rowid stands for the number of
+            // rows (a count would read the whole table in one statement and hold its read lock
+            // on the file all that while, so the program's next write would wait for it).
+            Stmt count(db, "select max(rowid) from " + build->spec.table);
             const qint64 rows = count.step(db) ? sqlite3_column_int64(count.get(), 0) : 0;
             const qint64 perRow = qint64(store.text.size()) / qMax(1, store.count());
             store.text.reserve(size_t(rows * perRow + rows * perRow / 8 + 65536));
@@ -289,6 +293,7 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
     sqlite3_close(db);
     std::lock_guard<std::mutex> lock(build->handOverMutex);
     build->finished = true;
+    build->done.notify_all();
     if (build->cancelled)
         return;
     QMetaObject::invokeMethod(
@@ -322,6 +327,20 @@ void TextIndex::handOver(const std::shared_ptr<Build>& build)
     }
     m_store = std::move(build->store);
     finishBuild();
+}
+
+bool TextIndex::awaitBuild()
+{
+    // Inside a transaction the program may hold the lock the worker's reads wait for.
+    const std::shared_ptr<Build> build = m_build;
+    if (m_state != State::Building || !build || m_db.inTransaction())
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(build->handOverMutex);
+        build->done.wait(lock, [&] { return build->finished.load(); });
+    }
+    handOver(build); // the queued handover then finds it taken
+    return m_state == State::Ready;
 }
 
 void TextIndex::buildNow()
@@ -505,7 +524,7 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
     const QString text = boundedSearchText(typed); // as the statements bound it
     if (needsStatement(text))
         return std::nullopt;
-    if (m_state != State::Ready) {
+    if (m_state != State::Ready && !awaitBuild()) {
         startBuilding();
         return std::nullopt;
     }

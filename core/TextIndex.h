@@ -52,8 +52,10 @@ struct TextMatch {
 // It is built on a read-only connection of its own in a worker thread (startBuilding), which
 // reads the table in short slices so the program's writes never wait long for it, and is
 // handed over at once when the event loop hears that it is finished; or at once on the
-// caller's connection (buildNow). Until it is ready the caller's statement serves. It stays
-// current without the writers' help:
+// caller's connection (buildNow). A lookup made while the worker builds waits for it and takes
+// it over (the statement would read the same rows again beside it, and take longer); before a
+// build runs, and inside a transaction, the caller's statement serves. It stays current
+// without the writers' help:
 //  - triggers of the connection's own (TEMP, made when the build starts) see every write to
 //    the table and to the watched tables on this connection: a row added, edited or deleted
 //    is read again (the old and the new key), a write to a watched table rebuilds it; rows are
@@ -81,10 +83,10 @@ public:
 
     // The rows where one of `columns` (bit i: column i; bit 0, the key, always set) contains
     // `text` (used as it is: trim it first) and every condition of `conditions` (bit i:
-    // condition i) holds; or nothing when the index cannot answer now: not built yet (a build
-    // is then started), a wildcard in the text, or the connection inside a transaction with
-    // changes not read yet. With countAll the total counts every match, else the scan stops
-    // at `limit` matches.
+    // condition i) holds; or nothing when the index cannot answer now: not built yet and no
+    // build to wait for (one is then started), a wildcard in the text, or the connection inside
+    // a transaction with changes not read yet or with the build still running. With countAll
+    // the total counts every match, else the scan stops at `limit` matches.
     std::optional<TextMatch> match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                    int limit, bool countAll);
 
@@ -129,6 +131,10 @@ private:
     static void appendRow(void* stmt, const TextIndexSpec& spec, std::string& text, std::uint8_t& flags);
     static void buildOnWorker(const std::shared_ptr<Build>& build);
     void handOver(const std::shared_ptr<Build>& build);
+    // Waits for the build that runs on the worker and takes it over; false when none runs,
+    // the caller is inside a transaction, or the build could not be taken (failed, or begun
+    // again for another connection's write).
+    bool awaitBuild();
     void cancelBuild();
     void finishBuild();
     void reset();

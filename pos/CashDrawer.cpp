@@ -11,9 +11,9 @@ namespace tp::pos
 
 namespace
 {
-PosMessages failed()
+tp::UserMessages failed()
 {
-    return {PosMessage::error(QStringLiteral("打开钱箱失败！"))};
+    return {tp::UserMessage::error(QStringLiteral("打开钱箱失败！"))};
 }
 } // namespace
 
@@ -28,21 +28,21 @@ DrawerSettings DrawerSettings::fromSettings(const tp::Settings& settings)
     return s;
 }
 
-PosMessages ParallelDrawer::kick()
+tp::UserMessages ParallelDrawer::kick()
 {
-    return tp::writeParallelPort(m_port, tp::drawerKickBytes()) ? PosMessages() : failed();
+    return tp::writeParallelPort(m_port, tp::drawerKickBytes()) ? tp::UserMessages() : failed();
 }
 
-PosMessages SerialDrawer::kick()
+tp::UserMessages SerialDrawer::kick()
 {
-    return tp::SerialLink::com_send(tp::drawerKickBytes()) ? PosMessages() : failed();
+    return tp::SerialLink::com_send(tp::drawerKickBytes()) ? tp::UserMessages() : failed();
 }
 
-PosMessages ProgramDrawer::kick()
+tp::UserMessages ProgramDrawer::kick()
 {
     const QFileInfo file(m_path);
     if (m_path.isEmpty() || !file.exists() || !file.isFile())
-        return {PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
+        return {tp::UserMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
     // The program is run itself, never handed to a shell; its outcome is not waited for,
     // but a program that cannot be started (not executable, not a program) is reported.
     if (!QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()))
@@ -50,11 +50,11 @@ PosMessages ProgramDrawer::kick()
     return {};
 }
 
-PosMessages PrinterDrawer::kick()
+tp::UserMessages PrinterDrawer::kick()
 {
     QString why;
     if (!tp::sendRawPrintJob(m_printer, jobTitle(), tp::drawerKickBytes(), &why))
-        return {PosMessage::error(QStringLiteral("错误： ") + why)};
+        return {tp::UserMessage::error(QStringLiteral("错误： ") + why)};
     return {};
 }
 
@@ -79,17 +79,17 @@ std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& s)
     }
 }
 
-PosMessages OpenCashDrawer(const DrawerSettings& settings)
+tp::UserMessages OpenCashDrawer(const DrawerSettings& settings)
 {
     if (!settings.bUsedMoneyBox)
-        return {PosMessage::error(QStringLiteral("钱箱功能没有启用！"))};
+        return {tp::UserMessage::error(QStringLiteral("钱箱功能没有启用！"))};
     std::unique_ptr<DrawerKicker> kicker;
     try {
         kicker = makeDrawerKicker(settings);
     } catch (const std::out_of_range& e) {
-        return {PosMessage::error(QString::fromUtf8(e.what()))};
+        return {tp::UserMessage::error(QString::fromUtf8(e.what()))};
     }
-    return kicker ? kicker->kick() : PosMessages();
+    return kicker ? kicker->kick() : tp::UserMessages();
 }
 
 } // namespace tp::pos

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PosMessage.h"
 #include "Settings.h"
+#include "UserMessage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +28,7 @@ class DrawerKicker
 {
 public:
     virtual ~DrawerKicker() = default;
-    virtual PosMessages kick() = 0;
+    virtual tp::UserMessages kick() = 0;
 };
 
 // The drawer on LPT<port>: the kick written to the port's device file.
@@ -36,7 +36,7 @@ class ParallelDrawer : public DrawerKicker
 {
 public:
     explicit ParallelDrawer(int portNumber) : m_port(portNumber) {}
-    PosMessages kick() override;
+    tp::UserMessages kick() override;
 
 private:
     int m_port;
@@ -46,7 +46,7 @@ private:
 class SerialDrawer : public DrawerKicker
 {
 public:
-    PosMessages kick() override;
+    tp::UserMessages kick() override;
 };
 
 // The drawer maker's program, started detached as it is (no shell, no arguments).
@@ -54,7 +54,7 @@ class ProgramDrawer : public DrawerKicker
 {
 public:
     explicit ProgramDrawer(const QString& path) : m_path(path) {}
-    PosMessages kick() override;
+    tp::UserMessages kick() override;
 
 private:
     QString m_path;
@@ -65,7 +65,7 @@ class PrinterDrawer : public DrawerKicker
 {
 public:
     explicit PrinterDrawer(const QString& printerName) : m_printer(printerName) {}
-    PosMessages kick() override;
+    tp::UserMessages kick() override;
     static QString jobTitle() { return QStringLiteral("正在打开钱箱..."); }
 
 private:
@@ -79,6 +79,6 @@ std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& settings);
 
 // "打开钱箱": refuses when the drawer is not in use, else kicks it; a receipt printer that
 // is not in the list comes back as a message too. Nothing else changes.
-PosMessages OpenCashDrawer(const DrawerSettings& settings);
+tp::UserMessages OpenCashDrawer(const DrawerSettings& settings);
 
 } // namespace tp::pos

@@ -188,7 +188,7 @@ StockCheckResult CheckCartStock(tp::Connection& db, const SaleCart& cart, bool z
             r.ok = false;
             r.row = i;
             r.stock = qty;
-            r.messages << PosMessage::error(
+            r.messages << tp::UserMessage::error(
                 QStringLiteral("【") + l.goodsname + QStringLiteral("，当前库存") +
                 QString::number(tp::roundDecimal(qty, 2), 'f', 2) + QStringLiteral("】库存不足，停止销售！"));
             return r;

@@ -2,9 +2,9 @@
 
 #include "LinePricing.h"
 #include "Outcome.h"
-#include "PosMessage.h"
 #include "SaleCart.h"
 #include "Shop.h"
+#include "UserMessage.h"
 
 #include <QChar>
 #include <QList>
@@ -68,7 +68,7 @@ struct StockCheckResult {
     bool ok = true;
     int row = -1;
     double stock = 0;
-    PosMessages messages;
+    tp::UserMessages messages;
 };
 StockCheckResult CheckCartStock(tp::Connection& db, const SaleCart& cart, bool zeroSale);
 

@@ -24,7 +24,7 @@ QString errorText(const std::exception& e)
 // The walk-in member in place of one that cannot be hung for.
 void refuseMember(const tp::Shop& shop, PosSession& session, HangResult& r)
 {
-    r.outcome.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.outcome.messages << tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
     r.lookup = session.lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
     r.outcome.messages << r.lookup.outcome.messages;
@@ -73,7 +73,7 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
 {
     HangResult r;
     if (session.cart().isEmpty()) {
-        r.outcome.messages << PosMessage::error(QStringLiteral("没有要挂单数据！"));
+        r.outcome.messages << tp::UserMessage::error(QStringLiteral("没有要挂单数据！"));
         return r;
     }
     if (memberFieldText.trimmed().isEmpty()) {
@@ -118,7 +118,7 @@ HangResult hangBill(const tp::Shop& shop, PosSession& session, const QString& me
             }
         });
     } catch (const std::exception& e) {
-        r.outcome.messages << PosMessage::error(errorText(e));
+        r.outcome.messages << tp::UserMessage::error(errorText(e));
         return r;
     }
     session.cart().clear();

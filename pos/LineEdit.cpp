@@ -95,16 +95,16 @@ void LineEditValues::repriceChanged(Focus focus)
     assignRebate(RoundFloat(2, m_reprice / divisor), focus);
 }
 
-std::optional<PosMessage> LineEditValues::check() const
+std::optional<tp::UserMessage> LineEditValues::check() const
 {
     // A line whose figures money columns cannot hold is never taken (1e10 units at 1e5).
     const double total = m_rules.round(m_rules.round(m_reprice) * m_amount);
     for (const double v : {m_amount, m_rebate, m_price, m_reprice, total})
         if (!tp::isAdmissibleNumber(v))
-            return PosMessage::error(QStringLiteral("数量或金额超出范围！"));
+            return tp::UserMessage::error(QStringLiteral("数量或金额超出范围！"));
     if (tp::roundMoney(m_price - m_minPrice) < 0 || tp::roundMoney(m_reprice - m_minPrice) < 0)
-        return PosMessage::error(QStringLiteral("您输入的价格不正确，该商品的最低价格为：%1。")
-                                     .arg(QString::number(RoundFloat(2, m_minPrice), 'f', 2)));
+        return tp::UserMessage::error(QStringLiteral("您输入的价格不正确，该商品的最低价格为：%1。")
+                                          .arg(QString::number(RoundFloat(2, m_minPrice), 'f', 2)));
     return std::nullopt;
 }
 

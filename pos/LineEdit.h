@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LinePricing.h"
-#include "PosMessage.h"
 #include "SaleCart.h"
+#include "UserMessage.h"
 
 #include <optional>
 
@@ -44,7 +44,7 @@ public:
 
     // "确定": the refusal of figures beyond what money columns hold, the lowest-price
     // refusal, or nothing when the figures may be taken.
-    std::optional<PosMessage> check() const;
+    std::optional<tp::UserMessage> check() const;
     // Writes the figures to the line: amount, price, rebate, the discounted price rounded to
     // iXSW decimals and the total from it. A gift line stays marked as a gift.
     void apply(SaleLine& line) const;

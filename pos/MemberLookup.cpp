@@ -168,9 +168,9 @@ void setLunarToday(LunarTodayFn fn)
     lunarToday() = std::move(fn);
 }
 
-PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row)
+tp::UserMessages memberNotices(const tp::Settings& settings, const MemberRow& row)
 {
-    PosMessages out;
+    tp::UserMessages out;
     const QDate today = tp::Clock::today();
     if (settings.bBirthdayRem && !row.birthdaytypeNull && !row.birthdayNull) {
         bool birthday = false;
@@ -184,11 +184,11 @@ PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row)
             birthday = row.birthday.right(5) == lunarToday()(today);
         }
         if (birthday)
-            out << PosMessage::info(QStringLiteral("今天此会员生日!"));
+            out << tp::UserMessage::info(QStringLiteral("今天此会员生日!"));
     }
     if (row.mtypename == kStored && settings.bFillCProm &&
         tp::roundMoney(row.balance - settings.dBalanceRem) < 0)
-        out << PosMessage::info(QStringLiteral("此会员卡内余额不足！!"));
+        out << tp::UserMessage::info(QStringLiteral("此会员卡内余额不足！!"));
     return out;
 }
 

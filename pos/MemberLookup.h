@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LinePricing.h"
-#include "PosMessage.h"
 #include "Settings.h"
+#include "UserMessage.h"
 
 #include <QDate>
 #include <QString>
@@ -100,7 +100,7 @@ void setLunarToday(LunarTodayFn fn);
 
 // The notices of a found member: birthday first, then the low-balance warning. A solar
 // birthday that is not a date raises std::runtime_error.
-PosMessages memberNotices(const tp::Settings& settings, const MemberRow& row);
+tp::UserMessages memberNotices(const tp::Settings& settings, const MemberRow& row);
 MemberPanel panelFor(const MemberRow& row);
 SaleMember stateFor(const tp::Settings& settings, const MemberRow& row);
 

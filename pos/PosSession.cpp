@@ -34,7 +34,7 @@ bool PosSession::attempt(const tp::Shop& shop, const QString& text, MemberMatch 
     m_refusedWalkIn = false;
     const QList<MemberRow> rows = findMembers(shop.db, text, kind);
     if (rows.isEmpty()) {
-        out.outcome.messages << PosMessage::error(QStringLiteral("没有此会员信息！"));
+        out.outcome.messages << tp::UserMessage::error(QStringLiteral("没有此会员信息！"));
         return false;
     }
     if (rows.size() > 1) {
@@ -46,7 +46,7 @@ bool PosSession::attempt(const tp::Shop& shop, const QString& text, MemberMatch 
     const MemberRow& row = rows.first();
     if (row.state != QStringLiteral("正常")) {
         m_refusedWalkIn = row.memid.trimmed() == walkInMemberId();
-        out.outcome.messages << PosMessage::error(
+        out.outcome.messages << tp::UserMessage::error(
             QStringLiteral("此会员状态为%1，不能继续！").arg(row.state));
         return false;
     }
@@ -124,14 +124,14 @@ bool PosSession::billFits(CheckoutResult& r) const
     // Lines that each fit can still add up to a bill no money column holds exactly.
     if (tp::isAdmissibleNumber(m_cart.billTotal()))
         return true;
-    r.outcome.messages << PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
+    r.outcome.messages << tp::UserMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"));
     r.outcome.focus = goodsFieldName();
     return false;
 }
 
 void PosSession::refuseMemberForCheckout(const tp::Shop& shop, CheckoutResult& r)
 {
-    r.outcome.messages << PosMessage::error(QStringLiteral("会员不存在，请选择会员！"));
+    r.outcome.messages << tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！"));
     r.memberLookedUp = true;
     r.lookup = lookupMember(shop, walkInMemberId(), MemberMatch::Programmatic);
     r.outcome.messages << r.lookup.outcome.messages;
@@ -167,7 +167,7 @@ CheckoutResult PosSession::checkout(const tp::Shop& shop, const QString& memberF
         return r;
     }
     if (m_cart.isEmpty()) {
-        r.outcome.messages << PosMessage::error(QStringLiteral("没有要结帐的数据！"));
+        r.outcome.messages << tp::UserMessage::error(QStringLiteral("没有要结帐的数据！"));
         r.outcome.focus = goodsFieldName();
         return r;
     }
@@ -230,7 +230,7 @@ SettlementResult PosSession::settle(const tp::Shop& shop, const QString& memberF
     req.member = &m_member;
     req.reckoning = &reckoning;
     req.remark = remark;
-    const PosMessages before = res.outcome.messages;
+    const tp::UserMessages before = res.outcome.messages;
     res = writeSettlement(shop, req);
     res.outcome.messages = before + res.outcome.messages;
     if (res.outcome.ok) {

@@ -3,10 +3,10 @@
 #include "GoodsEntry.h"
 #include "MemberLookup.h"
 #include "Outcome.h"
-#include "PosMessage.h"
 #include "Reckoning.h"
 #include "SaleCart.h"
 #include "SettlementWriter.h"
+#include "UserMessage.h"
 
 #include <QDateTime>
 #include <QString>

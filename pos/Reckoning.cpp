@@ -10,9 +10,9 @@ namespace tp::pos
 
 namespace
 {
-PosMessage negativeDiscount()
+tp::UserMessage negativeDiscount()
 {
-    return PosMessage::error(QStringLiteral("优惠金额不能小于0！"));
+    return tp::UserMessage::error(QStringLiteral("优惠金额不能小于0！"));
 }
 const QString kDiscountCard = discountCardName();
 const QString kCash = cashPayModeName();
@@ -84,39 +84,39 @@ void Reckoning::setDiscount(double d)
     changed();
 }
 
-PosMessages Reckoning::leaveDiscount() const
+tp::UserMessages Reckoning::leaveDiscount() const
 {
     if (m_discount < 0)
         return {negativeDiscount()};
     if (tp::roundMoney(m_discount - m_billMoney) >= 0)
-        return {PosMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))};
+        return {tp::UserMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))};
     return {};
 }
 
-PosMessages Reckoning::enter(const PayMode& mode)
+tp::UserMessages Reckoning::enter(const PayMode& mode)
 {
     if (tp::isZeroMoney(m_amount))
         return {};
     // Money is taken, never given back through the pay list: on a bill of 0 or more the
     // amount is never negative (a card row of -50 would credit the card unrecorded).
     if (m_amount < 0 && m_billMoney >= 0)
-        return {PosMessage::error(QStringLiteral("收款金额不能小于0！"))};
+        return {tp::UserMessage::error(QStringLiteral("收款金额不能小于0！"))};
     if (!tp::isAdmissibleNumber(m_received + m_amount))
         return {};
     const bool discountCard = m_member.cardTypeName == kDiscountCard;
     if (m_changeToFill && !discountCard && !m_isReturn && mode.paymode == kCash)
         m_changeToCardEnabled = m_change > 0;
     if (discountCard && mode.paymode == kCard)
-        return {PosMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))};
+        return {tp::UserMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))};
     if (!discountCard && mode.paymode == kCard && !m_isReturn) {
         double k = 0;
         for (const PayRow& r : m_rows)
             if (r.paymode == kCard)
                 k = r.paymoney;
         if (tp::roundMoney(m_member.balance - k - m_amount) < 0)
-            return {PosMessage::error(QStringLiteral("会员卡内共有余额：") + formatYuan(m_member.balance) +
-                                      QStringLiteral("，已付：") + formatYuan(k) +
-                                      QStringLiteral("，余额不足，余款请使用现金！"))};
+            return {tp::UserMessage::error(QStringLiteral("会员卡内共有余额：") +
+                                           formatYuan(m_member.balance) + QStringLiteral("，已付：") +
+                                           formatYuan(k) + QStringLiteral("，余额不足，余款请使用现金！"))};
     }
     m_tenders << Tender{mode, m_amount};
     take(mode, m_amount);
@@ -164,7 +164,7 @@ void Reckoning::deletePayRow(int row)
     changed();
 }
 
-PosMessages Reckoning::setCredit(bool checked)
+tp::UserMessages Reckoning::setCredit(bool checked)
 {
     if (!checked) {
         m_credit = false;
@@ -173,7 +173,7 @@ PosMessages Reckoning::setCredit(bool checked)
     if (!m_creditEnabled)
         return {};
     if (tp::isZeroMoney(m_billMoney - m_discount - payListSum()))
-        return {PosMessage::error(QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))};
+        return {tp::UserMessage::error(QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))};
     m_credit = true;
     m_amount = 0;
     changed();
@@ -196,7 +196,7 @@ tp::Outcome Reckoning::confirm(const PayMode& selected)
     if (!tp::isZeroMoney(m_amount))
         c.messages << enter(selected);
     if (!m_credit && tp::roundMoney(m_received + m_discount - m_billMoney) < 0) {
-        c.messages << PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"));
+        c.messages << tp::UserMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"));
         return c;
     }
     c.ok = true;

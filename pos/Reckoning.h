@@ -2,7 +2,7 @@
 
 #include "MemberLookup.h"
 #include "Outcome.h"
-#include "PosMessage.h"
+#include "UserMessage.h"
 
 #include <QList>
 #include <QString>
@@ -55,11 +55,11 @@ public:
     void setAmount(double a);
     void setDiscount(double d);
     // Leaving the discount box: a refusal when D is below 0 or not below B.
-    PosMessages leaveDiscount() const;
+    tp::UserMessages leaveDiscount() const;
 
     // Enter in the amount box with the selected pay mode: refusals come back as messages
     // and change nothing. A negative amount is refused on a bill of 0 or more.
-    PosMessages enter(const PayMode& mode);
+    tp::UserMessages enter(const PayMode& mode);
     // Delete in the pay list: what was handed over in the row's pay mode leaves the amount
     // received; the other amounts stay and settle the bill again in the order entered.
     void deletePayRow(int row);
@@ -67,7 +67,7 @@ public:
     // "此单欠款": checking it may be refused.
     bool creditEnabled() const { return m_creditEnabled; }
     bool credit() const { return m_credit; }
-    PosMessages setCredit(bool checked);
+    tp::UserMessages setCredit(bool checked);
     // "打印小票"
     bool print() const { return m_print; }
     void setPrint(bool on) { m_print = on; }

@@ -54,7 +54,7 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
     res.memberId = memberId;
 
     if (!MemberExistsActive(db, memberId)) {
-        res.outcome.messages << PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"));
+        res.outcome.messages << tp::UserMessage::error(QStringLiteral("会员编号不存在，停止结帐！"));
         return res;
     }
 
@@ -218,7 +218,7 @@ SettlementResult writeSettlement(const tp::Shop& shop, const SettlementRequest& 
         res = SettlementResult();
         res.isReturn = rk.isReturn();
         res.memberId = memberId;
-        res.outcome.messages << PosMessage::error(QString::fromUtf8(e.what()));
+        res.outcome.messages << tp::UserMessage::error(QString::fromUtf8(e.what()));
         return res;
     }
 

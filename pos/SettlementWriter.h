@@ -2,10 +2,10 @@
 
 #include "MemberLookup.h"
 #include "Outcome.h"
-#include "PosMessage.h"
 #include "Reckoning.h"
 #include "SaleCart.h"
 #include "Shop.h"
+#include "UserMessage.h"
 
 #include <QString>
 

@@ -247,7 +247,8 @@ void TLookSaleFrm::BitBtn1Click()
 
 bool TLookSaleFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == billGrid->view() && event->type() == QEvent::KeyRelease)
+    // The form sees the application's events from its first line on, before its lists exist.
+    if (billGrid && watched == billGrid->view() && event->type() == QEvent::KeyRelease)
         loadLines(); // after the list has moved on the key
     return TBaseFrm::eventFilter(watched, event);
 }

@@ -329,7 +329,7 @@ void TPosReckonFrm::showFigures()
 
 void TPosReckonFrm::CheckBox1Click(bool checked)
 {
-    const PosMessages messages = m_rk->setCredit(checked);
+    const tp::UserMessages messages = m_rk->setCredit(checked);
     showMessages(this, messages);
     showFigures();
 }
@@ -340,7 +340,7 @@ void TPosReckonFrm::AmountEnter()
         BitBtn1Click();
         return;
     }
-    const PosMessages messages = m_rk->enter(selectedMode());
+    const tp::UserMessages messages = m_rk->enter(selectedMode());
     showMessages(this, messages);
     showFigures();
 }
@@ -457,7 +457,7 @@ bool TPosReckonFrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut && isVisible() && !m_closing) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                const PosMessages messages = m_rk->leaveDiscount();
+                const tp::UserMessages messages = m_rk->leaveDiscount();
                 if (!messages.isEmpty()) {
                     m_discountRefused = true;
                     showMessages(this, messages);

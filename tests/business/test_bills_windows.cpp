@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include <array>
+#include <new>
 
 namespace
 {
@@ -67,6 +69,7 @@ private slots:
     void saleBillsListPrintAndReprint();
     void deletionAsksConfirmsAndNeedsAReason();
     void aClickOrAKeyOnTheCurrentBillLoadsItsLines();
+    void eventsWhileTheWindowIsBuiltAreSafe();
     void purchaseDocumentPrints();
     void businessStatisticsPrintsEachTabsDates();
     void statisticsPageFollowsRightsAndTheMenuReachesIt();
@@ -131,6 +134,19 @@ void TestBillsWindows::aClickOrAKeyOnTheCurrentBillLoadsItsLines()
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);
     QVERIFY(lines->rowCount() > 0);
+}
+
+// The form filters the application's events from its first line on: its own title change comes
+// before its lists exist. Built in zeroed memory (as a fresh heap block is), it opens and works.
+void TestBillsWindows::eventsWhileTheWindowIsBuiltAreSafe()
+{
+    WindowShop s;
+    alignas(TLookSaleFrm) std::array<unsigned char, sizeof(TLookSaleFrm)> memory{};
+    auto* f = new (memory.data()) TLookSaleFrm(0);
+    f->show();
+    queryAll(f, "ComboBox1", 5, "BitBtn1");
+    QCOMPARE(grid(f, "DBGridEh2")->rowCount(), 4);
+    f->~TLookSaleFrm();
 }
 
 void TestBillsWindows::deletionAsksConfirmsAndNeedsAReason()

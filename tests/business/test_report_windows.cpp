@@ -68,6 +68,7 @@ private slots:
     void templatesPrintTheirVariablesAndSums();
     void aMissingTemplateIsNamed();
     void detailsOfGiftsAreMarked();
+    void theCustomerFieldFiltersByTheMemberItShows();
     void exchangesPrintTheRangeUnderTheTitle();
     void takingsFollowTheOperatorAndRights();
     void payModesListThePaymentsOfTheOneClicked();
@@ -146,6 +147,32 @@ void TestReportWindows::detailsOfGiftsAreMarked()
     QVERIFY(!purchases.findChild<QWidget*>(QStringLiteral("RadioGroup1"))->isVisible());
     queryAll(&purchases);
     QCOMPARE(column(purchases.grid(), "transcode"), (QStringList{"CG0001", "CT0001"}));
+}
+
+// The summary lists the goods of the member the customer field names: resolved at the run when
+// typed, never the member taken before once the text names another, every member when empty.
+void TestReportWindows::theCustomerFieldFiltersByTheMemberItShows()
+{
+    WindowShop s(tp::test::business::fillReportShop);
+    tp::QueryListFrm f(goodsSaleReportDescription(0));
+    f.show();
+    auto* party = f.findChild<QLineEdit*>(QStringLiteral("ButtonEdit2"));
+    auto* run = f.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    party->setFocus();
+    QTest::keyClicks(party, QStringLiteral("zs"));
+    queryAll(&f);
+    QCOMPARE(party->text(), QStringLiteral("张三"));
+    QCOMPARE(column(f.grid(), "goodsid"), (QStringList{"G1", "G2"}));
+
+    party->selectAll();
+    party->insert(QStringLiteral("李四"));
+    run->click();
+    QCOMPARE(f.lastValues().partyId, QStringLiteral("1002"));
+    QCOMPARE(column(f.grid(), "goodsid"), (QStringList{"G2", "G3"}));
+
+    party->clear();
+    run->click();
+    QCOMPARE(column(f.grid(), "goodsid"), (QStringList{"G1", "G2", "G3"}));
 }
 
 void TestReportWindows::exchangesPrintTheRangeUnderTheTitle()

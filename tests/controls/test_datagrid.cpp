@@ -84,6 +84,7 @@ private slots:
     void footerFollowsEditsAndSorting();
     void currentRowFollowsTheTable();
     void recordsetFormatsSortsAndMovesTheCursor();
+    void defaultWidthsComeFromTheFieldsBeforeRows();
     void layoutSurvivesSaveAndReload();
     void cellHookColoursRows();
     void editingFollowsReadOnlySettings();
@@ -212,6 +213,26 @@ void TestDataGrid::recordsetFormatsSortsAndMovesTheCursor()
     QCOMPARE(g.footerText(2), QStringLiteral("￥5.00"));
     model.setRecordset(Recordset());
     QCOMPARE(g.footerText(0), QStringLiteral("共：0个记录"));
+}
+
+// A memory table's columns are sized from their fields before rows come: a date and time shows its
+// stored form whole, a barcode its 13 digits, and rows appended later change no width.
+void TestDataGrid::defaultWidthsComeFromTheFieldsBeforeRows()
+{
+    MemTable t;
+    t.setFields(
+        {{"barcode", FieldType::Text, 20}, {"filltime", FieldType::DateTime}, {"num", FieldType::Float}});
+    DataGrid g;
+    g.setSourceModel(&t);
+    const QFontMetrics cells(g.font());
+    QVERIFY(g.view()->columnWidth(0) > cells.horizontalAdvance(QStringLiteral("6901234567890")));
+    QVERIFY(g.view()->columnWidth(1) > cells.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")));
+    const int widths[] = {g.view()->columnWidth(0), g.view()->columnWidth(1), g.view()->columnWidth(2)};
+    t.append();
+    t.setValue("barcode", QStringLiteral("6901234567890"));
+    t.setValue("filltime", QStringLiteral("2026-12-31 23:59:59"));
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(g.view()->columnWidth(c), widths[c]);
 }
 
 void TestDataGrid::layoutSurvivesSaveAndReload()

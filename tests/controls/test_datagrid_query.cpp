@@ -44,6 +44,19 @@ void columns(DataGrid& g)
     g.addColumn("remark", "备注"); // a column the query does not have
 }
 
+// A query model that counts the values asked of it.
+class CountingModel : public QueryModel
+{
+public:
+    using QueryModel::QueryModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ++reads;
+        return QueryModel::data(index, role);
+    }
+    mutable int reads = 0;
+};
+
 } // namespace
 
 class TestDataGridQuery : public QObject
@@ -52,6 +65,7 @@ class TestDataGridQuery : public QObject
 private slots:
     void showsCountsAndSumsWithoutHoldingRows();
     void titleClickSortsInTheDatabase();
+    void defaultWidthsFitDatesAndBarcodesWithoutReadingRows();
 };
 
 void TestDataGridQuery::showsCountsAndSumsWithoutHoldingRows()
@@ -138,6 +152,41 @@ void TestDataGridQuery::titleClickSortsInTheDatabase()
     QVERIFY(model.sortField().isEmpty());
     QCOMPARE(grid.sortColumn(), -1);
     QCOMPARE(gridIds(), plainIds(QStringLiteral("lineid")));
+}
+
+// A column without a set width shows its title, a 13-digit barcode and a 10-character date whole
+// in the grid's font, sized from the fields' names before any row is read; a width the user chose
+// stays through a refresh.
+void TestDataGridQuery::defaultWidthsFitDatesAndBarcodesWithoutReadingRows()
+{
+    test::TestProgramDir dir;
+    fill(dir.db());
+    CountingModel model(dir.db());
+    model.setQuery(QStringLiteral("SELECT d.rowid AS lineid, d.goodsid AS barcode, d.transcode AS transdate, "
+                                  "d.num AS autoupdate FROM transdetail d WHERE d.transcode = :code"),
+                   {QStringLiteral("T1")}, QStringLiteral("lineid"));
+    DataGrid grid;
+    grid.addColumn("barcode", "条码");
+    grid.addColumn("transdate", "日期");
+    grid.addColumn("autoupdate", "自动升级会员级别");
+    grid.setSourceModel(&model);
+    grid.sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(model.reads, 0);
+
+    const QFontMetrics cells(grid.font());
+    const QFontMetrics titles(grid.view()->horizontalHeader()->font());
+    QTableView* v = grid.view();
+    QVERIFY(v->columnWidth(0) > cells.horizontalAdvance(QStringLiteral("6901234567890")));
+    QVERIFY(v->columnWidth(1) > cells.horizontalAdvance(QStringLiteral("2026-12-31")));
+    QVERIFY(v->columnWidth(2) > titles.horizontalAdvance(QStringLiteral("自动升级会员级别")));
+    QVERIFY(v->columnWidth(2) <
+            titles.horizontalAdvance(QStringLiteral("自动升级会员级别")) + 40); // not a date
+
+    v->setColumnWidth(1, 30);
+    model.refresh();
+    grid.clearSort();
+    QCOMPARE(v->columnWidth(1), 30);
+    QCOMPARE(grid.column(1).width, 30);
 }
 
 QTEST_MAIN(TestDataGridQuery)

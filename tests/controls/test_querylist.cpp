@@ -79,6 +79,7 @@ private slots:
     void rightsAndEmptyResults();
     void aDerivedWindowHandsItsOwnFilters();
     void enterInThePartyFieldTakesItsOneMatchElsePicks();
+    void aRunFiltersByThePartyTheFieldShows();
 };
 
 void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
@@ -114,6 +115,11 @@ void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
     QCOMPARE(f.grid()->footerText(0), QStringLiteral("%1个品种").arg(agg.value(0, 0).toInt()));
     QCOMPARE(f.grid()->columnSum(QStringLiteral("nmoney")), roundMoney(agg.value(0, 2).toDouble()));
     QCOMPARE(f.grid()->footerText(2), QStringLiteral("￥%1").arg(agg.value(0, 2).toDouble(), 0, 'f', 2));
+    // Only the footers' columns are summed: the row id, a number no footer shows, is not.
+    const QString aggregate = f.model()->aggregateSql();
+    QVERIFY2(aggregate.contains(QStringLiteral("total(\"nmoney\")")) &&
+                 !aggregate.contains(QStringLiteral("\"lineid\"")),
+             qPrintable(aggregate));
 
     // Enter in the search field runs the query too.
     QTest::keyClick(test::findNamed<QLineEdit>(&f, "lbledt1"), Qt::Key_Return);
@@ -225,6 +231,96 @@ void TestQueryList::enterInThePartyFieldTakesItsOneMatchElsePicks()
     QCOMPARE(picked.size(), 1);
     QCOMPARE(party->text(), QStringLiteral("李四"));
     QCOMPARE(f.values().partyId, QStringLiteral("1002"));
+}
+
+// The party filter follows the field's text: the id taken while the text still names it, a text
+// naming no party taken settled before the run (resolved, else picked), nothing run when the
+// picker is cancelled, and an empty field filtering by nothing.
+void TestQueryList::aRunFiltersByThePartyTheFieldShows()
+{
+    test::TestProgramDir dir;
+    Probe probe;
+    QueryListDescription d = description(probe);
+    d.party.on = true;
+    QStringList resolved;
+    d.party.resolve = [&](const QString& typed, QString& id, QString& text) {
+        resolved << typed;
+        if (typed != QLatin1String("zs"))
+            return false;
+        id = QStringLiteral("1001");
+        text = QStringLiteral("张三");
+        return true;
+    };
+    int picks = 0;
+    bool pickAnswers = false;
+    d.party.pick = [&](QWidget*, QString& id, QString& text) {
+        ++picks;
+        if (!pickAnswers)
+            return false;
+        id = QStringLiteral("1002");
+        text = QStringLiteral("李四");
+        return true;
+    };
+    QueryListFrm f(d);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* party = test::findNamed<QLineEdit>(&f, "ButtonEdit1");
+    auto* run = test::findNamed<QPushButton>(&f, "BitBtn1");
+    party->setFocus();
+
+    // Typed and run without Enter: resolved first, the run filters by its one match.
+    QTest::keyClicks(party, QStringLiteral("zs"));
+    run->click();
+    QCOMPARE(resolved, QStringList{QStringLiteral("zs")});
+    QCOMPARE(party->text(), QStringLiteral("张三"));
+    QCOMPARE(probe.calls.last().partyId, QStringLiteral("1001"));
+
+    // Edited and typed back to the name taken: still that party, nothing resolved again.
+    QTest::keyClick(party, Qt::Key_Backspace);
+    QVERIFY(f.values().partyId.isEmpty());
+    party->insert(QStringLiteral("三"));
+    run->click();
+    QCOMPARE(resolved.size(), 1);
+    QCOMPARE(probe.calls.last().partyId, QStringLiteral("1001"));
+
+    // A text naming another party never filters by the one taken before: the picker is
+    // cancelled, so nothing runs and the text stays as typed.
+    party->insert(QStringLiteral("丰"));
+    const qsizetype calls = probe.calls.size();
+    run->click();
+    QCOMPARE(resolved.last(), QStringLiteral("张三丰"));
+    QCOMPARE(picks, 1);
+    QCOMPARE(probe.calls.size(), calls);
+    QCOMPARE(party->text(), QStringLiteral("张三丰"));
+    QVERIFY(f.values().partyId.isEmpty());
+    // … and the party picked is the one the run takes.
+    pickAnswers = true;
+    run->click();
+    QCOMPARE(probe.calls.size(), calls + 1);
+    QCOMPARE(probe.calls.last().partyId, QStringLiteral("1002"));
+    QCOMPARE(probe.calls.last().partyText, QStringLiteral("李四"));
+
+    // Emptied: every party, nothing resolved or picked.
+    party->selectAll();
+    QTest::keyClick(party, Qt::Key_Delete);
+    run->click();
+    QCOMPARE(picks, 2);
+    QVERIFY(probe.calls.last().partyId.isEmpty());
+    QVERIFY(probe.calls.last().partyText.isEmpty());
+
+    // Without a lookup (the field has only its picker), a typed text opens the picker at the run.
+    d.party.resolve = nullptr;
+    const qsizetype lookups = resolved.size();
+    QueryListFrm details(d);
+    details.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&details));
+    auto* detailsParty = test::findNamed<QLineEdit>(&details, "ButtonEdit1");
+    detailsParty->setFocus();
+    QTest::keyClicks(detailsParty, QStringLiteral("zs"));
+    details.runQuery();
+    QCOMPARE(picks, 3);
+    QCOMPARE(resolved.size(), lookups);
+    QCOMPARE(probe.calls.last().partyId, QStringLiteral("1002"));
 }
 
 QTEST_MAIN(TestQueryList)

@@ -267,6 +267,14 @@ void TestQueryModel::summedColumnsFollowTheirTypesNotTheFirstRow()
     named.setQuery(sql, {QStringLiteral("XSSUM")}, QStringLiteral("goodsid"));
     QCOMPARE(named.sum(QStringLiteral("nmoney")), 5.5);
     QCOMPARE(named.sum(QStringLiteral("twice")), 0.0);
+
+    // An empty list sums nothing: the count pass names no column.
+    QueryModel none(db());
+    none.setSumFields({});
+    none.setQuery(sql, {QStringLiteral("XSSUM")}, QStringLiteral("goodsid"));
+    QCOMPARE(none.rowCount(), 3);
+    QCOMPARE(none.sum(QStringLiteral("nmoney")), 0.0);
+    QVERIFY2(!none.aggregateSql().contains(QStringLiteral("total(")), qPrintable(none.aggregateSql()));
     db().exec(QStringLiteral("DELETE FROM transdetail WHERE transcode = 'XSSUM'"));
 }
 

@@ -26,7 +26,7 @@ private slots:
     void followsTheProgramsWrites();
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
-    void servesByStatementUntilHandedOverFromTheWorker();
+    void takesTheWorkersBuildOver();
     void letsGoOfThePagesReadOnceBuilt();
 };
 
@@ -278,10 +278,10 @@ void TestGoodsIndex::seesAnotherConnectionsWrites()
     other.exec(QStringLiteral("update goodsinfo set gjianma='QTXX' where goodsid='00003'"));
     other.exec(QStringLiteral("delete from goodsinfo where goodsid='00007'"));
 
-    // The change is seen at once: the statement answers while the index builds again.
+    // The change is seen at once: the index is built again, and the next lookup waits for it.
     QVERIFY(!index.match(QStringLiteral("牛奶"), GoodsFilter::All, 2, false).has_value());
-    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("外来"), GoodsFilter::All, 2, false).ids,
-             QStringList{QStringLiteral("X1")});
+    QCOMPARE(folded(tp::goods::matchGoods(db, QStringLiteral("外来"), GoodsFilter::All, 2, false).ids),
+             QStringList{tp::nocaseKey(QStringLiteral("X1"))});
     QTRY_VERIFY(index.isReady());
     compareAll(db, "after another connection's writes");
     QCOMPARE(folded(index.match(QStringLiteral("外来"), GoodsFilter::All, 2, false)->ids),
@@ -289,9 +289,9 @@ void TestGoodsIndex::seesAnotherConnectionsWrites()
 }
 
 // The index is built on a connection of its own in a worker thread and handed over when the
-// event loop hears it is finished; until then the statement answers, and no write made
-// meanwhile is lost.
-void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
+// event loop hears it is finished, or to a lookup made meanwhile, which waits for it; inside a
+// transaction the statement answers. No write made during the build is lost.
+void TestGoodsIndex::takesTheWorkersBuildOver()
 {
     tp::test::TestProgramDir dir;
     tp::Connection& db = dir.db();
@@ -301,10 +301,24 @@ void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
     QVERIFY(!index.isReady());
     // A write while the build runs is not lost, whichever slice read its row.
     db.exec(QStringLiteral("update goodsinfo set goodsname='半途牛奶' where goodsid='02999'"));
+    // Inside a transaction the lookup does not wait (the program may hold the lock the
+    // worker's reads wait for).
+    db.begin();
+    QVERIFY(!index.match(QStringLiteral("半途"), GoodsFilter::All, 2, false).has_value());
     QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("半途"), GoodsFilter::All, 2, false).ids.size(), 1);
-    QTRY_VERIFY(index.isReady());
+    db.commit();
+    QVERIFY(!index.isReady());
+    // Outside it, the lookup waits for the worker and answers from the index it built.
+    const std::optional<GoodsIdMatch> waited =
+        index.match(QStringLiteral("半途"), GoodsFilter::All, 2, false);
+    QVERIFY(waited.has_value());
+    QCOMPARE(waited->total, 1);
+    QVERIFY(index.isReady());
     compareAll(db, "handed over from the worker");
-    QCOMPARE(index.match(QStringLiteral("半途"), GoodsFilter::All, 2, false)->total, 1);
+    // The handover the event loop was told of finds the build taken.
+    QTest::qWait(50);
+    QVERIFY(index.isReady());
+    compareAll(db, "after the event loop's handover");
 
     // Another connection's write while the worker reads: built again.
     index.invalidate();
@@ -313,6 +327,9 @@ void TestGoodsIndex::servesByStatementUntilHandedOverFromTheWorker()
     other.open(dir.dbPath(), dir.dbKey());
     other.exec(QStringLiteral(
         "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('X2','途中牛奶',0,1)"));
+    // A lookup meanwhile waits for the build, finds it out of date and is answered by the
+    // statement while the worker builds again.
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("途中"), GoodsFilter::All, 2, false).ids.size(), 1);
     QTRY_VERIFY(index.isReady());
     compareAll(db, "built again after another connection's write");
     QCOMPARE(index.match(QStringLiteral("途中"), GoodsFilter::All, 2, false)->total, 1);

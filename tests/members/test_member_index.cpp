@@ -266,12 +266,12 @@ void TestMemberIndex::seesAnotherConnectionsWrites()
     other.exec(QStringLiteral("delete from memberinfo where memid='00007'"));
     other.exec(QStringLiteral("delete from memtypeinfo where mtypeid='02'"));
 
-    // The change is seen at once: the statement answers while the index builds again.
+    // The change is seen at once: the index is built again, and the next lookup waits for it.
     QVERIFY(!index.match(QStringLiteral("外来"), MemberColumns::Lookup, MemberFilter::Carded, 2, false));
-    QCOMPARE(tp::members::matchMembers(db, QStringLiteral("外来"), MemberColumns::Lookup,
-                                       MemberFilter::Carded, 2, false)
-                 .ids,
-             QStringList{QStringLiteral("X1")});
+    QCOMPARE(folded(tp::members::matchMembers(db, QStringLiteral("外来"), MemberColumns::Lookup,
+                                              MemberFilter::Carded, 2, false)
+                        .ids),
+             QStringList{tp::nocaseKey(QStringLiteral("X1"))});
     QTRY_VERIFY(index.isReady());
     compareAll(db, "after another connection's writes");
 }
@@ -316,9 +316,9 @@ void TestMemberIndex::lookupAndPickerUseIt()
     fillMembers(db);
     MemberIndex& index = MemberIndex::of(db);
     index.startBuilding();
-    // Until the index is built the statements serve.
+    // A lookup while the worker builds waits for it and takes it over.
     QCOMPARE(tp::pos::findMembers(db, QStringLiteral(" vip00044 "), tp::pos::MemberMatch::Typed).size(), 1);
-    QTRY_VERIFY(index.isReady());
+    QVERIFY(index.isReady());
     compareAll(db, "handed over from the worker");
 
     int statements = 0;

@@ -27,7 +27,7 @@ DrawerSettings drawer(int kind, int port = 0)
     return s;
 }
 
-const PosMessages kFailed{PosMessage::error(QStringLiteral("打开钱箱失败！"))};
+const tp::UserMessages kFailed{tp::UserMessage::error(QStringLiteral("打开钱箱失败！"))};
 
 } // namespace
 
@@ -48,7 +48,8 @@ void TestCashDrawer::disabledDrawer()
     for (int kind = 0; kind <= 4; ++kind) {
         DrawerSettings s = drawer(kind);
         s.bUsedMoneyBox = false;
-        QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("钱箱功能没有启用！"))});
+        QCOMPARE(OpenCashDrawer(s),
+                 tp::UserMessages{tp::UserMessage::error(QStringLiteral("钱箱功能没有启用！"))});
     }
     // The settings of the shop: the drawer is off until the settings dialog turns it on.
     QCOMPARE(OpenCashDrawer(DrawerSettings::fromSettings(tp::currentShop().settings)).value(0).text,
@@ -93,7 +94,7 @@ void TestCashDrawer::serialPort()
 void TestCashDrawer::program()
 {
     tp::test::TestProgramDir dir;
-    const PosMessages missing{PosMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
+    const tp::UserMessages missing{tp::UserMessage::error(QStringLiteral("指定打开钱箱文件不存在！"))};
     DrawerSettings s = drawer(DrawerSettings::Program);
     for (const QString& path : {QString(), dir.file(QStringLiteral("nothing.sh")), dir.path()}) {
         s.sProgramPath = path;
@@ -115,13 +116,13 @@ void TestCashDrawer::program()
 
     // A file that cannot be started is a failure, not a drawer that opened.
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(OpenCashDrawer(s), PosMessages{PosMessage::error(QStringLiteral("打开钱箱失败！"))});
+    QCOMPARE(OpenCashDrawer(s), tp::UserMessages{tp::UserMessage::error(QStringLiteral("打开钱箱失败！"))});
 }
 
 void TestCashDrawer::receiptPrinter()
 {
     // The printer cannot be reached: the error number comes back.
-    const PosMessages m = PrinterDrawer(QStringLiteral("no-such-printer-here")).kick();
+    const tp::UserMessages m = PrinterDrawer(QStringLiteral("no-such-printer-here")).kick();
     QCOMPARE(m.size(), 1);
     QVERIFY(m.first().text.startsWith(QStringLiteral("错误： ")));
     QVERIFY(m.first().text.size() > 4);

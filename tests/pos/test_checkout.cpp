@@ -62,7 +62,8 @@ void TestCheckout::checksBeforeSettlement()
     s.newSale(tp::currentShop());
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有要结帐的数据！"))});
+    QCOMPARE(r.outcome.messages,
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("没有要结帐的数据！"))});
     QCOMPARE(r.outcome.focus, tp::pos::goodsFieldName());
 
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
@@ -78,7 +79,8 @@ void TestCheckout::checksBeforeSettlement()
     db.exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
     r = s.checkout(tp::currentShop(), QStringLiteral("1001"), true);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
+    QCOMPARE(r.outcome.messages,
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
     QVERIFY(r.memberLookedUp);
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
@@ -113,8 +115,8 @@ void TestCheckout::stockCheck()
     CheckoutResult r = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!r.outcome.ok);
     QCOMPARE(r.stockRow, 1);
-    QCOMPARE(r.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
+    QCOMPARE(r.outcome.messages, tp::UserMessages{tp::UserMessage::error(
+                                     QStringLiteral("【可乐，当前库存2.50】库存不足，停止销售！"))});
 
     // Goods without any document line have stock 0 and fail first.
     s.cancelSale();
@@ -122,8 +124,8 @@ void TestCheckout::stockCheck()
     s.enterGoods(tp::currentShop(), QStringLiteral("C"), GoodsMatch::Programmatic);
     r = s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000"));
     QCOMPARE(r.stockRow, 0);
-    QCOMPARE(r.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
+    QCOMPARE(r.outcome.messages, tp::UserMessages{tp::UserMessage::error(
+                                     QStringLiteral("【矿泉水，当前库存0.00】库存不足，停止销售！"))});
     // A return is not checked; with bzerosale nothing is.
     QVERIFY(s.checkout(tp::currentShop(), QStringLiteral("000"), true).outcome.ok);
     SysSet->bzerosale = true;
@@ -156,7 +158,8 @@ void TestCheckout::memberFieldChangedWithoutEnter()
 
     r = s.checkout(tp::currentShop(), QStringLiteral("9999"), false);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
+    QCOMPARE(r.outcome.messages,
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("没有此会员信息！"))});
     QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     QCOMPARE(s.member().cardTypeName, QStringLiteral("折扣卡"));
@@ -192,21 +195,21 @@ void TestCheckout::payListFigures()
 
     // A discount card cannot pay by card.
     Reckoning b(100, false, discountMember(), tp::currentShop().settings);
-    QCOMPARE(b.enter(kCard),
-             PosMessages{PosMessage::error(QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))});
+    QCOMPARE(b.enter(kCard), tp::UserMessages{tp::UserMessage::error(
+                                 QStringLiteral("此会员卡为折扣模式不能使用会员卡支付！"))});
     QVERIFY(b.payList().isEmpty());
 
     // Stored value 80 cannot pay 90; 60 by card and 40 in cash can.
     Reckoning c(100, false, storedMember(80), tp::currentShop().settings);
     QCOMPARE(c.initialPayModeIndex(3), 1);
     c.setAmount(90);
-    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(QStringLiteral(
+    QCOMPARE(c.enter(kCard), tp::UserMessages{tp::UserMessage::error(QStringLiteral(
                                  "会员卡内共有余额：￥80.00，已付：￥0.00，余额不足，余款请使用现金！"))});
     QVERIFY(c.payList().isEmpty());
     c.setAmount(60);
     QVERIFY(c.enter(kCard).isEmpty());
     c.setAmount(30);
-    QCOMPARE(c.enter(kCard), PosMessages{PosMessage::error(QStringLiteral(
+    QCOMPARE(c.enter(kCard), tp::UserMessages{tp::UserMessage::error(QStringLiteral(
                                  "会员卡内共有余额：￥80.00，已付：￥60.00，余额不足，余款请使用现金！"))});
     c.setAmount(40);
     QVERIFY(c.enter(kCash).isEmpty());
@@ -250,7 +253,7 @@ void TestCheckout::deletingAPayRowTakesItsWholeShare()
     QCOMPARE(b.payList().at(0).paymoney, 50.0);
     QCOMPARE(b.factMoney(), b.payListSum());
     QCOMPARE(b.confirm(kCash).messages,
-             PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
     b.setAmount(60);
     b.enter(kCash);
     QCOMPARE(b.factMoney(), 100.0);
@@ -264,7 +267,7 @@ void TestCheckout::creditAndDiscountChecks()
     a.setAmount(30);
     a.enter(kCash);
     QCOMPARE(a.confirm(kCash).messages,
-             PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
     // Credit needs the setting.
     QVERIFY(!a.creditEnabled());
     QVERIFY(a.setCredit(true).isEmpty());
@@ -285,8 +288,8 @@ void TestCheckout::creditAndDiscountChecks()
     QCOMPARE(c.factMoney(), 30.0);
     // Paid in full: credit refused.
     Reckoning e(0, false, discountMember(), tp::currentShop().settings);
-    QCOMPARE(e.setCredit(true),
-             PosMessages{PosMessage::error(QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))});
+    QCOMPARE(e.setCredit(true), tp::UserMessages{tp::UserMessage::error(
+                                    QStringLiteral("支付金额等于帐单金额，不能欠款结帐！"))});
 
     // Discount: A is proposed as B - D; D must stay below B.
     Reckoning d(100, false, discountMember(), tp::currentShop().settings);
@@ -298,7 +301,8 @@ void TestCheckout::creditAndDiscountChecks()
     QCOMPARE(d.factMoney(), 90.0);
     QVERIFY(d.confirm(kCash).ok);
     d.setDiscount(100);
-    QCOMPARE(d.leaveDiscount(), PosMessages{PosMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))});
+    QCOMPARE(d.leaveDiscount(),
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("优惠金额应小于帐单金额！"))});
     Reckoning z(0, false, discountMember(), tp::currentShop().settings);
     QVERIFY(!z.leaveDiscount().isEmpty());
 }

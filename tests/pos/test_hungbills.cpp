@@ -147,14 +147,15 @@ void TestHungBills::refusals()
     TestShop shop;
     HangResult h = hangBill(tp::currentShop(), shop.session, QStringLiteral("000"));
     QVERIFY(!h.outcome.ok);
-    QCOMPARE(h.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有要挂单数据！"))});
+    QCOMPARE(h.outcome.messages,
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("没有要挂单数据！"))});
 
     // The member lost its state since the lookup: refused, and the walk-in member is loaded.
     shop.ring(QStringLiteral("1001"), {QStringLiteral("A")});
     shop.db().exec(QStringLiteral("update memberinfo set state='挂失' where memid='1001'"));
     h = hangBill(tp::currentShop(), shop.session, QStringLiteral("1001"));
     QVERIFY(!h.outcome.ok);
-    QCOMPARE(h.outcome.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
+    QCOMPARE(h.outcome.messages.value(0), tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！")));
     QVERIFY(h.memberLookedUp && h.outcome.focus == tp::pos::memberFieldName());
     QCOMPARE(h.lookup.fieldText, QStringLiteral("000"));
     QCOMPARE(shop.session.member().memid, QStringLiteral("000"));
@@ -162,7 +163,7 @@ void TestHungBills::refusals()
 
     h = hangBill(tp::currentShop(), shop.session, QStringLiteral("  "));
     QVERIFY(!h.outcome.ok);
-    QCOMPARE(h.outcome.messages.value(0), PosMessage::error(QStringLiteral("会员不存在，请选择会员！")));
+    QCOMPARE(h.outcome.messages.value(0), tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！")));
     QCOMPARE(shop.count(QStringLiteral("select count(*) from tmptransinfo")), 0);
 }
 

@@ -145,7 +145,7 @@ void TestLineEdit::lowestPrice()
     LineEditValues v = open(line(10, 1, 1, 9));
     QCOMPARE(v.MinPrice(), 9.0);
     v.setReprice(8.5, Focus::Other);
-    QCOMPARE(v.check(), std::optional<PosMessage>(PosMessage::error(
+    QCOMPARE(v.check(), std::optional<tp::UserMessage>(tp::UserMessage::error(
                             QStringLiteral("您输入的价格不正确，该商品的最低价格为：9.00。"))));
     v.setReprice(9.0, Focus::Other);
     QVERIFY(!v.check());
@@ -160,7 +160,8 @@ void TestLineEdit::lowestPrice()
 
 void TestLineEdit::figuresBeyondMoneyColumns()
 {
-    const std::optional<PosMessage> refused = PosMessage::error(QStringLiteral("数量或金额超出范围！"));
+    const std::optional<tp::UserMessage> refused =
+        tp::UserMessage::error(QStringLiteral("数量或金额超出范围！"));
     LineEditValues v = open(line(10, 1));
     v.setAmount(1e10); // each figure fits, the total of 1e11 does not
     QCOMPARE(v.check(), refused);

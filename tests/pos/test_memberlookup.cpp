@@ -88,7 +88,7 @@ void TestMemberLookup::outcomesAndMessages()
     r = s.lookupMember(tp::currentShop(), QStringLiteral("2001"), MemberMatch::Typed);
     QVERIFY(!r.outcome.ok && r.fellBack);
     QCOMPARE(r.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("此会员状态为挂失，不能继续！"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("此会员状态为挂失，不能继续！"))});
     QCOMPARE(r.fieldText, QStringLiteral("000"));
     QCOMPARE(s.member().memid, QStringLiteral("000"));
     QCOMPARE(r.outcome.focus, tp::pos::memberFieldName());
@@ -97,7 +97,8 @@ void TestMemberLookup::outcomesAndMessages()
         s.lookupMember(tp::currentShop(), QStringLiteral("3001"), MemberMatch::Programmatic);
         r = s.lookupMember(tp::currentShop(), QString::fromLatin1(text), MemberMatch::Typed);
         QVERIFY(!r.outcome.ok && r.fellBack);
-        QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！"))});
+        QCOMPARE(r.outcome.messages,
+                 tp::UserMessages{tp::UserMessage::error(QStringLiteral("没有此会员信息！"))});
         QCOMPARE(r.panel.edtName, QStringLiteral("散客"));
         QCOMPARE(s.member().memid, QStringLiteral("000"));
     }
@@ -202,8 +203,9 @@ void TestMemberLookup::noticesInOrder()
     PosSession s;
     MemberLookupResult r =
         s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic);
-    QCOMPARE(r.outcome.messages, (PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!")),
-                                              PosMessage::info(QStringLiteral("此会员卡内余额不足！!"))}));
+    QCOMPARE(r.outcome.messages,
+             (tp::UserMessages{tp::UserMessage::info(QStringLiteral("今天此会员生日!")),
+                               tp::UserMessage::info(QStringLiteral("此会员卡内余额不足！!"))}));
     SysSet->bBirthdayRem = false;
     SysSet->bFillCProm = false;
     QVERIFY(s.lookupMember(tp::currentShop(), QStringLiteral("6001"), MemberMatch::Programmatic)
@@ -219,7 +221,7 @@ void TestMemberLookup::noticesInOrder()
     setLunarToday([](const QDate&) { return QStringLiteral("04-07"); });
     r = s.lookupMember(tp::currentShop(), QStringLiteral("6003"), MemberMatch::Programmatic);
     setLunarToday({});
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::info(QStringLiteral("今天此会员生日!"))});
+    QCOMPARE(r.outcome.messages, tp::UserMessages{tp::UserMessage::info(QStringLiteral("今天此会员生日!"))});
 }
 
 void TestMemberLookup::repricingAfterLookup()
@@ -318,7 +320,7 @@ void TestMemberLookup::walkInMemberMissing()
     PosSession s;
     PosSession::NewSaleResult ns = s.newSale(tp::currentShop());
     QVERIFY(!ns.lookup.outcome.ok && !ns.lookup.fellBack);
-    QCOMPARE(ns.lookup.outcome.messages, PosMessages{PosMessage::error(walkInMessage)});
+    QCOMPARE(ns.lookup.outcome.messages, tp::UserMessages{tp::UserMessage::error(walkInMessage)});
     QCOMPARE(ns.lookup.fieldText, QStringLiteral("000"));
     QVERIFY(!s.member().valid);
     QVERIFY(!ns.billNo.isEmpty());
@@ -326,8 +328,8 @@ void TestMemberLookup::walkInMemberMissing()
     // A refused typed member: its message, then the walk-in member's, then stop.
     MemberLookupResult r = s.lookupMember(tp::currentShop(), QStringLiteral("nobody"), MemberMatch::Typed);
     QVERIFY(!r.outcome.ok && !r.fellBack);
-    QCOMPARE(r.outcome.messages, (PosMessages{PosMessage::error(QStringLiteral("没有此会员信息！")),
-                                              PosMessage::error(walkInMessage)}));
+    QCOMPARE(r.outcome.messages, (tp::UserMessages{tp::UserMessage::error(QStringLiteral("没有此会员信息！")),
+                                                   tp::UserMessage::error(walkInMessage)}));
 
     // A good member still works, and a refusal after it leaves no member behind.
     QVERIFY(s.lookupMember(tp::currentShop(), QStringLiteral("8001"), MemberMatch::Typed).outcome.ok);
@@ -339,7 +341,7 @@ void TestMemberLookup::walkInMemberMissing()
     s.enterGoods(tp::currentShop(), QStringLiteral("A"), GoodsMatch::Programmatic);
     const CheckoutResult c = s.checkout(tp::currentShop(), QStringLiteral("000"), false);
     QVERIFY(!c.outcome.ok);
-    QCOMPARE(c.outcome.messages, PosMessages{PosMessage::error(walkInMessage)});
+    QCOMPARE(c.outcome.messages, tp::UserMessages{tp::UserMessage::error(walkInMessage)});
     QCOMPARE(c.outcome.focus, tp::pos::memberFieldName());
     QVERIFY(!s.checkoutFromGoodsField(tp::currentShop(), QStringLiteral("000")).outcome.ok);
 }

@@ -159,7 +159,7 @@ void TestSaleGuards::returnNeverTakesTheCardBelowZero()
     QVERIFY(rk.enter(kCard).isEmpty());
     const SettlementResult r = shop.settle(rk, kCard);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(
+    QCOMPARE(r.outcome.messages, tp::UserMessages{tp::UserMessage::error(
                                      QStringLiteral("会员卡内共有余额：￥50.00，余额不足，停止结帐！"))});
     shop.expectNoDocument();
     QCOMPARE(shop.balance(QStringLiteral("3001")), 50.0);
@@ -179,17 +179,20 @@ void TestSaleGuards::negativeAmountAndDiscountRefused()
     Reckoning rk = shop.open();
     // -50 on the card beside 150 cash: the card row is refused and the card stays as it is.
     rk.setAmount(-50);
-    QCOMPARE(rk.enter(kCard), PosMessages{PosMessage::error(QStringLiteral("收款金额不能小于0！"))});
+    QCOMPARE(rk.enter(kCard),
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("收款金额不能小于0！"))});
     QVERIFY(rk.payList().isEmpty());
     QCOMPARE(rk.received(), 0.0);
     rk.setAmount(150);
     QVERIFY(rk.enter(kCash).isEmpty());
     // A discount of -10 is refused on leaving the box and at OK.
     rk.setDiscount(-10);
-    QCOMPARE(rk.leaveDiscount(), PosMessages{PosMessage::error(QStringLiteral("优惠金额不能小于0！"))});
+    QCOMPARE(rk.leaveDiscount(),
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("优惠金额不能小于0！"))});
     SettlementResult r = shop.settle(rk);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(QStringLiteral("优惠金额不能小于0！"))});
+    QCOMPARE(r.outcome.messages,
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("优惠金额不能小于0！"))});
     shop.expectNoDocument();
 
     rk.setDiscount(0);
@@ -278,7 +281,7 @@ void TestSaleGuards::blankMemberFieldAtCheckout()
                            : shop.session.checkout(tp::currentShop(), QString(), false);
         QVERIFY(!r.outcome.ok);
         QCOMPARE(r.outcome.messages,
-                 PosMessages{PosMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
+                 tp::UserMessages{tp::UserMessage::error(QStringLiteral("会员不存在，请选择会员！"))});
         QVERIFY(r.memberLookedUp);
         QCOMPARE(r.lookup.fieldText, QStringLiteral("000"));
         QCOMPARE(r.outcome.focus, tp::pos::memberFieldName());
@@ -299,7 +302,7 @@ void TestSaleGuards::billBeyondMoneyColumnsRefused()
         QVERIFY(
             shop.session.lineHotKey(tp::currentShop(), row, QLatin1Char('/'), QStringLiteral("60000000000"))
                 .applied);
-    const PosMessages refused{PosMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
+    const tp::UserMessages refused{tp::UserMessage::error(QStringLiteral("帐单金额超出范围，不能结帐！"))};
     QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), false).outcome.messages,
              refused);
     QCOMPARE(shop.session.checkout(tp::currentShop(), QStringLiteral("000"), true).outcome.messages, refused);

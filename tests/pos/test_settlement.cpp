@@ -296,7 +296,7 @@ void TestSettlement::creditSale()
     const SettlementResult no = shop.settle(refused, kCash);
     QVERIFY(!no.outcome.ok);
     QCOMPARE(no.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("实付金额小于帐单金额，不能结帐！"))});
     shop.expectNothingWritten();
 
     Reckoning rk = shop.open();
@@ -444,7 +444,7 @@ void TestSettlement::storedValueNeverBelowZero()
     shop.db().exec(QStringLiteral("update memberinfo set balance=60 where memid='2001'"));
     const SettlementResult r = shop.settle(rk, kCard);
     QVERIFY(!r.outcome.ok);
-    QCOMPARE(r.outcome.messages, PosMessages{PosMessage::error(
+    QCOMPARE(r.outcome.messages, tp::UserMessages{tp::UserMessage::error(
                                      QStringLiteral("会员卡内共有余额：￥60.00，余额不足，停止结帐！"))});
     shop.expectNothingWritten(60);
     QVERIFY(!rk.settled());
@@ -463,7 +463,7 @@ void TestSettlement::pointsDivisorZeroRollsBack()
     const SettlementResult r = shop.settle(rk);
     QVERIFY(!r.outcome.ok);
     QCOMPARE(r.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("Floating point division by zero"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("Floating point division by zero"))});
     shop.expectNothingWritten();
     // Members without sale points are not affected.
     shop.ring(QStringLiteral("000"), {});
@@ -495,7 +495,7 @@ void TestSettlement::memberChangedBeforeSettling()
     r = shop.session.settle(tp::currentShop(), QStringLiteral("2001"), fresh, kCash, QString());
     QVERIFY(!r.outcome.ok);
     QCOMPARE(r.outcome.messages,
-             PosMessages{PosMessage::error(QStringLiteral("会员编号不存在，停止结帐！"))});
+             tp::UserMessages{tp::UserMessage::error(QStringLiteral("会员编号不存在，停止结帐！"))});
     shop.expectNothingWritten();
 }
 
