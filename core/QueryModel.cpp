@@ -171,10 +171,10 @@ void QueryModel::recount()
 void QueryModel::dropPages()
 {
     m_pages.clear();
-    m_keysRead = false;
     m_keyNumbers = std::vector<qint64>();
     m_keyTexts = QStringList();
-    m_orderIndexed.reset();
+    m_orderPlan.reset();
+    m_allKeys = false;
     m_lastError.clear();
 }
 
@@ -349,7 +349,7 @@ QString QueryModel::pageSql(bool reversed) const
 
 QString QueryModel::keysSql() const
 {
-    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3")
+    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT :qm_lim")
         .arg(quoteIdentifier(m_keyField), m_sql, orderBy());
 }
 
@@ -426,19 +426,29 @@ void QueryModel::setMaxPages(int pages)
     }
 }
 
-bool QueryModel::orderIndexed() const
+QueryModel::OrderPlan QueryModel::orderPlan() const
 {
-    if (!m_orderIndexed.has_value()) {
+    if (!m_orderPlan.has_value()) {
         QVariantList params = m_params;
         params << 1 << 0;
         const Recordset plan = m_db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + pageSql(), params);
-        bool sorts = false;
-        for (int r = 0; r < plan.rowCount(); ++r)
-            sorts = sorts ||
-                    plan.value(r, plan.fieldCount() - 1).toString().contains(QLatin1String("TEMP B-TREE"));
-        m_orderIndexed = !sorts;
+        int sorts = 0;
+        bool ties = false;
+        for (int r = 0; r < plan.rowCount(); ++r) {
+            const QString step = plan.value(r, plan.fieldCount() - 1).toString();
+            if (!step.contains(QLatin1String("TEMP B-TREE")))
+                continue;
+            ++sorts;
+            // "FOR RIGHT PART OF ORDER BY", "FOR LAST TERM OF ORDER BY": the rows come in the
+            // order of its leading fields, the ties sorted a group at a time.
+            ties = step.contains(QLatin1String("ORDER BY")) &&
+                   (step.contains(QLatin1String("RIGHT PART")) || step.contains(QLatin1String(" LAST ")));
+        }
+        m_orderPlan = sorts == 0           ? OrderPlan::Indexed
+                      : sorts == 1 && ties ? OrderPlan::TiesSorted
+                                           : OrderPlan::Sorted;
     }
-    return *m_orderIndexed;
+    return *m_orderPlan;
 }
 
 void QueryModel::readBeyond(const QVariantList& boundary, bool reversed, int want,
@@ -455,18 +465,23 @@ void QueryModel::readBeyond(const QVariantList& boundary, bool reversed, int wan
     }
 }
 
-void QueryModel::readKeys() const
+int QueryModel::keysKnown() const
+{
+    return m_intKeys ? int(m_keyNumbers.size()) : int(m_keyTexts.size());
+}
+
+void QueryModel::readKeys(int rows) const
 {
     std::vector<qint64> numbers;
     QStringList texts;
     bool ints = true;
-    numbers.reserve(size_t(m_rowCount));
-    m_db.forEachRow(keysSql(), m_params, [&](const QVariantList& row) {
+    numbers.reserve(size_t(rows < 0 ? m_rowCount : qMin(rows, m_rowCount)));
+    m_db.forEachRow(keysSql(), m_params + QVariantList{rows}, [&](const QVariantList& row) {
         const QVariant& k = row.at(0);
         if (ints && k.typeId() != QMetaType::LongLong) {
             // Text keys (document numbers): keep them as texts from here on.
             ints = false;
-            texts.reserve(m_rowCount);
+            texts.reserve(int(numbers.capacity()));
             for (qint64 n : numbers)
                 texts << QString::number(n);
             numbers = std::vector<qint64>();
@@ -480,17 +495,14 @@ void QueryModel::readKeys() const
     m_intKeys = ints;
     m_keyNumbers = std::move(numbers);
     m_keyTexts = texts;
-    m_keysRead = true;
+    m_allKeys = rows < 0 || keysKnown() < rows;
 }
 
 void QueryModel::loadPageByKeys(int pageNo, Page& out) const
 {
     const int first = pageNo * m_pageSize;
     out.rows.clear();
-    if (!m_keysRead)
-        readKeys();
-    const int keyCount = m_intKeys ? int(m_keyNumbers.size()) : int(m_keyTexts.size());
-    const int last = qMin(keyCount, first + m_pageSize);
+    const int last = qMin(keysKnown(), first + m_pageSize);
     if (first >= last)
         return;
     QVariantList params = m_params;
@@ -529,14 +541,17 @@ void QueryModel::loadPage(int pageNo, Page& out) const
     out.rows.clear();
     if (want <= 0)
         return;
-    if (m_keysRead) {
+    if (m_allKeys || first + want <= keysKnown()) {
         loadPageByKeys(pageNo, out);
         return;
     }
     // An order no index serves costs a sort of the whole result for every page read: past
     // the first few pages and the last one, the keys of the whole order are read once (one
     // sort) and every page from then on is a lookup of its keys.
-    if (!orderIndexed() && pageNo >= OffsetPages && pageNo < (m_rowCount - 1) / m_pageSize) {
+    const bool inner = pageNo >= OffsetPages && pageNo < (m_rowCount - 1) / m_pageSize;
+    const OrderPlan plan = orderPlan();
+    if (plan == OrderPlan::Sorted && inner) {
+        readKeys(-1);
         loadPageByKeys(pageNo, out);
         return;
     }
@@ -557,6 +572,13 @@ void QueryModel::loadPage(int pageNo, Page& out) const
     // first rows, never a walk over everything before it.
     const int fromEnd = m_rowCount - (first + want);
     const bool reversed = fromEnd < first;
+    // An order with its ties sorted as they come walks as far for the keys up to the page as
+    // for the page by OFFSET, and keeps them: a page before it is then one lookup.
+    if (plan == OrderPlan::TiesSorted && inner && !reversed) {
+        readKeys(first + want);
+        loadPageByKeys(pageNo, out);
+        return;
+    }
     m_db.forEachRow(pageSql(reversed), m_params + QVariantList{want, reversed ? fromEnd : first},
                     [&](const QVariantList& row) {
                         out.rows.append(row);

@@ -31,7 +31,11 @@ class Progress;
 //    near the end), so the last row of a million is as quick as the first and no page
 //    needs a walk over the whole result. An order no index serves (the database would sort
 //    the whole result for every page) reads, past the first pages and the last, the keys of
-//    the whole result once in order, and every page from then on is one lookup of its keys;
+//    the whole result once in order, and every page from then on is one lookup of its keys.
+//    An order whose leading fields an index serves, only the ties sorted as they come (a
+//    date, then the line), reads a far page nearer the start through the keys from the start
+//    to that page, one walk as LIMIT/OFFSET would make; every page within them from then on
+//    is one lookup of its keys;
 //  - sorting re-runs the query ordered by one of the result's own columns, the key field
 //    breaking ties, so the order is stable.
 // The SQL is the program's own text; outside values are bound through `params`. It must not
@@ -132,9 +136,13 @@ private:
     };
     QList<SortKey> orderTerms() const;
     QString orderBy(bool reversed = false) const;
-    bool orderIndexed() const;
-    QString keysSql() const; // the key of every row, in order
-    void readKeys() const;
+    // How the database gives the rows in order: walking an index, walking an index with
+    // the ties sorted as they come, or sorting the whole result.
+    enum class OrderPlan { Indexed, TiesSorted, Sorted };
+    OrderPlan orderPlan() const;
+    QString keysSql() const;       // the key of every row, in order, up to a LIMIT
+    int keysKnown() const;         // the rows from the start whose keys are read
+    void readKeys(int rows) const; // the keys of the first `rows` rows; -1: of every row
     void loadPageByKeys(int pageNo, Page& out) const;
     void readBeyond(const QVariantList& boundary, bool reversed, int want, QVector<QVariantList>& out) const;
     void runAggregate();
@@ -166,10 +174,10 @@ private:
     int m_maxPages = 24;
     mutable QHash<int, Page> m_pages;
     mutable quint64 m_useClock = 0;
-    // An order no index serves: the key of every row in order, read once a page far from
-    // both ends is asked for (8 bytes a row for number keys).
-    mutable std::optional<bool> m_orderIndexed;
-    mutable bool m_keysRead = false;
+    // The keys of the first rows in order (of every row for an order no index serves), read
+    // once a page far from both ends is asked for (8 bytes a row for number keys).
+    mutable std::optional<OrderPlan> m_orderPlan;
+    mutable bool m_allKeys = false; // the keys read are every row's
     mutable bool m_intKeys = true;
     mutable std::vector<qint64> m_keyNumbers;
     mutable QStringList m_keyTexts;

@@ -384,43 +384,59 @@ QString planOf(Connection& db, const QString& sql, const QVariantList& params)
 }
 } // namespace
 
-// A page far from the ends and from every page read: in an order an index serves, the rows
-// from the nearer end by that index, never sorted; in an order no index serves, once its keys
-// are read (one sort, at the first far jump), a lookup of the page's keys alone.
+// A page far from the ends and from every page read, never by a sort of the whole result past
+// the first far jump. Whichever order: one statement a page, either a lookup of the page's keys
+// or LIMIT/OFFSET from the nearer end (over half the rows at most). The first far jump of an
+// order no index serves reads the keys of every row (one sort); of an order by the indexed
+// date, the ties sorted as they come, the keys up to the page only; of an indexed order, none.
 void TestQueryModel::aFarPageIsReadWithoutAWholeScan()
 {
-    for (const QString& sortField : {QString(), QStringLiteral("nmoney")}) {
+    struct Case {
+        QString sort;
+        QString orderBy;
+        int keysRead; // at the first far jump; -1 every key
+    };
+    for (const Case& c :
+         {Case{QString(), QStringLiteral("lineid"), 0},
+          Case{QStringLiteral("transdate"), QStringLiteral("transdate DESC, lineid DESC"), Lines / 2 - 200},
+          Case{QStringLiteral("nmoney"), QStringLiteral("nmoney DESC, lineid DESC"), -1}}) {
         QueryModel m(db());
         m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
-        if (!sortField.isEmpty())
-            QVERIFY(m.setSort(sortField, Qt::DescendingOrder));
-        m.rowValues(Lines / 2); // the first far jump
+        if (!c.sort.isEmpty())
+            QVERIFY(m.setSort(c.sort, Qt::DescendingOrder));
         QList<QPair<QString, QVariantList>> runs;
         db().setStatementObserver([&](const QString& sql, const QVariantList& params) {
             if (!sql.startsWith(QLatin1String("EXPLAIN")))
                 runs << qMakePair(sql, params);
         });
+        // Stops observing also when a check fails.
+        const auto unobserve = qScopeGuard([this] { db().setStatementObserver({}); });
+        m.rowValues(Lines / 2 - 300); // the first far jump
+        QCOMPARE(runs.size(), c.keysRead ? 2 : 1);
+        if (c.keysRead)
+            QCOMPARE(runs.at(0).second.last().toInt(), c.keysRead); // the keys' LIMIT
+        runs.clear();
         const int far = Lines / 4 + 3 * m.pageSize() / 2;
         m.rowValues(far);
         m.rowValues(Lines - far);
         db().setStatementObserver({});
-        QCOMPARE(runs.size(), 2); // a statement a page
+        QCOMPARE(runs.size(), 2);
+        int lookups = 0;
         for (const auto& [sql, params] : runs) {
             const QString plan = planOf(db(), sql, params);
-            QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
-            if (sortField.isEmpty()) {
-                // From the nearer end: never over more than half the rows.
-                QVERIFY2(sql.contains(QStringLiteral("OFFSET")), qPrintable(sql));
+            QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")), qPrintable(plan));
+            if (sql.contains(QStringLiteral("OFFSET"))) {
                 QVERIFY(params.last().toInt() <= Lines / 2);
-            } else {
-                QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
-                QVERIFY2(
-                    plan.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
-                    qPrintable(plan));
+                continue;
             }
+            ++lookups;
+            QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
+            QVERIFY2(plan.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
+                     qPrintable(plan));
         }
-        const auto plain = plainRows(db(), sortField.isEmpty() ? QStringLiteral("lineid")
-                                                               : QStringLiteral("nmoney DESC, lineid DESC"));
+        // The keys read answer every far page before the jump.
+        QCOMPARE(lookups, c.keysRead < 0 ? 2 : c.keysRead > 0 ? 1 : 0);
+        const auto plain = plainRows(db(), c.orderBy);
         compareSpan(m, plain, far - 1, 2);
         compareSpan(m, plain, Lines - far - 1, 2);
     }
