@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 using namespace tp;
 
 // The query model on a shop of 100,000 sale lines: whatever it reads in pages, sorts or sums
@@ -84,6 +87,7 @@ private slots:
     void summedColumnsFollowTheirTypesNotTheFirstRow();
     void textKeysAndAnEmptyResult();
     void aResultOfOnePageCountsFromItsRows();
+    void aGroupedListRunsItsGroupingOnce();
     void pagesNeverWalkTheWholeResult();
     void aFarPageIsReadWithoutAWholeScan();
     void pagesBeyondNullsAndTies();
@@ -332,6 +336,33 @@ void TestQueryModel::aResultOfOnePageCountsFromItsRows()
         }
     }
     db().exec(QStringLiteral("DROP TABLE qm_small"));
+}
+
+// A grouped report of a few rows (a total per operator, say) reads its lines once as it opens:
+// learning its columns runs nothing of it.
+void TestQueryModel::aGroupedListRunsItsGroupingOnce()
+{
+    static int reads = 0;
+    const auto tick = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        ++reads;
+        sqlite3_result_value(ctx, argv[0]);
+    };
+    QCOMPARE(
+        sqlite3_create_function(db().handle(), "qm_tick", 1, SQLITE_UTF8, nullptr, tick, nullptr, nullptr),
+        SQLITE_OK);
+    const QString sql = QStringLiteral(
+        "SELECT g.goodsid AS goodsid, ifnull(s.n, 0) AS n FROM goodsinfo g LEFT JOIN "
+        "(SELECT goodsid, total(qm_tick(num)) AS n FROM transdetail WHERE rowid <= :last GROUP BY goodsid) s "
+        "ON s.goodsid = g.goodsid WHERE g.goodsid <= :top");
+    reads = 0;
+    QueryModel m(db());
+    m.setQuery(sql, {1000, QStringLiteral("G0004")}, QStringLiteral("goodsid"),
+               {{QStringLiteral("goodsid")}});
+    for (int r = 0; r < m.rowCount(); ++r)
+        m.rowValues(r);
+    QVERIFY(m.rowCount() > 0);
+    QCOMPARE(reads, 1000);
+    sqlite3_create_function(db().handle(), "qm_tick", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The last page is the reversed order's first rows, and a page next to one read starts at its
