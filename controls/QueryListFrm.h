@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Outcome.h"
 #include "QueryModel.h"
+#include "ShowOutcome.h"
 #include "Statement.h"
 #include "TBaseFrm.h"
 
@@ -270,9 +271,5 @@ private:
 // A read-only grid over a query model with the columns of a query list: titles, widths,
 // formats and footers; only the footers' sums are summed, the money columns' rounded as money.
 void setUpListGrid(DataGrid* grid, QueryModel* model, const QVector<QueryListColumn>& columns);
-
-// Shows an outcome's messages in order, then its text (a refusal, or a done with a text), and
-// focuses its field, a child of `form` found by object name. Answers outcome.ok.
-bool showOutcome(QWidget* form, const Outcome& outcome);
 
 } // namespace tp

@@ -1,8 +1,8 @@
 #include "TAboutFrm.h"
 
 #include "DatabaseAdmin.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
+#include "ShowOutcome.h"
 
 #include <QFont>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "DatabaseAdmin.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
+#include "ShowOutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>

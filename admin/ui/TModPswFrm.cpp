@@ -2,9 +2,9 @@
 
 #include "AppGlobals.h"
 #include "Operators.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 
 #include <QGridLayout>

@@ -6,10 +6,10 @@
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "Operators.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
 #include "SharedRoutines.h"
+#include "ShowOutcome.h"
 #include "TCheckTree.h"
 #include "TZemLabeledEdit.h"
 

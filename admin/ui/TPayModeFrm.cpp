@@ -3,9 +3,9 @@
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "PayModes.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "RecordsetModel.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 
 #include <QHBoxLayout>

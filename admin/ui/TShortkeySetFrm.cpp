@@ -4,8 +4,8 @@
 #include "ApplyRights.h"
 #include "HotkeySetup.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "SafeFile.h"
+#include "ShowOutcome.h"
 #include "VirtualKeys.h"
 
 #include <QFormLayout>

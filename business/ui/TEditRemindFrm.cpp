@@ -3,8 +3,8 @@
 #include "BusinessUi.h"
 #include "Clock.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "Reminders.h"
+#include "ShowOutcome.h"
 #include "TZemNumEdit.h"
 
 #include <QButtonGroup>

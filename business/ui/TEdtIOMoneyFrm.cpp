@@ -4,8 +4,8 @@
 #include "BusinessUi.h"
 #include "Clock.h"
 #include "IncomeExpense.h"
-#include "QueryListFrm.h"
 #include "SafeFile.h"
+#include "ShowOutcome.h"
 #include "TATCurrencyEdit.h"
 
 #include <QComboBox>

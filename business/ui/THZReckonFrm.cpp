@@ -3,8 +3,8 @@
 #include "BusinessUi.h"
 #include "Clock.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "Settlements.h"
+#include "ShowOutcome.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
 

@@ -4,9 +4,9 @@
 #include "DataGrid.h"
 #include "GoodsUi.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "ReportPreview.h"
 #include "Shop.h"
+#include "ShowOutcome.h"
 
 #include <QApplication>
 #include <QShowEvent>

@@ -6,8 +6,8 @@
 #include "ExchangeGoods.h"
 #include "ExportGrid.h"
 #include "GoodsUi.h"
-#include "QueryListFrm.h"
 #include "RecordsetModel.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
 

@@ -4,8 +4,8 @@
 #include "CategoryTrees.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
-#include "QueryListFrm.h"
 #include "SharedRoutines.h"
+#include "ShowOutcome.h"
 #include "TZemNumEdit.h"
 
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "ExportGrid.h"
 #include "GoodsCatalog.h"
 #include "GoodsUi.h"
-#include "QueryListFrm.h"
 #include "QueryModel.h"
 #include "SharedRoutines.h"
+#include "ShowOutcome.h"
 #include "TGoodsEditFrm.h"
 #include "TZemLabeledEdit.h"
 

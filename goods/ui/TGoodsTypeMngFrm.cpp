@@ -6,8 +6,8 @@
 #include "CategoryTrees.h"
 #include "GoodsCategories.h"
 #include "GoodsUi.h"
-#include "QueryListFrm.h"
 #include "SharedRoutines.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 
 #include <QGridLayout>

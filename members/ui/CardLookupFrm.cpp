@@ -1,7 +1,7 @@
 #include "CardLookupFrm.h"
 
 #include "MemberUi.h"
-#include "QueryListFrm.h"
+#include "ShowOutcome.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "ApplyRights.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 
 #include <QFormLayout>

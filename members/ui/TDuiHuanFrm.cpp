@@ -4,8 +4,8 @@
 #include "ExchangeGoods.h"
 #include "MemTable.h"
 #include "MemberUi.h"
-#include "QueryListFrm.h"
 #include "RecordsetModel.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 #include "MemberPoints.h"
 #include "MemberUi.h"
-#include "QueryListFrm.h"
 #include "RecordsetModel.h"
+#include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
 

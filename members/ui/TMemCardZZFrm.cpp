@@ -4,7 +4,7 @@
 #include "DisplayFormat.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
+#include "ShowOutcome.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
 

@@ -5,8 +5,8 @@
 #include "MemberLevels.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "RecordsetModel.h"
+#include "ShowOutcome.h"
 #include "TZemNumEdit.h"
 
 #include <QFormLayout>

@@ -5,9 +5,9 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
 #include "QueryRoutines.h"
 #include "Shop.h"
+#include "ShowOutcome.h"
 #include "TATCurrencyEdit.h"
 #include "TZemLabeledEdit.h"
 

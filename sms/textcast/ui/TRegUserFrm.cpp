@@ -2,7 +2,7 @@
 
 #include "BusyButtons.h"
 #include "MsgBox.h"
-#include "QueryListFrm.h"
+#include "ShowOutcome.h"
 #include "SmsGateway.h"
 #include "SmsModule.h"
 #include "SmsTexts.h"
