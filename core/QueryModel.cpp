@@ -20,40 +20,37 @@ namespace
 // Pages at the start of an order no index serves, read with LIMIT/OFFSET before the keys.
 constexpr int OffsetPages = 4;
 
+// What a statement says of each of its columns, from preparing it alone: nothing of it runs (a
+// LIMIT 0 around it would still fill its grouped sub-queries before stopping).
+QStringList describeColumns(Connection& db, const QString& sql, const char* (*describe)(sqlite3_stmt*, int))
+{
+    QStringList out;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3_finalize(stmt);
+        throw DbError(message);
+    }
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        out << QString::fromUtf8(describe(stmt, c));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
 // The declared type of each column of a statement, as SQLite reads it through sub-queries and
 // joins (empty for an expression, whose type the statement does not say).
 QStringList declaredTypes(Connection& db, const QString& sql)
 {
-    QStringList types;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-        sqlite3_finalize(stmt);
-        throw DbError(message);
-    }
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        types << QString::fromUtf8(sqlite3_column_decltype(stmt, c)).toUpper();
-    sqlite3_finalize(stmt);
+    QStringList types = describeColumns(db, sql, sqlite3_column_decltype);
+    for (QString& t : types)
+        t = t.toUpper();
     return types;
 }
 
-// The column names of a statement, from preparing it alone: nothing of it runs (a LIMIT 0
-// around it would still fill its grouped sub-queries before stopping).
 QStringList columnNames(Connection& db, const QString& sql)
 {
-    QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-        sqlite3_finalize(stmt);
-        throw DbError(message);
-    }
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-    sqlite3_finalize(stmt);
-    return names;
+    return describeColumns(db, sql, sqlite3_column_name);
 }
 
 // Whether a column of this declared type holds numbers: not text and not bytes (the rules of
