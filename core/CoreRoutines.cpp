@@ -51,21 +51,26 @@ double averageCostPrice(double stock, double cost, double quantity, double amoun
     return result;
 }
 
+GoodsStockCost readGoodsStockCost(tp::Connection& db, const QString& goodsId)
+{
+    const tp::Recordset rs =
+        db.query(QStringLiteral("select G.goodsid is not null as known, ifnull(G.costprice,0) as costprice, "
+                                "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
+                                "on T2.transcode=T3.transcode where T2.goodsid=:gid) as gnum "
+                                "from (select 1) left join goodsinfo G on G.goodsid=:gid"),
+                 {goodsId});
+    return {rs.flag(QStringLiteral("known")), rs.num(QStringLiteral("gnum")),
+            rs.num(QStringLiteral("costprice"))};
+}
+
 double CalcAvgCostPrice(tp::Connection& db, const QString& goodsId, double quantity, double amount)
 {
     // Called inside the writes of a document: a failing read raises (the write rolls back), it
     // never answers a cost made up without the stock.
-    const tp::Recordset rs = tp::openQuery(
-        db,
-        QStringLiteral("select G.goodsid as goodsid, G.costprice as costprice, "
-                       "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
-                       "on T2.transcode=T3.transcode where T2.goodsid=G.goodsid) as gnum "
-                       "from goodsinfo G where G.goodsid=:gid"),
-        {goodsId});
-    if (!rs)
+    const GoodsStockCost s = readGoodsStockCost(db, goodsId);
+    if (!s.known)
         return RoundFloat(5, amount / quantity);
-    return averageCostPrice(rs.num(QStringLiteral("gnum")), rs.num(QStringLiteral("costprice")), quantity,
-                            amount);
+    return averageCostPrice(s.stock, s.cost, quantity, amount);
 }
 
 void UpdateMemberLevel(tp::Connection& db, const QString& memberId)

@@ -14,6 +14,15 @@ class Connection;
 bool CheckStockQty(tp::Connection& db, const QString& goodsId, double& stock, double need);
 bool CheckStockQty(const QString& goodsId, double& stock, double need); // on the data module
 
+// A goods item's stock (the sum of its document lines, also where its goods row is gone) and
+// cost price, in one read; `known`: the goods row exists. A failed read raises DbError.
+struct GoodsStockCost {
+    bool known = false;
+    double stock = 0;
+    double cost = 0;
+};
+GoodsStockCost readGoodsStockCost(tp::Connection& db, const QString& goodsId);
+
 // Moving-average cost price per unit after a purchase of `quantity` for `amount`.
 // Never negative: where the average would fall below 0 the current cost stays. A failed read
 // raises DbError (inside a document's writes, the save rolls back); the data module's version

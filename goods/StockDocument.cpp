@@ -50,26 +50,6 @@ QString amountProblem(double price, double quantity)
     return isAdmissibleNumber(price * quantity) ? QString() : QStringLiteral("金额太大！");
 }
 
-// A goods item's stock (the sum of its document lines) and cost price, as a save goes.
-struct HeldStock {
-    bool known = false; // the goods row exists
-    double stock = 0;
-    double cost = 0;
-};
-
-HeldStock readHeldStock(Connection& db, const QString& goodsId)
-{
-    // The stock counts every line of the item, also where its goods row is gone.
-    const tp::Recordset rs =
-        db.query(QStringLiteral("select G.goodsid is not null as known, ifnull(G.costprice,0) as costprice, "
-                                "(select ifnull(sum(T2.num),0) from transdetail T2 inner join transinfo T3 "
-                                "on T2.transcode=T3.transcode where T2.goodsid=:gid) as gnum "
-                                "from (select 1) left join goodsinfo G on G.goodsid=:gid"),
-                 {goodsId});
-    return {rs.flag(QStringLiteral("known")), rs.num(QStringLiteral("gnum")),
-            rs.num(QStringLiteral("costprice"))};
-}
-
 // A row that cannot become a line; the text is what the operator reads.
 struct RowError {
     QString text;
@@ -215,12 +195,12 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
         }
         // Each goods item's stock and cost price, read once and carried from line to line (a
         // later line of the same goods counts the earlier ones, as the lines written would).
-        QHash<QString, HeldStock> held;
-        auto heldOf = [&](const QString& goodsId) -> HeldStock& {
+        QHash<QString, GoodsStockCost> held;
+        auto heldOf = [&](const QString& goodsId) -> GoodsStockCost& {
             const QString key = nocaseKey(goodsId);
             auto it = held.find(key);
             if (it == held.end())
-                it = held.insert(key, readHeldStock(shop.db, goodsId));
+                it = held.insert(key, readGoodsStockCost(shop.db, goodsId));
             return *it;
         };
         if (doc.mode == StockMode::Return) {
@@ -248,7 +228,7 @@ StockSaveResult saveStockDocument(Shop& shop, const StockDocument& doc)
             {code, stockCaption(doc.mode), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), supplierId,
              shop.operatorId, roundMoney(-sign * total), 0.0, 0.0, doc.remark.trimmed(), sign});
         for (const StockLine& l : doc.lines) {
-            HeldStock& h = heldOf(l.goodsid);
+            GoodsStockCost& h = heldOf(l.goodsid);
             const double quantity = sign * l.incount;
             const double amount = sign * l.totalmoney;
             const double cost = h.known ? averageCostPrice(h.stock, h.cost, quantity, amount)
