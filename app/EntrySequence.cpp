@@ -24,6 +24,22 @@
 namespace tp
 {
 
+namespace
+{
+
+// How long the index builds wait for the login to be taken before they start beside it.
+const int kIndexStartDelayMs = 250;
+
+void startIndexBuilds()
+{
+    if (DM && DM->ADOConnection1.isOpen()) {
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
+        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
+    }
+}
+
+} // namespace
+
 int runEntrySequence()
 {
     // Lunar birthdays at the cashier compare today's lunar month and day.
@@ -35,23 +51,25 @@ int runEntrySequence()
     // file's damage check reads it beside the login, and the repairs wait for its pass.
     DM = new TDM(qApp);
     DM->DataModuleCreate(TDM::DamageCheck::Alongside);
-    // The goods and member indexes for the typed lookups build on a connection of their own
-    // in a worker thread; the lookups use their statements until each is handed over.
-    if (DM->ADOConnection1.isOpen()) {
-        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
-        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
-    }
     SysSet->LoadSettings();
     // A damaged, read-only or half-upgraded database stops the start with the reason.
     if (!DM->startupProblem().isEmpty()) {
         MsgBox::error(nullptr, DM->startupProblem());
         return 1;
     }
-    Form1 = new TForm1();
     // The damage check goes on beside the login and the main window; a damaged file found by
     // it, or met by a statement, stops the program whatever window is open.
     resetDamageStop();
     watchDamageCheck();
+    // The goods and member indexes for the typed lookups build on connections of their own in
+    // worker threads; the lookups use their statements until each is handed over. The builds
+    // start a moment after the login shows (a person takes longer over the password) or as the
+    // main window shows, whichever comes first: a login taken at once, the main window's
+    // construction and its first showing do not share the processor with them.
+    QTimer indexStart;
+    indexStart.setSingleShot(true);
+    QObject::connect(&indexStart, &QTimer::timeout, &startIndexBuilds);
+    indexStart.start(kIndexStartDelayMs);
     bool loggedIn = false;
     {
         // The login's operator list is the first query: a database that failed to open
@@ -63,7 +81,10 @@ int runEntrySequence()
     }
     int rc = 0;
     if (loggedIn && !stoppedForDamage()) {
+        // Built once the login is taken: the login shows without waiting for it.
+        Form1 = new TForm1();
         Form1->showMaximized();
+        startIndexBuilds();
         rc = runMainLoop();
     }
     if (stoppedForDamage())
