@@ -19,7 +19,11 @@
 #include "TSysSetCls.h"
 #include "Translations.h"
 
+#include <QFontDatabase>
+#include <QScopeGuard>
 #include <QTimer>
+#include <exception>
+#include <thread>
 
 namespace tp
 {
@@ -49,6 +53,10 @@ int runEntrySequence()
     installSelectOnFocus();
     // Data module first: it connects and upgrades; its errors surface at the first query. The
     // file's damage check reads it beside the login, and the repairs wait for its pass.
+    // The font database (the system's font lists) is read on another thread while the data
+    // module derives the file's key: the login's first text would wait for it otherwise.
+    std::thread fonts([] { QFontDatabase::families(); });
+    const auto joinFonts = qScopeGuard([&fonts] { fonts.join(); });
     DM = new TDM(qApp);
     DM->DataModuleCreate(TDM::DamageCheck::Alongside);
     SysSet->LoadSettings();
@@ -71,18 +79,32 @@ int runEntrySequence()
     QObject::connect(&indexStart, &QTimer::timeout, &startIndexBuilds);
     indexStart.start(kIndexStartDelayMs);
     bool loggedIn = false;
+    std::exception_ptr windowError;
     {
         // The login's operator list is the first query: a database that failed to open
         // raises its error here, and the guard reports it.
         TLoginFrm login(nullptr);
         setTag(&login, 0);
+        // The main window is built while the password is compared; a failure to build it
+        // goes to the start's guard once the login has closed.
+        login.setWhileChecking([&windowError] {
+            if (Form1 || windowError)
+                return;
+            try {
+                Form1 = new TForm1();
+            } catch (...) {
+                windowError = std::current_exception();
+            }
+        });
         login.LoadLoginOperators();
         loggedIn = login.exec() == QDialog::Accepted;
     }
+    if (windowError)
+        std::rethrow_exception(windowError);
     int rc = 0;
     if (loggedIn && !stoppedForDamage()) {
-        // Built once the login is taken: the login shows without waiting for it.
-        Form1 = new TForm1();
+        if (!Form1)
+            Form1 = new TForm1();
         Form1->showMaximized();
         startIndexBuilds();
         rc = runMainLoop();

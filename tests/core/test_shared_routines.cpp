@@ -22,6 +22,7 @@ private slots:
     void hotkeys();
     void loginListAndPasswordRule();
     void olderHashIsReplacedOnlyAfterAGoodCheck();
+    void workBesideTheCheckRunsOnTheCallersThread();
 };
 
 void TestSharedRoutines::sysLogRow()
@@ -197,6 +198,28 @@ void TestSharedRoutines::olderHashIsReplacedOnlyAfterAGoodCheck()
     const QString kept = operPsw();
     QVERIFY(loginOperator("001", "张三", "abc"));
     QCOMPARE(operPsw(), kept);
+}
+
+void TestSharedRoutines::workBesideTheCheckRunsOnTheCallersThread()
+{
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    db.exec("insert into operinfo(operid,opername,isoper,psw) values('001','张三',1,:p)",
+            {Password::hash("abc")});
+    int runs = 0;
+    bool onThisThread = true;
+    const auto meanwhile = [&] {
+        ++runs;
+        onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
+    };
+    QVERIFY(!loginOperator("001", "张三", "abd", meanwhile));
+    QVERIFY(CurOperId.isEmpty());
+    QVERIFY(loginOperator("001", "张三", "abc", meanwhile));
+    QCOMPARE(CurOperId, QStringLiteral("001"));
+    QCOMPARE(db.scalar("select count(*) from syslog").toInt(), 1);
+    QVERIFY(!loginOperator("999", "nobody", "", meanwhile)); // no such operator: nothing to compare
+    QCOMPARE(runs, 2);
+    QVERIFY(onThisThread);
 }
 
 QTEST_MAIN(TestSharedRoutines)
