@@ -239,18 +239,18 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
         return false;
     std::vector<unsigned char> sealed(kSnapshotPiece + crypto_secretstream_xchacha20poly1305_ABYTES);
     std::vector<unsigned char> plain(kSnapshotPiece);
-    auto pull = [&](size_t n, bool last) {
+    auto pull = [&](unsigned char* to, size_t n, bool last) {
         const size_t sealedBytes = n + crypto_secretstream_xchacha20poly1305_ABYTES;
         unsigned long long len = 0;
         unsigned char tag = 0;
         return file.read(reinterpret_cast<char*>(sealed.data()), qint64(sealedBytes)) ==
                    qint64(sealedBytes) &&
-               crypto_secretstream_xchacha20poly1305_pull(&state, plain.data(), &len, &tag, sealed.data(),
-                                                          sealedBytes, nullptr, 0) == 0 &&
+               crypto_secretstream_xchacha20poly1305_pull(&state, to, &len, &tag, sealed.data(), sealedBytes,
+                                                          nullptr, 0) == 0 &&
                len == n && (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) == last;
     };
     SnapshotHeader header;
-    if (!pull(sizeof header, false))
+    if (!pull(plain.data(), sizeof header, false))
         return false;
     std::memcpy(&header, plain.data(), sizeof header);
     if (header.token != token || size_t(layout.size()) != sizeof header.layout ||
@@ -272,7 +272,19 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
     size_t part = 0, partOff = 0, done = 0;
     while (done < total) {
         const size_t n = std::min(kSnapshotPiece, total - done);
-        if (!pull(n, done + n == total))
+        // A piece within one part is opened where it belongs; one across parts, in between.
+        if (partOff + n <= parts[part].second) {
+            if (!pull(static_cast<unsigned char*>(parts[part].first) + partOff, n, done + n == total))
+                return false;
+            partOff += n;
+            if (partOff == parts[part].second) {
+                ++part;
+                partOff = 0;
+            }
+            done += n;
+            continue;
+        }
+        if (!pull(plain.data(), n, done + n == total))
             return false;
         for (size_t used = 0; used < n;) {
             const size_t take = std::min(n - used, parts[part].second - partOff);
@@ -400,6 +412,7 @@ struct TextIndex::Build {
     std::condition_variable done; // told when `finished` turns true
     bool failed = false;
     bool fromSnapshot = false;
+    std::optional<qint64> token; // the table's generation as the build began
     Store store;
     TextIndex* index = nullptr;
     std::weak_ptr<bool> alive;
@@ -407,8 +420,10 @@ struct TextIndex::Build {
 
 void TextIndex::startBuilding()
 {
-    if (m_state != State::Empty || !m_db.isOpen() || m_db.path().isEmpty() || !QCoreApplication::instance() ||
-        !watchWrites())
+    // Never inside a transaction: the worker reads what is committed, and would miss what the
+    // transaction wrote before the build began (and the table's token would be its own).
+    if (m_state != State::Empty || !m_db.isOpen() || m_db.inTransaction() || m_db.path().isEmpty() ||
+        !QCoreApplication::instance() || !watchWrites())
         return;
     reset();
     m_state = State::Building;
@@ -427,6 +442,7 @@ void TextIndex::startBuilding()
     build->key = m_db.key();
     build->spec = m_spec;
     build->selectSql = selectSql();
+    build->token = generationToken(m_db.handle(), m_spec.table);
     build->index = this;
     build->alive = m_alive;
     m_build = build;
@@ -448,6 +464,18 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
     try {
         if (sodium_init() < 0)
             throw std::runtime_error("libsodium could not be initialised");
+        Store& store = build->store;
+        // The build kept from an earlier run, when nothing it holds was written since: no
+        // connection of the worker's own (and no key derivation for it) is needed then.
+        const QString snapshot = snapshotPath(build->path, build->spec.table);
+        const QByteArray layout = snapshotLayout(build->spec, build->selectSql);
+        const std::optional<qint64> token = build->token;
+        if (token && readSnapshot(snapshot, build->key, *token, layout, store)) {
+            build->fromSnapshot = true;
+            finishWorker(build);
+            return;
+        }
+        store = Store();
         int rc = sqlite3_open_v2(build->path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         if (rc == SQLITE_OK && !build->key.isEmpty()) {
             const QByteArray k = build->key.toUtf8();
@@ -465,19 +493,6 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
                 return 1;
             },
             &build->cancelled);
-        Store& store = build->store;
-        // The build kept from an earlier run, when nothing it holds was written since.
-        const QString snapshot = snapshotPath(build->path, build->spec.table);
-        const QByteArray layout = snapshotLayout(build->spec, build->selectSql);
-        const std::optional<qint64> token = generationToken(db, build->spec.table);
-        if (token && readSnapshot(snapshot, build->key, *token, layout, store)) {
-            build->fromSnapshot = true;
-            sqlite3_close(db);
-            db = nullptr;
-            finishWorker(build);
-            return;
-        }
-        store = Store();
         QByteArray lastKey;
         bool more =
             readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);

@@ -78,8 +78,8 @@ public:
     TextIndex(const TextIndex&) = delete;
     TextIndex& operator=(const TextIndex&) = delete;
 
-    // Starts building on a worker thread; nothing when built or building, or without an
-    // event loop to hand the result over.
+    // Starts building on a worker thread; nothing when built or building, inside a
+    // transaction, or without an event loop to hand the result over.
     void startBuilding();
     // Builds at once (the benchmark, tests); reads the table.
     void buildNow();

@@ -30,6 +30,7 @@ private slots:
     void takesTheWorkersBuildOver();
     void letsGoOfThePagesReadOnceBuilt();
     void keepsItsBuildForTheNextStart();
+    void startsNoBuildInsideATransaction();
     void readsTheTableWhenTheKeptBuildIsBad();
 };
 
@@ -471,6 +472,33 @@ void TestGoodsIndex::readsTheTableWhenTheKeptBuildIsBad()
         startAgain(dir, fromSnapshot);
         QVERIFY2(fromSnapshot, what);
     }
+}
+
+// A write of many goods in one transaction makes the index let go of its rows; a lookup in
+// that transaction is answered by the statement and starts no build (the worker would read
+// the goods as they were before the transaction, without the rows it wrote so far).
+void TestGoodsIndex::startsNoBuildInsideATransaction()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    db.begin();
+    for (int i = 0; i < 5000; ++i)
+        db.exec(QStringLiteral(
+                    "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values(:id,'批量牛奶',0,1)"),
+                {QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'))});
+    QVERIFY(!index.match(QStringLiteral("批量"), GoodsFilter::All, 2, false).has_value());
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("批量"), GoodsFilter::All, 2, true).total, 5000);
+    // Time for a worker, had one started, to read the goods and hand them over.
+    QTest::qWait(1000);
+    db.exec(QStringLiteral(
+        "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('T9','批量最后',0,1)"));
+    db.commit();
+    QTRY_VERIFY(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, false).has_value());
+    QCOMPARE(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, true)->total, 5001);
+    compareAll(db, "after a transaction of many goods");
 }
 
 QTEST_MAIN(TestGoodsIndex)
