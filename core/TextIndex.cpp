@@ -13,11 +13,13 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
 #include <sodium.h>
+#include <type_traits>
 
 namespace tp
 {
@@ -95,6 +97,25 @@ QByteArray snapshotLayout(const TextIndexSpec& spec, const QByteArray& selectSql
                        reinterpret_cast<const unsigned char*>(what.constData()), size_t(what.size()), nullptr,
                        0);
     return hash;
+}
+
+// A store's three parts as the kept file carries them, one after the other: the rows'
+// offsets, their flags, their texts.
+template <typename S> auto snapshotParts(S& store)
+{
+    using Byte = std::conditional_t<std::is_const_v<S>, const unsigned char, unsigned char>;
+    return std::array<std::pair<Byte*, size_t>, 3>{
+        {{reinterpret_cast<Byte*>(store.start.data()), store.start.size() * sizeof(std::uint32_t)},
+         {reinterpret_cast<Byte*>(store.flags.data()), store.flags.size()},
+         {reinterpret_cast<Byte*>(store.text.data()), store.text.size()}}};
+}
+
+template <typename Parts> size_t partsSize(const Parts& parts)
+{
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.second;
+    return total;
 }
 
 // The generation token of `table`, read in a statement of its own; nothing when the
@@ -190,18 +211,13 @@ void TextIndex::writeSnapshot(const QString& path, const QString& dbKey, qint64 
     std::memcpy(header.layout, layout.constData(), std::min(size_t(layout.size()), sizeof header.layout));
     push(reinterpret_cast<const unsigned char*>(&header), sizeof header, false);
 
-    const std::pair<const void*, size_t> parts[] = {
-        {store.start.data(), store.start.size() * sizeof(std::uint32_t)},
-        {store.flags.data(), store.flags.size()},
-        {store.text.data(), store.text.size()}};
-    size_t total = 0;
-    for (const auto& part : parts)
-        total += part.second;
+    const auto parts = snapshotParts(store);
+    const size_t total = partsSize(parts);
     std::vector<unsigned char> piece;
     piece.reserve(kSnapshotPiece);
     size_t sent = 0;
     for (const auto& [data, size] : parts) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
+        const unsigned char* bytes = data;
         for (size_t off = 0; off < size;) {
             const size_t n = std::min(kSnapshotPiece - piece.size(), size - off);
             piece.insert(piece.end(), bytes + off, bytes + off + n);
@@ -262,19 +278,14 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
     store.start.resize(size_t(header.rows) + 1);
     store.flags.resize(size_t(header.rows));
     store.text.resize(size_t(header.textBytes));
-    const std::pair<void*, size_t> parts[] = {
-        {store.start.data(), store.start.size() * sizeof(std::uint32_t)},
-        {store.flags.data(), store.flags.size()},
-        {store.text.data(), store.text.size()}};
-    size_t total = 0;
-    for (const auto& part : parts)
-        total += part.second;
+    const auto parts = snapshotParts(store);
+    const size_t total = partsSize(parts);
     size_t part = 0, partOff = 0, done = 0;
     while (done < total) {
         const size_t n = std::min(kSnapshotPiece, total - done);
         // A piece within one part is opened where it belongs; one across parts, in between.
         if (partOff + n <= parts[part].second) {
-            if (!pull(static_cast<unsigned char*>(parts[part].first) + partOff, n, done + n == total))
+            if (!pull(parts[part].first + partOff, n, done + n == total))
                 return false;
             partOff += n;
             if (partOff == parts[part].second) {
@@ -288,7 +299,7 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
             return false;
         for (size_t used = 0; used < n;) {
             const size_t take = std::min(n - used, parts[part].second - partOff);
-            std::memcpy(static_cast<char*>(parts[part].first) + partOff, plain.data() + used, take);
+            std::memcpy(parts[part].first + partOff, plain.data() + used, take);
             used += take;
             partOff += take;
             if (partOff == parts[part].second) {
