@@ -19,10 +19,30 @@
 #include "TSysSetCls.h"
 #include "Translations.h"
 
+#include <QFontDatabase>
+#include <QScopeGuard>
 #include <QTimer>
+#include <exception>
+#include <thread>
 
 namespace tp
 {
+
+namespace
+{
+
+// How long the index builds wait for the login to be taken before they start beside it.
+const int kIndexStartDelayMs = 250;
+
+void startIndexBuilds()
+{
+    if (DM && DM->ADOConnection1.isOpen()) {
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
+        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
+    }
+}
+
+} // namespace
 
 int runEntrySequence()
 {
@@ -33,37 +53,60 @@ int runEntrySequence()
     installSelectOnFocus();
     // Data module first: it connects and upgrades; its errors surface at the first query. The
     // file's damage check reads it beside the login, and the repairs wait for its pass.
+    // The font database (the system's font lists) is read on another thread while the data
+    // module derives the file's key: the login's first text would wait for it otherwise.
+    std::thread fonts([] { QFontDatabase::families(); });
+    const auto joinFonts = qScopeGuard([&fonts] { fonts.join(); });
     DM = new TDM(qApp);
     DM->DataModuleCreate(TDM::DamageCheck::Alongside);
-    // The goods and member indexes for the typed lookups build on a connection of their own
-    // in a worker thread; the lookups use their statements until each is handed over.
-    if (DM->ADOConnection1.isOpen()) {
-        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
-        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
-    }
     SysSet->LoadSettings();
     // A damaged, read-only or half-upgraded database stops the start with the reason.
     if (!DM->startupProblem().isEmpty()) {
         MsgBox::error(nullptr, DM->startupProblem());
         return 1;
     }
-    Form1 = new TForm1();
     // The damage check goes on beside the login and the main window; a damaged file found by
     // it, or met by a statement, stops the program whatever window is open.
     resetDamageStop();
     watchDamageCheck();
+    // The goods and member indexes for the typed lookups build on connections of their own in
+    // worker threads; the lookups use their statements until each is handed over. The builds
+    // start a moment after the login shows (a person takes longer over the password) or as the
+    // main window shows, whichever comes first: a login taken at once, the main window's
+    // construction and its first showing do not share the processor with them.
+    QTimer indexStart;
+    indexStart.setSingleShot(true);
+    QObject::connect(&indexStart, &QTimer::timeout, &startIndexBuilds);
+    indexStart.start(kIndexStartDelayMs);
     bool loggedIn = false;
+    std::exception_ptr windowError;
     {
         // The login's operator list is the first query: a database that failed to open
         // raises its error here, and the guard reports it.
         TLoginFrm login(nullptr);
         setTag(&login, 0);
+        // The main window is built while the password is compared; a failure to build it
+        // goes to the start's guard once the login has closed.
+        login.setWhileChecking([&windowError] {
+            if (Form1 || windowError)
+                return;
+            try {
+                Form1 = new TForm1();
+            } catch (...) {
+                windowError = std::current_exception();
+            }
+        });
         login.LoadLoginOperators();
         loggedIn = login.exec() == QDialog::Accepted;
     }
+    if (windowError)
+        std::rethrow_exception(windowError);
     int rc = 0;
     if (loggedIn && !stoppedForDamage()) {
+        if (!Form1)
+            Form1 = new TForm1();
         Form1->showMaximized();
+        startIndexBuilds();
         rc = runMainLoop();
     }
     if (stoppedForDamage())

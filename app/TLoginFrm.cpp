@@ -101,7 +101,7 @@ void TLoginFrm::BitBtn1Click()
         LoadLoginOperators();
         return;
     }
-    if (!tp::loginOperator(id, name, passwordEdit->text())) {
+    if (!tp::loginOperator(id, name, passwordEdit->text(), m_whileChecking)) {
         tp::MsgBox::error(this, QStringLiteral("对不起，密码错误！"));
         passwordEdit->setFocus();
         return;

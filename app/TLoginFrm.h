@@ -17,6 +17,9 @@ public:
     explicit TLoginFrm(QWidget* parent = nullptr);
 
     void LoadLoginOperators();
+    // Work of the caller's that the login does while it compares a typed password (on another
+    // thread): the entry sequence builds the main window then.
+    void setWhileChecking(std::function<void()> work) { m_whileChecking = std::move(work); }
 
 public slots:
     void BitBtn1Click();
@@ -31,6 +34,7 @@ private:
     QPushButton* cancelButton = nullptr; // 取消
 
     bool m_loaded = false;
+    std::function<void()> m_whileChecking;
 };
 
 // The lock screen: stays until the current operator types their password and unlocks.

@@ -159,7 +159,7 @@ const std::atomic<bool> neverStop{false};
 } // namespace
 
 QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop,
-                          const std::function<void()>& onReadLock)
+                          const std::function<void()>& onReadLock, const std::function<void()>& onKeyed)
 {
     if (!QFileInfo::exists(path))
         return sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path));
@@ -179,6 +179,8 @@ QString checkDatabaseFile(const QString& path, const QString& key, const std::at
         sqlite3_stmt* stmt = nullptr;
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && onKeyed)
+            onKeyed();
         QStringList lines;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             rc = sqlite3_step(stmt);
@@ -249,7 +251,9 @@ void DatabaseCheckRun::run()
 {
     // The check reads and decrypts the whole file: it gives way to the program's own threads
     // (the windows, the index builds), which a person waits for, when the processor is busy.
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kCheckNice);
+    // Not while it derives the file's key and reads the schema, though: that holds its read
+    // lock without reading, so it cannot let a write of the program's go before it is done.
+    const auto giveWay = [] { setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kCheckNice); };
     std::function<void(const std::atomic<bool>&)> hook;
     {
         std::lock_guard<std::mutex> lock(hookMutex);
@@ -263,7 +267,7 @@ void DatabaseCheckRun::run()
         m_interrupt = false;
         if (m_stop)
             m_interrupt = true;
-        problem = checkDatabaseFile(m_path, m_key, &m_interrupt, onReadLock);
+        problem = checkDatabaseFile(m_path, m_key, &m_interrupt, onReadLock, giveWay);
         if (m_stop || !m_yielded.exchange(false))
             break;
         // A writer wanted the file: what this pass read is not taken; the next pass begins

@@ -20,9 +20,11 @@ QString quickCheckProblems(Connection& db);
 // Opens a database file read-only with its key and runs the quick check. Answers empty
 // when the file opens and passes, else why not (in Chinese, SQLite's text after it).
 // When `stop` turns true the check ends early and answers that it was interrupted.
-// `onReadLock` (tests) runs each time the check has taken its read lock on the file.
+// `onReadLock` (tests) runs each time the check has taken its read lock on the file;
+// `onKeyed` once the file's key is derived and its schema read, before the check reads the rest.
 QString checkDatabaseFile(const QString& path, const QString& key, const std::atomic<bool>* stop = nullptr,
-                          const std::function<void()>& onReadLock = {});
+                          const std::function<void()>& onReadLock = {},
+                          const std::function<void()>& onKeyed = {});
 
 // The quick check of a database file on a thread of its own, with its own read-only
 // connection, so that a start need not wait for it. finished() is emitted (from the check's

@@ -4,6 +4,8 @@
 #include "QueryRoutines.h"
 #include "SharedRoutines.h"
 
+#include <future>
+
 namespace tp
 {
 
@@ -22,14 +24,25 @@ QList<LoginEntry> loadLoginOperators()
 namespace
 {
 
+// The hash's comparison takes a share of a core for some milliseconds: `meanwhile` runs beside it.
+bool verifyBeside(const QString& stored, const QString& typed, const std::function<void()>& meanwhile)
+{
+    if (!meanwhile)
+        return Password::verify(stored, typed);
+    auto check = std::async(std::launch::async, [stored, typed] { return Password::verify(stored, typed); });
+    meanwhile();
+    return check.get();
+}
+
 // `select` reads the stored password of one row; `update` replaces it. Both are fixed texts.
-bool checkStored(const QString& select, const QString& update, const QString& id, const QString& typed)
+bool checkStored(const QString& select, const QString& update, const QString& id, const QString& typed,
+                 const std::function<void()>& meanwhile = {})
 {
     const Recordset rs = OpenQuery(select, {id});
     if (!rs)
         return false;
     const QString stored = rs.str(QStringLiteral("psw"));
-    if (!Password::verify(stored, typed))
+    if (!verifyBeside(stored, typed, meanwhile))
         return false;
     if (Password::needsRehash(stored))
         ExecQuery(update, {Password::hash(typed), id});
@@ -38,10 +51,12 @@ bool checkStored(const QString& select, const QString& update, const QString& id
 
 } // namespace
 
-bool checkOperatorPassword(const QString& operId, const QString& typed)
+bool checkOperatorPassword(const QString& operId, const QString& typed,
+                           const std::function<void()>& meanwhile)
 {
     return checkStored(QStringLiteral("select psw from operinfo where operid=:wid"),
-                       QStringLiteral("update operinfo set psw=:psw where operid=:wid"), operId, typed);
+                       QStringLiteral("update operinfo set psw=:psw where operid=:wid"), operId, typed,
+                       meanwhile);
 }
 
 bool checkMemberPassword(const QString& memId, const QString& typed)
@@ -50,9 +65,10 @@ bool checkMemberPassword(const QString& memId, const QString& typed)
                        QStringLiteral("update memberinfo set psw=:psw where memid=:mid"), memId, typed);
 }
 
-bool loginOperator(const QString& operId, const QString& operName, const QString& typed)
+bool loginOperator(const QString& operId, const QString& operName, const QString& typed,
+                   const std::function<void()>& meanwhile)
 {
-    if (!checkOperatorPassword(operId, typed))
+    if (!checkOperatorPassword(operId, typed, meanwhile))
         return false;
     const Recordset rs = OpenQuery(QStringLiteral("select rights from operinfo where operid=:wid"), {operId});
     setCurrentOperator(operId, operName,

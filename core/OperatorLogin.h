@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tp
 {
@@ -17,11 +18,14 @@ QList<LoginEntry> loadLoginOperators();
 // Compares a typed password with an operator's stored one. A stored value that is not
 // yet a hash (older databases, the empty initial password, Null) is compared as plain
 // text and replaced by its hash on success. False when the operator does not exist.
-bool checkOperatorPassword(const QString& operId, const QString& typed);
+// `meanwhile`, when given, runs on this thread while the hash is compared on another.
+bool checkOperatorPassword(const QString& operId, const QString& typed,
+                           const std::function<void()>& meanwhile = {});
 
 // The login: on a matching password makes the operator current (tp::setCurrentOperator)
-// and writes the "操作员登录" log row. Answers whether it succeeded.
-bool loginOperator(const QString& operId, const QString& operName, const QString& typed);
+// and writes the "操作员登录" log row. Answers whether it succeeded. `meanwhile` as above.
+bool loginOperator(const QString& operId, const QString& operName, const QString& typed,
+                   const std::function<void()>& meanwhile = {});
 
 // Member card passwords follow the same rule.
 bool checkMemberPassword(const QString& memId, const QString& typed);

@@ -15,11 +15,9 @@ bool isHashed(const QString& stored);
 // Compares a typed password with a stored value: a hash by the hash function, anything
 // else (older databases, the empty initial password, Null) as plain text.
 bool verify(const QString& stored, const QString& typed);
-// True when a successful check of `stored` should replace it by its hash.
-inline bool needsRehash(const QString& stored)
-{
-    return !isHashed(stored);
-}
+// True when a successful check of `stored` should replace it by a new hash: it is not a hash
+// yet, or a hash made with other parameters than `hash` uses now.
+bool needsRehash(const QString& stored);
 
 } // namespace Password
 } // namespace tp

@@ -5,13 +5,16 @@
 #include "DbError.h"
 #include "EntrySequence.h"
 #include "FileCopier.h"
+#include "GoodsIndex.h"
 #include "IniFile.h"
+#include "MemberIndex.h"
 #include "TDM.h"
 #include "TForm1.h"
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -151,6 +154,8 @@ private slots:
     void readOnlyFolderIsRefused();
     void writesWaitForTheCheck();
     void mainWindowOpensBesideTheCheck();
+    void indexesBuildBesideTheLoginOrTheWindow_data();
+    void indexesBuildBesideTheLoginOrTheWindow();
     void damageFoundAfterTheMainWindowOpened_data();
     void damageFoundAfterTheMainWindowOpened();
     void stoppedCheckNeverPasses();
@@ -305,6 +310,56 @@ void TestStartupChecks::mainWindowOpensBesideTheCheck()
     const QStringList backups = filesIn(dir.file("backup"));
     QCOMPARE(backups.size(), 1);
     QVERIFY(backups.first().endsWith(".dbbak"));
+}
+
+void TestStartupChecks::indexesBuildBesideTheLoginOrTheWindow_data()
+{
+    QTest::addColumn<bool>("loginTaken");
+    QTest::newRow("login left open") << false;
+    QTest::newRow("login taken at once") << true;
+}
+
+void TestStartupChecks::indexesBuildBesideTheLoginOrTheWindow()
+{
+    QFETCH(bool, loginTaken);
+    test::TestProgramDir dir;
+    addManyGoods(dir.db());
+    dir.stopDataModule();
+    test::MsgBoxRecorder boxes;
+    const auto ready = [] {
+        return goods::GoodsIndex::of(DM->ADOConnection1).isReady() &&
+               members::MemberIndex::of(DM->ADOConnection1).isReady();
+    };
+    bool readyWhileLoginOpen = false;
+    bool readyWithWindow = false;
+    QElapsedTimer guard;
+    guard.start();
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool givenUp = guard.elapsed() > 120000; // a hang fails instead
+        if (QWidget* login = QApplication::activeModalWidget();
+            login && login->objectName() == QLatin1String("LoginFrm")) {
+            if (loginTaken) {
+                login->findChild<QPushButton*>("BitBtn1")->click();
+            } else if (ready() || givenUp) {
+                readyWhileLoginOpen = ready();
+                login->findChild<QPushButton*>("BitBtn2")->click();
+            }
+            return;
+        }
+        if (Form1 && Form1->isVisible() && (ready() || givenUp)) {
+            readyWithWindow = ready();
+            watch.stop();
+            SysSet->iExitHint = 0;
+            QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        }
+    });
+    watch.start();
+    QCOMPARE(startProgram(), 0);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(readyWhileLoginOpen, !loginTaken);
+    QCOMPARE(readyWithWindow, loginTaken);
 }
 
 void TestStartupChecks::damageFoundAfterTheMainWindowOpened_data()

@@ -21,6 +21,8 @@ private slots:
     void goodsActionsIncludeBothEnds();
     void hotkeys();
     void loginListAndPasswordRule();
+    void olderHashIsReplacedOnlyAfterAGoodCheck();
+    void workBesideTheCheckRunsOnTheCallersThread();
 };
 
 void TestSharedRoutines::sysLogRow()
@@ -163,6 +165,61 @@ void TestSharedRoutines::loginListAndPasswordRule()
     // The administrator's Null password counts as empty.
     QVERIFY(loginOperator("000", "系统管理员", ""));
     QVERIFY(!loginOperator("999", "nobody", ""));
+}
+
+void TestSharedRoutines::olderHashIsReplacedOnlyAfterAGoodCheck()
+{
+    // "abc" hashed at the interactive limits (64 MiB, two passes), as hashes were stored before.
+    const QString older = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$Z98PF/NeR1mB2lXDIkvgTA$2jD22lPb4Q0Tc/2vZrTEpiJALhHCHDvIjexjAAPODwk");
+    QVERIFY(Password::needsRehash(older));
+    QVERIFY(!Password::needsRehash(Password::hash("abc")));
+
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    db.exec("insert into operinfo(operid,opername,isoper,psw) values('001','张三',1,:p)", {older});
+    db.exec("insert into memberinfo(memid,mname,psw) values('M1','王五',:p)", {older});
+    const auto operPsw = [&] { return db.scalar("select psw from operinfo where operid='001'").toString(); };
+    const auto memPsw = [&] { return db.scalar("select psw from memberinfo where memid='M1'").toString(); };
+
+    QVERIFY(!loginOperator("001", "张三", "abd"));
+    QVERIFY(!checkMemberPassword("M1", "abd"));
+    QCOMPARE(operPsw(), older);
+    QCOMPARE(memPsw(), older);
+
+    QVERIFY(loginOperator("001", "张三", "abc"));
+    QVERIFY(checkMemberPassword("M1", "abc"));
+    for (const QString& now : {operPsw(), memPsw()}) {
+        QVERIFY(now.startsWith("$argon2id$v=19$m=7168,t=5,p=1$"));
+        QVERIFY(Password::verify(now, "abc"));
+        QVERIFY(!Password::needsRehash(now));
+    }
+    // A hash with the current parameters is kept as it is.
+    const QString kept = operPsw();
+    QVERIFY(loginOperator("001", "张三", "abc"));
+    QCOMPARE(operPsw(), kept);
+}
+
+void TestSharedRoutines::workBesideTheCheckRunsOnTheCallersThread()
+{
+    test::TestProgramDir dir;
+    Connection& db = dir.db();
+    db.exec("insert into operinfo(operid,opername,isoper,psw) values('001','张三',1,:p)",
+            {Password::hash("abc")});
+    int runs = 0;
+    bool onThisThread = true;
+    const auto meanwhile = [&] {
+        ++runs;
+        onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
+    };
+    QVERIFY(!loginOperator("001", "张三", "abd", meanwhile));
+    QVERIFY(CurOperId.isEmpty());
+    QVERIFY(loginOperator("001", "张三", "abc", meanwhile));
+    QCOMPARE(CurOperId, QStringLiteral("001"));
+    QCOMPARE(db.scalar("select count(*) from syslog").toInt(), 1);
+    QVERIFY(!loginOperator("999", "nobody", "", meanwhile)); // no such operator: nothing to compare
+    QCOMPARE(runs, 2);
+    QVERIFY(onThisThread);
 }
 
 QTEST_MAIN(TestSharedRoutines)
