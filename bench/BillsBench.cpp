@@ -98,6 +98,8 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                 QueryModel m(shop.db);
                 m.setMoneyFields(
                     {QStringLiteral("transmoney"), QStringLiteral("factmoney"), QStringLiteral("yhmoney")});
+                m.setSumFields(
+                    {QStringLiteral("transmoney"), QStringLiteral("factmoney"), QStringLiteral("yhmoney")});
                 m.setQuery(st.sql, st.params, QStringLiteral("transcode"),
                            {{QStringLiteral("transdate"), Qt::DescendingOrder}});
                 for (int r = 0; r < qMin(pageSize, m.rowCount()); ++r)

@@ -711,6 +711,7 @@ int main(int argc, char** argv)
                 [&] {
                     QueryModel model(shop.db);
                     model.setMoneyFields({QStringLiteral("balance")});
+                    model.setSumFields({QStringLiteral("balance")});
                     model.setQuery(q.sql, q.params, QStringLiteral("memid"));
                     model.fieldValue(0, QStringLiteral("memid"));
                 },
@@ -820,6 +821,7 @@ int main(int argc, char** argv)
                     const tp::Statement q =
                         goods::goodsListQuery(c.text, c.pattern, goods::GoodsState::Active);
                     QueryModel model(shop.db);
+                    model.setSumFields({});
                     model.setQuery(q.sql, q.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
                     model.fieldValue(0, QStringLiteral("goodsid"));
                 },

@@ -406,6 +406,34 @@ static QStringList indexStatements(Connection& db)
     QStringList statements;
     for (const char* sql : indexes)
         statements << QString::fromUtf8(sql);
+    // The in-memory goods and member indexes keep their last build in a file beside the
+    // database, valid while the table's token is the one it was built at. Every write that
+    // can change what an index holds (its columns, the columns its conditions read, the
+    // tables those conditions look up) draws a new random token in the same transaction.
+    statements << QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tp_index_generation(tbl TEXT PRIMARY KEY, token INTEGER NOT NULL); "
+        "INSERT OR IGNORE INTO tp_index_generation(tbl, token) VALUES('goodsinfo', random()), "
+        "('memberinfo', random())");
+    struct Watched {
+        const char* table;
+        const char* index;   // the index whose token it draws
+        const char* columns; // an update of these (all when empty)
+    };
+    static const Watched watched[] = {
+        {"goodsinfo", "goodsinfo", "goodsid, goodsname, gjianma, barcode, spec, isstop, isingoods"},
+        {"memberinfo", "memberinfo", "memid, mname, jianma, mobile, tel, mcid, mlid"},
+        {"memtypeinfo", "memberinfo", ""},
+        {"memlevel", "memberinfo", ""},
+    };
+    for (const Watched& w : watched)
+        for (const char* event : {"insert", "update", "delete"}) {
+            const QString on = QLatin1String(event) == QLatin1String("update") && *w.columns
+                                   ? QStringLiteral("update of %1").arg(QLatin1String(w.columns))
+                                   : QLatin1String(event);
+            statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tp_gen_%1_%2 AFTER %3 ON %1 BEGIN "
+                                         "UPDATE tp_index_generation SET token=random() WHERE tbl='%4'; END")
+                              .arg(QLatin1String(w.table), QLatin1String(event), on, QLatin1String(w.index));
+        }
     // The cost price came with version 3.
     const Recordset columns = db.query(QStringLiteral("PRAGMA table_info(goodsinfo)"));
     for (int r = 0; r < columns.rowCount(); ++r)
@@ -426,11 +454,12 @@ void createIndexes(Connection& db)
 bool indexesComplete(Connection& db)
 {
     QSet<QString> present;
-    const Recordset rs = db.query(QStringLiteral("select name from sqlite_master where type='index'"));
+    const Recordset rs =
+        db.query(QStringLiteral("select name from sqlite_master where type in ('index','table','trigger')"));
     for (int r = 0; r < rs.rowCount(); ++r)
         present.insert(rs.value(r, 0).toString().toLower());
     static const QRegularExpression statement(
-        QStringLiteral("^(CREATE|DROP) INDEX IF (?:NOT )?EXISTS (\\w+)"));
+        QStringLiteral("^(CREATE|DROP) (?:INDEX|TABLE|TRIGGER) IF (?:NOT )?EXISTS (\\w+)"));
     for (const QString& sql : indexStatements(db)) {
         const QRegularExpressionMatch m = statement.match(sql);
         if (!m.hasMatch())

@@ -18,7 +18,8 @@ constexpr int CurrentVersion = 10;
 // empty database, in one transaction. Version 1 exists for tests of the upgrade chain.
 void create(Connection& db, int version = CurrentVersion);
 
-// Creates the indexes the cashier path and the reports rely on (idempotent).
+// Creates the indexes the cashier path and the reports rely on, and the triggers that tell
+// the in-memory indexes' kept builds of a write (idempotent).
 void createIndexes(Connection& db);
 // Whether createIndexes() would leave the database as it is (every index there, none to drop).
 bool indexesComplete(Connection& db);

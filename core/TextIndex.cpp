@@ -4,16 +4,22 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "SafeFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <sodium.h>
+#include <type_traits>
 
 namespace tp
 {
@@ -59,6 +65,77 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The kept build's file: a mark, then a secret stream (XChaCha20-Poly1305) whose first
+// message is the header and whose later messages carry the rows' offsets, flags and texts in
+// pieces of kSnapshotPiece bytes, the last one marked final. Anything cut short, altered or
+// sealed with another key fails to open.
+constexpr char kSnapshotMark[8] = {'T', 'P', 'I', 'D', 'X', '\x01', '\n', '\0'};
+constexpr size_t kSnapshotPiece = 1 << 20;
+
+struct SnapshotHeader {
+    qint64 token = 0;
+    quint64 rows = 0;
+    quint64 textBytes = 0;
+    unsigned char layout[crypto_generichash_BYTES] = {};
+};
+
+// The snapshot's key, drawn from the database's key (which may be empty for a plain file).
+void snapshotKey(const QString& dbKey, unsigned char (&key)[crypto_secretstream_xchacha20poly1305_KEYBYTES])
+{
+    static const char context[] = "tradepost text index snapshot";
+    const QByteArray k = dbKey.toUtf8();
+    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(k.constData()),
+                       size_t(k.size()), reinterpret_cast<const unsigned char*>(context), sizeof context - 1);
+}
+
+// What the kept rows were read by: another layout of the index never reads them.
+QByteArray snapshotLayout(const TextIndexSpec& spec, const QByteArray& selectSql)
+{
+    const QByteArray what = "1\n" + spec.key + '\n' + selectSql;
+    QByteArray hash(crypto_generichash_BYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size()),
+                       reinterpret_cast<const unsigned char*>(what.constData()), size_t(what.size()), nullptr,
+                       0);
+    return hash;
+}
+
+// A store's three parts as the kept file carries them, one after the other: the rows'
+// offsets, their flags, their texts.
+template <typename S> auto snapshotParts(S& store)
+{
+    using Byte = std::conditional_t<std::is_const_v<S>, const unsigned char, unsigned char>;
+    return std::array<std::pair<Byte*, size_t>, 3>{
+        {{reinterpret_cast<Byte*>(store.start.data()), store.start.size() * sizeof(std::uint32_t)},
+         {reinterpret_cast<Byte*>(store.flags.data()), store.flags.size()},
+         {reinterpret_cast<Byte*>(store.text.data()), store.text.size()}}};
+}
+
+template <typename Parts> size_t partsSize(const Parts& parts)
+{
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.second;
+    return total;
+}
+
+// The generation token of `table`, read in a statement of its own; nothing when the
+// database has none (a schema without the table, or no row for it).
+std::optional<qint64> generationToken(sqlite3* db, const QByteArray& table)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select token from tp_index_generation where tbl=?1", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    std::optional<qint64> token;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER)
+        token = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return token;
+}
+
 // Where one text occurs within a run of rows "c1\0c2\0...\0" laid end to end.
 const char* find(const char* from, const char* end, const std::string& needle)
 {
@@ -98,6 +175,145 @@ TextMatch matchByStatement(Connection& db, const QString& text, int patterns, co
     if (countAll && out.total == limit)
         out.total = db.scalar(countSql, params).toInt();
     return out;
+}
+
+QString TextIndex::snapshotPath(const QString& dbPath, const QByteArray& table)
+{
+    return dbPath + QLatin1Char('-') + QString::fromLatin1(table) + QStringLiteral(".idx");
+}
+
+void TextIndex::writeSnapshot(const QString& path, const QString& dbKey, qint64 token,
+                              const QByteArray& layout, const Store& store)
+{
+    static_assert(sizeof(SnapshotHeader) == 56, "the header is written as it lies in memory");
+    unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    snapshotKey(dbKey, key);
+    crypto_secretstream_xchacha20poly1305_state state;
+    unsigned char streamHeader[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
+    crypto_secretstream_xchacha20poly1305_init_push(&state, streamHeader, key);
+    sodium_memzero(key, sizeof key);
+
+    SafeFileWriter out(path, 0600);
+    out.write(kSnapshotMark, sizeof kSnapshotMark);
+    out.write(reinterpret_cast<const char*>(streamHeader), sizeof streamHeader);
+    std::vector<unsigned char> sealed(kSnapshotPiece + crypto_secretstream_xchacha20poly1305_ABYTES);
+    auto push = [&](const unsigned char* data, size_t n, bool last) {
+        unsigned long long len = 0;
+        crypto_secretstream_xchacha20poly1305_push(&state, sealed.data(), &len, data, n, nullptr, 0,
+                                                   last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                        : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        out.write(reinterpret_cast<const char*>(sealed.data()), qint64(len));
+    };
+    SnapshotHeader header;
+    header.token = token;
+    header.rows = quint64(store.count());
+    header.textBytes = quint64(store.text.size());
+    std::memcpy(header.layout, layout.constData(), std::min(size_t(layout.size()), sizeof header.layout));
+    push(reinterpret_cast<const unsigned char*>(&header), sizeof header, false);
+
+    const auto parts = snapshotParts(store);
+    const size_t total = partsSize(parts);
+    std::vector<unsigned char> piece;
+    piece.reserve(kSnapshotPiece);
+    size_t sent = 0;
+    for (const auto& [data, size] : parts) {
+        const unsigned char* bytes = data;
+        for (size_t off = 0; off < size;) {
+            const size_t n = std::min(kSnapshotPiece - piece.size(), size - off);
+            piece.insert(piece.end(), bytes + off, bytes + off + n);
+            off += n;
+            if (piece.size() == kSnapshotPiece) {
+                sent += piece.size();
+                push(piece.data(), piece.size(), sent == total);
+                piece.clear();
+            }
+        }
+    }
+    if (sent < total)
+        push(piece.data(), piece.size(), true);
+    out.commit();
+}
+
+bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 token,
+                             const QByteArray& layout, Store& into)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char mark[sizeof kSnapshotMark];
+    unsigned char streamHeader[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
+    if (file.read(mark, sizeof mark) != qint64(sizeof mark) ||
+        std::memcmp(mark, kSnapshotMark, sizeof mark) != 0 ||
+        file.read(reinterpret_cast<char*>(streamHeader), sizeof streamHeader) != qint64(sizeof streamHeader))
+        return false;
+    unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    snapshotKey(dbKey, key);
+    crypto_secretstream_xchacha20poly1305_state state;
+    const bool opened = crypto_secretstream_xchacha20poly1305_init_pull(&state, streamHeader, key) == 0;
+    sodium_memzero(key, sizeof key);
+    if (!opened)
+        return false;
+    std::vector<unsigned char> sealed(kSnapshotPiece + crypto_secretstream_xchacha20poly1305_ABYTES);
+    std::vector<unsigned char> plain(kSnapshotPiece);
+    auto pull = [&](unsigned char* to, size_t n, bool last) {
+        const size_t sealedBytes = n + crypto_secretstream_xchacha20poly1305_ABYTES;
+        unsigned long long len = 0;
+        unsigned char tag = 0;
+        return file.read(reinterpret_cast<char*>(sealed.data()), qint64(sealedBytes)) ==
+                   qint64(sealedBytes) &&
+               crypto_secretstream_xchacha20poly1305_pull(&state, to, &len, &tag, sealed.data(), sealedBytes,
+                                                          nullptr, 0) == 0 &&
+               len == n && (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) == last;
+    };
+    SnapshotHeader header;
+    if (!pull(plain.data(), sizeof header, false))
+        return false;
+    std::memcpy(&header, plain.data(), sizeof header);
+    if (header.token != token || size_t(layout.size()) != sizeof header.layout ||
+        std::memcmp(header.layout, layout.constData(), sizeof header.layout) != 0 ||
+        header.rows >= (1u << 31) || header.textBytes >= 0xFFFFFFFFu)
+        return false;
+
+    Store store;
+    store.start.resize(size_t(header.rows) + 1);
+    store.flags.resize(size_t(header.rows));
+    store.text.resize(size_t(header.textBytes));
+    const auto parts = snapshotParts(store);
+    const size_t total = partsSize(parts);
+    size_t part = 0, partOff = 0, done = 0;
+    while (done < total) {
+        const size_t n = std::min(kSnapshotPiece, total - done);
+        // A piece within one part is opened where it belongs; one across parts, in between.
+        if (partOff + n <= parts[part].second) {
+            if (!pull(parts[part].first + partOff, n, done + n == total))
+                return false;
+            partOff += n;
+            if (partOff == parts[part].second) {
+                ++part;
+                partOff = 0;
+            }
+            done += n;
+            continue;
+        }
+        if (!pull(plain.data(), n, done + n == total))
+            return false;
+        for (size_t used = 0; used < n;) {
+            const size_t take = std::min(n - used, parts[part].second - partOff);
+            std::memcpy(parts[part].first + partOff, plain.data() + used, take);
+            used += take;
+            partOff += take;
+            if (partOff == parts[part].second) {
+                ++part;
+                partOff = 0;
+            }
+        }
+        done += n;
+    }
+    char extra = 0;
+    if (file.read(&extra, 1) != 0 || store.start.front() != 0 || store.start.back() != store.text.size())
+        return false;
+    into = std::move(store);
+    return true;
 }
 
 TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
@@ -191,6 +407,7 @@ void TextIndex::reset()
     m_items.clear();
     m_dirty.clear();
     m_dataVersion = -1;
+    m_fromSnapshot = false;
 }
 
 // A build on a worker thread. The worker owns what it reads; the index takes the rows when the
@@ -205,6 +422,8 @@ struct TextIndex::Build {
     std::mutex handOverMutex;     // a cancel never crosses the worker's handover
     std::condition_variable done; // told when `finished` turns true
     bool failed = false;
+    bool fromSnapshot = false;
+    std::optional<qint64> token; // the table's generation as the build began
     Store store;
     TextIndex* index = nullptr;
     std::weak_ptr<bool> alive;
@@ -212,8 +431,10 @@ struct TextIndex::Build {
 
 void TextIndex::startBuilding()
 {
-    if (m_state != State::Empty || !m_db.isOpen() || m_db.path().isEmpty() || !QCoreApplication::instance() ||
-        !watchWrites())
+    // Never inside a transaction: the worker reads what is committed, and would miss what the
+    // transaction wrote before the build began (and the table's token would be its own).
+    if (m_state != State::Empty || !m_db.isOpen() || m_db.inTransaction() || m_db.path().isEmpty() ||
+        !QCoreApplication::instance() || !watchWrites())
         return;
     reset();
     m_state = State::Building;
@@ -232,6 +453,7 @@ void TextIndex::startBuilding()
     build->key = m_db.key();
     build->spec = m_spec;
     build->selectSql = selectSql();
+    build->token = generationToken(m_db.handle(), m_spec.table);
     build->index = this;
     build->alive = m_alive;
     m_build = build;
@@ -251,6 +473,20 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
 {
     sqlite3* db = nullptr;
     try {
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium could not be initialised");
+        Store& store = build->store;
+        // The build kept from an earlier run, when nothing it holds was written since: no
+        // connection of the worker's own (and no key derivation for it) is needed then.
+        const QString snapshot = snapshotPath(build->path, build->spec.table);
+        const QByteArray layout = snapshotLayout(build->spec, build->selectSql);
+        const std::optional<qint64> token = build->token;
+        if (token && readSnapshot(snapshot, build->key, *token, layout, store)) {
+            build->fromSnapshot = true;
+            finishWorker(build);
+            return;
+        }
+        store = Store();
         int rc = sqlite3_open_v2(build->path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         if (rc == SQLITE_OK && !build->key.isEmpty()) {
             const QByteArray k = build->key.toUtf8();
@@ -268,7 +504,6 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
                 return 1;
             },
             &build->cancelled);
-        Store& store = build->store;
         QByteArray lastKey;
         bool more =
             readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
@@ -287,10 +522,23 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
         while (more && !build->cancelled)
             more =
                 readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
+        // Kept for the next start when no write changed the rows while they were read (each
+        // write draws a new token); a file that cannot be written is only a slower next start.
+        if (token && !build->cancelled && generationToken(db, build->spec.table) == token) {
+            try {
+                writeSnapshot(snapshot, build->key, *token, layout, store);
+            } catch (const std::exception&) {
+            }
+        }
     } catch (const std::exception&) {
         build->failed = true;
     }
     sqlite3_close(db);
+    finishWorker(build);
+}
+
+void TextIndex::finishWorker(const std::shared_ptr<Build>& build)
+{
     std::lock_guard<std::mutex> lock(build->handOverMutex);
     build->finished = true;
     build->done.notify_all();
@@ -326,6 +574,7 @@ void TextIndex::handOver(const std::shared_ptr<Build>& build)
         return;
     }
     m_store = std::move(build->store);
+    m_fromSnapshot = build->fromSnapshot;
     finishBuild();
 }
 

@@ -63,6 +63,13 @@ struct TextMatch {
 //  - PRAGMA data_version, checked at every lookup: a change that another connection
 //    committed rebuilds it.
 // changed(key) and invalidate() remain for a writer that wants to say so itself.
+//
+// A worker's build is kept beside the database file, encrypted with a key drawn from the
+// database's own, with the table's generation token (table tp_index_generation, which the
+// schema's triggers set to a new random value at every write that can change what the index
+// holds). The next start whose token is the same reads that file instead of the table: the
+// index is ready in a fraction of the time. Any other token, a file that fails to open or
+// decrypt, or another table layout, and the rows are read as before (and kept again).
 class TextIndex
 {
 public:
@@ -71,12 +78,16 @@ public:
     TextIndex(const TextIndex&) = delete;
     TextIndex& operator=(const TextIndex&) = delete;
 
-    // Starts building on a worker thread; nothing when built or building, or without an
-    // event loop to hand the result over.
+    // Starts building on a worker thread; nothing when built or building, inside a
+    // transaction, or without an event loop to hand the result over.
     void startBuilding();
     // Builds at once (the benchmark, tests); reads the table.
     void buildNow();
     bool isReady() const { return m_state == State::Ready; }
+    // Whether the rows held came from the kept file rather than from the table.
+    bool fromSnapshot() const { return m_fromSnapshot; }
+    // Where a build of `table` in the database file at `dbPath` is kept.
+    static QString snapshotPath(const QString& dbPath, const QByteArray& table);
 
     void changed(const QString& key);
     void invalidate();
@@ -129,7 +140,15 @@ private:
     static bool readSlice(sqlite3* db, const QByteArray& selectSql, const TextIndexSpec& spec, Store& into,
                           QByteArray& lastKey, int maxRows, const std::atomic<bool>* cancel = nullptr);
     static void appendRow(void* stmt, const TextIndexSpec& spec, std::string& text, std::uint8_t& flags);
+    // The kept file of a build: read into `into` when it holds the rows of generation `token`
+    // for this layout (`layout`: a hash of what the index reads), written after a build.
+    static bool readSnapshot(const QString& path, const QString& dbKey, qint64 token,
+                             const QByteArray& layout, Store& into);
+    static void writeSnapshot(const QString& path, const QString& dbKey, qint64 token,
+                              const QByteArray& layout, const Store& store);
     static void buildOnWorker(const std::shared_ptr<Build>& build);
+    // Marks the worker's build finished and asks the event loop to hand it over.
+    static void finishWorker(const std::shared_ptr<Build>& build);
     void handOver(const std::shared_ptr<Build>& build);
     // Waits for the build that runs on the worker and takes it over; false when none runs,
     // the caller is inside a transaction, or the build could not be taken (failed, or begun
@@ -146,6 +165,7 @@ private:
     Connection& m_db;
     TextIndexSpec m_spec;
     State m_state = State::Empty;
+    bool m_fromSnapshot = false;
     qint64 m_dataVersion = -1;
     Store m_store;
     std::shared_ptr<Build> m_build; // the worker's build that will be handed over

@@ -50,6 +50,8 @@ public:
     void startBuilding() { m_index.startBuilding(); }
     void buildNow() { m_index.buildNow(); }
     bool isReady() const { return m_index.isReady(); }
+    // Whether the rows came from the build kept by an earlier start.
+    bool fromSnapshot() const { return m_index.fromSnapshot(); }
     void changed(const QString& goodsid) { m_index.changed(goodsid); }
     void invalidate() { m_index.invalidate(); }
 

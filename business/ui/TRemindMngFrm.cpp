@@ -44,6 +44,7 @@ TRemindMngFrm::TRemindMngFrm(QWidget* parent) : TBaseFrm(parent)
 
     remindGrid = named<tp::DataGrid>(this, "DBGridEh1");
     remindModel = new tp::QueryModel(tp::currentShop().db, this);
+    remindModel->setSumFields({}); // the footer only counts
     struct C {
         const char* field;
         const char* title;

@@ -144,6 +144,7 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
 
     members = new tp::QueryModel(tp::currentShop().db, this);
     members->setMoneyFields({QStringLiteral("balance")});
+    members->setSumFields({QStringLiteral("balance")}); // the footer's one sum
     memberGrid = new tp::DataGrid(this);
     memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
     setupColumns(memberGrid);

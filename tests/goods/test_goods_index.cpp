@@ -5,6 +5,7 @@
 #include "Shop.h"
 #include "StockDocument.h"
 #include "TestSupport.h"
+#include "TextIndex.h"
 
 #include <QtTest>
 #include <sqlcipher/sqlite3.h>
@@ -28,6 +29,9 @@ private slots:
     void seesAnotherConnectionsWrites();
     void takesTheWorkersBuildOver();
     void letsGoOfThePagesReadOnceBuilt();
+    void keepsItsBuildForTheNextStart();
+    void startsNoBuildInsideATransaction();
+    void readsTheTableWhenTheKeptBuildIsBad();
 };
 
 namespace
@@ -368,6 +372,133 @@ void TestGoodsIndex::letsGoOfThePagesReadOnceBuilt()
     // Built at once through this connection: what the build read is not kept either.
     index.buildNow();
     QVERIFY2(cacheBytes() <= empty, qPrintable(QStringLiteral("%1 / %2").arg(cacheBytes()).arg(empty)));
+}
+
+namespace
+{
+
+// The program started again on the same shop: the index built on its worker as at the start.
+void startAgain(tp::test::TestProgramDir& dir, bool& fromSnapshot)
+{
+    dir.stopDataModule();
+    dir.startDataModule();
+    GoodsIndex& index = GoodsIndex::of(dir.db());
+    index.startBuilding();
+    QTRY_VERIFY(index.isReady());
+    fromSnapshot = index.fromSnapshot();
+}
+
+} // namespace
+
+// A worker's build is kept beside the database; the next start reads it while no write
+// changed what it holds, and reads the table again after one that did, whoever wrote.
+void TestGoodsIndex::keepsItsBuildForTheNextStart()
+{
+    tp::test::TestProgramDir dir;
+    fillShop(dir.db());
+    const QString kept = tp::TextIndex::snapshotPath(dir.dbPath(), "goodsinfo");
+    bool fromSnapshot = true;
+    startAgain(dir, fromSnapshot);
+    QVERIFY(!fromSnapshot);
+    QVERIFY(QFile::exists(kept));
+    startAgain(dir, fromSnapshot);
+    QVERIFY(fromSnapshot);
+    compareAll(dir.db(), "read from the kept build");
+
+    // Writes of what the index does not hold keep it.
+    dir.db().exec(QStringLiteral("update goodsinfo set saleprice=9.5, inprice=3 where goodsid='00042'"));
+    startAgain(dir, fromSnapshot);
+    QVERIFY(fromSnapshot);
+
+    const char* const writes[] = {
+        "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('N1','新到牛奶',0,1)",
+        "delete from goodsinfo where goodsid='00007'",
+        "update goodsinfo set goodsid='R0042' where goodsid='00042'",
+        "update goodsinfo set goodsname='改名可乐' where goodsid='00003'",
+        "update goodsinfo set gjianma='GMKL' where goodsid='00004'",
+        "update goodsinfo set barcode='6911111111111' where goodsid='00006'",
+        "update goodsinfo set spec='2L' where goodsid='00008'",
+        "update goodsinfo set isstop=1 where goodsid='00009'",
+        "update goodsinfo set isingoods=0 where goodsid='00011'",
+    };
+    for (const char* write : writes) {
+        const QString sql = QString::fromUtf8(write);
+        // Another connection's write, as another program on the shop's file makes it.
+        {
+            tp::Connection other;
+            other.open(dir.dbPath(), dir.dbKey());
+            other.exec(sql);
+        }
+        startAgain(dir, fromSnapshot);
+        QVERIFY2(!fromSnapshot, write);
+        compareAll(dir.db(), write);
+        startAgain(dir, fromSnapshot);
+        QVERIFY2(fromSnapshot, write);
+        compareAll(dir.db(), write);
+    }
+}
+
+// A kept file that was cut short or altered is not read: the table is, and the file is
+// written again.
+void TestGoodsIndex::readsTheTableWhenTheKeptBuildIsBad()
+{
+    tp::test::TestProgramDir dir;
+    fillShop(dir.db());
+    const QString kept = tp::TextIndex::snapshotPath(dir.dbPath(), "goodsinfo");
+    bool fromSnapshot = true;
+    startAgain(dir, fromSnapshot);
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    QVERIFY(good.size() > 3000);
+
+    QByteArray altered = good;
+    altered[altered.size() / 2] = char(altered.at(altered.size() / 2) ^ 1);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"cut short", good.left(good.size() - 10)},
+        {"cut at a piece", good.left(good.size() / 2)},
+        {"empty", QByteArray()},
+        {"altered", altered},
+    };
+    for (const auto& [what, content] : cases) {
+        QVERIFY(QFile::remove(kept));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        startAgain(dir, fromSnapshot);
+        QVERIFY2(!fromSnapshot, what);
+        compareAll(dir.db(), what);
+        startAgain(dir, fromSnapshot);
+        QVERIFY2(fromSnapshot, what);
+    }
+}
+
+// A write of many goods in one transaction makes the index let go of its rows; a lookup in
+// that transaction is answered by the statement and starts no build (the worker would read
+// the goods as they were before the transaction, without the rows it wrote so far).
+void TestGoodsIndex::startsNoBuildInsideATransaction()
+{
+    tp::test::TestProgramDir dir;
+    tp::Connection& db = dir.db();
+    fillShop(db);
+    GoodsIndex& index = GoodsIndex::of(db);
+    index.buildNow();
+    db.begin();
+    for (int i = 0; i < 5000; ++i)
+        db.exec(QStringLiteral(
+                    "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values(:id,'批量牛奶',0,1)"),
+                {QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'))});
+    QVERIFY(!index.match(QStringLiteral("批量"), GoodsFilter::All, 2, false).has_value());
+    QCOMPARE(tp::goods::matchGoods(db, QStringLiteral("批量"), GoodsFilter::All, 2, true).total, 5000);
+    // Time for a worker, had one started, to read the goods and hand them over.
+    QTest::qWait(1000);
+    db.exec(QStringLiteral(
+        "insert into goodsinfo(goodsid,goodsname,isstop,isingoods) values('T9','批量最后',0,1)"));
+    db.commit();
+    QTRY_VERIFY(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, false).has_value());
+    QCOMPARE(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, true)->total, 5001);
+    compareAll(db, "after a transaction of many goods");
 }
 
 QTEST_MAIN(TestGoodsIndex)

@@ -28,6 +28,7 @@ private slots:
     void seesAnotherConnectionsWrites();
     void seesWritesNobodyTells();
     void lookupAndPickerUseIt();
+    void keepsItsBuildForTheNextStart();
 };
 
 namespace
@@ -349,6 +350,46 @@ void TestMemberIndex::lookupAndPickerUseIt()
     QCOMPARE(tp::members::searchMembers(db, QStringLiteral("50%")).total,
              byStatement(db, QStringLiteral("50%"), MemberColumns::Picker, MemberFilter::Carded, 1).total);
     QVERIFY(statements > 0);
+}
+
+// The member index keeps its build for the next start as the goods index does: a sale's
+// points and balance leave it as it is; a member's texts, card type or level, and any write
+// to the card types and levels its condition looks up, have it read the table again.
+void TestMemberIndex::keepsItsBuildForTheNextStart()
+{
+    MemberShop s;
+    fillMembers(s.db());
+    bool fromSnapshot = true;
+    const auto startAgain = [&s, &fromSnapshot] {
+        s.dir.stopDataModule();
+        s.dir.startDataModule();
+        MemberIndex& index = MemberIndex::of(s.db());
+        index.startBuilding();
+        QTRY_VERIFY(index.isReady());
+        fromSnapshot = index.fromSnapshot();
+    };
+    startAgain();
+    QVERIFY(!fromSnapshot);
+    s.db().exec(
+        QStringLiteral("update memberinfo set integral=integral+5, balance=balance-3 where memid='00013'"));
+    startAgain();
+    QVERIFY(fromSnapshot);
+    compareAll(s.db(), "read from the kept build");
+
+    const char* const writes[] = {
+        "update memberinfo set mobile='13900000000' where memid='00013'",
+        "update memberinfo set tel='88886666' where memid='00014'",
+        "update memberinfo set mlid='MV09' where memid='00015'",
+        "update memlevel set levelname='银卡' where levelid='MV01'",
+        "insert into memtypeinfo(mtypeid,mtypename) values('09','次卡')",
+        "delete from memtypeinfo where mtypeid='09'",
+    };
+    for (const char* write : writes) {
+        s.db().exec(QString::fromUtf8(write));
+        startAgain();
+        QVERIFY2(!fromSnapshot, write);
+        compareAll(s.db(), write);
+    }
 }
 
 QTEST_MAIN(TestMemberIndex)
