@@ -1,6 +1,8 @@
 #define SQLITE_HAS_CODEC 1
 #include "QueryModel.h"
 
+#include <QRegularExpression>
+
 #include "Connection.h"
 #include "DbError.h"
 #include "Progress.h"
@@ -203,31 +205,39 @@ void QueryModel::runAggregate()
     // and ordered the whole result before it) is read to its end here, counted and summed as
     // total() would, in that one pass; any other is counted by the aggregate over the whole
     // result, the page kept for the view.
+    // A plain filtered list with nothing to sum asks for its first page only: the database then
+    // keeps just that page's rows while it sorts (not every row of the result, with all its
+    // columns), and the count reads no row it sorts. A grouped or distinct result is still read
+    // in one pass: counting it apart would do its grouping twice.
+    static const QRegularExpression setWide(
+        QStringLiteral("\\b(group\\s+by|distinct|union|except|intersect)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool bounded = !m_summed.contains(true) && !m_sql.contains(setWide);
     Page first;
     std::vector<CompensatedSum> sums(size_t(m_fields.size()));
     qint64 rows = 0;
     bool sorted = false;
-    m_db.forEachStep(pageSql(), m_params + QVariantList{std::numeric_limits<qint64>::max(), 0},
-                     [&](sqlite3_stmt* st) {
-                         if (rows == 0)
-                             sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0;
-                         ++rows;
-                         if (!sorted && rows > m_pageSize)
-                             return false;
-                         if (rows <= m_pageSize) {
-                             QVariantList row;
-                             row.reserve(m_fields.size());
-                             for (int c = 0; c < m_fields.size(); ++c)
-                                 row << Connection::columnValue(st, c);
-                             first.rows.append(std::move(row));
-                         }
-                         for (int c = 0; c < m_fields.size(); ++c)
-                             if (m_summed.at(c) && sqlite3_column_type(st, c) != SQLITE_NULL)
-                                 sums[size_t(c)].add(sqlite3_column_double(st, c));
-                         return true;
-                     });
+    const qint64 limit = bounded ? qint64(m_pageSize) + 1 : std::numeric_limits<qint64>::max();
+    m_db.forEachStep(pageSql(), m_params + QVariantList{limit, 0}, [&](sqlite3_stmt* st) {
+        if (rows == 0)
+            sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0;
+        ++rows;
+        if (!sorted && rows > m_pageSize)
+            return false;
+        if (rows <= m_pageSize) {
+            QVariantList row;
+            row.reserve(m_fields.size());
+            for (int c = 0; c < m_fields.size(); ++c)
+                row << Connection::columnValue(st, c);
+            first.rows.append(std::move(row));
+        }
+        for (int c = 0; c < m_fields.size(); ++c)
+            if (m_summed.at(c) && sqlite3_column_type(st, c) != SQLITE_NULL)
+                sums[size_t(c)].add(sqlite3_column_double(st, c));
+        return true;
+    });
     m_sums.clear();
-    if (sorted || rows <= m_pageSize) {
+    if ((sorted && !bounded) || rows <= m_pageSize) {
         m_rowCount = int(rows);
         for (const CompensatedSum& sum : sums)
             m_sums << sum.value();

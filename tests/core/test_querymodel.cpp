@@ -88,6 +88,7 @@ private slots:
     void textKeysAndAnEmptyResult();
     void aResultOfOnePageCountsFromItsRows();
     void aGroupedListRunsItsGroupingOnce();
+    void aListThatSumsNothingSortsOnlyItsFirstPage();
     void pagesNeverWalkTheWholeResult();
     void aFarPageIsReadWithoutAWholeScan();
     void pagesBeyondNullsAndTies();
@@ -363,6 +364,29 @@ void TestQueryModel::aGroupedListRunsItsGroupingOnce()
     QVERIFY(m.rowCount() > 0);
     QCOMPARE(reads, 1000);
     sqlite3_create_function(db().handle(), "qm_tick", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A plain list with nothing to sum, in an order the database must sort: the first page is
+// asked for with its bound (the sort keeps only those rows), the count is taken apart, and
+// both are what the whole result holds.
+void TestQueryModel::aListThatSumsNothingSortsOnlyItsFirstPage()
+{
+    QList<QVariantList> limits;
+    db().setStatementObserver([&](const QString& sql, const QVariantList& params) {
+        if (sql.contains(QLatin1String("ORDER BY")) && !sql.startsWith(QLatin1String("EXPLAIN")))
+            limits << params.mid(1);
+    });
+    QueryModel m(db());
+    m.setSumFields({});
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"),
+               {{QStringLiteral("goodsname"), Qt::DescendingOrder}});
+    db().setStatementObserver({});
+    QCOMPARE(m.rowCount(), Lines);
+    QVERIFY(!limits.isEmpty());
+    QCOMPARE(limits.first(), (QVariantList{m.pageSize() + 1, 0}));
+    const auto plain = plainRows(db(), QStringLiteral("goodsname DESC, lineid DESC"));
+    compareSpan(m, plain, 0, 250);
+    compareSpan(m, plain, Lines - 50, 50);
 }
 
 // The last page is the reversed order's first rows, and a page next to one read starts at its
