@@ -122,18 +122,14 @@ template <typename Parts> size_t partsSize(const Parts& parts)
 // database has none (a schema without the table, or no row for it).
 std::optional<qint64> generationToken(sqlite3* db, const QByteArray& table)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select token from tp_index_generation where tbl=?1", -1, &st, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(st);
-        return std::nullopt;
+    try {
+        Stmt st(db, "select token from tp_index_generation where tbl=?1");
+        st.bind(1, table);
+        if (st.step(db) && sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER)
+            return sqlite3_column_int64(st.get(), 0);
+    } catch (const DbError&) {
     }
-    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    std::optional<qint64> token;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER)
-        token = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return token;
+    return std::nullopt;
 }
 
 // Where one text occurs within a run of rows "c1\0c2\0...\0" laid end to end.
@@ -284,22 +280,13 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
     while (done < total) {
         const size_t n = std::min(kSnapshotPiece, total - done);
         // A piece within one part is opened where it belongs; one across parts, in between.
-        if (partOff + n <= parts[part].second) {
-            if (!pull(parts[part].first + partOff, n, done + n == total))
-                return false;
-            partOff += n;
-            if (partOff == parts[part].second) {
-                ++part;
-                partOff = 0;
-            }
-            done += n;
-            continue;
-        }
-        if (!pull(plain.data(), n, done + n == total))
+        const bool inPlace = partOff + n <= parts[part].second;
+        if (!pull(inPlace ? parts[part].first + partOff : plain.data(), n, done + n == total))
             return false;
         for (size_t used = 0; used < n;) {
             const size_t take = std::min(n - used, parts[part].second - partOff);
-            std::memcpy(parts[part].first + partOff, plain.data() + used, take);
+            if (!inPlace)
+                std::memcpy(parts[part].first + partOff, plain.data() + used, take);
             used += take;
             partOff += take;
             if (partOff == parts[part].second) {
