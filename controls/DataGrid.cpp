@@ -172,6 +172,15 @@ const DataGridColumn& DataGrid::column(int col) const
     return m_model->columns.at(col);
 }
 
+QStringList DataGrid::sumFooterFields() const
+{
+    QStringList fields;
+    for (const DataGridColumn& c : std::as_const(m_model->columns))
+        if (c.footer == FooterKind::Sum)
+            fields << c.field;
+    return fields;
+}
+
 int DataGrid::columnIndex(const QString& field) const
 {
     for (int i = 0; i < m_model->columns.size(); ++i)

@@ -78,6 +78,8 @@ public:
     void setColumnTitle(const QString& field, const QString& title);
     void setColumnVisible(const QString& field, bool visible);
     void setColumnFooter(const QString& field, FooterKind kind, const QString& text = QString());
+    // The fields whose footer shows a sum: what a query model under the grid needs to sum.
+    QStringList sumFooterFields() const;
     void setColumnDisplayFormat(const QString& field, const QString& format);
     // Moves a column to another place (the layout remembers the order).
     void moveColumn(int from, int to);

@@ -117,8 +117,6 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
     billModel = new tp::QueryModel(tp::currentShop().db, this);
     billModel->setMoneyFields(
         {QStringLiteral("transmoney"), QStringLiteral("factmoney"), QStringLiteral("yhmoney")});
-    billModel->setSumFields(
-        {QStringLiteral("transmoney"), QStringLiteral("factmoney"), QStringLiteral("yhmoney")});
     billGrid->setColumns({column("transdate", "日期", 130), column("transtype", "单据类型", 70),
                           column("transcode", "单号", 120), column("csid", "编号", 70),
                           column("mname", sale ? "客户" : "供应商", 90),
@@ -130,6 +128,7 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
                               QStringLiteral("合计：0条记录"));
     for (const char* f : {"transmoney", "factmoney", "yhmoney"})
         billGrid->setColumnFooter(QLatin1String(f), tp::FooterKind::Sum);
+    billModel->setSumFields(billGrid->sumFooterFields());
     billGrid->setReadOnly(true);
     billGrid->setFooterVisible(true);
     billGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -152,7 +151,6 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
     auto* lineBox = new QGroupBox(sale ? QStringLiteral("销售单据明细") : QStringLiteral("采购单明细"), this);
     lineGrid = named<tp::DataGrid>(lineBox, "DBGridEh1");
     lineModel = new tp::QueryModel(tp::currentShop().db, this);
-    lineModel->setSumFields({QStringLiteral("num"), QStringLiteral("nmoney")});
     QVector<tp::DataGridColumn> lineCols{column("goodsid", "商品编码", 90),
                                          column("shownname", "商品品名", 140),
                                          column("unit", "单位", 40),
@@ -171,6 +169,7 @@ TLookSaleFrm::TLookSaleFrm(int mode, QWidget* parent)
     lineGrid->setColumnFooter(QStringLiteral("shownname"), tp::FooterKind::Count, QStringLiteral("0条记录"));
     lineGrid->setColumnFooter(QStringLiteral("num"), tp::FooterKind::Sum);
     lineGrid->setColumnFooter(QStringLiteral("nmoney"), tp::FooterKind::Sum);
+    lineModel->setSumFields(lineGrid->sumFooterFields());
     lineGrid->setReadOnly(true);
     lineGrid->setFooterVisible(true);
     if (sale)

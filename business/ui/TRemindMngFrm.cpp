@@ -44,7 +44,6 @@ TRemindMngFrm::TRemindMngFrm(QWidget* parent) : TBaseFrm(parent)
 
     remindGrid = named<tp::DataGrid>(this, "DBGridEh1");
     remindModel = new tp::QueryModel(tp::currentShop().db, this);
-    remindModel->setSumFields({}); // the footer only counts
     struct C {
         const char* field;
         const char* title;
@@ -70,6 +69,7 @@ TRemindMngFrm::TRemindMngFrm(QWidget* parent) : TBaseFrm(parent)
     remindGrid->setColumnFooter(QStringLiteral("content"), tp::FooterKind::Count,
                                 QStringLiteral("共有：0条提醒"));
     remindGrid->setFooterVisible(true);
+    remindModel->setSumFields(remindGrid->sumFooterFields());
     remindGrid->setReadOnly(true);
     remindGrid->setSourceModel(remindModel);
 

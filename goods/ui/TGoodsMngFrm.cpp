@@ -105,9 +105,8 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget* parent) : TBaseFrm(parent)
     findButton = named<QPushButton>(this, "Button1", QStringLiteral("查询"));
     grid = named<tp::DataGrid>(this, "DBGridEh1");
     model = new tp::QueryModel(tp::currentShop().db, this);
-    // The footer counts the goods and sums nothing.
-    model->setSumFields({});
     setUpGrid(grid);
+    model->setSumFields(grid->sumFooterFields());
 
     auto* findRow = new QHBoxLayout();
     findRow->addWidget(new QLabel(findEdit->caption(), this));

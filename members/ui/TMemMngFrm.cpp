@@ -144,7 +144,6 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
 
     members = new tp::QueryModel(tp::currentShop().db, this);
     members->setMoneyFields({QStringLiteral("balance")});
-    members->setSumFields({QStringLiteral("balance")}); // the footer's one sum
     memberGrid = new tp::DataGrid(this);
     memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
     setupColumns(memberGrid);
@@ -153,6 +152,7 @@ TMemMngFrm::TMemMngFrm(QWidget* parent) : TBaseFrm(parent)
     memberGrid->setColumnFooter(QStringLiteral("memid"), tp::FooterKind::Count,
                                 QStringLiteral("共：0个记录"));
     memberGrid->setColumnFooter(QStringLiteral("balance"), tp::FooterKind::Sum, QStringLiteral("￥0.00"));
+    members->setSumFields(memberGrid->sumFooterFields());
     memberGrid->setSourceModel(members);
     memberGrid->setCellParamsHook([this](int row, const QString&, tp::CellParams& p) {
         const bool normal =
