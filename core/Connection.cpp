@@ -1,6 +1,7 @@
 #define SQLITE_HAS_CODEC 1
 #include "Connection.h"
 #include "DbError.h"
+#include "FileKey.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -96,11 +97,10 @@ Connection::~Connection()
 
 // Sets the key of a freshly opened connection. A key that does not take closes the
 // connection and raises: the file must never be used (or created) without its encryption.
-static void keyDatabase(sqlite3* db, const QString& key)
+static void keyDatabase(sqlite3* db, const QByteArray& k)
 {
-    if (key.isEmpty())
+    if (k.isEmpty())
         return;
-    const QByteArray k = key.toUtf8();
     const int rc = sqlite3_key(db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK) {
         const QString msg =
@@ -118,16 +118,30 @@ void Connection::open(const QString& path, const QString& key)
             sqliteErrorText(SQLITE_CANTOPEN, QStringLiteral("Database file not found: %1").arg(path)),
             SQLITE_CANTOPEN);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
-        raise(db, rc);
+    // Opens the file with a key and reads it; the connection stays open when the read failed.
+    const auto openWith = [&db, &path](const QByteArray& k) {
+        int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
+            raise(db, rc);
+        }
+        // Before any statement: a lock another process holds for a moment is waited for.
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        keyDatabase(db, k);
+        // A wrong key shows only on the first read.
+        return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    };
+    // The key derived once for the file, else (or when the file refuses it) the passphrase.
+    const QByteArray derived = filekey::derivedKey(path, key);
+    int rc = openWith(derived.isEmpty() ? key.toUtf8() : derived);
+    if (!derived.isEmpty() && (rc == SQLITE_OK || (rc & 0xff) == SQLITE_NOTADB)) {
+        filekey::opened(path, key, rc == SQLITE_OK);
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            rc = openWith(key.toUtf8());
+        }
     }
-    // Before any statement: a lock another process holds for a moment is waited for.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    keyDatabase(db, key);
-    // A wrong key shows only on the first read.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const auto closeOnExit = qScopeGuard([db] { sqlite3_close(db); });
         raise(db, rc);
@@ -151,7 +165,7 @@ void Connection::create(const QString& path, const QString& key)
         raise(db, rc);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    keyDatabase(db, key);
+    keyDatabase(db, key.toUtf8());
     m_db = db;
     m_path = path;
     m_key = key;

@@ -2,6 +2,7 @@
 #include "DatabaseCheck.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "FileKey.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -173,7 +174,7 @@ QString checkDatabaseFile(const QString& path, const QString& key, const std::at
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         if (!key.isEmpty()) {
-            const QByteArray k = key.toUtf8();
+            const QByteArray k = filekey::keyFor(path, key);
             rc = sqlite3_key(db, k.constData(), int(k.size()));
         }
         sqlite3_stmt* stmt = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "FileKey.h"
 #include "SafeFile.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -476,7 +477,7 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
         store = Store();
         int rc = sqlite3_open_v2(build->path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         if (rc == SQLITE_OK && !build->key.isEmpty()) {
-            const QByteArray k = build->key.toUtf8();
+            const QByteArray k = filekey::keyFor(build->path, build->key);
             rc = sqlite3_key(db, k.constData(), int(k.size()));
         }
         if (rc != SQLITE_OK)

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev libxcb1-dev qt6-translations-l10n
-  libsqlcipher-dev libgsf-1-dev libsodium-dev libcups2-dev
+  libsqlcipher-dev libssl-dev libgsf-1-dev libsodium-dev libcups2-dev
   fonts-wqy-microhei
   poppler-utils python3 python3-xlwt python3-xlrd
   xvfb xauth

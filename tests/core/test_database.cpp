@@ -1,5 +1,7 @@
+#define SQLITE_HAS_CODEC 1
 #include "Connection.h"
 #include "DbError.h"
+#include "FileKey.h"
 #include "IniFile.h"
 #include "Installer.h"
 #include "QueryRoutines.h"
@@ -18,6 +20,7 @@ class TestDatabase : public QObject
 private slots:
     void newShopIsEncryptedAndKeyed();
     void wrongKeyAndMissingFileFail();
+    void derivedKeyServesEveryConnection();
     void installNeverTouchesAnExistingShop();
     void parametersBindByPositionAndCountMustMatch();
     void valueKindsRoundTrip();
@@ -53,6 +56,58 @@ void TestDatabase::wrongKeyAndMissingFileFail()
     QVERIFY(!QFile::exists(dir.file("data/none.mdb"))); // never created by opening
     c.open(dir.dbPath(), dir.dbKey());
     QVERIFY(c.isOpen());
+}
+
+// The key derived once for a file opens it as SQLCipher's own derivation does; a file made
+// with other key settings refuses it and opens with the passphrase.
+void TestDatabase::derivedKeyServesEveryConnection()
+{
+    test::TestProgramDir dir;
+    filekey::forgetAll();
+    QCOMPARE(filekey::keyFor(dir.dbPath(), dir.dbKey()), dir.dbKey().toUtf8()); // none derived yet
+    Connection c;
+    c.open(dir.dbPath(), dir.dbKey());
+    const QByteArray derived = filekey::keyFor(dir.dbPath(), dir.dbKey());
+    QVERIFY(derived.startsWith("x'") && derived.size() == 67);
+    const auto readsWith = [](const QString& path, const QByteArray& key) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const int rc = sqlite3_exec(db, "select count(*) from dbver", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    };
+    QCOMPARE(readsWith(dir.dbPath(), derived), SQLITE_OK);
+    QCOMPARE(readsWith(dir.dbPath(), "x'" + QByteArray(64, '0') + "'"), SQLITE_NOTADB);
+
+    // A library whose own settings differ (here, fewer rounds by default): the derived key is
+    // refused, the passphrase opens the file, and its other connections are given the passphrase.
+    const auto defaultRounds = [](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    defaultRounds("PRAGMA cipher_default_kdf_iter = 4000");
+    const auto restore = qScopeGuard([&] { defaultRounds("PRAGMA cipher_default_kdf_iter = 64000"); });
+    const QString other = dir.file("data/other.mdb");
+    const QByteArray pass = "another-pass";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(other).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+        sqlite3_key(db, pass.constData(), int(pass.size()));
+        QCOMPARE(sqlite3_exec(db, "create table t(x); insert into t values(7);", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Connection o;
+    o.open(other, QString::fromUtf8(pass));
+    QCOMPARE(o.scalar("select x from t").toInt(), 7);
+    QCOMPARE(filekey::keyFor(other, QString::fromUtf8(pass)), pass);
+    o.close();
+    o.open(other, QString::fromUtf8(pass)); // refused once, never tried again
+    QCOMPARE(o.scalar("select x from t").toInt(), 7);
 }
 
 void TestDatabase::installNeverTouchesAnExistingShop()
