@@ -126,6 +126,7 @@ bool waitForDamageCheck(QWidget* over)
     DatabaseCheckRun* check = DM ? DM->damageCheck() : nullptr;
     if (!check)
         return true;
+    check->start();
     if (!check->isDone()) {
         QProgressDialog note(QStringLiteral("正在检查数据库文件，请稍候....."), QString(), 0, 0, over);
         note.setObjectName(QStringLiteral("DamageCheckNote"));

@@ -17,8 +17,10 @@
 #include "TForm1.h"
 #include "TLoginFrm.h"
 #include "TSysSetCls.h"
+#include "TextIndex.h"
 #include "Translations.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QScopeGuard>
 #include <QTimer>
@@ -31,16 +33,55 @@ namespace tp
 namespace
 {
 
-// How long the index builds wait for the login to be taken before they start beside it.
-const int kIndexStartDelayMs = 250;
+// How long each step of the work beside the start waits for the one before it to be handed
+// over before it starts anyway.
+const int kStepWaitsMs = 3000;
 
-void startIndexBuilds()
+// The work that goes on beside the login and the main window, one step after the other so that
+// the first lookups find what they need soonest: the goods index, the member index, then the
+// damage check (its key derivation and reads would hold back the builds).
+class BackgroundWork
 {
-    if (DM && DM->ADOConnection1.isOpen()) {
-        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
-        members::MemberIndex::of(DM->ADOConnection1).startBuilding();
+public:
+    BackgroundWork()
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { step(); });
     }
-}
+    void start()
+    {
+        if (m_step != Step::NotStarted || !DM || !DM->ADOConnection1.isOpen())
+            return;
+        m_step = Step::Goods;
+        m_waited.start();
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
+        m_poll.start();
+    }
+
+private:
+    enum class Step { NotStarted, Goods, Members, Done };
+    void step()
+    {
+        if (!DM || !DM->ADOConnection1.isOpen()) {
+            m_poll.stop();
+            return;
+        }
+        Connection& db = DM->ADOConnection1;
+        const bool waitedEnough = m_waited.elapsed() > kStepWaitsMs;
+        if (m_step == Step::Goods && (goods::GoodsIndex::of(db).isReady() || waitedEnough)) {
+            m_step = Step::Members;
+            m_waited.start();
+            members::MemberIndex::of(db).startBuilding();
+        } else if (m_step == Step::Members && (members::MemberIndex::of(db).isReady() || waitedEnough)) {
+            m_step = Step::Done;
+            m_poll.stop();
+            DM->startDamageCheck();
+        }
+    }
+    Step m_step = Step::NotStarted;
+    QTimer m_poll;
+    QElapsedTimer m_waited;
+};
 
 } // namespace
 
@@ -65,19 +106,16 @@ int runEntrySequence()
         MsgBox::error(nullptr, DM->startupProblem());
         return 1;
     }
-    // The damage check goes on beside the login and the main window; a damaged file found by
-    // it, or met by a statement, stops the program whatever window is open.
+    // The damage check goes on beside the login and the main window (started below); a damaged
+    // file found by it, or met by a statement, stops the program whatever window is open.
     resetDamageStop();
     watchDamageCheck();
-    // The goods and member indexes for the typed lookups build on connections of their own in
-    // worker threads; the lookups use their statements until each is handed over. The builds
-    // start a moment after the login shows (a person takes longer over the password) or as the
-    // main window shows, whichever comes first: a login taken at once, the main window's
-    // construction and its first showing do not share the processor with them.
-    QTimer indexStart;
-    indexStart.setSingleShot(true);
-    QObject::connect(&indexStart, &QTimer::timeout, &startIndexBuilds);
-    indexStart.start(kIndexStartDelayMs);
+    // The goods and member indexes for the typed lookups build in worker threads (from the
+    // build kept beside the database, or on read-only connections of their own); the lookups use
+    // their statements until each is handed over. They start now, beside the login, and give way
+    // while the main window is built; the damage check follows them.
+    BackgroundWork background;
+    background.start();
     bool loggedIn = false;
     std::exception_ptr windowError;
     {
@@ -90,6 +128,9 @@ int runEntrySequence()
         login.setWhileChecking([&windowError] {
             if (Form1 || windowError)
                 return;
+            // The main window's construction has the processor with the password's check: the
+            // index builds wait meanwhile.
+            const TextIndex::BuildsGiveWay hold;
             try {
                 Form1 = new TForm1();
             } catch (...) {
@@ -106,7 +147,6 @@ int runEntrySequence()
         if (!Form1)
             Form1 = new TForm1();
         Form1->showMaximized();
-        startIndexBuilds();
         rc = runMainLoop();
     }
     if (stoppedForDamage())

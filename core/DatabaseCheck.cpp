@@ -218,6 +218,7 @@ void DatabaseCheckRun::start()
 {
     if (m_thread.joinable() || m_done)
         return;
+    m_started = true;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -242,7 +243,7 @@ void DatabaseCheckRun::setReadLockHook(std::function<void(const std::atomic<bool
 
 void DatabaseCheckRun::yieldToWriter()
 {
-    if (m_done)
+    if (m_done || !m_started)
         return;
     m_yielded = true;
     m_interrupt = true;

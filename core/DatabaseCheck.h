@@ -42,13 +42,14 @@ public:
     ~DatabaseCheckRun() override;
 
     void start();
+    bool isStarted() const { return m_started.load(); }
     bool isDone() const { return m_done.load(); }
     // Blocks until the answer is there (starting the check if it was not started).
     void wait();
     // Empty when the file passed, else why not; meaningful once isDone().
     QString problem() const;
-    // Ends the pass that runs now (its answer is not taken) and starts another shortly.
-    // Any thread may call it.
+    // Ends the pass that runs now (its answer is not taken) and starts another shortly;
+    // nothing before the check has started. Any thread may call it.
     void yieldToWriter();
     // How many passes were given up for a writer (tests).
     int yieldedPasses() const { return m_yieldedPasses.load(); }
@@ -70,6 +71,7 @@ private:
     std::atomic<bool> m_interrupt{false}; // ends the pass that runs: m_stop or a writer
     std::atomic<bool> m_yielded{false};
     std::atomic<int> m_yieldedPasses{0};
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_done{false};
     mutable std::mutex m_mutex;
     QString m_problem;

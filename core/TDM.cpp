@@ -122,8 +122,13 @@ void TDM::DataModuleCreate(DamageCheck check)
     if (alongside) {
         m_repairsPending = true;
         m_damageCheck = std::make_unique<tp::DatabaseCheckRun>(m_dbPath, m_key);
-        m_damageCheck->start();
     }
+}
+
+void TDM::startDamageCheck()
+{
+    if (m_damageCheck)
+        m_damageCheck->start();
 }
 
 bool TDM::awaitDamageCheck()

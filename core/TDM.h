@@ -32,13 +32,16 @@ public:
     // the database unusable is kept in startupProblem() (the connection is then closed);
     // a missing file is left to the first query, which raises it.
     // With DamageCheck::Alongside the damage check reads the file on its own read-only
-    // connection in the background, and nothing is written to the file until it passed:
-    // a database that needs an upgrade or a new index waits for the check here as with
-    // First; otherwise the repairs wait for finishStartup().
+    // connection in the background, started by startDamageCheck() (or by whatever waits for
+    // it), and nothing is written to the file until it passed: a database that needs an
+    // upgrade or a new index waits for the check here as with First; otherwise the repairs
+    // wait for finishStartup().
     void DataModuleCreate(DamageCheck check = DamageCheck::First);
     // The background damage check of the last DataModuleCreate(DamageCheck::Alongside), or
     // null when there is none (the check ran first, or the file did not open).
     tp::DatabaseCheckRun* damageCheck() const { return m_damageCheck.get(); }
+    // Starts the background damage check; nothing when there is none or it was started.
+    void startDamageCheck();
     // Waits for the background damage check (if any). False when the file is damaged:
     // startupProblem() then says so and the connection is closed.
     bool awaitDamageCheck();

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <malloc.h>
@@ -99,6 +100,38 @@ QByteArray snapshotLayout(const TextIndexSpec& spec, const QByteArray& selectSql
                        0);
     return hash;
 }
+
+// While the start holds the processor (TextIndex::BuildsGiveWay), the worker builds wait between
+// their pieces; a lookup waiting for a build lets them go on. A wait is never longer than
+// kGiveWayLimitMs, whatever the start does.
+constexpr int kGiveWayLimitMs = 1000;
+std::mutex giveWayMutex;
+std::condition_variable giveWayEnds;
+int giveWayHolds = 0;
+int giveWayOverruled = 0;
+
+void giveWayToTheStart()
+{
+    std::unique_lock<std::mutex> lock(giveWayMutex);
+    giveWayEnds.wait_for(lock, std::chrono::milliseconds(kGiveWayLimitMs),
+                         [] { return giveWayHolds == 0 || giveWayOverruled > 0; });
+}
+
+struct GiveWayOverruled {
+    GiveWayOverruled()
+    {
+        std::lock_guard<std::mutex> lock(giveWayMutex);
+        ++giveWayOverruled;
+        giveWayEnds.notify_all();
+    }
+    ~GiveWayOverruled()
+    {
+        std::lock_guard<std::mutex> lock(giveWayMutex);
+        --giveWayOverruled;
+    }
+    GiveWayOverruled(const GiveWayOverruled&) = delete;
+    GiveWayOverruled& operator=(const GiveWayOverruled&) = delete;
+};
 
 // A store's three parts as the kept file carries them, one after the other: the rows'
 // offsets, their flags, their texts.
@@ -274,12 +307,20 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
     Store store;
     store.start.resize(size_t(header.rows) + 1);
     store.flags.resize(size_t(header.rows));
-    store.text.resize(size_t(header.textBytes));
-    const auto parts = snapshotParts(store);
+    // The texts' room is taken at once and filled piece by piece (memory touched for the first
+    // time is the dearest part of the read), so that the read can give way between pieces.
+    const size_t textBytes = size_t(header.textBytes);
+    store.text.reserve(textBytes);
+    auto parts = snapshotParts(store);
+    parts[2].second = textBytes;
+    const size_t textStart = parts[0].second + parts[1].second;
     const size_t total = partsSize(parts);
     size_t part = 0, partOff = 0, done = 0;
     while (done < total) {
+        giveWayToTheStart();
         const size_t n = std::min(kSnapshotPiece, total - done);
+        if (done + n > textStart)
+            store.text.resize(std::min(textBytes, done + n - textStart));
         // A piece within one part is opened where it belongs; one across parts, in between.
         const bool inPlace = partOff + n <= parts[part].second;
         if (!pull(inPlace ? parts[part].first + partOff : plain.data(), n, done + n == total))
@@ -302,6 +343,19 @@ bool TextIndex::readSnapshot(const QString& path, const QString& dbKey, qint64 t
         return false;
     into = std::move(store);
     return true;
+}
+
+TextIndex::BuildsGiveWay::BuildsGiveWay()
+{
+    std::lock_guard<std::mutex> lock(giveWayMutex);
+    ++giveWayHolds;
+}
+
+TextIndex::BuildsGiveWay::~BuildsGiveWay()
+{
+    std::lock_guard<std::mutex> lock(giveWayMutex);
+    --giveWayHolds;
+    giveWayEnds.notify_all();
 }
 
 TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
@@ -493,6 +547,7 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
             },
             &build->cancelled);
         QByteArray lastKey;
+        giveWayToTheStart();
         bool more =
             readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
         if (more && !build->cancelled) {
@@ -507,9 +562,11 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
             store.start.reserve(size_t(rows + 1));
             store.flags.reserve(size_t(rows));
         }
-        while (more && !build->cancelled)
+        while (more && !build->cancelled) {
+            giveWayToTheStart();
             more =
                 readSlice(db, build->selectSql, build->spec, store, lastKey, kSliceRows, &build->cancelled);
+        }
         // Kept for the next start when no write changed the rows while they were read (each
         // write draws a new token); a file that cannot be written is only a slower next start.
         if (token && !build->cancelled && generationToken(db, build->spec.table) == token) {
@@ -573,6 +630,7 @@ bool TextIndex::awaitBuild()
     if (m_state != State::Building || !build || m_db.inTransaction())
         return false;
     {
+        const GiveWayOverruled waiting;
         std::unique_lock<std::mutex> lock(build->handOverMutex);
         build->done.wait(lock, [&] { return build->finished.load(); });
     }

@@ -78,6 +78,18 @@ public:
     TextIndex(const TextIndex&) = delete;
     TextIndex& operator=(const TextIndex&) = delete;
 
+    // While one lives, the worker builds of every index wait between their pieces: the start's
+    // own work, which a person waits for, has the processor. A lookup that waits for a build
+    // lets them go on; no wait is longer than a second.
+    class BuildsGiveWay
+    {
+    public:
+        BuildsGiveWay();
+        ~BuildsGiveWay();
+        BuildsGiveWay(const BuildsGiveWay&) = delete;
+        BuildsGiveWay& operator=(const BuildsGiveWay&) = delete;
+    };
+
     // Starts building on a worker thread; nothing when built or building, inside a
     // transaction, or without an event loop to hand the result over.
     void startBuilding();

@@ -264,7 +264,7 @@ void TestStartupChecks::writesWaitForTheCheck()
 }
 
 // The main window opens as soon as the login is accepted, while the check still reads the
-// file: the login's write does not wait for it, the repairs do, and the backup on exit waits
+// file: a write beside it does not wait for it, the repairs do, and the backup on exit waits
 // for the check's pass with a note.
 void TestStartupChecks::mainWindowOpensBesideTheCheck()
 {
@@ -281,11 +281,15 @@ void TestStartupChecks::mainWindowOpensBesideTheCheck()
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!Form1 || !Form1->isVisible() || windowBeforeAnswer)
+        // The check starts once the index builds are in, and holds its read lock.
+        if (!Form1 || !Form1->isVisible() || windowBeforeAnswer || !DM->damageCheck()->isStarted())
             return;
         windowBeforeAnswer = !DM->damageCheck()->isDone();
         repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0;
         loginRowsBeforeAnswer = DM->ADOConnection1.scalar("select count(*) from syslog").toInt();
+        // A write beside the check: the check lets go of the file for it.
+        DM->ADOConnection1.exec("insert into syslog(eventdate,eventtype,eventcontent,operid) "
+                                "values('2026-01-01 00:00:00','测试','检查中写入','001')");
         // Closing with a silent backup: the backup waits for the check.
         SysSet->iExitHint = 0;
         QTimer::singleShot(0, Form1, [&] { Form1->close(); });
@@ -301,7 +305,7 @@ void TestStartupChecks::mainWindowOpensBesideTheCheck()
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(windowBeforeAnswer);
     QVERIFY(!repairedBeforeAnswer);
-    QVERIFY(loginRowsBeforeAnswer > 0); // the login's row, written beside the check
+    QVERIFY(loginRowsBeforeAnswer > 0); // the login's row
     QVERIFY(DM->damageCheck()->yieldedPasses() > 0);
     QVERIFY(noteWhileChecking);
     QCOMPARE(DM->damageCheck()->problem(), QString());
@@ -469,6 +473,7 @@ void TestStartupChecks::stoppedCheckNeverPasses()
     DM = new TDM();
     DM->DataModuleCreate(TDM::DamageCheck::Alongside);
     QVERIFY(DM->damageCheck());
+    DM->startDamageCheck();
     delete DM;
     QCOMPARE(checkDatabaseFile(dir.dbPath(), dir.dbKey()), QString());
 }

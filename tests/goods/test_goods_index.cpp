@@ -28,6 +28,7 @@ private slots:
     void followsTheGoodsEditorsWrites();
     void seesAnotherConnectionsWrites();
     void takesTheWorkersBuildOver();
+    void buildsGiveWayToTheStart();
     void letsGoOfThePagesReadOnceBuilt();
     void keepsItsBuildForTheNextStart();
     void startsNoBuildInsideATransaction();
@@ -344,6 +345,36 @@ void TestGoodsIndex::takesTheWorkersBuildOver()
     dir.stopDataModule();
     dir.startDataModule();
     QVERIFY(!GoodsIndex::of(dir.db()).isReady());
+}
+
+// While the start holds the processor the worker's build waits, from the table or from the kept
+// file; a lookup made meanwhile does not wait for the hold but lets the build go on.
+void TestGoodsIndex::buildsGiveWayToTheStart()
+{
+    tp::test::TestProgramDir dir;
+    fillShop(dir.db());
+    for (const bool kept : {false, true}) {
+        dir.stopDataModule();
+        dir.startDataModule();
+        GoodsIndex& index = GoodsIndex::of(dir.db());
+        {
+            const tp::TextIndex::BuildsGiveWay hold;
+            index.startBuilding();
+            QTest::qWait(100); // far below the hold's own limit of a second
+            QVERIFY(!index.isReady());
+            if (!kept) {
+                const std::optional<GoodsIdMatch> m =
+                    index.match(QStringLiteral("牛奶"), GoodsFilter::All, 2, false);
+                QVERIFY(m.has_value());
+                QVERIFY(index.isReady());
+                compareAll(dir.db(), "taken over during a hold");
+                continue;
+            }
+        }
+        QTRY_VERIFY(index.isReady());
+        QVERIFY(index.fromSnapshot());
+        compareAll(dir.db(), "read from the kept file after a hold");
+    }
 }
 
 // The statement that answers while the index builds reads the goods table into the
