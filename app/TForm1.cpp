@@ -121,10 +121,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     buildPages();
-    setPageFrame(ClientPage, new TClientMngFrame(m_pages));
-    setPageFrame(GoodsPage, new TGoodsMngFrame());
-    setPageFrame(StatisticalPage, new TStatisticalFrame());
-    setPageFrame(DayToDayPage, new TDayToDayFrame());
     buildMenus();
 
     const int widths[3] = {180, 300, 50};
@@ -191,6 +187,8 @@ void TForm1::buildButtons(QWidget* bar)
     layout->addStretch(1);
 }
 
+// The cashier page is built with the window; the others when first shown or asked for, so the
+// window opens without them.
 void TForm1::buildPages()
 {
     auto* pos = new TPosSaleFrame(m_pages);
@@ -202,6 +200,33 @@ void TForm1::buildPages()
     statisticsPage = placeholderPage(QStringLiteral("StatisticalFrame1"), m_pages);
     for (QWidget* w : {posPage, dayToDayPage, membersPage, goodsPage, statisticsPage})
         m_pages->addWidget(w);
+    m_built[PosPage] = true;
+}
+
+void TForm1::ensurePage(Page page)
+{
+    if (m_built[page])
+        return;
+    QWidget* frame = nullptr;
+    switch (page) {
+    case DayToDayPage:
+        frame = new TDayToDayFrame();
+        break;
+    case ClientPage:
+        frame = new TClientMngFrame();
+        break;
+    case GoodsPage:
+        frame = new TGoodsMngFrame();
+        break;
+    case StatisticalPage:
+        frame = new TStatisticalFrame();
+        break;
+    case PosPage:
+        return;
+    }
+    setPageFrame(page, frame);
+    // The rights of the operator logged in, as the window's own controls have them.
+    ApplyRights(frame);
 }
 
 void TForm1::setPageFrame(Page page, QWidget* frame)
@@ -213,19 +238,22 @@ void TForm1::setPageFrame(Page page, QWidget* frame)
     m_pages->removeWidget(old);
     delete old;
     *frames[page] = frame;
+    m_built[page] = true;
     if (wasCurrent)
         m_pages->setCurrentWidget(frame);
 }
 
 void TForm1::showPage(Page page)
 {
+    ensurePage(page);
     m_pages->setCurrentIndex(page);
     if (page >= 0 && page < m_pageButtons.size())
         m_pageButtons.at(page)->setChecked(true);
 }
 
-QWidget* TForm1::pageFrame(Page page) const
+QWidget* TForm1::pageFrame(Page page)
 {
+    ensurePage(page);
     QWidget* const frames[] = {posPage, dayToDayPage, membersPage, goodsPage, statisticsPage};
     return frames[page];
 }

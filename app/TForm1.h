@@ -22,8 +22,8 @@ public:
     Page currentPage() const;
     bool cashierPageShowing() const { return currentPage() == PosPage; }
 
-    // The frame of a page.
-    QWidget* pageFrame(Page page) const;
+    // The frame of a page (built now if it was not yet).
+    QWidget* pageFrame(Page page);
     // The cashier page (null when another frame was installed in its place).
     TPosSaleFrame* posSaleFrame() const;
 
@@ -67,6 +67,8 @@ private:
     bool m_activated = false;
     const QEvent* m_routedKey = nullptr; // the key being routed, while it travels to the parents
     void buildPages();
+    void ensurePage(Page page);
+    bool m_built[5] = {false, false, false, false, false};
     void buildButtons(QWidget* bar);
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run = {});
