@@ -119,22 +119,28 @@ Statement dueRemindersQuery(const QDate& day)
             {dayText(day), day.day(), day.month(), day.day(), 1}};
 }
 
+Statement birthdaysQuery(const QDate& day)
+{
+    // Month and day as index ix_member_birthday holds them: the members born on them are read
+    // from it, not from a scan of every member.
+    return {
+        QStringLiteral("select '会员：'||memid||'  '||ifnull(mname,'')||'  今天生日('||birthdaytype||')' as "
+                       "content from memberinfo where ((substr(birthday,-5)=:bt1 and birthdaytype=:btt1) "
+                       "or (substr(birthday,-5)=:bt2 and birthdaytype=:btt2)) order by memid"),
+        {day.toString(QStringLiteral("MM-dd")), QStringLiteral("公历"),
+         LunarMonthNumStr(day) + QLatin1Char('-') + LunarDayNumStr(day), QStringLiteral("农历")}};
+}
+
 QStringList todayEntries(Connection& db, const QDate& day, bool birthdays)
 {
     QStringList entries;
     if (birthdays) {
         QString lines;
-        db.forEachRow(
-            QStringLiteral(
-                "select '会员：'||memid||'  '||ifnull(mname,'')||'  今天生日('||birthdaytype||')' as "
-                "content from memberinfo where ((substr(birthday,-5)=:bt1 and birthdaytype=:btt1) "
-                "or (substr(birthday,-5)=:bt2 and birthdaytype=:btt2)) order by memid"),
-            {day.toString(QStringLiteral("MM-dd")), QStringLiteral("公历"),
-             LunarMonthNumStr(day) + QLatin1Char('-') + LunarDayNumStr(day), QStringLiteral("农历")},
-            [&](const QVariantList& row) {
-                lines += row.value(0).toString() + QLatin1Char('\n');
-                return true;
-            });
+        const Statement born = birthdaysQuery(day);
+        db.forEachRow(born.sql, born.params, [&](const QVariantList& row) {
+            lines += row.value(0).toString() + QLatin1Char('\n');
+            return true;
+        });
         if (!lines.isEmpty())
             entries << lines;
     }

@@ -55,6 +55,8 @@ Statement dueRemindersQuery(const QDate& day);
 // their birthday on `day` (solar "公历" by month and day, lunar "农历" by lunar month and
 // day), one entry of one line per member first; then the content of each reminder due.
 QStringList todayEntries(Connection& db, const QDate& day, bool birthdays);
+// The members whose birthday is `day` (solar) or its lunar month and day (lunar), one line each.
+Statement birthdaysQuery(const QDate& day);
 
 // Stepping through the entries with "上一条" and "下一条" as a record cursor does: a step
 // past either end leaves the shown entry and disables that direction's button.

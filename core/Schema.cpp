@@ -391,6 +391,8 @@ static QStringList indexStatements(Connection& db)
         "CREATE INDEX IF NOT EXISTS ix_member_mobile ON memberinfo(mobile)",
         "CREATE INDEX IF NOT EXISTS ix_member_name ON memberinfo(mname)",
         "CREATE INDEX IF NOT EXISTS ix_member_jianma ON memberinfo(jianma COLLATE NOCASE)",
+        // Today's birthdays (the reminders at the first showing of the main window) by month and day.
+        "CREATE INDEX IF NOT EXISTS ix_member_birthday ON memberinfo(substr(birthday,-5), birthdaytype)",
         "CREATE INDEX IF NOT EXISTS ix_fill_member ON memfilllog(memid, filltime)",
         "CREATE INDEX IF NOT EXISTS ix_fill_time ON memfilllog(filltime)",
         "CREATE INDEX IF NOT EXISTS ix_changelog_member ON changegoodslog(memid)",

@@ -164,6 +164,15 @@ void TestReminders::todayEntriesBirthdaysFirst()
                                    "交电费"}));
     QCOMPARE(todayEntries(s.db(), QDate(2024, 5, 12), false), (QStringList{"交电费"}));
     QVERIFY(todayEntries(s.db(), QDate(2024, 5, 13), true).isEmpty());
+    // Read through the month-and-day index, never by a scan of every member.
+    const tp::Statement born = birthdaysQuery(QDate(2024, 5, 12));
+    const tp::Recordset plan = s.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + born.sql, born.params);
+    QString steps;
+    for (int r = 0; r < plan.rowCount(); ++r)
+        steps += plan.value(r, 3).toString() + QLatin1Char('\n');
+    QVERIFY2(steps.contains(QLatin1String("ix_member_birthday")) &&
+                 !steps.contains(QLatin1String("SCAN TABLE memberinfo")),
+             qPrintable(steps));
 }
 
 void TestReminders::stepping()
