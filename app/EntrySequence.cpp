@@ -33,8 +33,11 @@ namespace tp
 namespace
 {
 
-// How long each step of the work beside the start waits for the one before it to be handed
-// over before it starts anyway.
+// How long the work beside the start waits for the login to be taken before it starts beside
+// the login.
+const int kBackgroundDelayMs = 250;
+// How long each step of that work waits for the one before it to be handed over before it
+// starts anyway.
 const int kStepWaitsMs = 3000;
 
 // The work that goes on beside the login and the main window, one step after the other so that
@@ -112,10 +115,16 @@ int runEntrySequence()
     watchDamageCheck();
     // The goods and member indexes for the typed lookups build in worker threads (from the
     // build kept beside the database, or on read-only connections of their own); the lookups use
-    // their statements until each is handed over. They start now, beside the login, and give way
-    // while the main window is built; the damage check follows them.
+    // their statements until each is handed over. They start a moment after the login shows (a
+    // person takes longer over the password) or as the main window shows, whichever comes first,
+    // and give way while the main window is built; the damage check follows them. A login taken
+    // at once does not share the processor with them: on two cores the builds beside the login
+    // held the main window back by about as much as they gained the first lookup.
     BackgroundWork background;
-    background.start();
+    QTimer backgroundStart;
+    backgroundStart.setSingleShot(true);
+    QObject::connect(&backgroundStart, &QTimer::timeout, [&background] { background.start(); });
+    backgroundStart.start(kBackgroundDelayMs);
     bool loggedIn = false;
     std::exception_ptr windowError;
     {
@@ -147,6 +156,7 @@ int runEntrySequence()
         if (!Form1)
             Form1 = new TForm1();
         Form1->showMaximized();
+        background.start();
         rc = runMainLoop();
     }
     if (stoppedForDamage())
