@@ -5,6 +5,7 @@
 
 #include "AppGlobals.h"
 #include "DatabaseCheck.h"
+#include "FileKey.h"
 #include "GoodsIndex.h"
 #include "IniFile.h"
 #include "TDM.h"
@@ -46,13 +47,15 @@ void benchStartup(bool small)
     std::printf("Start-up, %d alternating runs (times in µs)\n", runs);
     std::fflush(stdout);
 
-    // Each run: the data module's start as the program makes it (connect, key, version and
-    // index check, the rolled-back write check, the damage check started beside it), which is
-    // what stands between the program's start and its login; then, apart, the wait for the
-    // check's answer and the repairs that waited for it. Beside it a bare open and key check.
+    // Each run: the data module's start as the program makes it in a new process (connect, the
+    // key derived as at a process's first open, version and index check, the rolled-back write
+    // check; the damage check made ready to start beside the program), which is what stands
+    // between the program's start and its login; then, apart, the damage check's answer from
+    // the start and the repairs that waited for it. Beside it a bare open and key check.
     std::vector<double> start, answer, repairs, bare, sync, rssDuringCheck;
     for (int i = 0; i < runs; ++i) {
         {
+            filekey::forgetAll(); // a new process has derived no key yet
             QElapsedTimer t;
             t.start();
             TDM dm;
@@ -84,6 +87,7 @@ void benchStartup(bool small)
     const double peakBeside = statusMegabytes("VmHWM");
     // The same start with the check before it, as it was.
     for (int i = 0; i < std::min(runs, 3); ++i) {
+        filekey::forgetAll();
         QElapsedTimer t;
         t.start();
         TDM dm;
@@ -97,6 +101,7 @@ void benchStartup(bool small)
         {
             TDM dm;
             dm.DataModuleCreate(TDM::DamageCheck::Alongside);
+            dm.startDamageCheck();
             t.start();
         }
         cancelled.push_back(micros(t));
