@@ -96,7 +96,8 @@ int runEntrySequence()
     // Every edit selects its text when the keyboard or the program gives it the focus.
     installSelectOnFocus();
     // Data module first: it connects and upgrades; its errors surface at the first query. The
-    // file's damage check reads it beside the login, and the repairs wait for its pass.
+    // file's damage check reads it beside the login and the main window (after the index builds),
+    // and the repairs wait for its pass.
     // The font database (the system's font lists) is read on another thread while the data
     // module derives the file's key: the login's first text would wait for it otherwise.
     std::thread fonts([] { QFontDatabase::families(); });
