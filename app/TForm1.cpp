@@ -4,35 +4,27 @@
 #include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
-#include "CalendarDialog.h"
 #include "Clock.h"
-#include "DesktopPrograms.h"
+#include "CommandTable.h"
 #include "DrawerPorts.h"
 #include "FileCopier.h"
 #include "InputBox.h"
 #include "Lunar.h"
 #include "MsgBox.h"
 #include "OperatorLogin.h"
-#include "ReportWindows.h"
 #include "SharedRoutines.h"
-#include "StockLists.h"
 #include "TBaseFrame.h"
 #include "TClientMngFrame.h"
 #include "TDM.h"
 #include "TDayToDayFrame.h"
 #include "TExitHintFrm.h"
-#include "TGoodsAxtionMngFrm.h"
 #include "TGoodsMngFrame.h"
-#include "TJFChangeFrm.h"
 #include "TLoginFrm.h"
 #include "TPosSaleFrame.h"
 #include "TStatisticalFrame.h"
-#include "TStoragePDFrm.h"
 #include "TSysSetCls.h"
 #include "VirtualKeys.h"
 
-#include "DataGrid.h"
-#include "TZemLabeledEdit.h"
 #include <QApplication>
 
 #include <QButtonGroup>
@@ -43,20 +35,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
-#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TForm1* Form1 = nullptr;
 
-// The product's home page, opened from the help menu.
-static const char kHomePage[] = "https://tradepost.example.com/";
+static_assert(int(tp::Page::Pos) == TForm1::PosPage && int(tp::Page::DayToDay) == TForm1::DayToDayPage &&
+              int(tp::Page::Client) == TForm1::ClientPage && int(tp::Page::Goods) == TForm1::GoodsPage &&
+              int(tp::Page::Statistical) == TForm1::StatisticalPage);
 
 namespace tp
 {
@@ -149,39 +143,33 @@ void TForm1::buildButtons(QWidget* bar)
     layout->setSpacing(2);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    struct B {
-        const char* name;
-        const char* caption;
-        QToolButton** slot;
-        int page; // -1: the shift change
-    };
-    const B buttons[] = {
-        {"fcImageBtn1", "前台营业", &posPageButton, PosPage},
-        {"fcImageBtn6", "日常业务", &dayToDayPageButton, DayToDayPage},
-        {"fcImageBtn3", "会员管理", &membersPageButton, ClientPage},
-        {"fcImageBtn4", "商品管理", &goodsPageButton, GoodsPage},
-        {"fcImageBtn5", "查询统计", &statisticsPageButton, StatisticalPage},
-        {"fcImageBtn2", "操作员交班", &shiftChangeButton, -1},
-    };
-    for (const B& b : buttons) {
+    QList<const tp::Command*> onBar;
+    for (const tp::Command& c : tp::commands())
+        if (c.barButton)
+            onBar << &c;
+    std::stable_sort(onBar.begin(), onBar.end(),
+                     [](const tp::Command* a, const tp::Command* b) { return a->barPlace < b->barPlace; });
+    m_pageButtons.resize(5);
+    for (const tp::Command* c : onBar) {
         auto* btn = new QToolButton(bar);
-        btn->setObjectName(QLatin1String(b.name));
-        btn->setText(QString::fromUtf8(b.caption));
+        btn->setObjectName(QLatin1String(c->barButton));
+        btn->setText(QString::fromUtf8(c->caption));
         btn->setFixedSize(103, 35);
         btn->setCursor(Qt::PointingHandCursor);
         btn->setStyleSheet(QStringLiteral("QToolButton { font-size: 14px; font-weight: bold; }"
                                           "QToolButton:hover { color: #b8860b; }"
                                           "QToolButton:checked { background: #cfe0f0; }"));
-        *b.slot = btn;
+        if (c->right > 0)
+            tp::setTag(btn, c->right);
         layout->addWidget(btn);
-        if (b.page >= 0) {
+        if (c->shows != tp::Page::None) {
             btn->setCheckable(true);
             group->addButton(btn);
-            m_pageButtons << btn;
-            const Page page = Page(b.page);
+            const Page page = Page(c->shows);
+            m_pageButtons[page] = btn;
             connect(btn, &QToolButton::clicked, this, [this, page] { showPage(page); });
-        } else {
-            connect(btn, &QToolButton::clicked, this, &TForm1::N25Click);
+        } else if (c->open) {
+            connect(btn, &QToolButton::clicked, this, [this, open = c->open] { open(this); });
         }
     }
     layout->addStretch(1);
@@ -210,16 +198,16 @@ void TForm1::ensurePage(Page page)
     QWidget* frame = nullptr;
     switch (page) {
     case DayToDayPage:
-        frame = new TDayToDayFrame();
+        frame = new TDayToDayFrame(tp::pageButtons(tp::Page::DayToDay));
         break;
     case ClientPage:
-        frame = new TClientMngFrame();
+        frame = new TClientMngFrame(tp::pageButtons(tp::Page::Client));
         break;
     case GoodsPage:
-        frame = new TGoodsMngFrame();
+        frame = new TGoodsMngFrame(tp::pageButtons(tp::Page::Goods));
         break;
     case StatisticalPage:
-        frame = new TStatisticalFrame();
+        frame = new TStatisticalFrame(tp::pageButtons(tp::Page::Statistical));
         break;
     case PosPage:
         return;
@@ -282,156 +270,45 @@ QAction* TForm1::command(const QString& caption) const
     return nullptr;
 }
 
-QAction* TForm1::addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run)
-{
-    QAction* a = menu->addAction(caption);
-    if (tag > 0)
-        tp::setTag(a, tag);
-    if (run)
-        connect(a, &QAction::triggered, this, [run] { run(); });
-    return a;
-}
-
 void TForm1::buildMenus()
 {
     QMenuBar* mb = menuBar();
     mb->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* sys = mb->addMenu(QStringLiteral("系统设置"));
-    addCommand(sys, QStringLiteral("系统设置"), 501, [this] { ShowSysSetup(this); });
-    addCommand(sys, QStringLiteral("管理员设置"), 502, [this] { ShowOperSet(this); });
-    addCommand(sys, QStringLiteral("前台营业快捷键设置"), 503, [this] { ShowShortkeySet(this); });
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("付款方式设置"), 504, [this] { ShowPayMode(this); });
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("备份数据库"), 505, [this] { BackupDatabaseDialog(this); });
-    addCommand(sys, QStringLiteral("恢复数据库"), 506, [this] { RestoreDatabaseDialog(this); });
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("数据库清理"), 507, [this] { ShowCleanDB(this); });
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("系统日志"), 508, [this] { ShowSysLog(this); });
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("修改密码"), 0, [this] { ShowModPsw(this); });
-    addCommand(sys, QStringLiteral("操作员交班"), 0, [this] {
-        N25Click();
-    })->setObjectName(QStringLiteral("N25"));
-    sys->addSeparator();
-    addCommand(sys, QStringLiteral("退出系统"), 0, [this] { close(); });
-
-    // The daily-business, member, goods and report commands run the matching button of their page, which
-    // opens the window (the promotions command opens its list itself); a button the operator has no right to
-    // does nothing.
-    auto pageCommand = [this](Page page, const char* name) {
-        return [this, page, name] {
-            if (auto* frame = qobject_cast<TBaseFrame*>(pageFrame(page)))
-                frame->runPageCommand(QLatin1String(name));
-        };
-    };
-    QMenu* day = mb->addMenu(QStringLiteral("日常业务"));
-    addCommand(day, QStringLiteral("积分兑换商品"), 105, pageCommand(DayToDayPage, "fcImageBtn4"));
-    day->addSeparator();
-    addCommand(day, QStringLiteral("费用支出"), 104, pageCommand(DayToDayPage, "fcImageBtn3"));
-    addCommand(day, QStringLiteral("费用收入"), 103, pageCommand(DayToDayPage, "fcImageBtn2"));
-    addCommand(day, QStringLiteral("收入支出查询"), 106, pageCommand(DayToDayPage, "fcImageBtn5"));
-    day->addSeparator();
-    addCommand(day, QStringLiteral("采购付款"), 102, pageCommand(DayToDayPage, "fcImageBtn1"));
-    addCommand(day, QStringLiteral("销售收款"), 101, pageCommand(DayToDayPage, "fcImageBtn8"));
-    day->addSeparator();
-    addCommand(day, QStringLiteral("今日提醒"), 0, pageCommand(DayToDayPage, "fcImageBtn9"));
-    addCommand(day, QStringLiteral("提醒管理"), 107, pageCommand(DayToDayPage, "fcImageBtn6"));
-    day->addSeparator();
-    addCommand(day, QStringLiteral("商品促销活动管理"), 111, [this] { ShowGoodsActionMng(this); });
-
-    auto memberButton = [pageCommand](const char* name) { return pageCommand(ClientPage, name); };
-    auto goodsButton = [pageCommand](const char* name) { return pageCommand(GoodsPage, name); };
-    auto statButton = [pageCommand](const char* name) { return pageCommand(StatisticalPage, name); };
-    QMenu* mem = mb->addMenu(QStringLiteral("会员管理"));
-    addCommand(mem, QStringLiteral("添加会员"), 201, memberButton("fcImageBtn8"));
-    addCommand(mem, QStringLiteral("会员充值"), 204, memberButton("fcImageBtn1"));
-    addCommand(mem, QStringLiteral("会员换卡"), 207, memberButton("fcImageBtn4"));
-    addCommand(mem, QStringLiteral("卡间转账"), 206, memberButton("fcImageBtn3"));
-    addCommand(mem, QStringLiteral("积分增减"), 0, [this] { TJFChangeFrm::ShowJFChange(this); });
-    mem->addSeparator();
-    addCommand(mem, QStringLiteral("会员卡状态设置"), 205, memberButton("fcImageBtn2"));
-    addCommand(mem, QStringLiteral("会员级别设置"), 208, memberButton("fcImageBtn5"));
-    addCommand(mem, QStringLiteral("优惠方式设置"), 209, memberButton("fcImageBtn6"));
-    mem->addSeparator();
-    addCommand(mem, QStringLiteral("会员资料管理"), 210, memberButton("fcImageBtn9"));
-
-    QMenu* goods = mb->addMenu(QStringLiteral("商品管理"));
-    addCommand(goods, QStringLiteral("添加商品"), 301, goodsButton("fcImageBtn8"));
-    addCommand(goods, QStringLiteral("采购进货"), 305, goodsButton("fcImageBtn1"));
-    addCommand(goods, QStringLiteral("采购退货"), 306, goodsButton("fcImageBtn2"));
-    goods->addSeparator();
-    addCommand(goods, QStringLiteral("商品类别设置"), 308, goodsButton("fcImageBtn5"));
-    addCommand(goods, QStringLiteral("供货商设置"), 314, goodsButton("fcImageBtn4"));
-    goods->addSeparator();
-    addCommand(goods, QStringLiteral("库存报警"), 311, goodsButton("fcImageBtn10"));
-    addCommand(goods, QStringLiteral("当前库存查询"), 312, goodsButton("fcImageBtn7"));
-    addCommand(goods, QStringLiteral("商品调价"), 313, goodsButton("fcImageBtn6"));
-    goods->addSeparator();
-    addCommand(goods, QStringLiteral("商品资料管理"), 307, goodsButton("fcImageBtn3"));
-    goods->addSeparator();
-    addCommand(goods, QStringLiteral("库存盘点"), 317, [this] { TStoragePDFrm::ShowStoragePD(this); });
-
-    QMenu* stat = mb->addMenu(QStringLiteral("查询统计"));
-    addCommand(stat, QStringLiteral("销售单查询"), 401, statButton("fcImageBtn8"));
-    addCommand(stat, QStringLiteral("商品销售统计"), 403, statButton("fcImageBtn3"));
-    addCommand(stat, QStringLiteral("商品销售明细"), 405, statButton("fcImageBtn7"));
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("采购单查询"), 402, statButton("fcImageBtn1"));
-    addCommand(stat, QStringLiteral("商品采购统计"), 404, statButton("fcImageBtn10"));
-    addCommand(stat, QStringLiteral("商品采购明细"), 406, statButton("fcImageBtn4"));
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("商品兑换查询"), 407, statButton("fcImageBtn6"));
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("商品综合统计"), 409, statButton("fcImageBtn9"));
-    addCommand(stat, QStringLiteral("营业统计"), 408, statButton("fcImageBtn5"));
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("营业员销售统计"), 0, [this] {
-        TOperSaleRptFrm f(this);
-        f.exec();
+    QList<const tp::Command*> inMenus;
+    for (const tp::Command& c : tp::commands())
+        if (c.menu != tp::Menu::None)
+            inMenus << &c;
+    std::stable_sort(inMenus.begin(), inMenus.end(), [](const tp::Command* a, const tp::Command* b) {
+        return std::pair(a->menu, a->menuPlace) < std::pair(b->menu, b->menuPlace);
     });
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("库存盘点查询"), 414, [this] { ShowQtKcBdRpt(this); });
-    stat->addSeparator();
-    addCommand(stat, QStringLiteral("收款方式统计"), 0, [this] {
-        TGetMethodtjFrm f(this);
-        f.exec();
-    });
-
-    QMenu* tools = mb->addMenu(QStringLiteral("辅助功能"));
-    addCommand(tools, QStringLiteral("计算器"), 0, [this] {
-        if (!tp::startDesktopProgram(QStringLiteral("calculator"), tp::calculatorPrograms()))
-            tp::MsgBox::error(this, QStringLiteral("没有找到计算器程序！"));
-    });
-    addCommand(tools, QStringLiteral("记事本"), 0, [this] {
-        if (!tp::startDesktopProgram(QStringLiteral("editor"), tp::editorPrograms()))
-            tp::MsgBox::error(this, QStringLiteral("没有找到记事本程序！"));
-    });
-    addCommand(tools, QStringLiteral("万年历"), 0, [this] { tp::ShowCalender(this); });
-    tools->addSeparator();
-    addCommand(tools, QStringLiteral("SQL命令执行"), 0, [this] { SqlConsoleClick(); });
-
-    QMenu* sms = mb->addMenu(QStringLiteral("短信群发"));
-    smsCommand = addCommand(sms, QStringLiteral("短信群发"), 0, [this] { ShowSMSClick(); });
-
-    QMenu* help = mb->addMenu(QStringLiteral("软件帮助"));
-    // Without a help file or a program that opens it, the command says so.
-    addCommand(help, QStringLiteral("系统帮助"), 0, [this] {
-        const QString file = QDir::toNativeSeparators(AppPath + QStringLiteral("help.chm"));
-        if (!QFileInfo::exists(file))
-            tp::MsgBox::error(this, QStringLiteral("没有找到帮助文件 %1！").arg(file));
-        else if (!tp::openWithDesktop(file))
-            tp::MsgBox::error(this, QStringLiteral("没有可以打开帮助文件 %1 的程序！").arg(file));
-    });
-    addCommand(help, QStringLiteral("软件主页"), 0, [this] {
-        if (!tp::openWithDesktop(QLatin1String(kHomePage)))
-            tp::MsgBox::error(
-                this, QStringLiteral("没有可以打开软件主页 %1 的浏览器！").arg(QLatin1String(kHomePage)));
-    });
-    help->addSeparator();
-    addCommand(help, QStringLiteral("关于软件"), 0, [this] { ShowAbout(this); });
+    QMenu* menu = nullptr;
+    const tp::Command* previous = nullptr;
+    for (const tp::Command* c : inMenus) {
+        if (!previous || previous->menu != c->menu)
+            menu = mb->addMenu(tp::menuTitle(c->menu));
+        else if (previous->menuPlace / 10 != c->menuPlace / 10)
+            menu->addSeparator();
+        previous = c;
+        QAction* a = menu->addAction(QString::fromUtf8(c->caption));
+        if (c->menuName)
+            a->setObjectName(QLatin1String(c->menuName));
+        if (c->right > 0)
+            tp::setTag(a, c->right);
+        if (c->administratorOnly)
+            m_administratorCommands << a;
+        if (c->menuClicksButton) {
+            // The command runs its page's button, which opens the window; a button the operator
+            // has no right to does nothing. The page in front stays.
+            const Page page = Page(c->page);
+            const QString button = QLatin1String(c->button);
+            connect(a, &QAction::triggered, this, [this, page, button] {
+                if (auto* frame = qobject_cast<TBaseFrame*>(pageFrame(page)))
+                    frame->runPageCommand(button);
+            });
+        } else if (c->open) {
+            connect(a, &QAction::triggered, this, [this, open = c->open] { open(this); });
+        }
+    }
 }
 
 void TForm1::showEvent(QShowEvent* e)
@@ -453,8 +330,9 @@ void TForm1::FormShow()
                     ok ? QStringLiteral("串口初始化成功") : QStringLiteral("串口初始化失败"));
     }
     ApplyRights(this);
-    // Sending spends the shop's credit, and no right id covers it: the administrator's alone.
-    smsCommand->setEnabled(CurOperId == QLatin1String("000"));
+    // Commands no right id covers (sending spends the shop's credit): the administrator's alone.
+    for (QAction* a : std::as_const(m_administratorCommands))
+        a->setEnabled(CurOperId == QLatin1String("000"));
     Timer1Timer();
 }
 
@@ -673,7 +551,7 @@ void TForm1::N25Click()
         tp::setTag(&login, 0);
         if (login.exec() == QDialog::Accepted) {
             ApplyRights(this);
-            posPageButton->click();
+            m_pageButtons.at(PosPage)->click();
         }
     }
     // Showing again refreshes the status bar, the sale, the hotkeys, the port and the rights.

@@ -70,8 +70,8 @@ private:
     void ensurePage(Page page);
     bool m_built[5] = {false, false, false, false, false};
     void buildButtons(QWidget* bar);
+    // The menu bar, from the command table.
     void buildMenus();
-    QAction* addCommand(QMenu* menu, const QString& caption, int tag, std::function<void()> run = {});
 
     // The page frames.
     QWidget* posPage = nullptr;
@@ -80,18 +80,11 @@ private:
     QWidget* dayToDayPage = nullptr;
     QWidget* statisticsPage = nullptr;
 
-    QToolButton* posPageButton = nullptr;        // 前台营业
-    QToolButton* dayToDayPageButton = nullptr;   // 日常业务
-    QToolButton* membersPageButton = nullptr;    // 会员管理
-    QToolButton* goodsPageButton = nullptr;      // 商品管理
-    QToolButton* statisticsPageButton = nullptr; // 查询统计
-    QToolButton* shiftChangeButton = nullptr;    // 操作员交班
-
     QStackedWidget* m_pages = nullptr;
-    QList<QToolButton*> m_pageButtons;
+    QList<QToolButton*> m_pageButtons; // the bar's button of each page
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QTimer* m_timer = nullptr;
-    QAction* smsCommand = nullptr; // 短信群发
+    QList<QAction*> m_administratorCommands; // 短信群发
 };
 
 extern TForm1* Form1;

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -66,24 +68,35 @@ void TBaseFrame::runPageCommand(const QString& name)
         b->click();
 }
 
-QFrame* TBaseFrame::addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons)
+QToolButton* TBaseFrame::addPageButton(QWidget* panel, const PageButton& b)
+{
+    auto* btn = new QToolButton(panel);
+    btn->setObjectName(b.name);
+    btn->setText(b.caption);
+    tp::setTag(btn, b.right);
+    btn->setCursor(Qt::PointingHandCursor);
+    // The caption lights up yellow while the mouse is over the button.
+    btn->setStyleSheet(
+        QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
+    if (b.open)
+        connect(btn, &QToolButton::clicked, this, [this, open = b.open] { open(window()); });
+    return btn;
+}
+
+QFrame* TBaseFrame::addButtonPanel(const QString& panelName, const QList<PageButton>& buttons)
 {
     auto* inner = new QFrame(this);
     inner->setObjectName(panelName);
     tp::setTag(inner, 99);
     auto* grid = new QGridLayout(inner);
     grid->setSpacing(24);
+    QList<PageButton> ordered = buttons;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const PageButton& a, const PageButton& b) { return a.position < b.position; });
     int i = 0;
-    for (const PageButton& b : buttons) {
-        auto* btn = new QToolButton(inner);
-        btn->setObjectName(QLatin1String(b.name));
-        btn->setText(QString::fromUtf8(b.caption));
-        tp::setTag(btn, b.right);
+    for (const PageButton& b : ordered) {
+        QToolButton* btn = addPageButton(inner, b);
         btn->setFixedSize(132, 72);
-        btn->setCursor(Qt::PointingHandCursor);
-        // The caption lights up yellow while the mouse is over the button.
-        btn->setStyleSheet(
-            QStringLiteral("QToolButton { font-size: 14px; } QToolButton:hover { color: yellow; }"));
         grid->addWidget(btn, i / 4, i % 4);
         ++i;
     }

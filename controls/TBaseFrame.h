@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFrame>
-
-#include <initializer_list>
+#include <QList>
+#include <QString>
 
 class QToolButton;
 
@@ -18,11 +18,15 @@ public:
 
     static QColor frameColor();
 
-    // A page's command button: object name, caption and the right id it carries as its tag.
+    // A page's command button: object name, caption, the right id it carries as its tag, its
+    // place among the page's buttons (counted from 0: left column top down, then the right one,
+    // or row by row on a page of four to a row) and the opener a click runs over the page's window.
     struct PageButton {
-        const char* name;
-        const char* caption;
-        int right;
+        QString name;
+        QString caption;
+        int right = 0;
+        int position = 0;
+        void (*open)(QWidget* parent) = nullptr;
     };
     // Runs the command of the page's button with this object name as a click would: nothing
     // when there is no such button or it is disabled (the operator lacks the right).
@@ -31,8 +35,11 @@ public:
 protected:
     // The page's button with this object name, or null.
     QToolButton* pageButton(const QString& name) const;
-    // A panel (tag 99) of the page's buttons, four to a row, centred near the page's top.
-    QFrame* addButtonPanel(const QString& panelName, std::initializer_list<PageButton> buttons);
+    // A panel (tag 99) of the page's buttons, four to a row in the order of their places,
+    // centred near the page's top.
+    QFrame* addButtonPanel(const QString& panelName, const QList<PageButton>& buttons);
+    // A command button of the page on `panel`, tagged with its right, opening its window on a click.
+    QToolButton* addPageButton(QWidget* panel, const PageButton& button);
 
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "BusinessFixture.h"
+#include "CommandTable.h"
 #include "DataGrid.h"
 #include "PickerControls.h"
 #include "Report.h"
@@ -253,7 +254,7 @@ void TestBillsWindows::statisticsPageFollowsRightsAndTheMenuReachesIt()
 {
     WindowShop s;
     RightsList.removeAll(QStringLiteral("413"));
-    TStatisticalFrame page;
+    TStatisticalFrame page(tp::pageButtons(tp::Page::Statistical));
     ApplyRights(&page);
     const char* buttons[] = {"fcImageBtn8", "fcImageBtn1", "fcImageBtn2", "fcImageBtn3", "fcImageBtn10",
                              "fcImageBtn7", "fcImageBtn4", "fcImageBtn6", "fcImageBtn5", "fcImageBtn9"};

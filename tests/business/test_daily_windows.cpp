@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "CommandTable.h"
 #include "DailyFixture.h"
 #include "DataGrid.h"
 #include "IniFile.h"
@@ -65,6 +66,7 @@ private slots:
     void incomeEditorStaysOpenForTheNext();
     void singleSettlementDialog();
     void lumpSumDialogAsksAndKeepsOpenOnFailure();
+    void settlementsAndQueryFromTheMenuAndThePage();
     // Last: it leaves a watch for a second opening armed.
     void dayRemindOpensOncePerRun();
 };
@@ -73,7 +75,7 @@ void TestDailyWindows::pageRightsAndMenu()
 {
     WindowShop s;
     RightsList.removeAll(QStringLiteral("101"));
-    TDayToDayFrame page;
+    TDayToDayFrame page(tp::pageButtons(tp::Page::DayToDay));
     ApplyRights(&page);
     const char* buttons[] = {"fcImageBtn8", "fcImageBtn1", "fcImageBtn2", "fcImageBtn3", "fcImageBtn4",
                              "fcImageBtn5", "fcImageBtn6", "fcImageBtn7", "fcImageBtn9"};
@@ -298,6 +300,60 @@ void TestDailyWindows::singleSettlementDialog()
     f.show();
     QCOMPARE(f.windowTitle(), QStringLiteral("应收款冲减"));
     QVERIFY(findNamed<TATCurrencyEdit>(&f, "ATCurrencyEdit2")->isEnabled());
+}
+
+// "销售收款", "采购付款" and "收支查询" open their windows from the menu and from the page, and a
+// settlement made there is written.
+void TestDailyWindows::settlementsAndQueryFromTheMenuAndThePage()
+{
+    WindowShop s;
+    SysSet->bRunRemind = false;
+    s.bill("XS01", "销售出库", "2024-05-01 10:00:00", "1001", 100, 40);
+    s.bill("CG01", "采购入库", "2024-05-01 08:00:00", "S01", -500, -100);
+    TForm1 w;
+    w.show();
+    QWidget* page = w.pageFrame(TForm1::DayToDayPage);
+    const auto menu = [&w](const char* caption) {
+        return std::function<void()>([&w, caption] { w.command(QString::fromUtf8(caption))->trigger(); });
+    };
+    const auto button = [page](const char* name) {
+        return std::function<void()>([page, name] { findNamed<QToolButton>(page, name)->click(); });
+    };
+    const struct {
+        std::function<void()> open;
+        int mode;
+        const char* code;
+        double amount;
+        double paid;
+    } settlements[] = {{menu("销售收款"), 0, "XS01", 20, 60},
+                       {button("fcImageBtn8"), 0, "XS01", 30, 90},
+                       {menu("采购付款"), 1, "CG01", 150, -250},
+                       {button("fcImageBtn1"), 1, "CG01", 50, -300}};
+    for (const auto& t : settlements) {
+        QString title;
+        int mode = -1;
+        tp::test::whenModal([&](QWidget* manager) {
+            title = manager->windowTitle();
+            mode = manager->property("tag").toInt();
+            tp::test::whenModal([&](QWidget* d) {
+                findNamed<TATCurrencyEdit>(d, "ATCurrencyEdit5")->setValue(t.amount);
+                findNamed<QPushButton>(d, "BitBtn1")->click();
+            });
+            findNamed<QToolButton>(manager, "ToolButton5")->click();
+        });
+        t.open();
+        QCOMPARE(title, t.mode == 0 ? QStringLiteral("销售收款管理") : QStringLiteral("采购付款管理"));
+        QCOMPARE(mode, t.mode);
+        QCOMPARE(s.paid(t.code), t.paid);
+    }
+    QCOMPARE(s.rows("dueinfo"), 4);
+
+    for (const std::function<void()>& open : {menu("收入支出查询"), button("fcImageBtn5")}) {
+        QString opened;
+        tp::test::whenModal([&](QWidget* d) { opened = d->objectName(); });
+        open();
+        QCOMPARE(opened, QStringLiteral("InOutMoneyRepFrm"));
+    }
 }
 
 void TestDailyWindows::lumpSumDialogAsksAndKeepsOpenOnFailure()

@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "CommandTable.h"
 #include "DataGrid.h"
 #include "GoodsSummary.h"
 #include "Report.h"
@@ -255,7 +256,7 @@ void TestReportWindows::payModesListThePaymentsOfTheOneClicked()
 void TestReportWindows::pageButtonsAndMenuOpenTheReports()
 {
     WindowShop s(tp::test::business::fillReportShop);
-    TStatisticalFrame page;
+    TStatisticalFrame page(tp::pageButtons(tp::Page::Statistical));
     struct Opened {
         QString name;
         int tag = -1;

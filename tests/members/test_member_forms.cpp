@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "CommandTable.h"
 #include "DataGrid.h"
 #include "MemberEditor.h"
 #include "MemberFormsFixture.h"
@@ -525,7 +526,7 @@ void TestMemberForms::pageButtonsMenusAndRights()
     QVERIFY(tool(page, "优惠方式设置")->isEnabled());
 
     // The panel stays centred.
-    TClientMngFrame alone;
+    TClientMngFrame alone(tp::pageButtons(tp::Page::Client));
     alone.resize(1000, 600);
     alone.show();
     QCOMPARE(child<QFrame>(&alone, "Panel2")->pos(), QPoint(160, 75));
