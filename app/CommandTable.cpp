@@ -13,7 +13,6 @@
 #include "TDayReportFrm.h"
 #include "TDuiHuanFrm.h"
 #include "TEdtIOMoneyFrm.h"
-#include "TForm1.h"
 #include "TGoodsAxtionMngFrm.h"
 #include "TGoodsCPFrm.h"
 #include "TGoodsEditFrm.h"
@@ -37,6 +36,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 
 namespace tp
 {
@@ -47,9 +47,11 @@ namespace
 // The product's home page, opened from the help menu.
 const char kHomePage[] = "https://tradepost.example.com/";
 
-TForm1* mainWindow(QWidget* parent)
+// Runs a slot of the main window (the shift change, closing, the SQL console, the SMS module).
+void mainWindowSlot(QWidget* parent, const char* slot)
 {
-    return qobject_cast<TForm1*>(parent ? parent->window() : nullptr);
+    if (parent)
+        QMetaObject::invokeMethod(parent->window(), slot);
 }
 
 // Every command of the main window. The menus list their commands by `menuPlace`, a page its
@@ -124,21 +126,13 @@ const Command kCommands[] = {
      .menuName = "N25",
      .barButton = "fcImageBtn2",
      .barPlace = 5,
-     .open =
-         [](QWidget* p) {
-             if (TForm1* w = mainWindow(p))
-                 w->N25Click();
-         },
+     .open = [](QWidget* p) { mainWindowSlot(p, "N25Click"); },
      .window = "the question \"确定交班吗？\", then TLoginFrm",
      .logic = "core/OperatorLogin.cpp"},
     {.caption = "退出系统",
      .menu = Menu::System,
      .menuPlace = 71,
-     .open =
-         [](QWidget* p) {
-             if (TForm1* w = mainWindow(p))
-                 w->close();
-         },
+     .open = [](QWidget* p) { mainWindowSlot(p, "close"); },
      .window = "closes the main window (TExitHintFrm by the exit setting)",
      .logic = "admin/DatabaseAdmin.cpp"},
 
@@ -623,11 +617,7 @@ const Command kCommands[] = {
     {.caption = "SQL命令执行",
      .menu = Menu::Tools,
      .menuPlace = 21,
-     .open =
-         [](QWidget* p) {
-             if (TForm1* w = mainWindow(p))
-                 w->SqlConsoleClick();
-         },
+     .open = [](QWidget* p) { mainWindowSlot(p, "SqlConsoleClick"); },
      .window = "the administrator's password (tp::Dialogs), then TSqlFrm",
      .logic = "core/OperatorLogin.cpp"},
 
@@ -636,11 +626,7 @@ const Command kCommands[] = {
      .menu = Menu::Sms,
      .menuPlace = 11,
      .administratorOnly = true,
-     .open =
-         [](QWidget* p) {
-             if (TForm1* w = mainWindow(p))
-                 w->ShowSMSClick();
-         },
+     .open = [](QWidget* p) { mainWindowSlot(p, "ShowSMSClick"); },
      .window = "the SMS module's sending window (libtextcast.so)",
      .logic = "sms/textcast/TextCastExports.cpp"},
 
