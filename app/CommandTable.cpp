@@ -38,6 +38,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace tp
 {
 
@@ -726,6 +728,10 @@ QList<TBaseFrame::PageButton> pageButtons(Page page)
             out << TBaseFrame::PageButton{QLatin1String(c.button),
                                           QString::fromUtf8(c.buttonCaption ? c.buttonCaption : c.caption),
                                           c.right, c.pagePlace, c.open};
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TBaseFrame::PageButton& a, const TBaseFrame::PageButton& b) {
+                         return a.position < b.position;
+                     });
     return out;
 }
 

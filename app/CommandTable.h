@@ -67,7 +67,8 @@ std::span<const Command> commands();
 // The caption of a menu of the menu bar.
 QString menuTitle(Menu menu);
 
-// The buttons of a page, with their right ids and openers, for the page's frame.
+// The buttons of a page in the order of their places, with their right ids and openers, for
+// the page's frame.
 QList<TBaseFrame::PageButton> pageButtons(Page page);
 
 // The command map: every command as a Markdown table (caption, where it appears, right id,
