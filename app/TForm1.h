@@ -69,8 +69,8 @@ private:
     void buildPages();
     void ensurePage(Page page);
     bool m_built[5] = {false, false, false, false, false};
+    // The bar above the pages and the menu bar, from the command table.
     void buildButtons(QWidget* bar);
-    // The menu bar, from the command table.
     void buildMenus();
 
     // The page frames.
