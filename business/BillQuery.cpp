@@ -75,14 +75,14 @@ QString billListOrder(BillMode mode)
 Statement billLinesQuery(BillMode mode, const QString& transcode)
 {
     if (mode == BillMode::Sale)
-        return {QStringLiteral(
-                    "select t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,reprice,-1*num as num,"
-                    "nmoney,spec,isfree from goodsinfo t1,transdetail t2"
-                    " where t1.goodsid=t2.goodsid and transcode=:tc"),
-                {transcode}};
-    return {QStringLiteral(
-                "select t1.goodsid,goodsname,unit,goodsprice,rebate,reprice,num,-1*nmoney as nmoney,spec"
-                " from goodsinfo t1,transdetail t2 where t1.goodsid=t2.goodsid and transcode=:tc"),
+        return {
+            QStringLiteral("select t2.rowid as rid,t1.goodsid,goodsname,unit,goodsprice as saleprice,rebate,"
+                           "reprice,-1*num as num,nmoney,spec,isfree from goodsinfo t1,transdetail t2"
+                           " where t1.goodsid=t2.goodsid and transcode=:tc"),
+            {transcode}};
+    return {QStringLiteral("select t2.rowid as rid,t1.goodsid,goodsname,unit,goodsprice,rebate,reprice,num,"
+                           "-1*nmoney as nmoney,spec"
+                           " from goodsinfo t1,transdetail t2 where t1.goodsid=t2.goodsid and transcode=:tc"),
             {transcode}};
 }
 

@@ -36,9 +36,10 @@ Statement billListQuery(const BillFilter& filter);
 // Newest first in sale mode; purchase documents keep the table's order (none given).
 QString billListOrder(BillMode mode);
 
-// The lines of one bill: goodsid, goodsname, unit, the list price (saleprice in sale mode,
-// goodsprice in purchase mode), rebate, reprice, num, nmoney, spec (and isfree in sale mode);
-// a sale's quantities and a purchase's amounts turned positive.
+// The lines of one bill: rid (the line's row id, the key), goodsid, goodsname, unit, the list
+// price (saleprice in sale mode, goodsprice in purchase mode), rebate, reprice, num, nmoney,
+// spec (and isfree in sale mode); a sale's quantities and a purchase's amounts turned
+// positive. No ORDER BY.
 Statement billLinesQuery(BillMode mode, const QString& transcode);
 
 // A listed bill is shown red and bold when its open amount (amount − paid − discount, the

@@ -3,20 +3,55 @@
 
 #include "ControlBeep.h"
 #include "EnterKey.h"
+#include "MsgBox.h"
 #include "NumberFormat.h"
+#include "TypedNumber.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 
+// Whole numbers up to this magnitude convert to qint64 and back exactly enough.
+constexpr double kWholeRange = 9.0e18;
+
 qint64 roundHalfEven(double x)
 {
-    return qint64(std::nearbyint(x));
+    if (!std::isfinite(x))
+        return 0;
+    return qint64(std::nearbyint(std::clamp(x, -kWholeRange, kWholeRange)));
 }
+
+// A number in any of the edit's forms (sign, digits, a decimal point, an exponent).
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    return number;
+}
+
+// Refuses a change by the user (typing, pasting, dropping) that makes the text a number the
+// edit cannot hold: beyond tp::kNumberLimit in magnitude. Everything else is left to the
+// keystroke check.
+class NumberLimitValidator : public QValidator
+{
+public:
+    NumberLimitValidator(TZemNumEdit* edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString& input, int&) const override
+    {
+        m_tooLarge = !m_edit->holdsText(input);
+        return m_tooLarge ? Invalid : Acceptable;
+    }
+    mutable bool m_tooLarge = false;
+
+private:
+    TZemNumEdit* m_edit;
+};
 
 bool isDigit(QChar c)
 {
@@ -31,6 +66,15 @@ TZemNumEdit::TZemNumEdit(QWidget* parent) : QLineEdit(parent)
     QLineEdit::setText(QStringLiteral("0"));
     m_lastText = text();
     m_focusPolicy = focusPolicy();
+    auto* limit = new NumberLimitValidator(this);
+    setValidator(limit);
+    // The refusal is said once the user's change is over; the program's own writes are
+    // never refused here (the logic checks what it is given).
+    connect(this, &QLineEdit::inputRejected, this, [this, limit] {
+        if (limit->m_tooLarge && m_userEdit)
+            m_refusedTooLarge = true;
+        limit->m_tooLarge = false;
+    });
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t == m_lastText)
             return;
@@ -47,12 +91,15 @@ double TZemNumEdit::value() const
     switch (m_valueType) {
     case vtInteger: {
         const qint64 v = t.trimmed().toLongLong(&ok);
-        return ok ? double(v) : 0.0;
+        if (ok)
+            return double(v);
+        // A whole number too long for 64 bits is still that number, not 0: the form's check
+        // refuses it by its size.
+        static const QRegularExpression whole(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
+        return whole.match(t).hasMatch() ? t.trimmed().toDouble() : 0.0;
     }
     case vtFloat: {
-        static const QRegularExpression number(
-            QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-        if (!number.match(t).hasMatch())
+        if (!numberPattern().match(t).hasMatch())
             return 0.0;
         const double v = t.trimmed().toDouble(&ok);
         return ok && std::isfinite(v) ? v : 0.0;
@@ -75,7 +122,12 @@ void TZemNumEdit::setValue(double x)
     x = applyRange(x);
     switch (m_valueType) {
     case vtInteger:
-        writeText(QString::number(roundHalfEven(x)));
+        // Beyond 64 bits the whole number is written as a double's digits: read back, it is
+        // the same figure, which no check mistakes for a small one.
+        if (std::isfinite(x) && std::fabs(x) >= kWholeRange)
+            writeText(QString::number(std::nearbyint(x), 'f', 0));
+        else
+            writeText(QString::number(roundHalfEven(x)));
         break;
     case vtFloat:
         writeText(tp::fixedText(x, m_decimal, 15));
@@ -91,7 +143,32 @@ void TZemNumEdit::setValue(double x)
 
 qint64 TZemNumEdit::TruncValue() const
 {
-    return qint64(std::trunc(value()));
+    const double v = value();
+    return tp::isAdmissibleNumber(v) ? qint64(std::trunc(v)) : 0;
+}
+
+bool TZemNumEdit::holdsValue() const
+{
+    return holdsText(text());
+}
+
+bool TZemNumEdit::holdsText(const QString& t) const
+{
+    if (m_valueType == vtHex) {
+        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok, 16);
+        return !hex.match(t).hasMatch() || (ok && tp::isAdmissibleNumber(double(v)));
+    }
+    // Only a text that forms a number can be too large; the rest reads as 0.
+    if (!numberPattern().match(t).hasMatch())
+        return true;
+    return tp::isAdmissibleNumber(t.trimmed().toDouble());
+}
+
+QString TZemNumEdit::tooLargeMessage()
+{
+    return QStringLiteral("数值太大！");
 }
 
 double TZemNumEdit::applyRange(double x)
@@ -241,7 +318,47 @@ void TZemNumEdit::step(double delta)
     }
 }
 
+void TZemNumEdit::userEdit(const std::function<void()>& edit)
+{
+    const bool outer = !m_userEdit;
+    m_userEdit = true;
+    edit();
+    if (!outer)
+        return;
+    m_userEdit = false;
+    if (m_refusedTooLarge) {
+        m_refusedTooLarge = false;
+        tp::controlBeep();
+        tp::MsgBox::error(this, tooLargeMessage());
+    }
+}
+
 void TZemNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    userEdit([&] { handleKey(event); });
+}
+
+void TZemNumEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    userEdit([&] { QLineEdit::inputMethodEvent(event); });
+}
+
+void TZemNumEdit::dropEvent(QDropEvent* event)
+{
+    userEdit([&] { QLineEdit::dropEvent(event); });
+}
+
+void TZemNumEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    userEdit([&] { QLineEdit::contextMenuEvent(event); });
+}
+
+void TZemNumEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    userEdit([&] { QLineEdit::mouseReleaseEvent(event); }); // the selection pasted by the middle button
+}
+
+void TZemNumEdit::handleKey(QKeyEvent* event)
 {
     const int key = event->key();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

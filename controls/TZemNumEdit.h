@@ -2,12 +2,16 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 // Edit for quantities, counts, percentages, points and rebates: the text is the value,
 // an integer, a fixed-point or a hexadecimal number by ValueType. Up and Down step the
 // value, typing is limited to characters that can form such a number, and a range
 // keeps the value between MinValue and MaxValue (no range while they are equal).
 // `changed()` is the control's change event: raised for every change of the text, by
 // the user or from code, once per step, and when the range rule moves a value.
+// The edit holds numbers below tp::kNumberLimit in magnitude: a key, a paste or a drop that
+// would take the text beyond it is refused with a beep and the message "数值太大！".
 class TZemNumEdit : public QLineEdit
 {
     Q_OBJECT
@@ -33,8 +37,13 @@ public:
     void setValueType(TValueType type);
     double value() const;
     void setValue(double value);
-    // Value truncated to an integer.
+    // Value truncated to an integer; 0 for a value the edit cannot hold (beyond
+    // tp::kNumberLimit, only ever set by the program: the logic is given value() and refuses it).
     qint64 TruncValue() const;
+    // Whether the text is a number the edit holds (or no number, which reads as 0).
+    bool holdsValue() const;
+    bool holdsText(const QString& text) const;
+    static QString tooLargeMessage();
     int decimal() const { return m_decimal; }
     void setDecimal(int decimals);
     double increment() const { return m_increment; }
@@ -70,6 +79,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -79,6 +92,9 @@ private:
     void writeText(const QString& text);
     void step(double delta);
     void updateEditWindow();
+    void handleKey(QKeyEvent* event);
+    // Runs a change by the user; one refused for its size is said when it is over.
+    void userEdit(const std::function<void()>& edit);
 
     TValueType m_valueType = vtInteger;
     int m_decimal = 2;
@@ -91,6 +107,8 @@ private:
     bool m_autoSelect = true;
     bool m_disableFocus = false;
     bool m_changing = false;
+    bool m_userEdit = false;
+    bool m_refusedTooLarge = false;
     QString m_lastText;
     Qt::FocusPolicy m_focusPolicy = Qt::StrongFocus;
 };

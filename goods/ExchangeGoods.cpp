@@ -2,6 +2,7 @@
 #include "SearchText.h"
 
 #include "DbError.h"
+#include "TypedNumber.h"
 
 #include <cmath>
 
@@ -17,8 +18,14 @@ Outcome checkInput(const ExchangeGoodsInput& in)
         return Outcome::refuse(QStringLiteral("请填写商品编号！"), QStringLiteral("edtGoodsid"));
     if (in.goodsname.trimmed().isEmpty())
         return Outcome::refuse(QStringLiteral("请填写商品名称！"), QStringLiteral("edtName"));
-    if (!std::isfinite(in.curnum) || !std::isfinite(in.cintegral))
-        return Outcome::refuse(QStringLiteral("请填写有效的数值！"));
+    if (!std::isfinite(in.cintegral) || in.cintegral < 0)
+        return Outcome::refuse(QStringLiteral("兑换积分无效！"), QStringLiteral("cneIntegral"));
+    if (!isAdmissibleNumber(in.cintegral))
+        return Outcome::refuse(QStringLiteral("兑换积分太大！"), QStringLiteral("cneIntegral"));
+    if (!std::isfinite(in.curnum))
+        return Outcome::refuse(QStringLiteral("库存数量无效！"), QStringLiteral("cneCurnum"));
+    if (!isAdmissibleNumber(in.curnum))
+        return Outcome::refuse(QStringLiteral("库存数量太大！"), QStringLiteral("cneCurnum"));
     return Outcome::done();
 }
 

@@ -18,10 +18,12 @@ struct ExchangeGoodsInput {
     double cintegral = 0; // points per unit
 };
 
-// Adds one: id and name required, an id in use refused with "此商品编号已存在！"; the short
-// code is made from the name, inprice 0 and an empty remark.
+// Adds one: id and name required, the points 0 or more ("兑换积分无效！") and, as the stock,
+// below the number limit ("兑换积分太大！", "库存数量太大！"), an id in use refused with
+// "此商品编号已存在！"; the short code is made from the name, inprice 0 and an empty remark.
 Outcome addExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
-// Saves an edit of the item with that id (the id never changes); the stock is overwritten.
+// Saves an edit of the item with that id (the id never changes), checked as an addition;
+// the stock is overwritten.
 Outcome updateExchangeGoods(Shop& shop, const ExchangeGoodsInput& in);
 
 // "此兑换商品已使用不能删除！" once an exchange names the item, else empty.

@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "Pinyin.h"
 #include "TextCodec.h"
+#include "TypedNumber.h"
 
 #include <cmath>
 
@@ -57,6 +58,8 @@ Outcome checkGoodsInput(const GoodsInput& in)
         return Outcome::refuse(QStringLiteral("请填写商品编号！"), QStringLiteral("edtGoodsid"));
     if (!finite({in.inprice, in.saleprice, in.costprice, in.saleprice3, in.integral, in.minnum, in.maxnum}))
         return Outcome::refuse(QStringLiteral("请填写有效的数值！"));
+    if (!isAdmissibleNumber(in.integral))
+        return Outcome::refuse(QStringLiteral("商品积分太大！"), QStringLiteral("cneIntegral"));
     if (roundMoney(in.saleprice3) > roundMoney(in.saleprice))
         return Outcome::refuse(QStringLiteral("商品最低售价不能大于商品售价！"),
                                QStringLiteral("LowestPrice"));

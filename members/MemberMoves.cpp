@@ -83,10 +83,19 @@ tp::Outcome transferBalance(const Shop& shop, const QString& fromId, const QStri
                 refusal = tp::Outcome::refuse(QStringLiteral("卡内余额不足，不能转帐！"), amountField);
                 return;
             }
-            execOneRow(shop.db, QStringLiteral("update memberinfo set balance=balance-:bc where memid=:mid"),
-                       {amount, source.memid});
-            execOneRow(shop.db, QStringLiteral("update memberinfo set balance=balance+:bc where memid=:mid"),
-                       {amount, target.memid});
+            if (!isAdmissibleNumber(target.balance + amount)) {
+                refusal = tp::Outcome::refuse(QStringLiteral("转入会员卡内余额太大！"), amountField);
+                return;
+            }
+            // A balance that was never set counts as 0.
+            execOneRow(
+                shop.db,
+                QStringLiteral("update memberinfo set balance=coalesce(balance,0)-:bc where memid=:mid"),
+                {amount, source.memid});
+            execOneRow(
+                shop.db,
+                QStringLiteral("update memberinfo set balance=coalesce(balance,0)+:bc where memid=:mid"),
+                {amount, target.memid});
         });
     } catch (const DbError& e) {
         return tp::Outcome::refuse(QStringLiteral("转帐失败：%1").arg(e.message()));
@@ -136,6 +145,13 @@ tp::Outcome checkCardChange(const Shop& shop, const CardChangeInput& in)
         0)
         return tp::Outcome::refuse(QStringLiteral("新卡卡号已经存在，请更换！"), kFindIn);
     return tp::Outcome::done();
+}
+
+QString cardChangeQuestion(const QString& mname, const QString& oldId, const QString& newId)
+{
+    return QStringLiteral(
+               "会员：%1\n旧卡卡号：%2\n新卡卡号：%3\n更还新卡后与之相关的旧卡记录都会更改，是否确定更换？")
+        .arg(mname.trimmed(), oldId.trimmed(), newId.trimmed());
 }
 
 QString cardChangeRemark(const QString& oldId, const QString& newId, const QDateTime& when)

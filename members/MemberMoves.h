@@ -54,6 +54,9 @@ struct CardChangeInput {
 // ("新卡卡号已经存在，请更换！").
 tp::Outcome checkCardChange(const Shop& shop, const CardChangeInput& in);
 
+// The question before a change, naming the member and both card numbers (trimmed).
+QString cardChangeQuestion(const QString& mname, const QString& oldId, const QString& newId);
+
 // The line a card change appends to the member's remark: the moment, a blank, then
 // "更换会员卡：old->new#13#10" with the six characters "#13#10" as they stand.
 QString cardChangeRemark(const QString& oldId, const QString& newId, const QDateTime& when);

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace tp
 {
@@ -75,6 +76,30 @@ QString Dialogs::folder(QWidget* parent, const QString& caption, const QString& 
         return DialogAnswer{dir};
     });
     return answer ? answer->value : QString();
+}
+
+std::optional<int> Dialogs::choice(QWidget* parent, const QString& caption, const QString& prompt,
+                                   const QStringList& items, int current)
+{
+    DialogCall call;
+    call.kind = DialogKind::Choice;
+    call.caption = caption;
+    call.prompt = prompt;
+    call.items = items;
+    call.start = items.value(current);
+    const Answer answer = ask(call, [&]() -> Answer {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(parent, caption, prompt, items, current, false, &ok);
+        if (!ok)
+            return std::nullopt;
+        return DialogAnswer{item};
+    });
+    if (!answer)
+        return std::nullopt;
+    const int at = int(items.indexOf(answer->value));
+    if (at < 0)
+        return std::nullopt;
+    return at;
 }
 
 } // namespace tp

@@ -10,7 +10,7 @@ class QWidget;
 namespace tp
 {
 
-enum class DialogKind { OpenFile, SaveFile, Folder, Picker, Input };
+enum class DialogKind { OpenFile, SaveFile, Folder, Picker, Input, Choice };
 
 // One file, folder, picker or input dialog as the program asks it.
 struct DialogCall {
@@ -20,6 +20,7 @@ struct DialogCall {
     QString start;       // the file or folder proposed, an input box's initial text
     QStringList filters; // a file dialog's name filters
     bool hidden = false; // an input box for a password
+    QStringList items;   // a choice: the items offered (`start` is the one proposed)
 };
 
 struct DialogAnswer {
@@ -49,6 +50,10 @@ public:
                         const QString& start = QString(), const QString& objectName = QString());
     // A folder; empty when cancelled.
     static QString folder(QWidget* parent, const QString& caption, const QString& start);
+    // One of `items` (`current` proposed); nothing when cancelled or when the answer is none
+    // of them.
+    static std::optional<int> choice(QWidget* parent, const QString& caption, const QString& prompt,
+                                     const QStringList& items, int current = 0);
 
     // Replaces the real dialogs; an empty script restores them.
     static void setScript(Script script);

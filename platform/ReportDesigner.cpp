@@ -1,5 +1,6 @@
 #include "ReportDesigner.h"
 
+#include "Dialogs.h"
 #include "MsgBox.h"
 #include "PageSetupDialog.h"
 
@@ -8,7 +9,6 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -510,13 +510,12 @@ void ReportDesigner::addBand()
     QStringList names;
     for (ReportBand::Type t : kBandTypes)
         names << bandCaption(t);
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(this, QStringLiteral("添加区域"),
-                                                 QStringLiteral("区域类型："), names, 2, false, &ok);
-    if (!ok)
+    const std::optional<int> choice =
+        Dialogs::choice(this, QStringLiteral("添加区域"), QStringLiteral("区域类型："), names, 2);
+    if (!choice)
         return;
     ReportBand b;
-    b.type = kBandTypes[qMax(0, int(names.indexOf(choice)))];
+    b.type = kBandTypes[*choice];
     b.height = 6;
     const int at = m_band >= 0 ? m_band + 1 : int(m_template.bands.size());
     m_template.bands.insert(at, b);

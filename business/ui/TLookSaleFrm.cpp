@@ -267,13 +267,11 @@ void TLookSaleFrm::loadLines()
     const tp::Statement st =
         billLinesQuery(m_mode, billGrid->currentValue(QStringLiteral("transcode")).toString());
     // the line's row id is its key; a gift shows "(赠送)" after its name
-    QString sql = st.sql;
-    sql.replace(QStringLiteral("select "), QStringLiteral("select t2.rowid as rid,"));
     const QString shown =
         m_mode == BillMode::Sale
             ? QStringLiteral("case when isfree<>0 then goodsname||'  (赠送)' else goodsname end")
             : QStringLiteral("goodsname");
-    lineModel->setQuery(QStringLiteral("select *,%1 as shownname from (%2)").arg(shown, sql), st.params,
+    lineModel->setQuery(QStringLiteral("select *,%1 as shownname from (%2)").arg(shown, st.sql), st.params,
                         QStringLiteral("rid"));
     lineGrid->setSourceModel(lineModel);
 }

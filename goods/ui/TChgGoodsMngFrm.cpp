@@ -6,6 +6,7 @@
 #include "ExchangeGoods.h"
 #include "ExportGrid.h"
 #include "GoodsUi.h"
+#include "ListRows.h"
 #include "RecordsetModel.h"
 #include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
@@ -84,17 +85,18 @@ void TChgGoodsMngFrm::showEvent(QShowEvent* event)
     ApplyRights(this);
 }
 
-void TChgGoodsMngFrm::RefreshList(const QString& filter)
+void TChgGoodsMngFrm::RefreshList(const QString& filter, const QString& keepId)
 {
     const tp::Statement q = exchangeGoodsQuery(filter);
-    model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
+    tp::showRowsKeeping(grid, model, tp::currentShop().db.query(q.sql, q.params), QStringLiteral("goodsid"),
+                        keepId);
 }
 
 void TChgGoodsMngFrm::OpenEditor(int mode)
 {
     TedtChgGoodsFrm dlg(this);
     tp::setTag(&dlg, mode);
-    connect(&dlg, &TedtChgGoodsFrm::saved, this, [this] { RefreshList(QString()); });
+    connect(&dlg, &TedtChgGoodsFrm::saved, this, [this](const QString& id) { RefreshList(QString(), id); });
     if (mode == 1)
         dlg.EditGoodsId = grid->currentValue(QStringLiteral("goodsid")).toString();
     dlg.exec();
@@ -133,7 +135,7 @@ void TChgGoodsMngFrm::ToolButton4Click()
     ExportGrid(grid);
 }
 
-TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
+TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("edtChgGoodsFrm"));
     setWindowTitle(QStringLiteral("兑换商品编辑"));
@@ -165,15 +167,9 @@ TedtChgGoodsFrm::TedtChgGoodsFrm(QWidget* parent) : TBaseFrm(parent)
     connect(saveButton, &QPushButton::clicked, this, &TedtChgGoodsFrm::BitBtn1Click);
 }
 
-bool TedtChgGoodsFrm::editMode() const
+void TedtChgGoodsFrm::FormShow()
 {
-    return tp::tagOf(this) == 1;
-}
-
-void TedtChgGoodsFrm::showEvent(QShowEvent* event)
-{
-    TBaseFrm::showEvent(event);
-    if (event->spontaneous() || !editMode())
+    if (!editMode())
         return;
     idEdit->setEnabled(false);
     tp::Recordset rs = tp::currentShop().db.query(
@@ -200,13 +196,7 @@ void TedtChgGoodsFrm::BitBtn1Click()
     tp::Shop shop = tp::currentShop();
     if (!tp::showOutcome(this, editMode() ? updateExchangeGoods(shop, in) : addExchangeGoods(shop, in)))
         return;
-    if (!editMode())
-        ClearControls(this);
-    emit saved(in.goodsid.trimmed());
-    if (editMode()) {
-        tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
-        accept();
-    }
+    finishSave(in.goodsid.trimmed(), QStringLiteral("数据保存完成！"));
 }
 
 void ShowChgGoodsMng(QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 class QPushButton;
 class QToolButton;
@@ -21,7 +21,8 @@ class TChgGoodsMngFrm : public TBaseFrm
 public:
     explicit TChgGoodsMngFrm(QWidget* parent = nullptr);
 
-    void RefreshList(const QString& filter);
+    // Lists the exchange goods; the row of `keepId` (else the current one) stays current.
+    void RefreshList(const QString& filter, const QString& keepId = QString());
     void OpenEditor(int mode);
 
 public slots:
@@ -40,7 +41,7 @@ private:
 };
 
 // "兑换商品编辑": adds exchange goods (tag 0, stays open) or edits one (tag 1, EditGoodsId).
-class TedtChgGoodsFrm : public TBaseFrm
+class TedtChgGoodsFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -48,18 +49,13 @@ public:
 
     QString EditGoodsId;
 
-signals:
-    // A save went through (the exchange goods id written): the list that opened the editor refreshes.
-    void saved(const QString& id);
-
 public slots:
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    bool editMode() const;
     TZemLabeledEdit* idEdit;
     TZemLabeledEdit* nameEdit;
     TZemLabeledEdit* barcodeEdit;

@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "ExportGrid.h"
 #include "GoodsUi.h"
+#include "ListRows.h"
 #include "Promotions.h"
 #include "RecordsetModel.h"
 #include "TATCurrencyEdit.h"
@@ -96,10 +97,11 @@ void TGoodsAxtionMngFrm::showEvent(QShowEvent* event)
         findButton->click();
 }
 
-void TGoodsAxtionMngFrm::RefreshList(const QString& filter)
+void TGoodsAxtionMngFrm::RefreshList(const QString& filter, const QString& keepId)
 {
     const tp::Statement q = promotionListQuery(filter, expiredButton->isChecked(), tp::Clock::today());
-    model->setRecordset(tp::currentShop().db.query(q.sql, q.params));
+    tp::showRowsKeeping(grid, model, tp::currentShop().db.query(q.sql, q.params), QStringLiteral("id"),
+                        keepId);
 }
 
 void TGoodsAxtionMngFrm::Button1Click()
@@ -113,7 +115,7 @@ void TGoodsAxtionMngFrm::OpenEditor(int mode)
     tp::setTag(&dlg, mode);
     if (mode == 1)
         dlg.EditActionId = grid->currentValue(QStringLiteral("id")).toLongLong();
-    connect(&dlg, &TEditAxtionFrm::saved, this, [this] { RefreshList(QString()); });
+    connect(&dlg, &TEditAxtionFrm::saved, this, [this](const QString& id) { RefreshList(QString(), id); });
     dlg.exec();
 }
 
@@ -142,7 +144,7 @@ void TGoodsAxtionMngFrm::ToolButton4Click()
     ExportGrid(grid);
 }
 
-TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
+TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("EditAxtionFrm"));
     setWindowTitle(QStringLiteral("商品促销编辑"));
@@ -199,15 +201,9 @@ TEditAxtionFrm::TEditAxtionFrm(QWidget* parent) : TBaseFrm(parent)
     connect(saveButton, &QPushButton::clicked, this, &TEditAxtionFrm::BitBtn1Click);
 }
 
-bool TEditAxtionFrm::editMode() const
+void TEditAxtionFrm::FormShow()
 {
-    return tp::tagOf(this) == 1;
-}
-
-void TEditAxtionFrm::showEvent(QShowEvent* event)
-{
-    TBaseFrm::showEvent(event);
-    if (event->spontaneous() || !editMode())
+    if (!editMode())
         return;
     tp::Shop shop = tp::currentShop();
     tp::Recordset rs = promotionById(shop, EditActionId);
@@ -290,14 +286,12 @@ void TEditAxtionFrm::BitBtn1Click()
     PromotionInput in{goodsIdEdit->text(), beginEdit->date(), endEdit->date(), priceEdit->value(),
                       rebateBox->isChecked()};
     tp::Shop shop = tp::currentShop();
+    qint64 id = EditActionId;
     if (editMode())
         updatePromotion(shop, EditActionId, in);
     else
-        addPromotion(shop, in);
-    ClearControls(this);
-    emit saved(QString::number(EditActionId));
-    if (editMode())
-        accept();
+        id = addPromotion(shop, in);
+    finishSave(QString::number(id));
 }
 
 void ShowGoodsActionMng(QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -28,7 +28,8 @@ class TGoodsAxtionMngFrm : public TBaseFrm
 public:
     explicit TGoodsAxtionMngFrm(QWidget* parent = nullptr);
 
-    void RefreshList(const QString& filter);
+    // Lists the promotions; the row of `keepId` (else the current one) stays current.
+    void RefreshList(const QString& filter, const QString& keepId = QString());
     void OpenEditor(int mode);
 
 public slots:
@@ -51,7 +52,7 @@ private:
 };
 
 // "商品促销编辑": one promotion of a goods item; add mode (tag 0) stays open for the next.
-class TEditAxtionFrm : public TBaseFrm
+class TEditAxtionFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -59,20 +60,15 @@ public:
 
     qint64 EditActionId = 0;
 
-signals:
-    // A save went through (the promotion written): the list that opened the editor refreshes.
-    void saved(const QString& id);
-
 public slots:
     void BitBtn1Click();
     void SpeedButton1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool editMode() const;
     void findGoods();
     void showGoods(const QString& goodsId);
     void fillFrom(const tp::Recordset& rs);

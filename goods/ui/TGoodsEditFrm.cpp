@@ -23,7 +23,7 @@
 using namespace tp::goods;
 using tp::goods::ui::named;
 
-TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
+TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("GoodsEditFrm"));
     setWindowTitle(QStringLiteral("商品基础资料编辑"));
@@ -123,18 +123,6 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget* parent) : TBaseFrm(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TGoodsEditFrm::editMode() const
-{
-    return tp::tagOf(this) == 1;
-}
-
-void TGoodsEditFrm::showEvent(QShowEvent* event)
-{
-    TBaseFrm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TGoodsEditFrm::FormShow()
 {
     LoadGoodsCategories();
@@ -218,9 +206,7 @@ void TGoodsEditFrm::BitBtn1Click()
         GoodsEdit edit{EditGoodsId, changeIdBox->isChecked(), newIdEdit->text(), tp::tagOf(costEdit) == 1};
         if (!tp::showOutcome(this, updateGoods(shop, in, edit)))
             return;
-        emit saved(edit.changeId ? edit.newId.trimmed() : EditGoodsId);
-        tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
-        accept();
+        finishSave(edit.changeId ? edit.newId.trimmed() : EditGoodsId, QStringLiteral("数据保存完成！"));
         return;
     }
     if (shop.settings.bCheckGoodsName && goodsNameExists(shop, in.goodsname) &&
@@ -230,9 +216,13 @@ void TGoodsEditFrm::BitBtn1Click()
     }
     if (!tp::showOutcome(this, addGoods(shop, in)))
         return;
+    finishSave(in.goodsid.trimmed());
+}
+
+void TGoodsEditFrm::clearInputs()
+{
     ClearControls(this);
     newAutoId();
-    emit saved(in.goodsid.trimmed());
 }
 
 void TGoodsEditFrm::FormKeyDown(QKeyEvent* event)

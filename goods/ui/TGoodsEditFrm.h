@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 class QCheckBox;
 class QPushButton;
@@ -12,7 +12,7 @@ class TreeCombo;
 // "商品基础资料编辑": adds goods items (tag 0; the dialog stays open for the next one) and
 // edits one (tag 1, EditGoodsId), optionally giving it a new id. Each save is reported
 // by saved(id).
-class TGoodsEditFrm : public TBaseFrm
+class TGoodsEditFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -20,21 +20,15 @@ public:
 
     QString EditGoodsId;
 
-signals:
-    // A save went through (the goods id written): the list that opened
-    // the editor refreshes and keeps that row current.
-    void saved(const QString& id);
-
 public slots:
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void clearInputs() override;
     void FormKeyDown(QKeyEvent* event) override;
 
 private:
-    bool editMode() const;
-    void FormShow();
     void loadGoods();
     void newAutoId();
 

@@ -151,7 +151,7 @@ void TGoodsTypeMngFrm::ToolButton3Click()
         delete node;
 }
 
-TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TBaseFrm(parent)
+TEdtGoodsTypeFrm::TEdtGoodsTypeFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("EdtGoodsTypeFrm"));
     setWindowTitle(QStringLiteral("商品类别编辑"));
@@ -185,18 +185,6 @@ void TEdtGoodsTypeFrm::editCategory(const QString& id, const QString& name, cons
     OldCategoryId = id;
     m_editName = name;
     m_editParentId = parentId;
-}
-
-bool TEdtGoodsTypeFrm::editMode() const
-{
-    return tp::tagOf(this) == 1;
-}
-
-void TEdtGoodsTypeFrm::showEvent(QShowEvent* event)
-{
-    TBaseFrm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 QString TEdtGoodsTypeFrm::nextIdFor(const QString& parentId)
@@ -308,11 +296,14 @@ void TEdtGoodsTypeFrm::BitBtn1Click()
             parentCombo->setCurrentIndex(-1);
         m_filling = false;
     }
-    emit saved(editMode() ? (savedId.isEmpty() ? OldCategoryId : savedId) : in.id.trimmed());
+    finishSave(editMode() ? (savedId.isEmpty() ? OldCategoryId : savedId) : in.id.trimmed());
+}
+
+void TEdtGoodsTypeFrm::clearInputs()
+{
+    // The next sibling: under the same parent.
     idEdit->setText(nextIdFor(m_parentId));
     nameEdit->clear();
-    if (editMode())
-        accept();
 }
 
 void ShowGoodsTypeMng(QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 class QLabel;
 class QPushButton;
@@ -40,7 +40,7 @@ private:
 // "商品类别编辑": a category's parent, id and name. In add mode it stays open for the next
 // sibling; in edit mode (tag 1, the category given by editCategory) a new parent moves the
 // category with its subtree. Each save is reported by saved(id).
-class TEdtGoodsTypeFrm : public TBaseFrm
+class TEdtGoodsTypeFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -51,21 +51,17 @@ public:
 
     QString OldCategoryId;
 
-signals:
-    void saved(const QString& id);
-
 public slots:
     void BitBtn1Click();
     void Label1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void clearInputs() override;
     void FormKeyDown(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool editMode() const;
-    void FormShow();
     void parentChosen();
     QString nextIdFor(const QString& parentId);
 

@@ -159,7 +159,7 @@ void ShowSupplierMng(QWidget* parent)
     dlg.exec();
 }
 
-TSupplierEditFrm::TSupplierEditFrm(QWidget* parent) : TBaseFrm(parent)
+TSupplierEditFrm::TSupplierEditFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("SupplierEditFrm"));
     setWindowTitle(QStringLiteral("供应商资料编辑"));
@@ -221,15 +221,12 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget* parent) : TBaseFrm(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TSupplierEditFrm::editMode() const
-{
-    return tp::tagOf(this) == 1;
-}
-
 void TSupplierEditFrm::clearInputs()
 {
     ClearControls(this);
     joinDate->setDate(tp::Clock::today());
+    pages->setCurrentIndex(0);
+    idEdit->setFocus();
 }
 
 void TSupplierEditFrm::nameChanged()
@@ -238,17 +235,11 @@ void TSupplierEditFrm::nameChanged()
     shortCodeEdit->setText(tp::GetPinyinCode(name, 0, int(tp::toGbk(name).size())));
 }
 
-void TSupplierEditFrm::showEvent(QShowEvent* event)
+void TSupplierEditFrm::FormShow()
 {
-    TBaseFrm::showEvent(event);
-    if (event->spontaneous())
-        return;
     clearInputs();
-    pages->setCurrentIndex(0);
-    if (!editMode()) {
-        idEdit->setFocus();
+    if (!editMode())
         return;
-    }
     idEdit->setEnabled(false);
     const SupplierRecord r = loadSupplier(tp::currentShop().db, EditSupplierId);
     idEdit->setText(EditSupplierId);
@@ -300,12 +291,5 @@ void TSupplierEditFrm::BitBtn1Click()
         tp::showOutcome(this, result);
         return;
     }
-    emit saved(r.supplierId.trimmed());
-    if (editMode()) {
-        accept();
-        return;
-    }
-    clearInputs();
-    pages->setCurrentIndex(0);
-    idEdit->setFocus();
+    finishSave(r.supplierId.trimmed());
 }

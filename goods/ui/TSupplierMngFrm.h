@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QueryListFrm.h"
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -36,7 +36,7 @@ void ShowSupplierMng(QWidget* parent = nullptr);
 
 // "供应商资料编辑": adds suppliers (tag 0; stays open, cleared, for the next one) or edits the
 // one of EditSupplierId (tag 1; closes after the save). Each save is reported by saved(id).
-class TSupplierEditFrm : public TBaseFrm
+class TSupplierEditFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -44,19 +44,14 @@ public:
 
     QString EditSupplierId;
 
-signals:
-    // A save went through (the supplier id written): the list that opened the editor refreshes.
-    void saved(const QString& id);
-
 public slots:
     void BitBtn1Click(); // 保存
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void clearInputs() override;
 
 private:
-    bool editMode() const;
-    void clearInputs();
     void nameChanged();
 
     QTabWidget* pages;

@@ -22,13 +22,19 @@ QLineEdit* CardLookupFrm::cardEdit(int field) const
     return field >= 0 && field < m_fields.size() ? m_fields[field].edit : nullptr;
 }
 
-int CardLookupFrm::addCardField(QLineEdit* edit, QAbstractButton* pickButton, QWidget* next)
+int CardLookupFrm::addCardField(QLineEdit* edit, QAbstractButton* pickButton, QWidget* next, FieldText text)
 {
     const int field = int(m_fields.size());
     m_fields.append({edit, next, QString()});
-    filterCardNumber(edit);
+    if (text == FieldText::CardNumber)
+        filterCardNumber(edit);
     if (pickButton)
         connect(pickButton, &QAbstractButton::clicked, this, [this, field] { pick(field); });
+    // Typing over the card found asks for another member: the one found is no longer meant.
+    connect(edit, &QLineEdit::textEdited, this, [this, field] {
+        if (hasMember(field))
+            forgetMember(field);
+    });
     return field;
 }
 
@@ -44,14 +50,21 @@ bool CardLookupFrm::lookup(int field)
             tp::showOutcome(this, found.outcome);
         return false;
     }
+    keepMember(field, found.memid);
+    return true;
+}
+
+void CardLookupFrm::keepMember(int field, const QString& memid)
+{
+    if (field < 0 || field >= m_fields.size() || memid.isEmpty())
+        return;
     Field& f = m_fields[field];
-    f.memid = found.memid;
+    f.memid = memid;
     if (f.next)
         f.next->setFocus();
     else if (f.edit->hasFocus())
         focusNextPrevChild(true);
     emit memberFound(field, f.memid);
-    return true;
 }
 
 void CardLookupFrm::pick(int field)

@@ -44,7 +44,11 @@ namespace tp::members
 //     };
 //
 // The action (the confirm button) then reads `memberId()`: empty when no look-up succeeded.
-// After an action that leaves the dialog open, `forgetMember()` clears the member again.
+// A card field edited after its look-up drops the member found, so the action never runs on
+// a member other than the field shows. After an action that leaves the dialog open,
+// `forgetMember()` clears the member again. A look-up that finds several members answers
+// done without an id: no member is kept, and the dialog may offer the matches; the one
+// chosen is kept with `keepMember`.
 class CardLookupFrm : public TBaseFrm
 {
     Q_OBJECT
@@ -72,10 +76,13 @@ protected:
         QString memid;
     };
 
+    // How a field's text is typed: a card number, or a search text that keeps every character.
+    enum class FieldText { CardNumber, SearchText };
     // Makes `edit` a card field and answers its index (0 for the first). `pickButton`, when
     // given, opens the member picker; `next` takes the focus after a successful look-up (by
     // default the next control in tab order).
-    int addCardField(QLineEdit* edit, QAbstractButton* pickButton = nullptr, QWidget* next = nullptr);
+    int addCardField(QLineEdit* edit, QAbstractButton* pickButton = nullptr, QWidget* next = nullptr,
+                     FieldText text = FieldText::CardNumber);
     QLineEdit* cardEdit(int field = 0) const;
 
     // Runs the look-up of `text` for card field `field`. On success the dialog keeps what it
@@ -85,6 +92,9 @@ protected:
     virtual void clearMember(int field) = 0;
     // Drops the member of `field` (clearMember included), e.g. after an action.
     void forgetMember(int field = 0);
+    // Keeps `memid` as the member of `field`, chosen among the matches of its last look-up
+    // (the dialog has shown the member); the focus moves on as after a look-up.
+    void keepMember(int field, const QString& memid);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,11 +1,9 @@
 #include "MemberUi.h"
 
-#include "DataGrid.h"
 #include "DbError.h"
 #include "Dialogs.h"
 #include "MemberEditor.h"
 #include "MsgBox.h"
-#include "RecordsetModel.h"
 #include "TSelClientFrm.h"
 
 #include <QCamera>
@@ -44,18 +42,6 @@ std::optional<QString> pickMember(QWidget* parent, const QString& text)
     if (picker.exec() != QDialog::Accepted || picker.selectedMemberId().isEmpty())
         return std::nullopt;
     return picker.selectedMemberId();
-}
-
-void showRowsKeeping(tp::DataGrid* grid, tp::RecordsetModel* model, const tp::Recordset& rows,
-                     const QString& keyField, const QString& keepId)
-{
-    const QString current = keepId.isEmpty() ? tp::variantText(grid->currentValue(keyField)) : keepId;
-    model->setRecordset(rows);
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (!current.isEmpty() && tp::variantText(model->fieldValue(r, keyField)) == current) {
-            grid->setCurrentSourceRow(r);
-            break;
-        }
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& work)

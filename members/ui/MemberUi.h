@@ -8,13 +8,6 @@
 class QLineEdit;
 class QWidget;
 
-namespace tp
-{
-class DataGrid;
-class Recordset;
-class RecordsetModel;
-} // namespace tp
-
 namespace tp::members
 {
 
@@ -22,10 +15,6 @@ namespace tp::members
 void filterCardNumber(QLineEdit* edit);
 // Opens the member picker with a search text; the chosen member id, or nothing.
 std::optional<QString> pickMember(QWidget* parent, const QString& text);
-// Shows `rows` in a small list's grid; the row whose `keyField` is `keepId` (else the row
-// current before) stays current.
-void showRowsKeeping(tp::DataGrid* grid, tp::RecordsetModel* model, const tp::Recordset& rows,
-                     const QString& keyField, const QString& keepId = QString());
 // Runs `work`, showing a database error (raised by a statement the form runs) as an error.
 bool guarded(QWidget* parent, const std::function<void()>& work);
 

@@ -100,7 +100,8 @@ void TChangeCardFrm::BitBtn1Click()
     tp::Outcome o;
     if (!guarded(this, [&] { o = checkCardChange(tp::currentShop(), in); }) || !tp::showOutcome(this, o))
         return;
-    if (!tp::MsgBox::question(this, QStringLiteral("更还新卡后与之相关的旧卡记录都会更改，是否确定更换？")))
+    // The question names whom it is about: the member found and both card numbers.
+    if (!tp::MsgBox::question(this, cardChangeQuestion(nameEdit->text(), in.oldId, in.newId)))
         return;
     if (!guarded(this, [&] { o = changeCard(tp::currentShop(), in); }) || !tp::showOutcome(this, o))
         return;

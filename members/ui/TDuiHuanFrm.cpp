@@ -19,7 +19,7 @@
 
 using namespace tp::members;
 
-TDuiHuanFrm::TDuiHuanFrm(QWidget* parent) : TBaseFrm(parent)
+TDuiHuanFrm::TDuiHuanFrm(QWidget* parent) : CardLookupFrm(parent)
 {
     setObjectName(QStringLiteral("DuiHuanFrm"));
     setWindowTitle(QStringLiteral("积分兑换商品"));
@@ -27,7 +27,6 @@ TDuiHuanFrm::TDuiHuanFrm(QWidget* parent) : TBaseFrm(parent)
     memberFindEdit =
         TZemLabeledEdit::create(this, "edtFindMem", QStringLiteral("会员查找（卡号、名称、简码）："));
     memberFindEdit->setToolTip(QStringLiteral("输入查找内容，按回车键确认。"));
-    filterCardNumber(memberFindEdit);
     auto* findRow = new QHBoxLayout();
     findRow->addWidget(memberFindEdit->EditLabel());
     findRow->addWidget(memberFindEdit, 1);
@@ -107,7 +106,7 @@ TDuiHuanFrm::TDuiHuanFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addLayout(buttons);
     resize(900, 560);
 
-    connect(memberFindEdit, &QLineEdit::returnPressed, this, &TDuiHuanFrm::findMember);
+    addCardField(memberFindEdit, nullptr, goodsFindEdit);
     connect(goodsFindEdit, &QLineEdit::textChanged, this, &TDuiHuanFrm::RefreshGoods);
     connect(goodsFindEdit, &QLineEdit::returnPressed, goodsGrid, [this] { goodsGrid->view()->setFocus(); });
     connect(goodsGrid, &tp::DataGrid::rowDoubleClicked, this, &TDuiHuanFrm::addLine);
@@ -123,7 +122,7 @@ void TDuiHuanFrm::ShowDuiHuan(QWidget* parent)
 
 void TDuiHuanFrm::showEvent(QShowEvent* event)
 {
-    TBaseFrm::showEvent(event);
+    CardLookupFrm::showEvent(event);
     if (event->spontaneous())
         return;
     RefreshGoods(goodsFindEdit->text());
@@ -138,7 +137,7 @@ bool TDuiHuanFrm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TBaseFrm::eventFilter(watched, event);
+    return CardLookupFrm::eventFilter(watched, event);
 }
 
 void TDuiHuanFrm::RefreshGoods(const QString& filter)
@@ -149,22 +148,27 @@ void TDuiHuanFrm::RefreshGoods(const QString& filter)
     });
 }
 
-void TDuiHuanFrm::findMember()
+TDuiHuanFrm::Lookup TDuiHuanFrm::findCard(int, const QString& text)
 {
-    guarded(this, [&] {
-        const ExchangeMember m = findExchangeMember(tp::currentShop(), memberFindEdit->text());
-        if (!m.outcome.ok) {
-            tp::showOutcome(this, m.outcome);
-            return;
-        }
-        if (m.memid.isEmpty())
-            return; // several members: the text is no answer
-        memberIdEdit->setText(m.memid);
-        memberNameEdit->setText(m.mname);
-        pointsEdit->setText(QString::number(m.integral));
-        m_points = m.integral;
-        goodsFindEdit->setFocus();
-    });
+    // Several members: the text is no answer, and no member is kept.
+    const ExchangeMember m = findExchangeMember(tp::currentShop(), text);
+    if (!m.outcome.ok || m.memid.isEmpty()) {
+        if (!m.outcome.ok)
+            memberFindEdit->selectAll(); // for retyping
+        return {m.outcome, QString()};
+    }
+    memberIdEdit->setText(m.memid);
+    memberNameEdit->setText(m.mname);
+    pointsEdit->setText(QString::number(m.integral));
+    m_points = m.integral;
+    return {tp::Outcome::done(), m.memid};
+}
+
+void TDuiHuanFrm::clearMember(int)
+{
+    for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, pointsEdit})
+        e->clear();
+    m_points = 0;
 }
 
 QList<ExchangeLine> TDuiHuanFrm::lines() const
@@ -191,7 +195,7 @@ void TDuiHuanFrm::addLine()
                                  tp::variantNumber(goodsGrid->currentValue(QStringLiteral("curnum"))),
                                  tp::variantNumber(goodsGrid->currentValue(QStringLiteral("cintegral")))};
     ExchangeLine line;
-    const tp::Outcome o = checkExchangePick(memberIdEdit->text(), m_points, item, lines(), &line);
+    const tp::Outcome o = checkExchangePick(memberId(), m_points, item, lines(), &line);
     if (!tp::showOutcome(this, o))
         return;
     lineTable->append();
@@ -216,12 +220,12 @@ void TDuiHuanFrm::BitBtn1Click()
     if (lineTable->isEmpty())
         return;
     tp::Outcome o;
-    if (!guarded(this, [&] { o = saveExchange(tp::currentShop(), memberIdEdit->text(), lines()); }) ||
+    if (!guarded(this, [&] { o = saveExchange(tp::currentShop(), memberId(), lines()); }) ||
         !tp::showOutcome(this, o))
         return;
     lineTable->clear();
     ClearControls(this);
-    m_points = 0;
+    forgetMember();
     RefreshGoods(QString()); // the stock as it is now
     memberFindEdit->setFocus();
 }

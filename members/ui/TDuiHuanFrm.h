@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CardLookupFrm.h"
 #include "MemberPoints.h"
-#include "TBaseFrm.h"
 
 class TZemLabeledEdit;
 namespace tp
@@ -12,8 +12,9 @@ class RecordsetModel;
 } // namespace tp
 
 // "积分兑换商品": a member spends points on exchange goods, one unit per pick; the window
-// clears itself after each save for the next member.
-class TDuiHuanFrm : public TBaseFrm
+// clears itself after each save for the next member. The member search is a card field:
+// lines are picked and booked only for the member of a successful look-up.
+class TDuiHuanFrm : public tp::members::CardLookupFrm
 {
     Q_OBJECT
 public:
@@ -25,12 +26,13 @@ public:
 
 public slots:
     void RefreshGoods(const QString& filter);
-    void findMember();
     void addLine();      // the current exchange goods item, one unit
     void deleteLine();   // the current line
     void BitBtn1Click(); // save
 
 protected:
+    Lookup findCard(int field, const QString& text) override;
+    void clearMember(int field) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

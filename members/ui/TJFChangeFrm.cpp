@@ -6,6 +6,7 @@
 #include "ShowOutcome.h"
 #include "TZemLabeledEdit.h"
 #include "TZemNumEdit.h"
+#include "TypedNumber.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +18,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tp::members;
 
 namespace
@@ -24,7 +28,7 @@ namespace
 const QString kDefaultReason = QStringLiteral("积分增减");
 }
 
-TJFChangeFrm::TJFChangeFrm(QWidget* parent) : TBaseFrm(parent)
+TJFChangeFrm::TJFChangeFrm(QWidget* parent) : CardLookupFrm(parent)
 {
     setObjectName(QStringLiteral("JFChangeFrm"));
     setWindowTitle(QStringLiteral("会员积分增减"));
@@ -93,7 +97,7 @@ TJFChangeFrm::TJFChangeFrm(QWidget* parent) : TBaseFrm(parent)
     layout->addWidget(changeBox);
     layout->addLayout(buttons);
 
-    connect(searchEdit, &QLineEdit::returnPressed, this, &TJFChangeFrm::Button1Click);
+    addCardField(searchEdit, nullptr, changeEdit, FieldText::SearchText);
     connect(reasonEdit, &QLineEdit::returnPressed, this, &TJFChangeFrm::Button1Click);
     connect(searchButton, &QPushButton::clicked, this, &TJFChangeFrm::Button1Click);
     connect(memberChoice, &QComboBox::activated, this, &TJFChangeFrm::memberChosen);
@@ -112,26 +116,38 @@ void TJFChangeFrm::ShowJFChange(QWidget* parent)
 
 void TJFChangeFrm::Button1Click()
 {
-    guarded(this, [&] {
-        matches->setRecordset(searchPointsMembers(tp::currentShop(), searchEdit->text()));
-        auto* view = static_cast<QTableView*>(memberChoice->view());
-        for (const char* hidden : {"state", "integral"})
-            view->setColumnHidden(matches->fieldColumn(QLatin1String(hidden)), true);
-        const int rows = matches->rowCount();
-        if (rows == 1) {
-            memberChoice->setCurrentIndex(0);
-            memberChosen(0);
-        } else if (rows > 1) {
-            memberChoice->setCurrentIndex(-1);
-            memberChoice->showPopup();
-        }
-    });
+    lookup(0);
+}
+
+TJFChangeFrm::Lookup TJFChangeFrm::findCard(int, const QString& text)
+{
+    matches->setRecordset(searchPointsMembers(tp::currentShop(), text));
+    auto* view = static_cast<QTableView*>(memberChoice->view());
+    for (const char* hidden : {"state", "integral"})
+        view->setColumnHidden(matches->fieldColumn(QLatin1String(hidden)), true);
+    const int rows = matches->rowCount();
+    if (rows == 1) {
+        memberChoice->setCurrentIndex(0);
+        showMatch(0);
+        return {tp::Outcome::done(), tp::variantText(matches->fieldValue(0, QStringLiteral("memid")))};
+    }
+    // None, or several for the operator to choose from: no member until one is chosen.
+    memberChoice->setCurrentIndex(-1);
+    if (rows > 1)
+        memberChoice->showPopup();
+    return {tp::Outcome::done(), QString()};
 }
 
 void TJFChangeFrm::memberChosen(int row)
 {
     if (row < 0 || row >= matches->rowCount())
         return;
+    showMatch(row);
+    keepMember(0, tp::variantText(matches->fieldValue(row, QStringLiteral("memid"))));
+}
+
+void TJFChangeFrm::showMatch(int row)
+{
     const auto field = [&](const char* name) {
         return tp::variantText(matches->fieldValue(row, QLatin1String(name)));
     };
@@ -139,21 +155,29 @@ void TJFChangeFrm::memberChosen(int row)
     memberNameEdit->setText(field("mname"));
     documentKindEdit->setText(field("cardtype"));
     documentNumberEdit->setText(field("cardid"));
+    const double points = tp::variantNumber(matches->fieldValue(row, QStringLiteral("integral")));
     pointsPanel->setText(
-        QString::number(qRound64(tp::variantNumber(matches->fieldValue(row, QStringLiteral("integral"))))));
+        QString::number(std::llround(std::clamp(points, -tp::kNumberLimit, tp::kNumberLimit))));
+}
+
+void TJFChangeFrm::clearMember(int)
+{
+    for (TZemLabeledEdit* e : {memberIdEdit, memberNameEdit, documentKindEdit, documentNumberEdit})
+        e->clear();
+    pointsPanel->clear();
 }
 
 void TJFChangeFrm::Button2Click()
 {
+    // The figure as typed: the logic refuses one beyond the number limit.
     tp::Outcome o;
     if (!guarded(this,
                  [&] {
-                     o = changePoints(tp::currentShop(), memberIdEdit->text(), changeEdit->TruncValue(),
-                                      reasonEdit->text());
+                     o = changePoints(tp::currentShop(), memberId(), changeEdit->value(), reasonEdit->text());
                  }) ||
         !tp::showOutcome(this, o))
         return;
     ClearControls(this);
-    pointsPanel->clear();
+    forgetMember();
     reasonEdit->setText(kDefaultReason);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "CardLookupFrm.h"
 
 class QComboBox;
 class QLabel;
@@ -13,8 +13,9 @@ class RecordsetModel;
 }
 
 // "会员积分增减": adds points to a member or takes them away, with a reason; the window
-// clears itself after each change and stays open.
-class TJFChangeFrm : public TBaseFrm
+// clears itself after each change and stays open. The search is the look-up: a change is
+// applied only to the member it found, or the one chosen among its matches.
+class TJFChangeFrm : public tp::members::CardLookupFrm
 {
     Q_OBJECT
 public:
@@ -26,7 +27,12 @@ public slots:
     void Button2Click(); // apply
     void memberChosen(int row);
 
+protected:
+    Lookup findCard(int field, const QString& text) override;
+    void clearMember(int field) override;
+
 private:
+    void showMatch(int row);
     TZemLabeledEdit* searchEdit;
     QPushButton* searchButton;
     QComboBox* memberChoice;

@@ -2,6 +2,7 @@
 
 #include "ApplyRights.h"
 #include "DataGrid.h"
+#include "ListRows.h"
 #include "MemberLevels.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
@@ -69,9 +70,9 @@ void TMemLevelSetFrm::showEvent(QShowEvent* event)
 void TMemLevelSetFrm::RefreshLevelList(const QString& keepId)
 {
     guarded(this, [&] {
-        showRowsKeeping(levelGrid, levels,
-                        tp::currentShop().db.query(QStringLiteral("select * from memlevel")),
-                        QStringLiteral("levelid"), keepId);
+        tp::showRowsKeeping(levelGrid, levels,
+                            tp::currentShop().db.query(QStringLiteral("select * from memlevel")),
+                            QStringLiteral("levelid"), keepId);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ApplyRights.h"
 #include "DataGrid.h"
+#include "ListRows.h"
 #include "MemberLevels.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
@@ -72,9 +73,9 @@ void TMemYHFSFrm::showEvent(QShowEvent* event)
 void TMemYHFSFrm::RefreshSchemeList(const QString& keepId)
 {
     try {
-        showRowsKeeping(schemeGrid, schemes,
-                        tp::currentShop().db.query(QStringLiteral("select * from memyh")),
-                        QStringLiteral("yhid"), keepId);
+        tp::showRowsKeeping(schemeGrid, schemes,
+                            tp::currentShop().db.query(QStringLiteral("select * from memyh")),
+                            QStringLiteral("yhid"), keepId);
     } catch (const std::exception&) {
         // The list keeps what it showed.
     }

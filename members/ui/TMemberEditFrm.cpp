@@ -75,7 +75,7 @@ void selectByText(QComboBox* c, const QString& text)
 
 } // namespace
 
-TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TBaseFrm(parent)
+TMemberEditFrm::TMemberEditFrm(QWidget* parent) : TEditorFrm(parent)
 {
     setObjectName(QStringLiteral("MemberEditFrm"));
     setWindowTitle(QStringLiteral("会员资料编辑"));
@@ -276,20 +276,6 @@ int TMemberEditFrm::ShowMemberEdit(int mode, QWidget* parent)
     TMemberEditFrm frm(parent);
     tp::setTag(&frm, mode);
     return frm.exec();
-}
-
-bool TMemberEditFrm::editMode() const
-{
-    return tp::tagOf(this) == 1;
-}
-
-void TMemberEditFrm::showEvent(QShowEvent* event)
-{
-    TBaseFrm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TMemberEditFrm::fillLists()
@@ -563,8 +549,7 @@ void TMemberEditFrm::BitBtn1Click()
             tp::showOutcome(this, o);
             return;
         }
-        emit saved(r.memid);
-        resetForNextMember();
+        finishSave(r.memid);
         return;
     }
     std::optional<QString> password;
@@ -576,12 +561,10 @@ void TMemberEditFrm::BitBtn1Click()
         tp::showOutcome(this, o);
         return;
     }
-    emit saved(r.memid);
-    tp::MsgBox::information(this, QStringLiteral("数据保存完成！"));
-    accept();
+    finishSave(r.memid, QStringLiteral("数据保存完成！"));
 }
 
-void TMemberEditFrm::resetForNextMember()
+void TMemberEditFrm::clearInputs()
 {
     ClearControls(this);
     autoLevelCheck->setChecked(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBaseFrm.h"
+#include "TEditorFrm.h"
 
 #include <QImage>
 
@@ -15,7 +15,7 @@ class TZemNumEdit;
 
 // Adds members (tag 0: stays open, cleared after each save) or edits one (tag 1, EditMemId).
 // Each save is reported by saved(id).
-class TMemberEditFrm : public TBaseFrm
+class TMemberEditFrm : public TEditorFrm
 {
     Q_OBJECT
 public:
@@ -26,9 +26,6 @@ public:
     static int ShowMemberEdit(int mode, QWidget* parent = nullptr);
 
     QImage photo() const { return m_photo; }
-
-signals:
-    void saved(const QString& id);
 
 public slots:
     void BitBtn1Click();
@@ -42,15 +39,13 @@ public slots:
     void clearPhoto();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void clearInputs() override; // ready for the next member
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool editMode() const;
-    void FormShow();
     void fillLists();
     void loadMemberForEdit();
-    void resetForNextMember();
     void setPhoto(const QImage& img);
     bool checkDateField(TZemLabeledEdit* edit);
 
@@ -88,5 +83,4 @@ private:
     QCheckBox* autoLevelCheck;
     QImage m_photo;
     bool m_checkingDate = false;
-    bool m_shown = false;
 };

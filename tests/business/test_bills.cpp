@@ -173,9 +173,18 @@ void TestBills::linesOfABill()
     QCOMPARE(column(rs, "num"), (QStringList{"10", "1"}));
     QCOMPARE(column(rs, "isfree"), (QStringList{"0", "1"}));
     QCOMPARE(column(rs, "saleprice"), (QStringList{"10", "5"}));
+    // Each line carries its key, the line's row id: a list of the lines needs nothing added.
+    const QStringList keys = column(rs, "rid");
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(keys.at(0) != keys.at(1));
+    QCOMPARE(s.db()
+                 .scalar(QStringLiteral("select goodsid from transdetail where rowid=:r"), {keys.at(1)})
+                 .toString(),
+             column(rs, "goodsid").at(1));
     const tp::Statement purchase = billLinesQuery(BillMode::Purchase, QStringLiteral("CT0001"));
     const tp::Recordset p = s.db().query(purchase.sql, purchase.params);
     QCOMPARE(p.rowCount(), 1);
+    QVERIFY(!p.isNullField(QStringLiteral("rid")));
     QCOMPARE(p.num(QStringLiteral("num")), -10.0);
     QCOMPARE(p.num(QStringLiteral("nmoney")), -60.0);
     QCOMPARE(s.db().query(billLinesQuery(BillMode::Sale, QString()).sql, {QString()}).rowCount(), 0);

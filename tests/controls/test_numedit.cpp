@@ -1,6 +1,8 @@
 #include "ControlBeep.h"
 #include "TZemNumEdit.h"
+#include "TestSupport.h"
 
+#include <QClipboard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -44,6 +46,7 @@ private slots:
     void editorDisabled();
     void readOnlyStepBeeps();
     void valueTypes();
+    void numbersBeyondTheLimit();
     void changeEventFromCode();
     void disableFocus();
 };
@@ -275,6 +278,49 @@ void TestNumEdit::valueTypes()
     e.setText(QStringLiteral("1G"));
     QCOMPARE(e.value(), 3.0);
     QCOMPARE(e.TruncValue(), 3);
+}
+
+void TestNumEdit::numbersBeyondTheLimit()
+{
+    tp::test::MsgBoxRecorder boxes;
+    Host h;
+    h.enter();
+    h.edit->selectAll();
+    // Eleven nines are held; the twelfth digit is refused with a message, as is a paste.
+    QTest::keyClicks(h.edit, QStringLiteral("999999999999"));
+    QCOMPARE(h.edit->text(), QStringLiteral("99999999999"));
+    QCOMPARE(boxes.texts(), QStringList({"数值太大！"}));
+    QCOMPARE(h.beeps, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("99999999999999999999"));
+    h.edit->selectAll();
+    QTest::keyClick(h.edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(h.edit->text(), QStringLiteral("99999999999"));
+    QCOMPARE(boxes.texts().size(), 2);
+    h.edit->setValueType(TZemNumEdit::vtFloat);
+    h.edit->selectAll();
+    QTest::keyClicks(h.edit, QStringLiteral("1e11"));
+    QCOMPARE(h.edit->text(), QStringLiteral("1e1"));
+    QCOMPARE(boxes.texts().size(), 3);
+
+    // A figure the program writes is never refused by the edit, nor read as something else:
+    // the form hands value() to its check. The truncation is defined for every text.
+    TZemNumEdit e;
+    for (const char* text : {"9223372036854775807", "99999999999999999999", "-99999999999999999999"}) {
+        e.setText(QString::fromLatin1(text));
+        QCOMPARE(e.value(), QString::fromLatin1(text).toDouble());
+        QVERIFY(!e.holdsValue());
+        QCOMPARE(e.TruncValue(), 0);
+    }
+    e.setValue(9.2233720368547758e18);
+    QCOMPARE(e.text(), QStringLiteral("9223372036854775808"));
+    QCOMPARE(e.value(), 9.2233720368547758e18);
+    e.setValue(99999999999.0);
+    QVERIFY(e.holdsValue());
+    QCOMPARE(e.TruncValue(), 99999999999);
+    e.setValueType(TZemNumEdit::vtFloat);
+    e.setText(QStringLiteral("1e300"));
+    QCOMPARE(e.TruncValue(), 0);
+    QCOMPARE(boxes.texts().size(), 3);
 }
 
 void TestNumEdit::changeEventFromCode()

@@ -81,6 +81,45 @@ private slots:
                  QStringList({"E1"}));
     }
 
+    void exchangeGoodsNumbersWithinTheLimit()
+    {
+        Fixture f;
+        struct Case {
+            double points, stock;
+            const char* refusal;
+            const char* focus;
+        };
+        const double huge = 9223372036854775807.0;
+        for (const Case& c :
+             {Case{-50, 1, "兑换积分无效！", "cneIntegral"},
+              Case{qQNaN(), 1, "兑换积分无效！", "cneIntegral"},
+              Case{huge, 1, "兑换积分太大！", "cneIntegral"}, Case{1e20, 1, "兑换积分太大！", "cneIntegral"},
+              Case{1e11, 1, "兑换积分太大！", "cneIntegral"}, Case{10, qInf(), "库存数量无效！", "cneCurnum"},
+              Case{10, 1e20, "库存数量太大！", "cneCurnum"}}) {
+            ExchangeGoodsInput in = item(QStringLiteral("E1"), QStringLiteral("杯子"));
+            in.cintegral = c.points;
+            in.curnum = c.stock;
+            for (bool edit : {false, true}) {
+                const tp::Outcome o = edit ? updateExchangeGoods(f.shop, in) : addExchangeGoods(f.shop, in);
+                QCOMPARE(o.text, QString::fromUtf8(c.refusal));
+                QCOMPARE(o.focus, QString::fromUtf8(c.focus));
+                if (!edit)
+                    QVERIFY(addExchangeGoods(f.shop, item(QStringLiteral("E1"), QStringLiteral("杯子"))).ok);
+            }
+            QCOMPARE(f.db()
+                         .scalar(QStringLiteral("select cintegral||'/'||curnum from changegoodsinfo"))
+                         .toString(),
+                     QStringLiteral("0.0/0.0"));
+            f.db().exec(QStringLiteral("delete from changegoodsinfo"));
+        }
+        // 0 points and the largest figure below the limit are kept as they are.
+        ExchangeGoodsInput in = item(QStringLiteral("E1"), QStringLiteral("杯子"));
+        in.cintegral = 99999999999;
+        QVERIFY(addExchangeGoods(f.shop, in).ok);
+        QCOMPARE(f.db().scalar(QStringLiteral("select cintegral from changegoodsinfo")).toDouble(),
+                 99999999999.0);
+    }
+
     void promotionsByExpiryAndEditedById()
     {
         Fixture f;

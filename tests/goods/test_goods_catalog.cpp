@@ -123,6 +123,17 @@ private slots:
                  message.isEmpty() ? 1 : 0);
     }
 
+    void goodsPointsWithinTheNumberLimit()
+    {
+        Fixture f;
+        GoodsInput in = input(QStringLiteral("A1"));
+        in.integral = 9223372036854775807.0;
+        const tp::Outcome r = addGoods(f.shop, in);
+        QCOMPARE(r.text, QStringLiteral("商品积分太大！"));
+        QCOMPARE(r.focus, QStringLiteral("cneIntegral"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt(), 0);
+    }
+
     void addWritesEveryColumnAndRefusesATakenId()
     {
         Fixture f;

@@ -8,6 +8,7 @@
 #include "TATCurrencyEdit.h"
 #include "TChgGoodsMngFrm.h"
 #include "TForm1.h"
+#include "TGoodsAxtionMngFrm.h"
 #include "TGoodsCPFrm.h"
 #include "TGoodsEditFrm.h"
 #include "TGoodsMngFrame.h"
@@ -321,6 +322,76 @@ private slots:
         QVERIFY(!child<QToolButton>(&list, "ToolButton2")->isEnabled());
         QCOMPARE(tp::tagOf(child<QToolButton>(&list, "ToolButton3")), 312);
         QVERIFY(child<QToolButton>(&list, "ToolButton3")->isEnabled());
+    }
+
+    // The small lists keep the row their editor saved, while the editor is open and after.
+    void exchangeAndPromotionListsKeepTheRowTheirEditorSaved()
+    {
+        Fixture f;
+        for (int i = 0; i < 5; ++i)
+            f.db().exec(QStringLiteral("insert into changegoodsinfo(goodsid,goodsname,curnum,cintegral) "
+                                       "values(:a,'礼品',1,10)"),
+                        {QStringLiteral("E%1").arg(i)});
+        TChgGoodsMngFrm gifts;
+        gifts.show();
+        auto* grid = child<tp::DataGrid>(&gifts, "DBGridEh1");
+        grid->setCurrentSourceRow(4);
+        tp::test::whenModal([&](QWidget* dlg) {
+            child<TZemLabeledEdit>(dlg, "edtGoodsid")->setText(QStringLiteral("E2A"));
+            child<TZemLabeledEdit>(dlg, "edtName")->setText(QStringLiteral("新礼品"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("E2A"));
+            child<QPushButton>(dlg, "BitBtn2")->click();
+        });
+        gifts.OpenEditor(0);
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("E2A"));
+        grid->setCurrentSourceRow(1);
+        tp::test::whenModal([&](QWidget* dlg) {
+            // A gift's points beyond the number limit are refused, not stored as 0.
+            auto* points = child<TZemNumEdit>(dlg, "cneIntegral");
+            points->setText(QStringLiteral("99999999999999999999"));
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(f.boxes.lastText(), QStringLiteral("兑换积分太大！"));
+            points->setValue(30);
+            child<QPushButton>(dlg, "BitBtn1")->click();
+        });
+        gifts.OpenEditor(1);
+        QCOMPARE(grid->currentValue(QStringLiteral("goodsid")).toString(), QStringLiteral("E1"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select cintegral from changegoodsinfo where goodsid='E1'")).toDouble(),
+            30.0);
+
+        f.db().exec(
+            QStringLiteral("insert into goodsinfo(goodsid,goodsname,saleprice) values('A','可乐',3)"));
+        for (int i = 0; i < 4; ++i)
+            f.db().exec(QStringLiteral("insert into goodsactionlog(goodsid,actionbegin,actionend,actionprice,"
+                                       "isrebate,operid) values('A','2000-01-01','2999-12-31',2,0,'000')"));
+        TGoodsAxtionMngFrm promotions;
+        promotions.show();
+        auto* list = child<tp::DataGrid>(&promotions, "DBGridEh1");
+        QCOMPARE(list->rowCount(), 4);
+        list->setCurrentSourceRow(0);
+        tp::test::whenModal([&](QWidget* dlg) {
+            child<TZemLabeledEdit>(dlg, "ZemLabeledEdit1")->setText(QStringLiteral("A"));
+            child<TATCurrencyEdit>(dlg, "ATCurrencyEdit1")->setValue(1.5);
+            child<QPushButton>(dlg, "BitBtn1")->click();
+            QCOMPARE(list->rowCount(), 5);
+            QCOMPARE(list->currentValue(QStringLiteral("actionprice")).toDouble(), 1.5);
+            child<QPushButton>(dlg, "BitBtn2")->click();
+        });
+        promotions.OpenEditor(0);
+        QCOMPARE(list->currentValue(QStringLiteral("actionprice")).toDouble(), 1.5);
+        list->setCurrentSourceRow(2);
+        const QString edited = list->currentValue(QStringLiteral("id")).toString();
+        list->setCurrentSourceRow(0);
+        tp::test::whenModal([&](QWidget* dlg) {
+            child<TATCurrencyEdit>(dlg, "ATCurrencyEdit1")->setValue(0.5);
+            child<QPushButton>(dlg, "BitBtn1")->click();
+        });
+        list->setCurrentSourceRow(2);
+        promotions.OpenEditor(1);
+        QCOMPARE(list->currentValue(QStringLiteral("id")).toString(), edited);
+        QCOMPARE(list->currentValue(QStringLiteral("actionprice")).toDouble(), 0.5);
     }
 
     void categoryEditorIdsFollowTheParent()

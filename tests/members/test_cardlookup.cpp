@@ -74,6 +74,7 @@ private slots:
     void keepsOnlyTheMemberOfTheLastLookup();
     void fieldsAreIndependent();
     void databaseErrorClearsTheMember();
+    void editingTheCardDropsTheMember();
 };
 
 void TestCardLookup::keepsOnlyTheMemberOfTheLastLookup()
@@ -146,6 +147,30 @@ void TestCardLookup::databaseErrorClearsTheMember()
     QCOMPARE(boxes.lastText(), QStringLiteral("disk I/O error"));
     QVERIFY(!frm.hasMember());
     QCOMPARE(frm.shown[0], QString());
+}
+
+void TestCardLookup::editingTheCardDropsTheMember()
+{
+    MsgBoxRecorder boxes;
+    CardsFrm frm;
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    type(frm.source, "1001\r");
+    type(frm.target, "1002\r");
+    // One key over the card found: the field no longer names that member.
+    frm.source->setFocus();
+    frm.source->end(false);
+    QTest::keyClick(frm.source, Qt::Key_Backspace);
+    QVERIFY(!frm.hasMember(0));
+    QCOMPARE(frm.shown[0], QString());
+    QCOMPARE(frm.memberId(1), QStringLiteral("1002"));
+    // The program's own writes (the id as stored, an action's clearing) keep it.
+    QTest::keyClick(frm.source, Qt::Key_1);
+    QTest::keyClick(frm.source, Qt::Key_Return);
+    QCOMPARE(frm.memberId(0), QStringLiteral("1001"));
+    frm.source->setText(QStringLiteral("1001"));
+    QCOMPARE(frm.memberId(0), QStringLiteral("1001"));
+    QVERIFY(boxes.calls().isEmpty());
 }
 
 QTEST_MAIN(TestCardLookup)

@@ -69,6 +69,7 @@ private slots:
     void transferRefusals_data();
     void transferRefusals();
     void transferFailureRollsBack();
+    void transferCountsANullBalanceAsZero();
     void cardChangeMovesTheMembersRows();
     void cardChangeKeepsANullRemark();
     void cardChangeRefusals_data();
@@ -194,6 +195,24 @@ void TestMemberMoves::transferFailureRollsBack()
         "new.memid='C2' begin select raise(ignore); end");
     QVERIFY(!transferBalance(s.shop(), "C1", "C2", 30).ok);
     QCOMPARE(s.balance("C1"), 100.0);
+}
+
+void TestMemberMoves::transferCountsANullBalanceAsZero()
+{
+    TransferShop s;
+    s.db().exec("update memberinfo set balance=null where memid='C2'");
+    QVERIFY(transferBalance(s.shop(), "C1", "C2", 30).ok);
+    QCOMPARE(s.balance("C1"), 70.0);
+    QCOMPARE(s.scalar("select balance from memberinfo where memid='C2'"), QVariant(30.0));
+    // A source without a balance has nothing to give.
+    s.db().exec("update memberinfo set balance=null where memid='C1'");
+    QCOMPARE(transferBalance(s.shop(), "C1", "C2", 10).text, QStringLiteral("卡内余额不足，不能转帐！"));
+    // The balance reached stays within the number limit.
+    s.db().exec("update memberinfo set balance=99999999999 where memid='C2'");
+    s.db().exec("update memberinfo set balance=100 where memid='C1'");
+    const QStringList before = shopRows(s.db());
+    QCOMPARE(transferBalance(s.shop(), "C1", "C2", 10).text, QStringLiteral("转入会员卡内余额太大！"));
+    QCOMPARE(shopRows(s.db()), before);
 }
 
 void TestMemberMoves::cardChangeMovesTheMembersRows()

@@ -2,6 +2,7 @@
 #include "ApplyRights.h"
 #include "DataGrid.h"
 #include "MemberFormsFixture.h"
+#include "MovesFixture.h"
 #include "Password.h"
 #include "Schema.h"
 #include "TATCurrencyEdit.h"
@@ -66,10 +67,14 @@ private slots:
     void pageButtonsMenusAndRights();
     void transferRefreshesTheList();
     void cardChangeRefreshesTheList();
+    void cardChangeActsOnTheCardShown();
     void periodDialogAndSalesFilters();
     void pointsLogFromTheList();
     void exchangeWindow();
     void manualChangeWindow();
+    void exchangeKeepsNoMemberAfterAFailedLookup();
+    void manualChangeKeepsNoMemberAfterAFailedLookup();
+    void manualChangeOfATooLargeFigure();
 };
 
 void TestMemberMovesForms::pageButtonsMenusAndRights()
@@ -190,12 +195,40 @@ void TestMemberMovesForms::cardChangeRefreshesTheList()
     });
     tool(&list, "换卡")->click();
     QVERIFY(stillOpen);
-    QCOMPARE(f.boxes.texts(),
-             QStringList({"系统默认记录不能操作！", "请先查找会员！", "设置密码不一致！",
-                          "更还新卡后与之相关的旧卡记录都会更改，是否确定更换？",
-                          "更还新卡后与之相关的旧卡记录都会更改，是否确定更换？", "操作完成！"}));
+    const QString question = QStringLiteral(
+        "会员：张三\n旧卡卡号：1001\n新卡卡号：2001\n更还新卡后与之相关的旧卡记录都会更改，是否确定更换？");
+    QCOMPARE(f.boxes.texts(), QStringList({"系统默认记录不能操作！", "请先查找会员！", "设置密码不一致！",
+                                           question, question, "操作完成！"}));
     QVERIFY(tp::Password::verify(f.scalar("select psw from memberinfo where memid='2001'").toString(), "ab"));
     QCOMPARE(listed(&list), QStringList({"000", "2001"}));
+}
+
+void TestMemberMovesForms::cardChangeActsOnTheCardShown()
+{
+    Fixture f;
+    addMember(f.db(), "1001", "张三");
+    addMember(f.db(), "1002", "李四");
+    TChangeCardFrm dlg;
+    dlg.show();
+    auto* find = findNamed<TZemLabeledEdit>(&dlg, "edtFindOut");
+    type(find, "1001\r");
+    // 1002 typed over the card found, without Enter: no member is meant any more.
+    find->selectAll();
+    type(find, "1002");
+    QCOMPARE(findNamed<TZemLabeledEdit>(&dlg, "edtmnameout")->text(), QString());
+    type(findNamed<TZemLabeledEdit>(&dlg, "edtFindIn"), "3001");
+    button(&dlg, "BitBtn1")->click();
+    QCOMPARE(f.boxes.texts(), QStringList({"请先查找会员！"}));
+    QCOMPARE(f.scalar("select count(*) from memberinfo where memid in ('1001','1002')").toInt(), 2);
+    // Looked up, the question names the member and both cards; the change is that member's.
+    find->setFocus();
+    QTest::keyClick(find, Qt::Key_Return);
+    f.boxes.setNextAnswer(QMessageBox::Yes);
+    button(&dlg, "BitBtn1")->click();
+    QCOMPARE(f.boxes.texts().value(1), QStringLiteral("会员：李四\n旧卡卡号：1002\n新卡卡号：3001\n更还新卡后"
+                                                      "与之相关的旧卡记录都会更改，是否确定更换？"));
+    QCOMPARE(f.scalar("select mname from memberinfo where memid='3001'").toString(), QStringLiteral("李四"));
+    QCOMPARE(f.scalar("select mname from memberinfo where memid='1001'").toString(), QStringLiteral("张三"));
 }
 
 void TestMemberMovesForms::periodDialogAndSalesFilters()
@@ -381,6 +414,115 @@ void TestMemberMovesForms::manualChangeWindow()
     frm.memberChosen(1);
     QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "LabeledEdit2")->text(), QStringLiteral("A2"));
     QVERIFY(frm.isVisible());
+}
+
+void TestMemberMovesForms::exchangeKeepsNoMemberAfterAFailedLookup()
+{
+    Fixture f;
+    addCard(f.db(), "M1", "张三", "01", 0, 500);
+    addCard(f.db(), "M2", "李四", "01", 0, 900);
+    f.db().exec("update memberinfo set state='挂失' where memid='M2'");
+    addCard(f.db(), "W1", "王五", "01", 0, 900);
+    addCard(f.db(), "W2", "王五", "01", 0, 900);
+    f.db().execScript("insert into changegoodsinfo(goodsid,goodsname,gjianma,unit,curnum,cintegral) values"
+                      "('G1','水杯','SB','个',5,200)");
+    const QStringList before = shopRows(f.db());
+    TDuiHuanFrm frm;
+    frm.show();
+    auto* find = findNamed<TZemLabeledEdit>(&frm, "edtFindMem");
+    auto* goods = findNamed<tp::DataGrid>(&frm, "DBGridEh1");
+    auto* lines = findNamed<tp::DataGrid>(&frm, "DBGridEh2");
+    goods->setCurrentSourceRow(0);
+    // A lost card, then several members of one name, each after the member with 500 points:
+    // nothing can be picked or booked for anyone.
+    for (const char* other : {"M2", "王五"}) {
+        f.boxes.clear();
+        find->clear();
+        type(find, "M1\r");
+        QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "edtIntegral")->text(), QStringLiteral("500"));
+        frm.addLine(); // picked for M1
+        QCOMPARE(lines->rowCount(), 1);
+        // Written, not typed: the look-up itself drops the member.
+        find->setText(QString::fromUtf8(other));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "edtMemID")->text(), QString());
+        QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "edtIntegral")->text(), QString());
+        frm.addLine();
+        button(&frm, "BitBtn1")->click();
+        const QStringList said =
+            QString::fromUtf8(other) == "M2"
+                ? QStringList({"此会员状态为挂失，不能继续！", "请先查找会员！", "请先查找会员！"})
+                : QStringList({"请先查找会员！", "请先查找会员！"});
+        QCOMPARE(f.boxes.texts(), said);
+        QCOMPARE(shopRows(f.db()), before);
+        frm.deleteLine();
+    }
+}
+
+void TestMemberMovesForms::manualChangeKeepsNoMemberAfterAFailedLookup()
+{
+    Fixture f;
+    addCard(f.db(), "A1", "王一", "01", 0, 30);
+    addCard(f.db(), "A2", "王二", "01", 0, 30);
+    const QStringList before = shopRows(f.db());
+    TJFChangeFrm frm;
+    frm.show();
+    auto* search = findNamed<TZemLabeledEdit>(&frm, "LabeledEdit1");
+    auto* change = findNamed<TZemNumEdit>(&frm, "ZemNumEdit1");
+    // Several matches, then none, each after A1 was found: no member until one is chosen.
+    for (const char* other : {"王", "NOPE"}) {
+        f.boxes.clear();
+        search->clear();
+        type(search, "A1\r");
+        QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "LabeledEdit2")->text(), QStringLiteral("A1"));
+        search->setText(QString::fromUtf8(other));
+        QTest::keyClick(search, Qt::Key_Return);
+        findNamed<QComboBox>(&frm, "DBL_Find")->hidePopup();
+        QCOMPARE(findNamed<TZemLabeledEdit>(&frm, "LabeledEdit2")->text(), QString());
+        QCOMPARE(findNamed<QLabel>(&frm, "Panel1")->text(), QString());
+        change->setValue(10);
+        button(&frm, "Button2")->click();
+        QCOMPARE(f.boxes.texts(), QStringList({"请先查找会员！"}));
+        QCOMPARE(shopRows(f.db()), before);
+    }
+    // The one chosen among the matches is changed.
+    search->setText(QStringLiteral("王"));
+    QTest::keyClick(search, Qt::Key_Return);
+    findNamed<QComboBox>(&frm, "DBL_Find")->hidePopup();
+    frm.memberChosen(1);
+    change->setValue(10);
+    button(&frm, "Button2")->click();
+    QCOMPARE(f.boxes.lastText(), QStringLiteral("积分增减完成！"));
+    QCOMPARE(f.scalar("select integral from memberinfo where memid='A2'").toDouble(), 40.0);
+    QCOMPARE(f.scalar("select integral from memberinfo where memid='A1'").toDouble(), 30.0);
+}
+
+void TestMemberMovesForms::manualChangeOfATooLargeFigure()
+{
+    Fixture f;
+    addCard(f.db(), "A1", "王一", "01", 0, 30);
+    const QStringList before = shopRows(f.db());
+    TJFChangeFrm frm;
+    frm.show();
+    type(findNamed<TZemLabeledEdit>(&frm, "LabeledEdit1"), "A1\r");
+    auto* change = findNamed<TZemNumEdit>(&frm, "ZemNumEdit1");
+    // Typed: the edit holds eleven nines and says so at the twelfth; the points reached would
+    // pass the limit.
+    change->setFocus();
+    change->selectAll();
+    QTest::keyClicks(change, QStringLiteral("99999999999999999999"));
+    QCOMPARE(change->text(), QStringLiteral("99999999999"));
+    button(&frm, "Button2")->click();
+    // Each of the nine keys beyond is refused and said.
+    QCOMPARE(f.boxes.texts(), QStringList(9, QStringLiteral("数值太大！"))
+                                  << QStringLiteral("会员积分太大！"));
+    // Written into the field some other way: refused by the check, not booked as 0.
+    for (const char* text : {"99999999999999999999", "9223372036854775807"}) {
+        change->setText(QString::fromLatin1(text));
+        button(&frm, "Button2")->click();
+        QCOMPARE(f.boxes.lastText(), QStringLiteral("积分增减数值太大！"));
+    }
+    QCOMPARE(shopRows(f.db()), before);
 }
 
 QTEST_MAIN(TestMemberMovesForms)

@@ -65,9 +65,12 @@ private slots:
     void exchangeSaveWritesEveryRow();
     void exchangeOfAllPoints();
     void exchangeFailureLeavesNothing();
+    void exchangeRefusesImpossibleLines();
+    void exchangeReadsPointsAndStockAgain();
     void manualSearch();
     void manualChange();
     void manualChangeFailure();
+    void manualChangeWithinTheNumberLimit();
     void membersBySales();
     void salesFilterReadsTheSalesIndex();
     void pointsHistory();
@@ -198,6 +201,67 @@ void TestMemberPoints::exchangeFailureLeavesNothing()
     QCOMPARE(saveExchange(s.shop(), "", lines).text, QStringLiteral("请先查找会员！"));
 }
 
+void TestMemberPoints::exchangeRefusesImpossibleLines()
+{
+    ExchangeShop s;
+    // Gifts priced below 0 or beyond the number limit are never picked, however many points.
+    s.db().execScript("insert into changegoodsinfo(goodsid,goodsname,curnum,cintegral) values"
+                      "('N1','负分',5,-50),('B1','天价',5,9223372036854775807),('B2','过大',5,1e11)");
+    for (const char* gift : {"N1", "B1", "B2"}) {
+        QList<ExchangeLine> lines;
+        QCOMPARE(s.pick(lines, gift, 9000000000000000000), QStringLiteral("此商品兑换积分无效！"));
+        QVERIFY(lines.isEmpty());
+    }
+    // Lines made through the interface: less than one unit, or negative points.
+    const ExchangeLine good{"G1", "水杯", "个", "", 1, 200};
+    const QStringList before = shopRows(s.db());
+    struct Case {
+        double curnum;
+        qint64 points;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{0, 200, "兑换数量无效！"}, Case{-1, 200, "兑换数量无效！"}, Case{0.5, 200, "兑换数量无效！"},
+          Case{qQNaN(), 200, "兑换数量无效！"}, Case{1, -50, "此商品兑换积分无效！"},
+          Case{1, qint64(1e11), "此商品兑换积分无效！"}}) {
+        ExchangeLine bad = good;
+        bad.curnum = c.curnum;
+        bad.cintegral = c.points;
+        QCOMPARE(saveExchange(s.shop(), "M1", {good, bad}).text, QString::fromUtf8(c.refusal));
+        QCOMPARE(shopRows(s.db()), before);
+    }
+}
+
+void TestMemberPoints::exchangeReadsPointsAndStockAgain()
+{
+    ExchangeShop s;
+    QList<ExchangeLine> lines;
+    s.pick(lines, "G1");
+    s.pick(lines, "G1");
+    // Another till spent points and took stock since the lines were picked.
+    s.set("M1", "integral", 399);
+    QStringList before = shopRows(s.db());
+    QCOMPARE(saveExchange(s.shop(), "M1", lines).text, QStringLiteral("积分不足！"));
+    QCOMPARE(shopRows(s.db()), before);
+    s.set("M1", "integral", 400);
+    s.db().exec("update changegoodsinfo set curnum=1 where goodsid='G1'");
+    before = shopRows(s.db());
+    QCOMPARE(saveExchange(s.shop(), "M1", lines).text, QStringLiteral("此商品库存不足！"));
+    QCOMPARE(shopRows(s.db()), before);
+    // Lost since the look-up.
+    s.db().exec("update changegoodsinfo set curnum=2 where goodsid='G1'");
+    s.set("M1", "state", "挂失");
+    QCOMPARE(saveExchange(s.shop(), "M1", lines).text, QStringLiteral("此会员状态为挂失，不能继续！"));
+    s.set("M1", "state", "正常");
+    // Points or stock never set count as 0.
+    s.db().exec("update memberinfo set integral=null where memid='M1'");
+    QCOMPARE(saveExchange(s.shop(), "M1", lines).text, QStringLiteral("积分不足！"));
+    s.set("M1", "integral", 400);
+    QVERIFY(saveExchange(s.shop(), "M1", lines).ok);
+    QCOMPARE(s.scalar("select integral from memberinfo where memid='M1'").toDouble(), 0.0);
+    QCOMPARE(s.scalar("select curnum from changegoodsinfo where goodsid='G1'").toDouble(), 0.0);
+}
+
 void TestMemberPoints::manualSearch()
 {
     MemberShop s;
@@ -270,6 +334,29 @@ void TestMemberPoints::manualChangeFailure()
     QVERIFY(!changePoints(s.shop(), "NOPE", 10, "").ok);
     QVERIFY(!changePoints(s.shop(), "A1", qint64(2e11), "").ok);
     QCOMPARE(shopRows(s.db()), now);
+}
+
+void TestMemberPoints::manualChangeWithinTheNumberLimit()
+{
+    MemberShop s;
+    s.member("A1", "王一", "01", 0, "正常", 30);
+    const QStringList before = shopRows(s.db());
+    // A figure typed beyond the limit is refused, not booked as something else.
+    for (double change : {1e20, -1e20, 9223372036854775807.0, 1e11}) {
+        const tp::Outcome o = changePoints(s.shop(), "A1", change, "");
+        QCOMPARE(o.text, QStringLiteral("积分增减数值太大！"));
+        QCOMPARE(o.focus, QStringLiteral("ZemNumEdit1"));
+    }
+    QCOMPARE(changePoints(s.shop(), "A1", qInf(), "").text, QStringLiteral("积分增减数值不正确！"));
+    // So are points that would pass it.
+    QCOMPARE(changePoints(s.shop(), "A1", 99999999990.0, "").text, QStringLiteral("会员积分太大！"));
+    QCOMPARE(shopRows(s.db()), before);
+    QVERIFY(changePoints(s.shop(), "A1", 99999999969.0, "").ok);
+    QCOMPARE(s.scalar("select integral from memberinfo where memid='A1'").toDouble(), 99999999999.0);
+    // Points never set count as 0.
+    s.db().exec("update memberinfo set integral=null where memid='A1'");
+    QVERIFY(changePoints(s.shop(), "A1", 10, "").ok);
+    QCOMPARE(s.scalar("select integral from memberinfo where memid='A1'"), QVariant(10.0));
 }
 
 void TestMemberPoints::membersBySales()

@@ -705,6 +705,46 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), original);
     }
+
+    // A band's type is chosen through the dialogs like every other choice; Cancel adds none.
+    void designerAddsBandsThroughTheDialogs()
+    {
+        tp::test::MsgBoxRecorder box;
+        tp::test::DialogScript dialogs;
+        Report sample;
+        bindReceipt(sample, 2);
+        ReportDesigner d(sample, receiptTemplate());
+        d.show();
+        const int bands = d.reportTemplate().bands.size();
+        const auto count = [&d](ReportBand::Type type) {
+            int n = 0;
+            for (const ReportBand& b : d.reportTemplate().bands)
+                n += b.type == type ? 1 : 0;
+            return n;
+        };
+        const int footers = count(ReportBand::PageFooter);
+        dialogs.cancelNext();
+        d.addBand();
+        QCOMPARE(d.reportTemplate().bands.size(), bands);
+        QVERIFY(!d.isModified());
+        dialogs.answerNext(QStringLiteral("页脚"));
+        d.addBand();
+        QCOMPARE(d.reportTemplate().bands.size(), bands + 1);
+        QCOMPARE(count(ReportBand::PageFooter), footers + 1);
+        QCOMPARE(dialogs.calls().size(), 2);
+        const tp::DialogCall call = dialogs.calls().at(1);
+        QCOMPARE(call.kind, tp::DialogKind::Choice);
+        QCOMPARE(call.caption, QStringLiteral("添加区域"));
+        QCOMPARE(call.prompt, QStringLiteral("区域类型："));
+        QCOMPARE(call.start, QStringLiteral("表头"));
+        QVERIFY(call.items.contains(QStringLiteral("主数据")));
+        // An answer that is none of the types adds nothing.
+        dialogs.answerNext(QStringLiteral("别的"));
+        d.addBand();
+        QCOMPARE(d.reportTemplate().bands.size(), bands + 1);
+        box.setNextAnswer(QMessageBox::Discard);
+        d.findChild<QPushButton*>("btnClose")->click();
+    }
 };
 
 QTEST_MAIN(TestReport)
