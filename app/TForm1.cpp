@@ -305,7 +305,12 @@ void TForm1::buildMenus()
     addCommand(sys, QStringLiteral("付款方式设置"), 504, [this] { ShowPayMode(this); });
     sys->addSeparator();
     addCommand(sys, QStringLiteral("备份数据库"), 505, [this] { BackupDatabaseDialog(this); });
-    addCommand(sys, QStringLiteral("恢复数据库"), 506, [this] { RestoreDatabaseDialog(this); });
+    addCommand(sys, QStringLiteral("恢复数据库"), 506, [this] {
+        // The cashier page showed the replaced data: a new sale, without the last bill.
+        if (RestoreDatabaseDialog(this))
+            if (TPosSaleFrame* pos = posSaleFrame())
+                pos->startOverWithNewData();
+    });
     sys->addSeparator();
     addCommand(sys, QStringLiteral("数据库清理"), 507, [this] { ShowCleanDB(this); });
     sys->addSeparator();
