@@ -280,6 +280,7 @@ void TestRestoreKills::killedAtEachStepLeavesOneWholeShop()
         setAppPath(trial.path());
         test::MsgBoxRecorder boxes;
         tidyInterruptedCopies();
+        QVERIFY2(QFile::exists(trial.path() + "/data/vtdb.mdb"), qPrintable(QString::number(killAt)));
         DM = new TDM();
         DM->DataModuleCreate();
         QVERIFY2(DM->startupProblem().isEmpty(), qPrintable(DM->startupProblem()));
@@ -291,10 +292,10 @@ void TestRestoreKills::killedAtEachStepLeavesOneWholeShop()
         QCOMPARE(db.scalar("select ver from dbver").toInt(), Schema::CurrentVersion);
         delete DM;
         DM = nullptr;
+        QVERIFY2(old + restored == 1, qPrintable(QString::number(killAt)));
         // A journal a write left is rolled back by the open; nothing else stays.
         QVERIFY2(leftovers(trial.path() + "/data").isEmpty(),
                  qPrintable(QString::number(killAt) + ": " + leftovers(trial.path() + "/data").join(' ')));
-        QVERIFY2(old + restored == 1, qPrintable(QString::number(killAt)));
         if (restored) {
             ++restoredShops;
             QVERIFY(boxes.calls().isEmpty());
@@ -306,6 +307,8 @@ void TestRestoreKills::killedAtEachStepLeavesOneWholeShop()
         if (QTest::currentTestFailed())
             return;
     }
+    qInfo("%d kills (%d of the restore's steps, every eighth of %d SQLite writes): %d old shops, %d restored",
+          int(points.size()), int(named.size()), sqliteSteps, oldShops, restoredShops);
     QVERIFY(oldShops > 0);
     QVERIFY(restoredShops > 0);
     resetGlobals();
