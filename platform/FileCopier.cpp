@@ -90,8 +90,11 @@ bool backupDatabaseFile(QWidget* owner, const QString& source, const QString& ke
     // The copy holds the file's bytes: when it fails the check, so does the file, and the
     // copy is dropped before it could take the place of a good backup.
     const auto copyIsGood = [&key](const QString& copy) {
+        // SQLite's own words on the damage say nothing to the shop: the sentence does.
         const QString why = checkDatabaseFile(copy, key);
-        return why.isEmpty() ? why : QStringLiteral("数据库文件已损坏，没有备份：%1").arg(why);
+        return why.isEmpty()
+                   ? why
+                   : QStringLiteral("数据库文件已损坏或无法解密，没有备份（已有的备份文件没有被覆盖）。");
     };
     return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error,
                           copyIsGood);
