@@ -181,7 +181,8 @@ Outcome restoreDatabase(const QString& dbPath, const QString& key, const QString
         ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbPath).constData());
         syncFolderOf(dbPath);
         steps.openDatabase(false);
-        return refuse(problem);
+        // The start-up's reason, without its details in SQLite's words.
+        return refuse(problem.section(QStringLiteral("\n详细信息："), 0, 0));
     }
     stopPoint("dropOld");
     QFile::remove(previous);

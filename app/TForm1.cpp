@@ -1,5 +1,6 @@
 #include "TForm1.h"
 #include "DamageStop.h"
+#include "DatabaseAdmin.h"
 
 #include "AdminCommands.h"
 #include "AppGlobals.h"
@@ -644,6 +645,8 @@ bool TForm1::backupOnExit(const QString& folder)
         tp::MsgBox::error(this, QStringLiteral("无法创建备份目录：") + folder);
         return false;
     }
+    // What a stopped backup left in the folder goes first.
+    tp::admin::removeBackupLeftovers(folder);
     const QString source =
         DM && !DM->databasePath().isEmpty() ? DM->databasePath() : AppPath + QStringLiteral("data/vtdb.mdb");
     const QString key = DM ? DM->databaseKey() : QString();

@@ -599,11 +599,12 @@ void TestAdminLogic::restorePutsTheOldFileBackWhenTheRestoredOneFailsToOpen()
         if (!checked)
             return problem;
         inPlace = test::readFileBytes(dir.dbPath());
-        return QStringLiteral("数据库升级没有完成");
+        return QStringLiteral("数据库升级没有完成\n详细信息：database or disk is full");
     };
     const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), backup, steps);
     QVERIFY(!o.ok);
     QVERIFY(o.text.contains(QStringLiteral("数据库升级没有完成")));
+    QVERIFY2(!o.text.contains(QStringLiteral("disk is full")), qPrintable(o.text));
     QVERIFY(!inPlace.isEmpty() && inPlace != before); // the restored file was in place
     QCOMPARE(test::readFileBytes(dir.dbPath()), before);
     QVERIFY(DM->ADOConnection1.isOpen());
