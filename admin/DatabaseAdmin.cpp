@@ -88,7 +88,8 @@ QString restoreIncomingPath(const QString& dbPath)
 
 QString restorePreviousPath(const QString& dbPath)
 {
-    return dbPath + QStringLiteral(".old");
+    // A name of its own: a copy the shop keeps as "vtdb.mdb.old" is never taken for it.
+    return dbPath + QStringLiteral(".restore-old");
 }
 
 QString checkRestoreFile(const QString& path, const QString& key)
@@ -213,7 +214,12 @@ QStringList removeRestoreLeftovers(const QString& dbPath)
 
 QString finishInterruptedRestore(const QString& dbPath)
 {
-    const QString previous = restorePreviousPath(dbPath);
+    QString previous = restorePreviousPath(dbPath);
+    // Earlier versions renamed the database to "vtdb.mdb.old" before putting the restored file
+    // in its place: stopped in between, they left no database, and that file is the shop's.
+    const QString earlier = dbPath + QStringLiteral(".old");
+    if (!QFileInfo::exists(dbPath) && !QFileInfo::exists(previous) && QFileInfo::exists(earlier))
+        previous = earlier;
     bool interrupted = false;
     if (QFileInfo::exists(previous) && !sameInode(previous, dbPath)) {
         // The restored file took the database's place but had not opened yet (or no file is in

@@ -62,8 +62,9 @@ Outcome restoreDatabase(const QString& dbPath, const QString& key, const QString
                         const RestoreSteps& steps);
 
 // At the start, before the database is opened: puts the old database back when a restore
-// stopped after the restored file took its place but before it had opened, and removes what a
-// stopped restore left (the copy, its temporary files, the old file's second name). Answers
+// stopped after the restored file took its place but before it had opened (or, as earlier
+// versions could, left no database but "vtdb.mdb.old"), and removes what a stopped restore left
+// (the copy, its temporary files, the old file's second name). Answers
 // what the shop needs to know (empty: no restore was interrupted).
 QString finishInterruptedRestore(const QString& dbPath);
 // Removes what a stopped restore left beside the database, never the database nor the only

@@ -487,7 +487,7 @@ void TestAdminLogic::restoreOlderBackupIsUpgraded()
     QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='from backup'"), 1);
     QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='current'"), 0);
     QCOMPARE(QFile::permissions(dir.dbPath()) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QVERIFY(!QFile::exists(dir.dbPath() + ".old"));
+    QVERIFY(!QFile::exists(restorePreviousPath(dir.dbPath())));
     QVERIFY(!QFile::exists(dir.dbPath() + ".restore"));
 }
 
@@ -638,9 +638,12 @@ void TestAdminLogic::startFinishesAnInterruptedRestore_data()
     QTest::newRow("replaced, not opened") << "new"
                                           << "old"
                                           << "-" << false << true << true;
-    QTest::newRow("between two renames") << "-"
-                                         << "old"
-                                         << "new" << false << false << true;
+    QTest::newRow("earlier versions, between two renames") << "-"
+                                                           << "earlier"
+                                                           << "new" << false << false << true;
+    QTest::newRow("the shop's own copy named .old") << "old"
+                                                    << "other"
+                                                    << "-" << false << false << false;
 }
 
 void TestAdminLogic::startFinishesAnInterruptedRestore()
@@ -664,6 +667,10 @@ void TestAdminLogic::startFinishesAnInterruptedRestore()
         test::writeFileBytes(path, newShop);
     if (previous == "old")
         test::writeFileBytes(restorePreviousPath(path), oldShop);
+    else if (previous == "earlier")
+        test::writeFileBytes(path + ".old", oldShop);
+    else if (previous == "other")
+        test::writeFileBytes(path + ".old", "the shop's own copy");
     else if (previous == "link")
         QVERIFY(::link(QFile::encodeName(path).constData(),
                        QFile::encodeName(restorePreviousPath(path)).constData()) == 0);
@@ -677,8 +684,13 @@ void TestAdminLogic::startFinishesAnInterruptedRestore()
     const QString told_ = finishInterruptedRestore(path);
     QCOMPARE(!told_.isEmpty(), told);
     QCOMPARE(test::readFileBytes(path), oldShop);
+    QStringList expected{"vtdb.mdb"};
+    if (previous == "other") {
+        expected << "vtdb.mdb.old"; // not the restore's: it stays
+        QCOMPARE(test::readFileBytes(path + ".old"), QByteArray("the shop's own copy"));
+    }
     QCOMPARE(QDir(dir.file("data")).entryList({"vtdb.mdb", "vtdb.mdb.*", "vtdb.mdb-journal"}, QDir::Files),
-             QStringList{"vtdb.mdb"});
+             expected);
     dir.startDataModule();
     QCOMPARE(DM->startupProblem(), QString());
     QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='old shop'"), 1);
