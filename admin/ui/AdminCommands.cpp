@@ -85,6 +85,8 @@ QString databasePath()
 // (a restore that could not reopen it) leaves the row out.
 void logBackupRestore(const QString& content)
 {
+    if (!DM)
+        return;
     try {
         WriteSysLog(QStringLiteral("数据备份恢复"), content);
     } catch (const std::exception&) {
