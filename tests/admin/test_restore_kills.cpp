@@ -47,8 +47,11 @@ struct KillPoints {
     {
         if (!armed)
             return;
-        if (count == killAt)
+        if (count == killAt) {
+            std::printf("KILLED AT %d\n", count); // the parent knows the kill was this one
+            std::fflush(stdout);
             ::raise(SIGKILL);
+        }
         if (killAt < 0)
             std::printf("STEP %d %s\n", count, kind);
         ++count;
@@ -243,7 +246,8 @@ void TestRestoreKills::killedAtEachStepLeavesOneWholeShop()
             return false;
         *out = child.readAllStandardOutput();
         return killAt < 0 ? child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                          : child.exitStatus() == QProcess::CrashExit;
+                          : child.exitStatus() == QProcess::CrashExit &&
+                                out->contains("KILLED AT " + QByteArray::number(killAt) + '\n');
     };
 
     // A run to the end lists the kill points.
@@ -363,7 +367,7 @@ int main(int argc, char** argv)
         ::raise(SIGKILL);
     }
     if (argc == 5 && QByteArray(argv[1]) == "--child") {
-        QApplication app(argc, argv);
+        QCoreApplication app(argc, argv); // no window: the copy shows no progress
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
     }
     QApplication app(argc, argv);
