@@ -99,7 +99,11 @@ const Command kCommands[] = {
      .right = 506,
      .menu = Menu::System,
      .menuPlace = 32,
-     .open = [](QWidget* p) { RestoreDatabaseDialog(p); },
+     .open =
+         [](QWidget* p) {
+             if (RestoreDatabaseDialog(p))
+                 mainWindowSlot(p, "RestoreDone");
+         },
      .window = "TBackDBFrm",
      .logic = "admin/DatabaseAdmin.cpp"},
     {.caption = "数据库清理",

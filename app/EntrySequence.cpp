@@ -6,6 +6,7 @@
 #include "GoodsIndex.h"
 #include "GuardedApplication.h"
 #include "IniFile.h"
+#include "InterruptedCopies.h"
 #include "Lunar.h"
 #include "MemberIndex.h"
 #include "MemberLookup.h"
@@ -102,6 +103,8 @@ int runEntrySequence()
     // module derives the file's key: the login's first text would wait for it otherwise.
     std::thread fonts([] { QFontDatabase::families(); });
     const auto joinFonts = qScopeGuard([&fonts] { fonts.join(); });
+    // A restore or backup stopped half-way is finished or undone before the file is opened.
+    tidyInterruptedCopies();
     DM = new TDM(qApp);
     DM->DataModuleCreate(TDM::DamageCheck::Alongside);
     SysSet->LoadSettings();

@@ -541,6 +541,12 @@ void TForm1::Timer1Timer()
     m_status[1]->setText(clockText(tp::Clock::now()));
 }
 
+void TForm1::RestoreDone()
+{
+    if (TPosSaleFrame* pos = posSaleFrame())
+        pos->startOverWithNewData();
+}
+
 void TForm1::N25Click()
 {
     if (!tp::MsgBox::question(this, QStringLiteral("确定交班吗？")))

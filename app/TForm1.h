@@ -44,6 +44,8 @@ public slots:
     void SqlConsoleClick();
     // Opens the SMS module's sending window (the administrator only).
     void ShowSMSClick();
+    // After a restore the cashier page shows data that is gone: it starts a new sale.
+    void RestoreDone();
 
     // Key routing of the main window, seen before the focused control: the cashier keys
     // and the hotkeys of hotkey.dat. Answers nothing; the key always goes on to the control.

@@ -21,6 +21,49 @@ QString errorText(int err)
 }
 } // namespace
 
+FileWriteError::FileWriteError(const QString& what, const QString& path, int err)
+    : FileWriteError(QStringLiteral("%1：%2（%3）").arg(what, path, errorText(err)))
+{
+    m_explained = QStringLiteral("%1：%2（%3）").arg(what, path, fileErrorText(err));
+}
+
+QString fileErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间已满");
+    case EROFS:
+        return QStringLiteral("磁盘只能读取，不能写入");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入或读取的权限");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一段不是文件夹");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹，不是文件");
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EEXIST:
+        return QStringLiteral("文件已经存在");
+    case EXDEV:
+        return QStringLiteral("不在同一个磁盘上");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被占用");
+    case EMLINK:
+        return QStringLiteral("文件的链接数已达上限");
+    case ENOTSUP:
+        return QStringLiteral("磁盘不支持此操作");
+    default:
+        return QStringLiteral("系统错误 %1").arg(err);
+    }
+}
+
 SafeFileWriter::SafeFileWriter(const QString& path, int mode) : m_path(path)
 {
     QByteArray pattern = QFile::encodeName(path) + ".tmp-XXXXXX";
@@ -64,7 +107,7 @@ void SafeFileWriter::discard()
 void SafeFileWriter::fail(const QString& what, int err)
 {
     discard();
-    throw FileWriteError(QStringLiteral("%1：%2（%3）").arg(what, m_path, errorText(err)));
+    throw FileWriteError(what, m_path, err);
 }
 
 void SafeFileWriter::write(const char* data, qint64 size)

@@ -13,14 +13,23 @@ class FileWriteError : public std::runtime_error
 {
 public:
     explicit FileWriteError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+        : std::runtime_error(message.toStdString()), m_message(message), m_explained(message)
     {
     }
+    // `what` failed on `path` with the system's error `err`.
+    FileWriteError(const QString& what, const QString& path, int err);
     QString message() const { return m_message; }
+    // The message with the reason in Chinese words (fileErrorText) instead of the system's text.
+    QString explained() const { return m_explained; }
 
 private:
     QString m_message;
+    QString m_explained;
 };
+
+// The reason of a system error number (errno) in words for the shop: a full disk, a read-only
+// disk or folder, missing rights, a missing folder, a disk error; the number for the others.
+QString fileErrorText(int err);
 
 // Replaces a file only with a complete new one. The content goes to a temporary file in
 // the same folder; every write is checked, commit() flushes and syncs it, renames it over

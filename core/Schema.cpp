@@ -339,6 +339,28 @@ QStringList rightIds(int version)
     return ids;
 }
 
+QStringList missingParts(Connection& db, int version)
+{
+    QStringList missing;
+    for (const Table& t : tables()) {
+        if (t.since > version)
+            continue;
+        // Names compare as SQLite compares them: without regard to case.
+        QSet<QString> present;
+        const Recordset rs = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(t.name)));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            present.insert(rs.value(r, rs.fieldIndex(QStringLiteral("name"))).toString().toLower());
+        if (present.isEmpty()) {
+            missing << QStringLiteral("数据表 %1").arg(QLatin1String(t.name));
+            continue;
+        }
+        for (const Col& c : t.cols)
+            if (c.since <= version && !present.contains(QString::fromLatin1(c.name).toLower()))
+                missing << QStringLiteral("字段 %1.%2").arg(QLatin1String(t.name), QLatin1String(c.name));
+    }
+    return missing;
+}
+
 QString goodsActionLogDdl()
 {
     return tableDdl(table("goodsactionlog"), CurrentVersion);

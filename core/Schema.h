@@ -24,6 +24,11 @@ void createIndexes(Connection& db);
 // Whether createIndexes() would leave the database as it is (every index there, none to drop).
 bool indexesComplete(Connection& db);
 
+// What a database at `version` lacks of that version's tables and columns: "数据表 name" or
+// "字段 table.column", in table order; empty when it holds them all (tables and columns of
+// its own beside them do not count).
+QStringList missingParts(Connection& db, int version);
+
 // Right ids of the tree at a schema version, in tree order.
 QStringList rightIds(int version = CurrentVersion);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
@@ -31,8 +32,9 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
         return false;
     };
     QFile in(source);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(source, in.errorString()));
+        return fail(QStringLiteral("无法读取文件 %1：%2").arg(source, fileErrorText(errno ? errno : ENOENT)));
     struct stat st;
     const int bits = ::fstat(in.handle(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 
@@ -51,9 +53,11 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
         QByteArray buf;
         buf.resize(1 << 20);
         for (;;) {
+            errno = 0;
             const qint64 n = in.read(buf.data(), buf.size());
             if (n < 0)
-                return fail(QStringLiteral("%1: %2").arg(source, in.errorString()));
+                return fail(
+                    QStringLiteral("无法读取文件 %1：%2").arg(source, fileErrorText(errno ? errno : EIO)));
             if (n == 0)
                 break;
             out.write(buf.constData(), n);
@@ -73,7 +77,7 @@ bool PluginFormShow(QWidget* owner, const QString& message, const QString& sourc
         }
         out.commit();
     } catch (const FileWriteError& e) {
-        return fail(e.message());
+        return fail(e.explained());
     }
     if (progress)
         progress->setValue(100);
@@ -86,8 +90,11 @@ bool backupDatabaseFile(QWidget* owner, const QString& source, const QString& ke
     // The copy holds the file's bytes: when it fails the check, so does the file, and the
     // copy is dropped before it could take the place of a good backup.
     const auto copyIsGood = [&key](const QString& copy) {
+        // SQLite's own words on the damage say nothing to the shop: the sentence does.
         const QString why = checkDatabaseFile(copy, key);
-        return why.isEmpty() ? why : QStringLiteral("数据库文件已损坏，没有备份：%1").arg(why);
+        return why.isEmpty()
+                   ? why
+                   : QStringLiteral("数据库文件已损坏或无法解密，没有备份（已有的备份文件没有被覆盖）。");
     };
     return PluginFormShow(owner, QStringLiteral("正在备份数据，请稍候....."), source, target, 0, error,
                           copyIsGood);

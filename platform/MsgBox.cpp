@@ -23,7 +23,7 @@ QMessageBox::StandardButton MsgBox::show(QWidget* parent, const QString& text, c
                                          QMessageBox::StandardButton defaultButton)
 {
     if (g_hook)
-        return g_hook(MsgBoxCall{text, caption, icon, buttons});
+        return g_hook(MsgBoxCall{text, caption, icon, buttons, defaultButton});
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);

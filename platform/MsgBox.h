@@ -16,6 +16,8 @@ struct MsgBoxCall {
     QString caption;
     MsgIcon icon;
     QMessageBox::StandardButtons buttons;
+    // The button Enter presses (NoButton: the box's own choice).
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Every message box of the program goes through here: input checks use the caption

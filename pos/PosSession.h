@@ -64,6 +64,8 @@ public:
     const SaleMember& member() const { return m_member; }
     QString billNo() const { return m_billNo; }
     const LastBill& lastBill() const { return m_lastBill; }
+    // The last bill belongs to data that was replaced (a restore): its figures go.
+    void forgetLastBill() { m_lastBill = {}; }
 
     // A new sale: the walk-in member, the next bill number, an empty cart.
     struct NewSaleResult {

@@ -80,20 +80,39 @@ QString databasePath()
     return DM && !DM->databasePath().isEmpty() ? DM->databasePath()
                                                : AppPath + QStringLiteral("data/vtdb.mdb");
 }
+
+// The log row of a backup or restore, whatever its outcome; a database that cannot take it
+// (a restore that could not reopen it) leaves the row out.
+void logBackupRestore(const QString& content)
+{
+    if (!DM)
+        return;
+    try {
+        WriteSysLog(QStringLiteral("数据备份恢复"), content);
+    } catch (const std::exception&) {
+    }
+}
 } // namespace
 
 bool BackupDatabaseDialog(QWidget* owner)
 {
     const TSysSetCls* store = tp::settingsStore();
     TBackDBFrm dialog(0, store ? store->sBackPath : AppPath + QStringLiteral("backup"), owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QString target = QDir::fromNativeSeparators(dialog.fileName());
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        tp::MsgBox::error(owner, QStringLiteral("数据备份失败：无法创建备份目录 ") + folder);
+    if (dialog.exec() != QDialog::Accepted) {
+        logBackupRestore(QStringLiteral("数据库备份（已取消）"));
         return false;
     }
+    const QString target = QDir::fromNativeSeparators(dialog.fileName());
+    const QString folder = QFileInfo(target).absolutePath();
+    const auto failed = [owner, &target](const QString& why) {
+        tp::MsgBox::error(owner, QStringLiteral("数据备份失败：") + why);
+        logBackupRestore(QStringLiteral("数据库备份失败：") + QDir::toNativeSeparators(target));
+        return false;
+    };
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("无法创建备份目录 ") + QDir::toNativeSeparators(folder));
+    // What a stopped backup left in this folder goes before the next one is written.
+    tp::admin::removeBackupLeftovers(folder);
     const QString key = DM ? DM->databaseKey() : QString();
     if (DM)
         DM->closeConnection();
@@ -101,11 +120,12 @@ bool BackupDatabaseDialog(QWidget* owner)
     const bool ok = tp::backupDatabaseFile(owner, databasePath(), key, target, &why);
     if (DM)
         DM->ensureOpen();
-    if (!ok) {
-        tp::MsgBox::error(owner, QStringLiteral("数据备份失败：") + why);
-        return false;
-    }
-    WriteSysLog(QStringLiteral("数据备份恢复"), QStringLiteral("数据库备份"));
+    if (!ok)
+        return failed(why);
+    logBackupRestore(QStringLiteral("数据库备份"));
+    tp::MsgBox::information(
+        owner, QStringLiteral("数据库备份完成！\n备份文件：%1\n大小：%2")
+                   .arg(QDir::toNativeSeparators(target), tp::admin::fileSizeText(QFileInfo(target).size())));
     return true;
 }
 
@@ -127,15 +147,16 @@ tp::admin::RestoreSteps tp::admin::programRestoreSteps(QWidget* owner)
 bool RestoreDatabaseDialog(QWidget* owner)
 {
     TBackDBFrm dialog(1, QString(), owner);
-    if (dialog.exec() != QDialog::Accepted || !DM)
+    if (dialog.exec() != QDialog::Accepted || !DM) {
+        logBackupRestore(QStringLiteral("数据库恢复（已取消）"));
         return false;
-    const tp::Outcome o = tp::admin::restoreDatabase(databasePath(), DM->databaseKey(),
-                                                     QDir::fromNativeSeparators(dialog.fileName()),
+    }
+    const QString file = QDir::fromNativeSeparators(dialog.fileName());
+    const tp::Outcome o = tp::admin::restoreDatabase(databasePath(), DM->databaseKey(), file,
                                                      tp::admin::programRestoreSteps(owner));
-    if (!tp::showOutcome(owner, o))
-        return false;
-    WriteSysLog(QStringLiteral("数据备份恢复"), QStringLiteral("数据库恢复"));
-    return true;
+    logBackupRestore(o.ok ? QStringLiteral("数据库恢复")
+                          : QStringLiteral("数据库恢复失败：") + QDir::toNativeSeparators(file));
+    return tp::showOutcome(owner, o);
 }
 
 void SqlConsoleCommand(QWidget* owner)

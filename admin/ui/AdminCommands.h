@@ -12,12 +12,14 @@ void ShowCleanDB(QWidget* owner);
 void ShowSysLog(QWidget* owner);
 void ShowAbout(QWidget* owner);
 
-// "备份数据库": asks for the file, creates its folder, copies the database with the verified
-// backup and logs "数据库备份" once a copy was made; a failed copy is shown with its reason.
-// Answers whether a backup was made.
+// "备份数据库": asks for the file, creates its folder (removing what stopped backups left in
+// it), copies the database with the verified backup and says which file it made and its size;
+// a failed copy is shown with its reason. Every outcome writes its log row ("数据库备份" for a
+// backup made). Answers whether a backup was made.
 bool BackupDatabaseDialog(QWidget* owner);
-// "恢复数据库": asks for the file and restores it (checked before anything is replaced);
-// logs "数据库恢复" once the restore happened. Answers whether it did.
+// "恢复数据库": asks for the file and restores it (checked before anything is replaced), and
+// says what was done or why not. Every outcome writes its log row ("数据库恢复" for a restore
+// made). Answers whether it did: the caller then starts over what showed the replaced data.
 bool RestoreDatabaseDialog(QWidget* owner);
 namespace tp::admin
 {

@@ -80,7 +80,8 @@ void TBackDBFrm::BitBtn1Click()
     if (fileName().isEmpty())
         return;
     if (m_mode == 1 &&
-        !tp::MsgBox::question(this, QStringLiteral("恢复数据库将覆盖现有数据，确定恢复备份数据库吗？")))
+        !tp::MsgBox::question(this, QStringLiteral("恢复数据库将覆盖现有数据，确定恢复备份数据库吗？"),
+                              tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
     accept();
 }

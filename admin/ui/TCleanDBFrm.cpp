@@ -56,7 +56,8 @@ void TCleanDBFrm::CheckBox2Click()
 
 void TCleanDBFrm::BitBtn1Click()
 {
-    if (!tp::MsgBox::question(this, QStringLiteral("执行数据库清理后数据无法恢复，确定进行数据清理吗？")))
+    if (!tp::MsgBox::question(this, QStringLiteral("执行数据库清理后数据无法恢复，确定进行数据清理吗？"),
+                              tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
     int scopes = 0;
     if (pointsCheck->isChecked())

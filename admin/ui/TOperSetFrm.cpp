@@ -208,7 +208,8 @@ void TOperSetFrm::ToolButton2Click()
     tp::Connection& db = tp::dataModuleConnection();
     if (!tp::showOutcome(this, tp::admin::checkOperatorDelete(db, id)))
         return;
-    if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？")))
+    if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？"), tp::MsgBox::defaultCaption(),
+                              QMessageBox::No))
         return;
     if (tp::showOutcome(this, tp::admin::deleteOperator(db, id)))
         RefreshOperList();

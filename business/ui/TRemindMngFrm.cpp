@@ -148,7 +148,8 @@ void TRemindMngFrm::ToolButton3Click()
 {
     if (remindGrid->currentSourceRow() < 0)
         return;
-    if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除您选择的提醒？")))
+    if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除您选择的提醒？"),
+                              tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
     deleteReminder(tp::currentShop().db, remindGrid->currentValue(QStringLiteral("id")).toInt());
     LoadAllReminders();

@@ -124,7 +124,8 @@ void TChgGoodsMngFrm::ToolButton3Click()
         tp::MsgBox::error(this, refusal);
         return;
     }
-    if (!tp::MsgBox::question(this, QStringLiteral("确定删除此兑换商品吗?")))
+    if (!tp::MsgBox::question(this, QStringLiteral("确定删除此兑换商品吗?"), tp::MsgBox::defaultCaption(),
+                              QMessageBox::No))
         return;
     if (tp::showOutcome(this, deleteExchangeGoods(shop, id)))
         RefreshList(QString());

@@ -132,7 +132,8 @@ void TGoodsAxtionMngFrm::ToolButton2Click()
 
 void TGoodsAxtionMngFrm::ToolButton3Click()
 {
-    if (grid->rowCount() == 0 || !tp::MsgBox::question(this, QStringLiteral("确定删除选择记录吗？")))
+    if (grid->rowCount() == 0 || !tp::MsgBox::question(this, QStringLiteral("确定删除选择记录吗？"),
+                                                       tp::MsgBox::defaultCaption(), QMessageBox::No))
         return;
     tp::Shop shop = tp::currentShop();
     deletePromotion(shop, grid->currentValue(QStringLiteral("id")).toLongLong());

@@ -289,7 +289,8 @@ void TGoodsMngFrm::ToolButton3Click()
         tp::MsgBox::error(this, refusal);
         return;
     }
-    if (!tp::MsgBox::question(this, QStringLiteral("确定删除此商品吗？")))
+    if (!tp::MsgBox::question(this, QStringLiteral("确定删除此商品吗？"), tp::MsgBox::defaultCaption(),
+                              QMessageBox::No))
         return;
     if (tp::showOutcome(this, deleteGoods(shop, id)))
         RefreshGoodsList(QString());

@@ -145,7 +145,8 @@ void TGoodsTypeMngFrm::ToolButton3Click()
         tp::MsgBox::error(this, refusal);
         return;
     }
-    if (!tp::MsgBox::question(this, QStringLiteral("确定删除吗？")))
+    if (!tp::MsgBox::question(this, QStringLiteral("确定删除吗？"), tp::MsgBox::defaultCaption(),
+                              QMessageBox::No))
         return;
     if (tp::showOutcome(this, deleteCategory(shop, focusedId())))
         delete node;

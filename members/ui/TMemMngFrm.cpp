@@ -352,7 +352,8 @@ void TMemMngFrm::deleteClick()
             tp::showOutcome(this, check);
             return;
         }
-        if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？")))
+        if (!tp::MsgBox::question(this, QStringLiteral("是否确定删除？"), tp::MsgBox::defaultCaption(),
+                                  QMessageBox::No))
             return;
         const tp::Outcome o = deleteMember(tp::currentShop(), id);
         if (!o.ok)

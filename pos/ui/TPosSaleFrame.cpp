@@ -569,6 +569,13 @@ void TPosSaleFrame::applyNewSale(const PosSession::NewSaleResult& r)
     refreshCart();
 }
 
+void TPosSaleFrame::startOverWithNewData()
+{
+    m_session.forgetLastBill();
+    showLastBill(m_session.lastBill());
+    NewSale();
+}
+
 void TPosSaleFrame::NewSale()
 {
     applyNewSale(m_session.newSale(tp::currentShop()));

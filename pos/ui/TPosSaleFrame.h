@@ -80,6 +80,9 @@ public:
     bool ensureMember();
     // Puts the figures of a settled bill into the last-bill area.
     void showLastBill(const tp::pos::LastBill& bill);
+    // After the shop's data was replaced (a restore): nothing of the sale under way or of the
+    // last bill stays; a new sale starts.
+    void startOverWithNewData();
 
     // The pickers: the chosen goods or member id, nothing on Cancel.
     std::optional<QString> pickGoods(const QString& text);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace tp;
 using namespace tp::admin;
@@ -58,6 +59,11 @@ private slots:
     void backupNameFromTheClock();
     void restoreOlderBackupIsUpgraded();
     void restoreRefusesForeignDamagedAndOtherFiles();
+    void restoreRefusesAnIncompleteShop_data();
+    void restoreRefusesAnIncompleteShop();
+    void restorePutsTheOldFileBackWhenTheRestoredOneFailsToOpen();
+    void startFinishesAnInterruptedRestore_data();
+    void startFinishesAnInterruptedRestore();
     void cleanScopes_data();
     void cleanScopes();
     void cleanFailureLeavesEverything();
@@ -481,7 +487,7 @@ void TestAdminLogic::restoreOlderBackupIsUpgraded()
     QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='from backup'"), 1);
     QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='current'"), 0);
     QCOMPARE(QFile::permissions(dir.dbPath()) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QVERIFY(!QFile::exists(dir.dbPath() + ".old"));
+    QVERIFY(!QFile::exists(restorePreviousPath(dir.dbPath())));
     QVERIFY(!QFile::exists(dir.dbPath() + ".restore"));
 }
 
@@ -508,16 +514,186 @@ void TestAdminLogic::restoreRefusesForeignDamagedAndOtherFiles()
         c.exec("update dbver set ver=11");
     }
     const QByteArray before = test::readFileBytes(dir.dbPath());
-    for (const QString& file :
-         {foreign, dir.file("short.dbbak"), dir.file("text.dbbak"), newer, dir.file("missing.dbbak")}) {
+    // Each refusal says in the shop's words what is wrong with the file.
+    const QList<QPair<QString, QString>> cases = {
+        {foreign, QStringLiteral("不是本店的数据库备份")},
+        {dir.file("short.dbbak"), QStringLiteral("已经损坏")},
+        {dir.file("text.dbbak"), QStringLiteral("不是本店的数据库备份")},
+        {newer, QStringLiteral("数据库版本（11）")},
+        {dir.file("missing.dbbak"), QStringLiteral("文件或文件夹不存在")},
+    };
+    for (const auto& [file, why] : cases) {
         const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), file, programRestoreSteps(nullptr));
         QVERIFY2(!o.ok, qPrintable(file));
         QVERIFY(o.text.startsWith(QStringLiteral("数据库恢复失败")));
+        QVERIFY2(o.text.contains(why), qPrintable(o.text));
+        for (const char* english : {"database", "malformed", "encrypted", "No such", "file"})
+            QVERIFY2(!o.text.section(u'\n', 1).remove(file).contains(QLatin1String(english)),
+                     qPrintable(o.text));
         QVERIFY(DM->ADOConnection1.isOpen());
         QCOMPARE(count(DM->ADOConnection1, "select count(*) from syslog where eventcontent='current'"), 1);
         QVERIFY(!QFile::exists(dir.dbPath() + ".restore"));
     }
     QCOMPARE(test::readFileBytes(dir.dbPath()), before);
+}
+
+void TestAdminLogic::restoreRefusesAnIncompleteShop_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("a table") << 10 << "drop table goodsinfo" << QStringLiteral("数据表 goodsinfo");
+    QTest::newRow("a column")
+        << 10
+        << "create table g as select goodsid, goodsname from goodsinfo; drop table goodsinfo; "
+           "alter table g rename to goodsinfo"
+        << QStringLiteral("字段 goodsinfo.gjianma");
+    QTest::newRow("a table of a later version")
+        << 8 << "drop table integralchangelog" << QStringLiteral("数据表 integralchangelog");
+    QTest::newRow("the version table") << 10 << "drop table dbver" << QStringLiteral("数据表 dbver");
+}
+
+void TestAdminLogic::restoreRefusesAnIncompleteShop()
+{
+    QFETCH(int, version);
+    QFETCH(QString, damage);
+    QFETCH(QString, missing);
+    test::TestProgramDir dir;
+    dir.db().exec("insert into syslog(eventcontent) values('current')");
+    const QString backup = dir.file("part.dbbak");
+    {
+        Connection c;
+        c.create(backup, dir.dbKey());
+        Schema::create(c, version);
+        QVERIFY(Schema::missingParts(c, version).isEmpty());
+        c.execScript(damage);
+    }
+    const QByteArray before = test::readFileBytes(dir.dbPath());
+    const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), backup, programRestoreSteps(nullptr));
+    QVERIFY(!o.ok);
+    QVERIFY2(o.text.contains(QStringLiteral("不是完整的本店数据库")) && o.text.contains(missing),
+             qPrintable(o.text));
+    QCOMPARE(test::readFileBytes(dir.dbPath()), before);
+    QVERIFY(DM->ADOConnection1.isOpen());
+    QCOMPARE(count(DM->ADOConnection1, "select count(*) from syslog where eventcontent='current'"), 1);
+}
+
+void TestAdminLogic::restorePutsTheOldFileBackWhenTheRestoredOneFailsToOpen()
+{
+    test::TestProgramDir dir;
+    dir.db().exec("insert into syslog(eventcontent) values('current')");
+    const QString backup = dir.file("good.dbbak");
+    QFile::copy(dir.dbPath(), backup);
+    {
+        Connection c;
+        c.open(backup, dir.dbKey());
+        c.exec("delete from syslog");
+    }
+    const QByteArray before = test::readFileBytes(dir.dbPath());
+    RestoreSteps steps = programRestoreSteps(nullptr);
+    const auto open = steps.openDatabase;
+    QByteArray inPlace;
+    // The restored file opens but cannot be used (as a disk that fills during its upgrade).
+    steps.openDatabase = [&](bool checked) {
+        const QString problem = open(checked);
+        if (!checked)
+            return problem;
+        inPlace = test::readFileBytes(dir.dbPath());
+        return QStringLiteral("数据库升级没有完成\n详细信息：database or disk is full");
+    };
+    const Outcome o = restoreDatabase(dir.dbPath(), dir.dbKey(), backup, steps);
+    QVERIFY(!o.ok);
+    QVERIFY(o.text.contains(QStringLiteral("数据库升级没有完成")));
+    QVERIFY2(!o.text.contains(QStringLiteral("disk is full")), qPrintable(o.text));
+    QVERIFY(!inPlace.isEmpty() && inPlace != before); // the restored file was in place
+    QCOMPARE(test::readFileBytes(dir.dbPath()), before);
+    QVERIFY(DM->ADOConnection1.isOpen());
+    QCOMPARE(count(DM->ADOConnection1, "select count(*) from syslog where eventcontent='current'"), 1);
+    QCOMPARE(QDir(dir.file("data")).entryList({"vtdb.mdb", "vtdb.mdb.*", "vtdb.mdb-journal"}, QDir::Files),
+             QStringList{"vtdb.mdb"});
+}
+
+void TestAdminLogic::startFinishesAnInterruptedRestore_data()
+{
+    // The files a restore stopped at each of its stages leaves: "old" the old shop, "new" the
+    // restored one, "link" a second name of the database file, "-" nothing there.
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<bool>("journal");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("nothing") << "old"
+                             << "-"
+                             << "-" << false << false << false;
+    QTest::newRow("during the copy") << "old"
+                                     << "-"
+                                     << "-" << true << false << true;
+    QTest::newRow("after the copy") << "old"
+                                    << "-"
+                                    << "new" << true << false << true;
+    QTest::newRow("old file kept") << "old"
+                                   << "link"
+                                   << "new" << false << false << true;
+    QTest::newRow("replaced, not opened") << "new"
+                                          << "old"
+                                          << "-" << false << true << true;
+    QTest::newRow("earlier versions, between two renames") << "-"
+                                                           << "earlier"
+                                                           << "new" << false << false << true;
+    QTest::newRow("the shop's own copy named .old") << "old"
+                                                    << "other"
+                                                    << "-" << false << false << false;
+}
+
+void TestAdminLogic::startFinishesAnInterruptedRestore()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, previous);
+    QFETCH(QString, incoming);
+    QFETCH(bool, temporary);
+    QFETCH(bool, journal);
+    QFETCH(bool, told);
+    test::TestProgramDir dir;
+    dir.db().exec("insert into syslog(eventcontent) values('old shop')");
+    dir.stopDataModule();
+    const QByteArray oldShop = test::readFileBytes(dir.dbPath());
+    const QByteArray newShop = oldShop + QByteArray(4096, '\0'); // another file: only its bytes matter here
+    const QString path = dir.dbPath();
+    QFile::remove(path);
+    if (database == "old")
+        test::writeFileBytes(path, oldShop);
+    else if (database == "new")
+        test::writeFileBytes(path, newShop);
+    if (previous == "old")
+        test::writeFileBytes(restorePreviousPath(path), oldShop);
+    else if (previous == "earlier")
+        test::writeFileBytes(path + ".old", oldShop);
+    else if (previous == "other")
+        test::writeFileBytes(path + ".old", "the shop's own copy");
+    else if (previous == "link")
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(restorePreviousPath(path)).constData()) == 0);
+    if (incoming == "new")
+        test::writeFileBytes(restoreIncomingPath(path), newShop);
+    if (temporary)
+        test::writeFileBytes(restoreIncomingPath(path) + ".tmp-Ab12Cd", newShop.left(1000));
+    if (journal)
+        test::writeFileBytes(path + "-journal", QByteArray(512, 'j'));
+
+    const QString told_ = finishInterruptedRestore(path);
+    QCOMPARE(!told_.isEmpty(), told);
+    QCOMPARE(test::readFileBytes(path), oldShop);
+    QStringList expected{"vtdb.mdb"};
+    if (previous == "other") {
+        expected << "vtdb.mdb.old"; // not the restore's: it stays
+        QCOMPARE(test::readFileBytes(path + ".old"), QByteArray("the shop's own copy"));
+    }
+    QCOMPARE(QDir(dir.file("data")).entryList({"vtdb.mdb", "vtdb.mdb.*", "vtdb.mdb-journal"}, QDir::Files),
+             expected);
+    dir.startDataModule();
+    QCOMPARE(DM->startupProblem(), QString());
+    QCOMPARE(count(dir.db(), "select count(*) from syslog where eventcontent='old shop'"), 1);
 }
 
 void TestAdminLogic::cleanScopes_data()
@@ -576,7 +752,8 @@ void TestAdminLogic::cleanFailureLeavesEverything()
         "insert into remind(content) values('r');");
     const Outcome o = cleanDatabase(db, CleanPoints | CleanAll | CleanBusiness);
     QVERIFY(!o.ok);
-    QVERIFY(o.text.contains("提醒不能删除"));
+    QVERIFY2(o.text.startsWith(QStringLiteral("数据库清理失败，数据没有改变：数据库出错")),
+             qPrintable(o.text));
     QVERIFY(!db.inTransaction());
     QCOMPARE(count(db, "select count(*) from goodsinfo"), 1);
     QCOMPARE(count(db, "select integral from memberinfo where memid='M1'"), 50);
@@ -642,7 +819,8 @@ void TestAdminLogic::consoleRunsSelectAndStatements()
     o = runConsoleSql(db, "update operinfo set tel='2' wher 1");
     QVERIFY(!o.ok);
     QCOMPARE(o.caption, QStringLiteral("错误提示"));
-    QVERIFY(o.text.contains("syntax error"));
+    QVERIFY(o.text.startsWith(QStringLiteral("SQL命令执行失败：")));
+    QVERIFY(o.text.contains("syntax error")); // the engine's text, for the administrator
     QCOMPARE(db.scalar("select tel from operinfo").toString(), QStringLiteral("1"));
 }
 

@@ -1,14 +1,17 @@
 #include "AdminCommands.h"
 #include "AppGlobals.h"
 #include "ApplyRights.h"
+#include "DatabaseAdmin.h"
 #include "QueryModel.h"
 #include "Report.h"
 #include "TATCurrencyEdit.h"
 #include "TCheckTree.h"
+#include "TCleanDBFrm.h"
 #include "TDM.h"
 #include "TForm1.h"
 #include "TOperSetFrm.h"
 #include "TPayModeFrm.h"
+#include "TPosSaleFrame.h"
 #include "TSysLogFrm.h"
 #include "TSysSetCls.h"
 #include "TSysSetupFrm.h"
@@ -78,6 +81,9 @@ private slots:
     void payModeEditorKeepsTheSavedRow();
     void backupCommand();
     void restoreCommandRefusesAForeignFile();
+    void restoreCommandSaysWhatItRestored();
+    void cleanQuestionDefaultsToNo();
+    void restoreStartsANewSaleAtTheCashier();
     void sysLogViewer();
     void sqlConsoleGate();
     void menuCommandsOpenTheirDialogs();
@@ -311,10 +317,11 @@ void TestAdminWindows::backupCommand()
     loginAsAdministrator();
     SysSet->sBackPath = dir.file("backups/new");
 
-    // Cancel: no copy, no row.
+    // Cancel: no copy; the log says so.
     test::whenModal([](QWidget* w) { click(w, "BitBtn2"); });
     QVERIFY(!BackupDatabaseDialog(nullptr));
     QCOMPARE(logRows("数据库备份"), 0);
+    QCOMPARE(logRows("数据库备份（已取消）"), 1);
     QVERIFY(DM->ADOConnection1.isOpen());
 
     // The proposed name; its missing folder is made; the copy is the database's bytes.
@@ -331,6 +338,10 @@ void TestAdminWindows::backupCommand()
     QCOMPARE(test::readFileBytes(proposed), database);
     QCOMPARE(QFile::permissions(proposed) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     QCOMPARE(logRows("数据库备份"), 1);
+    // It says what it made: the file and its size.
+    QCOMPARE(boxes.calls().last().icon, MsgIcon::Information);
+    QCOMPARE(boxes.lastText(), QStringLiteral("数据库备份完成！\n备份文件：%1\n大小：%2")
+                                   .arg(proposed, admin::fileSizeText(QFileInfo(proposed).size())));
 
     // A copy that fails is shown with its reason and logs nothing.
     QFile blocker(dir.file("blocker"));
@@ -343,7 +354,9 @@ void TestAdminWindows::backupCommand()
     boxes.clear();
     QVERIFY(!BackupDatabaseDialog(nullptr));
     QVERIFY(boxes.lastText().startsWith(QStringLiteral("数据备份失败")));
+    QVERIFY2(!boxes.lastText().contains("directory"), qPrintable(boxes.lastText()));
     QCOMPARE(logRows("数据库备份"), 1);
+    QCOMPARE(logRows(qPrintable(QStringLiteral("数据库备份失败：") + dir.file("blocker/x.dbbak"))), 1);
 }
 
 void TestAdminWindows::restoreCommandRefusesAForeignFile()
@@ -366,7 +379,78 @@ void TestAdminWindows::restoreCommandRefusesAForeignFile()
     QVERIFY(boxes.texts().contains(QStringLiteral("恢复数据库将覆盖现有数据，确定恢复备份数据库吗？")));
     QVERIFY(boxes.lastText().startsWith(QStringLiteral("数据库恢复失败")));
     QVERIFY(DM->ADOConnection1.isOpen());
+    // The refusal is logged too, and so is a cancel.
     QCOMPARE(logRows("数据库恢复"), 0);
+    QCOMPARE(logRows(qPrintable(QStringLiteral("数据库恢复失败：") + dir.file("foreign.dbbak"))), 1);
+    test::whenModal([](QWidget* w) { click(w, "BitBtn2"); });
+    QVERIFY(!RestoreDatabaseDialog(nullptr));
+    QCOMPARE(logRows("数据库恢复（已取消）"), 1);
+}
+
+void TestAdminWindows::restoreCommandSaysWhatItRestored()
+{
+    test::TestProgramDir dir;
+    test::MsgBoxRecorder boxes;
+    loginAsAdministrator();
+    const QString backup = dir.file("good.dbbak");
+    QVERIFY(QFile::copy(dir.dbPath(), backup));
+    dir.db().exec("insert into syslog(eventcontent) values('after the backup')");
+    test::whenModal([&backup](QWidget* w) {
+        child<QLineEdit>(w, "LabeledEdit1")->setText(backup);
+        click(w, "BitBtn1");
+    });
+    QVERIFY(RestoreDatabaseDialog(nullptr));
+    // The overwrite question defaults to No; the notice names the file and its size.
+    QCOMPARE(boxes.calls().first().text, QStringLiteral("恢复数据库将覆盖现有数据，确定恢复备份数据库吗？"));
+    QCOMPARE(boxes.calls().first().defaultButton, QMessageBox::No);
+    QCOMPARE(boxes.calls().last().icon, MsgIcon::Information);
+    QCOMPARE(boxes.lastText(), QStringLiteral("数据库恢复完成！\n恢复自：%1\n大小：%2")
+                                   .arg(backup, admin::fileSizeText(QFileInfo(backup).size())));
+    QCOMPARE(logRows("after the backup"), 0);
+    QCOMPARE(logRows("数据库恢复"), 1);
+}
+
+void TestAdminWindows::restoreStartsANewSaleAtTheCashier()
+{
+    test::TestProgramDir dir;
+    test::MsgBoxRecorder boxes;
+    loginAsAdministrator();
+    dir.db().exec(
+        "insert into goodsinfo(goodsid,goodsname,unit,saleprice,isingoods) values('G1','可乐','瓶',3,0)");
+    const QString backup = dir.file("good.dbbak");
+    QVERIFY(QFile::copy(dir.dbPath(), backup));
+    TForm1 w;
+    TPosSaleFrame* pos = w.posSaleFrame();
+    QVERIFY(pos);
+    QVERIFY(pos->session().enterGoods(currentShop(), "G1", pos::GoodsMatch::Programmatic).outcome.ok);
+    pos->refreshCart();
+    pos->showLastBill({12.5, 20, 0, 7.5});
+    test::whenModal([&backup](QWidget* d) {
+        child<QLineEdit>(d, "LabeledEdit1")->setText(backup);
+        click(d, "BitBtn1");
+    });
+    w.command("恢复数据库")->trigger();
+    QVERIFY(boxes.lastText().startsWith(QStringLiteral("数据库恢复完成")));
+    // Nothing of the replaced data stays on the page: an empty cart, no last bill.
+    QVERIFY(pos->cart().isEmpty());
+    QCOMPARE(child<TATCurrencyEdit>(pos, "atceSBillMoney")->value(), 0.0);
+    QCOMPARE(child<TATCurrencyEdit>(pos, "atceSZL")->value(), 0.0);
+    QCOMPARE(pos->session().lastBill().atceSBillMoney, 0.0);
+}
+
+void TestAdminWindows::cleanQuestionDefaultsToNo()
+{
+    test::TestProgramDir dir;
+    test::MsgBoxRecorder boxes;
+    dir.db().exec("insert into syslog(eventcontent) values('kept')");
+    TCleanDBFrm f;
+    f.show();
+    child<QCheckBox>(&f, "CheckBox1")->setChecked(true);
+    boxes.setNextAnswer(QMessageBox::No);
+    click(&f, "BitBtn1");
+    QCOMPARE(boxes.lastText(), QStringLiteral("执行数据库清理后数据无法恢复，确定进行数据清理吗？"));
+    QCOMPARE(boxes.calls().last().defaultButton, QMessageBox::No);
+    QCOMPARE(logRows("kept"), 1);
 }
 
 void TestAdminWindows::sysLogViewer()

@@ -243,8 +243,7 @@ void TestMainWindowKeys::backupOnExitThatFailsSaysWhy()
     QVERIFY(s.w->close());
     QCOMPARE(s.boxes.calls().size(), 1);
     QVERIFY2(s.boxes.lastText().startsWith(QStringLiteral("数据备份失败：")), qPrintable(s.boxes.lastText()));
-    QVERIFY2(s.boxes.lastText().contains(QStringLiteral("No space left on device")),
-             qPrintable(s.boxes.lastText()));
+    QVERIFY2(s.boxes.lastText().contains(QStringLiteral("磁盘空间已满")), qPrintable(s.boxes.lastText()));
     QCOMPARE(QDir(fs.path() + "backup").entryList(QDir::Files | QDir::Hidden),
              QStringList()); // no part of a copy
 }

@@ -6,6 +6,8 @@
 #include "TSysSetCls.h"
 #include "TestSupport.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +21,7 @@ private slots:
     void secondInstanceEndsSilently();
     void missingDatabaseShowsStartupMessage();
     void shortDateFormat();
+    void interruptedRestoreIsUndoneAtTheStart();
 };
 
 void TestStartup::secondInstanceEndsSilently()
@@ -61,6 +64,30 @@ void TestStartup::missingDatabaseShowsStartupMessage()
 void TestStartup::shortDateFormat()
 {
     QCOMPARE(dayText(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
+}
+
+void TestStartup::interruptedRestoreIsUndoneAtTheStart()
+{
+    test::TestProgramDir dir;
+    dir.db().exec("insert into syslog(eventcontent) values('old shop')");
+    dir.stopDataModule();
+    // A restore stopped between its renames: the old file under its second name, the restored
+    // copy beside it, no database.
+    QVERIFY(QFile::copy(dir.dbPath(), dir.dbPath() + ".restore"));
+    QVERIFY(QFile::rename(dir.dbPath(), dir.dbPath() + ".old"));
+    test::MsgBoxRecorder boxes;
+    bool loginShown = false;
+    test::whenModal([&loginShown](QWidget* w) {
+        loginShown = true;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    QCOMPARE(runGuardedEntrySequence(), 0);
+    QVERIFY(loginShown);
+    QCOMPARE(boxes.calls().size(), 1);
+    QVERIFY(boxes.calls().first().text.startsWith(QStringLiteral("上次的数据库恢复没有完成")));
+    QVERIFY(!QFile::exists(dir.dbPath() + ".old"));
+    QVERIFY(!QFile::exists(dir.dbPath() + ".restore"));
+    QCOMPARE(dir.db().scalar("select count(*) from syslog where eventcontent='old shop'").toInt(), 1);
 }
 
 QTEST_MAIN(TestStartup)

@@ -548,6 +548,8 @@ void TestStartupChecks::damagedDatabaseIsNotBackedUp()
     QString why;
     QVERIFY(!backupDatabaseFile(nullptr, dir.dbPath(), dir.dbKey(), good, &why));
     QVERIFY2(why.contains(QStringLiteral("已损坏")), qPrintable(why));
+    QVERIFY2(!why.contains(QStringLiteral("malformed")) && !why.contains(QStringLiteral("database")),
+             qPrintable(why));
     QCOMPARE(readAll(good), goodBytes);
     QVERIFY(!backupDatabaseFile(nullptr, dir.dbPath(), dir.dbKey(), dir.file("backup/2.dbbak"), &why));
     QCOMPARE(filesIn(dir.file("backup")), QStringList{"1.dbbak"});
@@ -562,7 +564,8 @@ void TestStartupChecks::backupOnAFullDiskLeavesNoFile()
         QSKIP(qPrintable(fs.whyNot()));
     QString why;
     QVERIFY(!backupDatabaseFile(nullptr, dir.dbPath(), dir.dbKey(), fs.path() + "1.dbbak", &why));
-    QVERIFY2(why.contains(QStringLiteral("No space left on device")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("磁盘空间已满")) && !why.contains(QStringLiteral("No space")),
+             qPrintable(why));
     QCOMPARE(filesIn(fs.path()), QStringList()); // neither the backup nor a part of it
 }
 

@@ -234,6 +234,7 @@ void TestDailyWindows::reminderListAndEditor()
     s.boxes.setNextAnswer(QMessageBox::No);
     findNamed<QToolButton>(&list, "ToolButton3")->click();
     QCOMPARE(s.boxes.lastText(), QStringLiteral("是否确定删除您选择的提醒？"));
+    QCOMPARE(s.boxes.calls().last().defaultButton, QMessageBox::No); // Enter keeps the reminder
     QCOMPARE(grid->rowCount(), 2);
     findNamed<QToolButton>(&list, "ToolButton3")->click();
     QCOMPARE(grid->rowCount(), 1);

@@ -297,6 +297,7 @@ void TestMemberForms::listDeleteResetAndRights()
     f.boxes.setNextAnswer(QMessageBox::No);
     list.deleteClick();
     QCOMPARE(f.boxes.lastText(), QStringLiteral("是否确定删除？"));
+    QCOMPARE(f.boxes.calls().last().defaultButton, QMessageBox::No); // Enter keeps the member
     QCOMPARE(f.scalar("select count(*) from memberinfo").toInt(), 2);
     list.deleteClick();
     QCOMPARE(f.scalar("select count(*) from memberinfo").toInt(), 1);
