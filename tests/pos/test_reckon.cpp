@@ -62,6 +62,8 @@ class TestReckon : public QObject
 {
     Q_OBJECT
 private slots:
+    // No printer is reachable in these tests, whatever the machine has.
+    void initTestCase() { qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock")); }
     void opensWithTheBillAndSettings();
     void cashSaleWithChange();
     void splitPayByStoredValueCard();
@@ -279,7 +281,7 @@ void TestReckon::printErrorLeavesTheSaleWritten()
 {
     CashierShop shop;
     SysSet->bReckonPrintsm = true;
-    SysSet->iSmallIdx = 999; // no such printer
+    SysSet->iSmallIdx = -1; // as the settings store it when the system has no printer
     shop.enterGoods("6902");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
@@ -287,8 +289,11 @@ void TestReckon::printErrorLeavesTheSaleWritten()
         dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     shop.frame->findChild<QToolButton*>("ToolButton1")->click();
-    // The reason follows the message.
-    QCOMPARE(shop.boxes.texts(), QStringList{"打印出错！\n没有找到打印机（序号 999）"});
+    // The reason follows the message, in plain words with what to do.
+    QCOMPARE(
+        shop.boxes.texts(),
+        QStringList{"打印出错！\n本机没有安装打印机。请先在系统中添加打印机（Linux 上用 CUPS 添加），"
+                    "再在“系统设置”中选择小票打印机。不打印小票时，可在“系统设置”中取消“结帐后打印小票”。"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 1);
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
