@@ -41,19 +41,16 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Receipts printed and the drawer opened after each settlement; the drawer is a file in the
-// shop's folder standing for the printer port (answered; empty until the drawer opens).
-QString printAndOpenDrawer(const tp::test::TestProgramDir& dir)
+// Receipts printed and the drawer opened after each settlement; a pseudo-terminal stands for
+// the printer port (nothing comes out of it until the drawer opens).
+void printAndOpenDrawer(const tp::test::TestProgramDir& dir, const tp::test::PseudoTerminal& drawer)
 {
     SysSet->bReckonPrintsm = true;
     SysSet->bUsedMoneyBox = true;
     SysSet->bOpenBoxReckon = true;
     SysSet->iPortTypeIdx = 0;
     SysSet->FiPortIdx = 0;
-    const QString drawer = dir.file("lp0");
-    QFile(drawer).open(QIODevice::WriteOnly);
-    tp::IniFile(dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
-    return drawer;
+    tp::IniFile(dir.file("setup.ini")).writeString("devices", "LPT1", drawer.slavePath());
 }
 
 } // namespace
@@ -303,7 +300,8 @@ void TestReckon::printErrorLeavesTheSaleWritten()
 void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
 {
     CashierShop shop;
-    const QString drawer = printAndOpenDrawer(shop.dir);
+    tp::test::PseudoTerminal drawer;
+    printAndOpenDrawer(shop.dir, drawer);
     int printed = 0;
     setReceiptSink([&](const tp::Report&) { ++printed; });
     shop.enterMember("2001"); // a stored-value card holding 80
@@ -322,20 +320,16 @@ void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
     QCOMPARE(shop.db().scalar("select balance from memberinfo where memid='2001'").toDouble(), 5.0);
     QCOMPARE(printed, 0);
-    QFile f(drawer);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray()); // the drawer stayed shut
+    QCOMPARE(drawer.readAvailable(), QByteArray()); // the drawer stayed shut
     QVERIFY(!shop.boxes.texts().isEmpty());
 }
 
 void TestReckon::pageFinishesACommittedSaleAndNothingElse()
 {
     CashierShop shop;
-    const QString drawer = printAndOpenDrawer(shop.dir);
-    auto drawerBytes = [&] {
-        QFile f(drawer);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    tp::test::PseudoTerminal drawer;
+    printAndOpenDrawer(shop.dir, drawer);
+    auto drawerBytes = [&] { return drawer.readAvailable(); };
     // What the page shows while the receipt prints: the dialog is gone, the drawer still
     // shut, the settled bill still on the page.
     QStringList atPrint;
@@ -375,7 +369,7 @@ void TestReckon::pageFinishesACommittedSaleAndNothingElse()
     shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     setReceiptSink({});
     QCOMPARE(atPrint, QStringList{"1 modal=0 drawer= bill=XS240514123001 lines=1"});
-    QCOMPARE(drawerBytes(), QByteArray::fromHex("1b70003cff"));
+    QCOMPARE(drawer.read(5), QByteArray::fromHex("1b70003cff"));
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSZL")->value(), 8.0);
     QCOMPARE(shop.frame->billNo(), QStringLiteral("XS240514123002"));
