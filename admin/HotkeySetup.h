@@ -17,6 +17,10 @@ namespace tp::admin
 // line named (the dialog then does not open).
 Outcome assignHotkeys(const QStringList& hotkeyList, QList<int>& values);
 
+// A hotkey value as the dialog shows it, in the words printed on the keys and the program's
+// own ("Ctrl+F5", "小键盘 -", "空格", "↑"); "无" for 0, the number for a value without a key.
+QString hotkeyText(int value);
+
 // Writes hotkey.dat (one line per control, in control order) in one replacement of the
 // file; raises tp::FileWriteError with the reason when it cannot.
 void saveHotkeys(const QString& path, const QList<int>& values);

@@ -131,16 +131,27 @@ Outcome settleDocument(const Shop& shop, SettleMode mode, const QString& transco
     discount = roundMoney(discount);
     if (isZeroMoney(amount) && isZeroMoney(discount))
         return Outcome::refuse(QStringLiteral("请填写冲减金额！"), QStringLiteral("ATCurrencyEdit5"));
+    Outcome result = Outcome::done();
     try {
         inTransaction(shop.db, [&] {
+            // The open amount as it stands now: another till may have settled or deleted the
+            // document since the list was read.
             const OpenDocument d = openDocument(shop.db, mode, transcode);
+            if (!d.found) {
+                result = Outcome::refuse(QStringLiteral("此单据已不存在！"));
+                return;
+            }
+            if (isZeroMoney(d.open)) {
+                result = Outcome::refuse(QStringLiteral("此单据已经结清，不能再冲减！"));
+                return;
+            }
             bookSettlement(shop, mode, transcode, partyId, dueMoment(day), settledAmount(amount, d.open),
                            discount);
         });
     } catch (const DbError& e) {
         return Outcome::refuse(e.message(), QStringLiteral("ATCurrencyEdit5"));
     }
-    return Outcome::done();
+    return result;
 }
 
 PartyTotal findParty(Connection& db, SettleMode mode, const QString& text)

@@ -45,8 +45,10 @@ double settledAmount(double typed, double open);
 // Settles one document on `day` (the clock's time of day): one settlement row, one "PM001"
 // pay-mode row and the document's paid amount and discount raised, in one transaction.
 // Refuses an amount and discount that are both 0 ("请填写冲减金额！", focus ATCurrencyEdit5);
-// the discount counts only for receivables. A database error is answered with its message
-// and leaves nothing written.
+// the discount counts only for receivables. The open amount is read again in the
+// transaction: a document that is gone is refused with "此单据已不存在！", one with nothing
+// open with "此单据已经结清，不能再冲减！", and nothing is written. A database error is answered
+// with its message and leaves nothing written.
 Outcome settleDocument(const Shop& shop, SettleMode mode, const QString& transcode, const QString& partyId,
                        const QDate& day, double amount, double discount);
 

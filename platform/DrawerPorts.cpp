@@ -4,8 +4,12 @@
 
 #include <QFile>
 #include <QSerialPort>
+#include <cerrno>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tp
 {
@@ -81,17 +85,40 @@ void close()
 
 bool writeParallelPort(int portNumber, const QByteArray& data, QString* error)
 {
-    QFile f(parallelDevice(portNumber));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
+    };
+    // The port's device is opened as it is, never created: a port missing on this machine
+    // must not turn into a file of that name. Not blocking, so a port with nothing ready on
+    // it fails at once instead of holding the till.
+    const QString device = parallelDevice(portNumber);
+    const QByteArray path = QFile::encodeName(device);
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno == ENOENT
+                        ? QStringLiteral("没有端口设备 %1").arg(device)
+                        : QStringLiteral("无法打开端口设备 %1（错误号 %2）").arg(device).arg(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("%1 不是端口设备").arg(device));
     }
-    const bool ok = f.write(data) == data.size() && f.flush();
-    if (!ok && error)
-        *error = f.errorString();
-    f.close();
-    return ok;
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            return fail(QStringLiteral("写入端口设备 %1 失败（错误号 %2）").arg(device).arg(code));
+        }
+        done += n;
+    }
+    return ::close(fd) == 0 ||
+           fail(QStringLiteral("写入端口设备 %1 失败（错误号 %2）").arg(device).arg(errno));
 }
 
 QStringList printerNames()
@@ -107,6 +134,19 @@ QStringList printerNames()
     }
     cupsFreeDests(count, dests);
     return names;
+}
+
+QString printerChoiceProblem(int index, qsizetype count, const QString& role)
+{
+    if (count == 0)
+        return QStringLiteral("本机没有安装打印机。请先在系统中添加打印机（Linux 上用 CUPS 添加），"
+                              "再在“系统设置”中选择%1。")
+            .arg(role);
+    if (index < 0)
+        return QStringLiteral("还没有选择%1，请在“系统设置”中选择。").arg(role);
+    if (index >= count)
+        return QStringLiteral("“系统设置”中选择的%1已不在本机的打印机列表中，请重新选择。").arg(role);
+    return QString();
 }
 
 bool sendRawPrintJob(const QString& printerName, const QString& jobTitle, const QByteArray& data,

@@ -26,12 +26,19 @@ bool com_send(const QByteArray& data);
 void close();
 } // namespace SerialLink
 
-// Writes the bytes to LPT<port>; false with the reason on an input/output error.
+// Writes the bytes to LPT<port>. The port is used only when its device exists and is a
+// character device; it is never created. False with the reason otherwise or on an
+// input/output error.
 bool writeParallelPort(int portNumber, const QByteArray& data, QString* error = nullptr);
 
 // The system's printers by name ("name" or "name/instance"), in the order the print
 // dialogs list them: a printer index of the settings is an index into this list.
 QStringList printerNames();
+
+// Why entry `index` (from 0) of a printer list of `count` printers cannot be used, in the
+// operator's words with what to do; `role` names the printer as the settings call it
+// ("小票打印机"). Empty when the entry can be used.
+QString printerChoiceProblem(int index, qsizetype count, const QString& role);
 
 // Sends the bytes unchanged to the named printer as one raw job. False with the reason
 // when the printer cannot be reached.

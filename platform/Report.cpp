@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Clock.h"
+#include "DrawerPorts.h"
 #include "NumberFormat.h"
 
 #include <QFontMetricsF>
@@ -491,8 +492,9 @@ ReportDocument Report::prepare() const
 void Report::printTo(int printerIndex) const
 {
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printerIndex < 0 || printerIndex >= printers.size())
-        throw ReportError(QStringLiteral("没有找到打印机（序号 %1）").arg(printerIndex));
+    const QString problem = printerChoiceProblem(printerIndex, printers.size(), QStringLiteral("打印机"));
+    if (!problem.isEmpty())
+        throw ReportError(problem);
     QPrinter printer(printers.at(printerIndex), QPrinter::HighResolution);
     print(&printer);
 }

@@ -1,9 +1,8 @@
 #include "SmsGateway.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -22,6 +21,283 @@ struct Param {
     QString name;
     QString value;
 };
+
+// One HTTP/1.1 POST on a connection of its own, closed after the answer. The request goes out
+// once: a connection that breaks after it was written is reported, never sent again, since
+// the gateway may already have acted on it (a message sent twice costs the shop twice).
+// Redirects are not followed.
+struct HttpAnswer {
+    enum Kind { Complete, NotConnected, ConnectTimedOut, Dropped, TimedOut, TooLarge, Malformed };
+    Kind kind = Malformed;
+    int status = 0;
+    QByteArray body;
+    QString reason; // why no connection was made, for NotConnected
+};
+
+constexpr qsizetype kAnswerLimit = 4 * 1024 * 1024;
+
+QString socketProblem(QAbstractSocket::SocketError error, const QString& host)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("找不到主机 %1，请检查网络和短信网关的地址。").arg(host);
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("对方拒绝连接，请检查短信网关的地址和端口。");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("网络不通，请检查网络连接。");
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QStringLiteral("无法建立安全连接（https），短信网关的证书无效或不受信任。");
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+        return QStringLiteral("代理服务器连接失败，请检查代理设置。");
+    default:
+        return QStringLiteral("网络错误（代码 %1）。").arg(int(error));
+    }
+}
+
+// Reads an HTTP answer as it arrives: its status and body, framed by Content-Length, by
+// chunks, or by the end of the connection.
+class AnswerReader
+{
+public:
+    enum State { More, Done, Bad };
+
+    State feed(const QByteArray& data)
+    {
+        m_buffer += data;
+        return parse(false);
+    }
+    // The peer closed the connection: Done only when a whole answer came.
+    State closed() { return parse(true) == Done ? Done : Bad; }
+    int status() const { return m_status; }
+    const QByteArray& body() const { return m_body; }
+
+private:
+    State parse(bool atEnd)
+    {
+        while (!m_haveHead) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return More;
+            const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            bool ok = false;
+            m_status = first.value(1).toInt(&ok);
+            if (!first.value(0).startsWith("HTTP/1.") || !ok || m_status < 100 || m_status > 999)
+                return Bad;
+            m_length = -1;
+            m_chunked = false;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon <= 0)
+                    continue;
+                const QByteArray name = lines[i].left(colon).trimmed().toLower();
+                const QByteArray value = lines[i].mid(colon + 1).trimmed();
+                if (name == "content-length") {
+                    m_length = value.toLongLong(&ok);
+                    if (!ok || m_length < 0)
+                        return Bad;
+                } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
+                    m_chunked = true;
+                }
+            }
+            m_buffer.remove(0, end + 4);
+            // 100 Continue and its kind: the answer itself follows.
+            m_haveHead = m_status >= 200;
+        }
+        if (m_status == 204 || m_status == 304)
+            return Done;
+        if (m_chunked)
+            return chunks();
+        if (m_length >= 0) {
+            if (m_buffer.size() < m_length)
+                return More;
+            m_body = m_buffer.left(m_length);
+            return Done;
+        }
+        // Neither a length nor chunks: the answer ends with the connection.
+        if (!atEnd)
+            return More;
+        m_body = m_buffer;
+        return Done;
+    }
+    State chunks()
+    {
+        for (;;) {
+            const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkPos);
+            if (lineEnd < 0)
+                return More;
+            QByteArray sizeText = m_buffer.mid(m_chunkPos, lineEnd - m_chunkPos);
+            const qsizetype semicolon = sizeText.indexOf(';');
+            if (semicolon >= 0)
+                sizeText.truncate(semicolon);
+            bool ok = false;
+            const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0 || size > kAnswerLimit)
+                return Bad;
+            if (size == 0) {
+                m_body = m_decoded;
+                return Done;
+            }
+            if (m_buffer.size() < lineEnd + 2 + size + 2)
+                return More;
+            m_decoded += m_buffer.mid(lineEnd + 2, size);
+            m_chunkPos = lineEnd + 2 + size + 2;
+        }
+    }
+
+    QByteArray m_buffer;
+    bool m_haveHead = false;
+    int m_status = 0;
+    qlonglong m_length = -1;
+    bool m_chunked = false;
+    qsizetype m_chunkPos = 0;
+    QByteArray m_decoded;
+    QByteArray m_body;
+};
+
+HttpAnswer postOnce(const QUrl& url, const QByteArray& contentType, const QByteArray& body, int timeoutMs)
+{
+    HttpAnswer a;
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const QString host = url.host();
+    const quint16 port = quint16(url.port(tls ? 443 : 80));
+    std::unique_ptr<QTcpSocket> socket;
+    if (tls) {
+#if QT_CONFIG(ssl)
+        if (QSslSocket::supportsSsl())
+            socket = std::make_unique<QSslSocket>();
+#endif
+        if (!socket) {
+            a.kind = HttpAnswer::NotConnected;
+            a.reason = QStringLiteral("本机不支持安全连接（https）。");
+            return a;
+        }
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+    }
+
+    QByteArray hostHeader = url.host(QUrl::FullyEncoded).toUtf8();
+    if (hostHeader.contains(':'))
+        hostHeader = '[' + hostHeader + ']';
+    if (url.port() != -1)
+        hostHeader += ':' + QByteArray::number(port);
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    const QByteArray request =
+        "POST " + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\nContent-Type: " + contentType +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    bool connected = false;
+    bool finished = false;
+    qsizetype received = 0;
+    AnswerReader reader;
+    const auto finish = [&](HttpAnswer::Kind kind) {
+        if (finished)
+            return;
+        finished = true;
+        a.kind = kind;
+        loop.quit();
+    };
+    const auto readMore = [&] {
+        if (finished)
+            return;
+        const QByteArray data = socket->readAll();
+        if (data.isEmpty())
+            return;
+        received += data.size();
+        if (received > kAnswerLimit)
+            return finish(HttpAnswer::TooLarge);
+        const AnswerReader::State st = reader.feed(data);
+        if (st == AnswerReader::Done)
+            finish(HttpAnswer::Complete);
+        else if (st == AnswerReader::Bad)
+            finish(HttpAnswer::Malformed);
+    };
+    // The connection ended: a whole answer, or a request whose fate is not known.
+    const auto ended = [&] {
+        readMore();
+        if (finished)
+            return;
+        if (reader.closed() == AnswerReader::Done)
+            finish(HttpAnswer::Complete);
+        else
+            finish(HttpAnswer::Dropped);
+    };
+    const auto send = [&] {
+        connected = true;
+        socket->write(request);
+    };
+    if (tls) {
+#if QT_CONFIG(ssl)
+        QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+#endif
+    } else {
+        QObject::connect(socket.get(), &QTcpSocket::connected, &loop, send);
+    }
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, readMore);
+    QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [&] {
+        if (connected) {
+            ended();
+        } else {
+            a.reason = socketProblem(socket->error(), host);
+            finish(HttpAnswer::NotConnected);
+        }
+    });
+    QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop,
+                     [&](QAbstractSocket::SocketError error) {
+                         if (!connected) {
+                             a.reason = socketProblem(error, host);
+                             finish(HttpAnswer::NotConnected);
+                         } else {
+                             ended();
+                         }
+                     });
+    QObject::connect(&timer, &QTimer::timeout, &loop,
+                     [&] { finish(connected ? HttpAnswer::TimedOut : HttpAnswer::ConnectTimedOut); });
+    timer.start(std::max(1, timeoutMs));
+    if (tls) {
+#if QT_CONFIG(ssl)
+        static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(host, port);
+#endif
+    } else {
+        socket->connectToHost(host, port);
+    }
+    if (!finished)
+        loop.exec();
+    timer.stop();
+    // Whatever came, the connection ends here; a late answer is not read.
+    QObject::disconnect(socket.get(), nullptr, &loop, nullptr);
+    socket->abort();
+    a.status = reader.status();
+    if (a.kind == HttpAnswer::Complete)
+        a.body = reader.body();
+    return a;
+}
+
+// What the operator is told when a request went out and no answer came.
+QString unknownOutcome(const QString& operation)
+{
+    if (operation == QLatin1String("SendMsg"))
+        return QStringLiteral(
+            "不能确定短信是否已经发出：请先到短信平台查看发送记录，再决定是否重新提交，以免重复发送。");
+    if (operation == QLatin1String("RegUser") || operation == QLatin1String("GetPwd"))
+        return QStringLiteral("不能确定网关是否已经办理：请先确认，再决定是否重新提交。");
+    return QStringLiteral("请稍后再试。");
+}
 
 // Nothing of a request or an answer goes to a log: bodies carry the account's password.
 class SoapClient final : public SendWebSericeSoap
@@ -79,7 +355,6 @@ private:
     int callInteger(const QString& operation, const QList<Param>& params);
 
     GatewaySettings m_settings;
-    QNetworkAccessManager m_net;
 };
 
 QByteArray SoapClient::envelope(const QString& operation, const QList<Param>& params) const
@@ -149,44 +424,45 @@ QString SoapClient::call(const QString& operation, const QList<Param>& params)
     if (!problem.isEmpty())
         throw GatewayError(problem);
 
-    QNetworkRequest request{QUrl(m_settings.endpoint)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1%2\"")
-                          .arg(m_settings.nameSpace, operation));
-    // A redirect would carry the password elsewhere: it is an error, not followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(0);
-
-    std::unique_ptr<QNetworkReply> reply(m_net.post(request, envelope(operation, params)));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    timer.start(std::max(1, m_settings.timeoutMs));
-    if (!reply->isFinished())
-        loop.exec();
-    if (timedOut && !reply->isFinished()) {
-        reply->abort();
-        throw GatewayError(QStringLiteral("短信网关在 %1 秒内没有应答，请稍后再试。")
-                               .arg((m_settings.timeoutMs + 999) / 1000));
+    const QByteArray contentType = QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1%2\"")
+                                       .arg(m_settings.nameSpace, operation)
+                                       .toUtf8();
+    const HttpAnswer h =
+        postOnce(QUrl(m_settings.endpoint), contentType, envelope(operation, params), m_settings.timeoutMs);
+    const int seconds = (std::max(1, m_settings.timeoutMs) + 999) / 1000;
+    switch (h.kind) {
+    case HttpAnswer::NotConnected:
+        throw GatewayError(QStringLiteral("无法连接短信网关：%1").arg(h.reason));
+    case HttpAnswer::ConnectTimedOut:
+        throw GatewayError(QStringLiteral("无法连接短信网关：%1 秒内没有连上，请稍后再试。").arg(seconds));
+    case HttpAnswer::Dropped:
+        throw GatewayError(QStringLiteral("短信网关收到请求后断开了连接，没有应答。") +
+                           unknownOutcome(operation));
+    case HttpAnswer::TimedOut:
+        throw GatewayError(QStringLiteral("短信网关在 %1 秒内没有应答。").arg(seconds) +
+                           unknownOutcome(operation));
+    case HttpAnswer::TooLarge:
+        throw GatewayError(QStringLiteral("短信网关的应答过大，不是有效的应答。") +
+                           unknownOutcome(operation));
+    case HttpAnswer::Malformed:
+        throw GatewayError(QStringLiteral("短信网关的应答不是有效的 HTTP 应答。") +
+                           unknownOutcome(operation));
+    case HttpAnswer::Complete:
+        break;
     }
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (status == 0)
-        throw GatewayError(QStringLiteral("无法连接短信网关：%1").arg(reply->errorString()));
-
+    // A redirect would carry the password elsewhere: it is an error, not followed.
+    if (h.status >= 300 && h.status < 400)
+        throw GatewayError(
+            QStringLiteral(
+                "短信网关要求转到另一个地址（HTTP %1），请求没有转发过去。请检查短信网关的地址设置。")
+                .arg(h.status));
     const QString resultElement = operation + QStringLiteral("Result");
-    const Answer a = readAnswer(body, resultElement);
+    const Answer a = readAnswer(h.body, resultElement);
     if (a.fault)
         throw GatewayError(QStringLiteral("短信网关报告错误：%1").arg(a.faultReason));
-    if (status != 200)
-        throw GatewayError(QStringLiteral("短信网关应答错误（HTTP %1）。").arg(status));
+    if (h.status != 200)
+        throw GatewayError(QStringLiteral("短信网关应答错误（HTTP %1）。").arg(h.status));
     if (!a.xml)
         throw GatewayError(QStringLiteral("短信网关的应答不是有效的 XML。"));
     if (!a.hasResult)

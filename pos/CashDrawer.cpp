@@ -69,9 +69,10 @@ std::unique_ptr<DrawerKicker> makeDrawerKicker(const DrawerSettings& s)
         return std::make_unique<ProgramDrawer>(s.sProgramPath);
     case DrawerSettings::ReceiptPrinter: {
         const QStringList printers = tp::printerNames();
-        if (s.iSmallIdx < 0 || s.iSmallIdx >= printers.size())
-            throw std::out_of_range(
-                QStringLiteral("没有找到打印机（序号 %1）").arg(s.iSmallIdx).toUtf8().toStdString());
+        const QString problem =
+            tp::printerChoiceProblem(s.iSmallIdx, printers.size(), QStringLiteral("小票打印机"));
+        if (!problem.isEmpty())
+            throw std::out_of_range(problem.toStdString());
         return std::make_unique<PrinterDrawer>(printers.at(s.iSmallIdx));
     }
     default:

@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,16 +24,7 @@ THotkeyEdit::THotkeyEdit(QWidget* parent) : QLineEdit(parent)
 void THotkeyEdit::setHotkey(int value)
 {
     m_value = value;
-    const QKeyCombination key = tp::keyOfHotkeyValue(value);
-    if (key.key() == Qt::Key_unknown) {
-        setText(value ? QString::number(value) : QStringLiteral("无"));
-        return;
-    }
-    QString text = QKeySequence(QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key()))
-                       .toString(QKeySequence::NativeText);
-    if (key.keyboardModifiers() & Qt::KeypadModifier)
-        text = QStringLiteral("Num ") + text;
-    setText(text);
+    setText(tp::admin::hotkeyText(value));
 }
 
 void THotkeyEdit::keyPressEvent(QKeyEvent* event)

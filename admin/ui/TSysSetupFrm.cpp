@@ -236,6 +236,16 @@ TSysSetupFrm::TSysSetupFrm(QWidget* parent) : TBaseFrm(parent)
         g->addWidget(normalPrinterBox, 0, 1);
         g->addWidget(label(printers, QStringLiteral("选择小票打印机：")), 1, 0);
         g->addWidget(receiptPrinterBox, 1, 1);
+        // Shown when the system has no printer, so the empty lists are explained.
+        noPrinterNote = named(new QLabel(QStringLiteral("本机没有安装打印机，所以两个列表是空的。请先在系统中"
+                                                        "添加打印机（Linux 上用 CUPS 添加：系统设置中的“打印"
+                                                        "机”，或在浏览器中打开 http://localhost:631），"
+                                                        "再重新打开本窗口选择。"),
+                                         printers),
+                              "lblNoPrinter");
+        noPrinterNote->setWordWrap(true);
+        noPrinterNote->setVisible(false);
+        g->addWidget(noPrinterNote, 2, 0, 1, 2);
         g->setColumnStretch(1, 1);
     }
 
@@ -391,6 +401,9 @@ void TSysSetupFrm::FormShow()
     normalPrinterBox->addItems(printers);
     receiptPrinterBox->clear();
     receiptPrinterBox->addItems(printers);
+    for (QComboBox* box : {normalPrinterBox, receiptPrinterBox})
+        box->setPlaceholderText(printers.isEmpty() ? QStringLiteral("（没有打印机）") : QString());
+    noPrinterNote->setVisible(printers.isEmpty());
 
     const tp::Settings s = tp::currentSettings();
     // A box whose state changes runs its rule.

@@ -94,6 +94,7 @@ private:
     // 打印机设置
     QComboBox* normalPrinterBox = nullptr;  // ComboBox1
     QComboBox* receiptPrinterBox = nullptr; // ComboBox2
+    QLabel* noPrinterNote = nullptr;        // lblNoPrinter
     // 小票设置
     TZemLabeledEdit* titleEdit = nullptr;  // edtTitle
     TZemLabeledEdit* footerEdit = nullptr; // edtFooter

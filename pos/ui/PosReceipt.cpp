@@ -4,6 +4,7 @@
 #include "ChineseCapitals.h"
 #include "Connection.h"
 #include "CoreRoutines.h"
+#include "DrawerPorts.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
 #include "QueryRoutines.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QtMath>
 
 namespace tp::pos
@@ -179,6 +181,15 @@ void prepareReceipt(tp::Report& report, const ReceiptData& data)
 bool printReceipt(QWidget* parent, const ReceiptData& data)
 {
     try {
+        if (!receiptSink()) {
+            // Said plainly, with what to do: a shop without a printer meets this after each sale.
+            const QString problem = tp::printerChoiceProblem(tp::currentSettings().iSmallIdx,
+                                                             QPrinterInfo::availablePrinterNames().size(),
+                                                             QStringLiteral("小票打印机"));
+            if (!problem.isEmpty())
+                throw tp::ReportError(problem +
+                                      QStringLiteral("不打印小票时，可在“系统设置”中取消“结帐后打印小票”。"));
+        }
         // A preview may show an empty receipt; a printed one would be a blank slip.
         const QString templatePath = AppPath + QStringLiteral("report/pos.fr3");
         if (!QFileInfo::exists(templatePath))

@@ -47,6 +47,8 @@ private slots:
     void hotkeyFileFromTheList_data();
     void hotkeyFileFromTheList();
     void hotkeyBadLineIsRefused();
+    void hotkeyTexts_data();
+    void hotkeyTexts();
     void installWritesInitialHotkeysOnce();
     void rightsTextAndLines();
     void administratorIsProtected();
@@ -239,6 +241,46 @@ void TestAdminLogic::hotkeyFileFromTheList()
     }
     saveHotkeys(dir.file("hotkey.dat"), values);
     QCOMPARE(test::readFileBytes(dir.file("hotkey.dat")), file);
+}
+
+void TestAdminLogic::hotkeyTexts_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << QStringLiteral("无");
+    QTest::newRow("F11") << 122 << QStringLiteral("F11");
+    QTest::newRow("pad minus") << 109 << QStringLiteral("小键盘 -");
+    QTest::newRow("pad plus") << 107 << QStringLiteral("小键盘 +");
+    QTest::newRow("pad star") << 106 << QStringLiteral("小键盘 *");
+    QTest::newRow("pad point") << 110 << QStringLiteral("小键盘 .");
+    QTest::newRow("pad slash") << 111 << QStringLiteral("小键盘 /");
+    QTest::newRow("pad 5") << 101 << QStringLiteral("小键盘 5");
+    QTest::newRow("main minus") << 189 << QStringLiteral("-");
+    QTest::newRow("main equal") << 187 << QStringLiteral("=");
+    QTest::newRow("ctrl+F5") << HotkeyCtrl + 116 << QStringLiteral("Ctrl+F5");
+    QTest::newRow("ctrl+alt+shift+pad plus")
+        << HotkeyCtrl + HotkeyAlt + HotkeyShift + 107 << QStringLiteral("Ctrl+Alt+Shift+小键盘 +");
+    QTest::newRow("letter") << int('K') << QStringLiteral("K");
+    QTest::newRow("digit") << int('7') << QStringLiteral("7");
+    QTest::newRow("space") << 32 << QStringLiteral("空格");
+    QTest::newRow("backspace") << 8 << QStringLiteral("退格");
+    QTest::newRow("enter") << 13 << QStringLiteral("回车");
+    QTest::newRow("escape") << 27 << QStringLiteral("ESC");
+    QTest::newRow("up") << 38 << QStringLiteral("↑");
+    QTest::newRow("left") << 37 << QStringLiteral("←");
+    QTest::newRow("page down") << 34 << QStringLiteral("PageDown");
+    QTest::newRow("insert") << 45 << QStringLiteral("Insert");
+    QTest::newRow("delete") << 46 << QStringLiteral("Delete");
+    QTest::newRow("caps lock") << 20 << QStringLiteral("大写锁定");
+    QTest::newRow("menu") << 93 << QStringLiteral("菜单键");
+    QTest::newRow("no key") << 200 << QStringLiteral("200");
+}
+
+void TestAdminLogic::hotkeyTexts()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QCOMPARE(hotkeyText(value), text);
 }
 
 void TestAdminLogic::hotkeyBadLineIsRefused()

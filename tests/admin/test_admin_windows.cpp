@@ -12,6 +12,7 @@
 #include "TOperSetFrm.h"
 #include "TPayModeFrm.h"
 #include "TPosSaleFrame.h"
+#include "TShortkeySetFrm.h"
 #include "TSysLogFrm.h"
 #include "TSysSetCls.h"
 #include "TSysSetupFrm.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,11 +74,15 @@ class TestAdminWindows : public QObject
 {
     Q_OBJECT
 private slots:
+    // No printer is reachable in these tests, whatever the machine has.
+    void initTestCase() { qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock")); }
     void settingsDialogShowsAndSavesTheSettings();
     void settingsDialogRules();
+    void settingsDialogSaysThereIsNoPrinter();
     void settingsDialogRefusesAZeroDivisor();
     void receiptPreviewUsesTheStoredTitle();
     void hotkeyDialogWithABadLineDoesNotOpen();
+    void hotkeyDialogNamesTheKeys();
     void operatorListRightsAndProtections();
     void payModeEditorKeepsTheSavedRow();
     void backupCommand();
@@ -120,6 +126,22 @@ void TestAdminWindows::settingsDialogShowsAndSavesTheSettings()
     if (child<QComboBox>(&f, "ComboBox2")->count() == 0)
         QCOMPARE(reread.iSmallIdx, -1);
     QCOMPARE(SysSet->iExitHint, 2); // reloaded for every reader
+}
+
+void TestAdminWindows::settingsDialogSaysThereIsNoPrinter()
+{
+    test::TestProgramDir dir;
+    TSysSetupFrm f;
+    f.show();
+    for (const char* name : {"ComboBox1", "ComboBox2"}) {
+        QCOMPARE(child<QComboBox>(&f, name)->count(), 0);
+        QCOMPARE(child<QComboBox>(&f, name)->placeholderText(), QStringLiteral("（没有打印机）"));
+    }
+    auto* note = child<QLabel>(&f, "lblNoPrinter");
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().startsWith(QStringLiteral("本机没有安装打印机")));
+    QVERIFY(note->text().contains(QStringLiteral("CUPS")));
+    QCOMPARE(note->parentWidget(), child<QWidget>(&f, "GroupBox4"));
 }
 
 void TestAdminWindows::settingsDialogRules()
@@ -216,6 +238,25 @@ void TestAdminWindows::hotkeyDialogWithABadLineDoesNotOpen()
     QCOMPARE(boxes.calls().size(), 1);
     QVERIFY(boxes.lastText().contains("abc"));
     QVERIFY(!QFile::exists(dir.file("hotkey.dat")));
+}
+
+void TestAdminWindows::hotkeyDialogNamesTheKeys()
+{
+    test::TestProgramDir dir;
+    HotkeyList = QStringList();
+    TShortkeySetFrm f;
+    QVERIFY(f.FormShow());
+    QCOMPARE(child<QLineEdit>(&f, "hkBack")->text(), QStringLiteral("小键盘 -"));
+    QCOMPARE(child<QLineEdit>(&f, "hkMod")->text(), QStringLiteral("小键盘 +"));
+    QCOMPARE(child<QLineEdit>(&f, "hkOpenMem")->text(), QStringLiteral("F11"));
+    // a key pressed shows in the same words
+    auto* edit = child<QLineEdit>(&f, "hkZS");
+    QTest::keyClick(edit, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(edit->text(), QStringLiteral("小键盘 -"));
+    QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("Ctrl+空格"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), QStringLiteral("↑"));
 }
 
 void TestAdminWindows::operatorListRightsAndProtections()

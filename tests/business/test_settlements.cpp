@@ -47,6 +47,8 @@ private slots:
     void typedAmountCap_data();
     void typedAmountCap();
     void settledToTheCentLeavesTheList();
+    void staleListBooksWhatIsOpen();
+    void goneDocumentIsRefused();
     void lumpSum();
     void lumpSumWalksOverAReturn();
     void lumpSumRefusals();
@@ -161,6 +163,54 @@ void TestSettlements::settledToTheCentLeavesTheList()
     s.db().exec(QStringLiteral("update transinfo set factmoney=9.99999 where transcode='XS02'"));
     QVERIFY(openList(s.db(), SettleMode::Receivable).isEmpty());
     QCOMPARE(findParty(s.db(), SettleMode::Receivable, QStringLiteral("1002")).id, QString());
+}
+
+void TestSettlements::staleListBooksWhatIsOpen()
+{
+    // The list showed 60 open; another till settles part or all of it before "确定".
+    DailyShop s;
+    s.bill("XS01", "销售出库", "2024-05-01 10:00:00", "1001", 100, 40);
+    QVERIFY(settleDocument(s.shop, SettleMode::Receivable, "XS01", "1001", QDate(2024, 5, 10), 50, 0).ok);
+    QVERIFY(settleDocument(s.shop, SettleMode::Receivable, "XS01", "1001", QDate(2024, 5, 12), 60, 0).ok);
+    QCOMPARE(s.num(QStringLiteral("select arrear from dueinfo order by rowid desc limit 1")), 10.0);
+    QCOMPARE(s.paid("XS01"), 100.0);
+
+    // nothing open: refused, nothing written, whatever the typed amount's sign
+    for (const double typed : {60.0, -60.0}) {
+        const tp::Outcome o =
+            settleDocument(s.shop, SettleMode::Receivable, "XS01", "1001", QDate(2024, 5, 12), typed, 0);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.text, QStringLiteral("此单据已经结清，不能再冲减！"));
+    }
+    QVERIFY(!settleDocument(s.shop, SettleMode::Receivable, "XS01", "1001", QDate(2024, 5, 12), 0, 5).ok);
+    QCOMPARE(s.rows("dueinfo"), 2);
+    QCOMPARE(s.rows("trans_money_list"), 2);
+    QCOMPARE(s.paid("XS01"), 100.0);
+    QCOMPARE(s.num(QStringLiteral("select yhmoney from transinfo")), 0.0);
+
+    // a purchase paid in full by another till
+    s.bill("CG01", "采购入库", "2024-05-01 08:00:00", "S01", -500, -500);
+    QVERIFY(!settleDocument(s.shop, SettleMode::Payable, "CG01", "S01", QDate(2024, 5, 12), 200, 0).ok);
+    QCOMPARE(s.paid("CG01"), -500.0);
+    QCOMPARE(s.rows("dueinfo"), 2);
+}
+
+void TestSettlements::goneDocumentIsRefused()
+{
+    DailyShop s;
+    s.bill("XS01", "销售出库", "2024-05-01 10:00:00", "1001", 100, 0);
+    for (const char* code : {"XS02", "", "   ", "' or 1=1 --"}) {
+        const tp::Outcome o = settleDocument(s.shop, SettleMode::Receivable, QString::fromUtf8(code), "1001",
+                                             QDate(2024, 5, 12), 30, 0);
+        QVERIFY2(!o.ok, code);
+        QCOMPARE(o.text, QStringLiteral("此单据已不存在！"));
+    }
+    // deleted between the list and "确定"
+    s.db().exec(QStringLiteral("delete from transinfo where transcode='XS01'"));
+    QVERIFY(!settleDocument(s.shop, SettleMode::Payable, "XS01", "1001", QDate(2024, 5, 12), 30, 0).ok);
+    QCOMPARE(s.rows("dueinfo"), 0);
+    QCOMPARE(s.rows("trans_money_list"), 0);
+    QVERIFY(!s.db().inTransaction());
 }
 
 void TestSettlements::lumpSum()

@@ -2,7 +2,9 @@
 #include "IniFile.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +22,7 @@ private slots:
     void devicesFollowSettings();
     void serialPortSendsTheKick();
     void parallelPortWritesTheKick();
+    void parallelPortIsNeverAFile();
     void rawJobToMissingPrinterFails();
 };
 
@@ -48,18 +51,43 @@ void TestDrawerPorts::serialPortSendsTheKick()
 
 void TestDrawerPorts::parallelPortWritesTheKick()
 {
+    // a character device stands in for the port
     test::TestProgramDir dir;
-    const QString dev = dir.file("lp1");
-    QFile(dev).open(QIODevice::WriteOnly);
-    IniFile(dir.file("setup.ini")).writeString("devices", "LPT2", dev);
+    test::PseudoTerminal pty;
+    IniFile(dir.file("setup.ini")).writeString("devices", "LPT2", pty.slavePath());
     QVERIFY(writeParallelPort(2, drawerKickBytes()));
-    QFile f(dev);
+    QCOMPARE(pty.read(5), drawerKickBytes());
+}
+
+// A port that is missing or not a device is refused with its reason and left as it was:
+// nothing is created, no file is written.
+void TestDrawerPorts::parallelPortIsNeverAFile()
+{
+    test::TestProgramDir dir;
+    IniFile ini(dir.file("setup.ini"));
+    const QString regular = dir.file("lp0");
+    QFile f(regular);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    const QString missing = dir.file("lp1");
+    QDir().mkpath(dir.file("lp2"));
+    ini.writeString("devices", "LPT1", regular);
+    ini.writeString("devices", "LPT2", missing);
+    ini.writeString("devices", "LPT3", dir.file("lp2"));
+    const QStringList reasons{QStringLiteral("%1 不是端口设备").arg(regular),
+                              QStringLiteral("没有端口设备 %1").arg(missing), QString()};
+    for (int port = 1; port <= 3; ++port) {
+        QString why;
+        QVERIFY(!writeParallelPort(port, drawerKickBytes(), &why));
+        QVERIFY(!why.isEmpty());
+        if (!reasons[port - 1].isEmpty())
+            QCOMPARE(why, reasons[port - 1]);
+    }
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), drawerKickBytes());
-    IniFile(dir.file("setup.ini")).writeString("devices", "LPT3", dir.file("no/such/dir/lp"));
-    QString why;
-    QVERIFY(!writeParallelPort(3, drawerKickBytes(), &why));
-    QVERIFY(!why.isEmpty());
+    QCOMPARE(f.readAll(), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(QFileInfo(dir.file("lp2")).isDir());
 }
 
 void TestDrawerPorts::rawJobToMissingPrinterFails()

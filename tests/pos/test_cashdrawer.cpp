@@ -35,6 +35,8 @@ class TestCashDrawer : public QObject
 {
     Q_OBJECT
 private slots:
+    // No printer is reachable in these tests, whatever the machine has.
+    void initTestCase() { qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock")); }
     void disabledDrawer();
     void parallelPort();
     void serialPort();
@@ -59,22 +61,29 @@ void TestCashDrawer::disabledDrawer()
 
 void TestCashDrawer::parallelPort()
 {
+    // character devices stand in for LPT1 and LPT2
     tp::test::TestProgramDir dir;
     tp::IniFile ini(dir.file(QStringLiteral("setup.ini")));
-    for (int idx : {0, 1}) {
-        const QString dev = dir.file(QStringLiteral("lp%1").arg(idx));
-        QFile(dev).open(QIODevice::WriteOnly);
-        ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT%1").arg(idx + 1), dev);
-    }
+    tp::test::PseudoTerminal lpt1;
+    tp::test::PseudoTerminal lpt2;
+    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT1"), lpt1.slavePath());
+    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT2"), lpt2.slavePath());
     QVERIFY(OpenCashDrawer(drawer(DrawerSettings::Parallel, 1)).isEmpty());
-    QFile lpt2(dir.file(QStringLiteral("lp1")));
-    QVERIFY(lpt2.open(QIODevice::ReadOnly));
-    QCOMPARE(lpt2.readAll(), QByteArray::fromHex("1b70003cff"));
-    QCOMPARE(QFileInfo(dir.file(QStringLiteral("lp0"))).size(), 0); // LPT1 untouched
+    QCOMPARE(lpt2.read(5), QByteArray::fromHex("1b70003cff"));
+    QVERIFY(OpenCashDrawer(drawer(DrawerSettings::Parallel, 0)).isEmpty());
+    QCOMPARE(lpt1.read(5), QByteArray::fromHex("1b70003cff"));
 
-    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT3"),
-                    dir.file(QStringLiteral("no/such/lp2")));
+    // a port this machine lacks fails with the message and is not made into a file
+    const QString missing = dir.file(QStringLiteral("lp2"));
+    ini.writeString(QStringLiteral("devices"), QStringLiteral("LPT3"), missing);
     QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Parallel, 2)), kFailed);
+    QVERIFY(!QFileInfo::exists(missing));
+    // nor is a file of that name written to
+    QFile file(missing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(OpenCashDrawer(drawer(DrawerSettings::Parallel, 2)), kFailed);
+    QCOMPARE(QFileInfo(missing).size(), 0);
 }
 
 void TestCashDrawer::serialPort()
@@ -128,11 +137,21 @@ void TestCashDrawer::receiptPrinter()
     QVERIFY(m.first().text.size() > 4);
     QCOMPARE(m.first().icon, tp::MsgIcon::Error);
 
-    // An entry beyond the printer list.
+    // No printer on the system: said plainly, whatever the entry.
     DrawerSettings s = drawer(DrawerSettings::ReceiptPrinter);
-    s.iSmallIdx = int(QPrinterInfo::availablePrinterNames().size()) + 3;
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, makeDrawerKicker(s));
-    QCOMPARE(OpenCashDrawer(s).value(0).text, QStringLiteral("没有找到打印机（序号 %1）").arg(s.iSmallIdx));
+    for (const int index : {-1, 0, 3}) {
+        s.iSmallIdx = index;
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, makeDrawerKicker(s));
+        QCOMPARE(OpenCashDrawer(s).value(0).text,
+                 QStringLiteral("本机没有安装打印机。请先在系统中添加打印机（Linux 上用 CUPS 添加），"
+                                "再在“系统设置”中选择小票打印机。"));
+    }
+    // with printers: no choice, or one no longer in the list
+    QCOMPARE(tp::printerChoiceProblem(-1, 2, QStringLiteral("小票打印机")),
+             QStringLiteral("还没有选择小票打印机，请在“系统设置”中选择。"));
+    QCOMPARE(tp::printerChoiceProblem(2, 2, QStringLiteral("小票打印机")),
+             QStringLiteral("“系统设置”中选择的小票打印机已不在本机的打印机列表中，请重新选择。"));
+    QVERIFY(tp::printerChoiceProblem(1, 2, QStringLiteral("小票打印机")).isEmpty());
 }
 
 QTEST_MAIN(TestCashDrawer)

@@ -6,6 +6,7 @@
 #include "test_frame_fixture.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 
@@ -276,8 +277,9 @@ void TestFrameWiring::cashDrawer()
     QFETCH(QString, message);
     CashierShop shop;
     TPosSaleFrame& f = *shop.frame;
-    const QString device =
-        shop.dir.file(deviceThere ? QStringLiteral("lp0") : QStringLiteral("no/such/folder/lp0"));
+    // a pseudo-terminal stands for the port
+    tp::test::PseudoTerminal port;
+    const QString device = deviceThere ? port.slavePath() : shop.dir.file(QStringLiteral("lp0"));
     tp::IniFile(shop.dir.file(QStringLiteral("setup.ini")))
         .writeString(QStringLiteral("devices"), QStringLiteral("LPT1"), device);
     SysSet->bUsedMoneyBox = enabled;
@@ -286,10 +288,10 @@ void TestFrameWiring::cashDrawer()
     const QStringList expected = message.isEmpty() ? QStringList() : QStringList{message};
     const QByteArray kick = enabled && deviceThere ? QByteArray::fromHex("1b70003cff") : QByteArray();
     auto written = [&] {
-        QFile file(device);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        QFile::remove(device);
-        return bytes;
+        // a missing port is never made into a file
+        if (!deviceThere)
+            return QFileInfo::exists(device) ? QByteArrayLiteral("file") : QByteArray();
+        return enabled ? port.read(5) : port.readAvailable();
     };
 
     f.findChild<QToolButton*>("ToolButton5")->click();
@@ -314,7 +316,7 @@ void TestFrameWiring::cashDrawer()
     shop.boxes.clear();
     settle(shop);
     QVERIFY(shop.boxes.calls().isEmpty());
-    QCOMPARE(written(), QByteArray());
+    QCOMPARE(deviceThere ? port.readAvailable() : written(), QByteArray());
     QCOMPARE(shop.num("select count(*) from transinfo"), 2.0);
 }
 

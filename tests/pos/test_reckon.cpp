@@ -41,19 +41,16 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Receipts printed and the drawer opened after each settlement; the drawer is a file in the
-// shop's folder standing for the printer port (answered; empty until the drawer opens).
-QString printAndOpenDrawer(const tp::test::TestProgramDir& dir)
+// Receipts printed and the drawer opened after each settlement; a pseudo-terminal stands for
+// the printer port (nothing comes out of it until the drawer opens).
+void printAndOpenDrawer(const tp::test::TestProgramDir& dir, const tp::test::PseudoTerminal& drawer)
 {
     SysSet->bReckonPrintsm = true;
     SysSet->bUsedMoneyBox = true;
     SysSet->bOpenBoxReckon = true;
     SysSet->iPortTypeIdx = 0;
     SysSet->FiPortIdx = 0;
-    const QString drawer = dir.file("lp0");
-    QFile(drawer).open(QIODevice::WriteOnly);
-    tp::IniFile(dir.file("setup.ini")).writeString("devices", "LPT1", drawer);
-    return drawer;
+    tp::IniFile(dir.file("setup.ini")).writeString("devices", "LPT1", drawer.slavePath());
 }
 
 } // namespace
@@ -62,6 +59,8 @@ class TestReckon : public QObject
 {
     Q_OBJECT
 private slots:
+    // No printer is reachable in these tests, whatever the machine has.
+    void initTestCase() { qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock")); }
     void opensWithTheBillAndSettings();
     void cashSaleWithChange();
     void splitPayByStoredValueCard();
@@ -279,7 +278,7 @@ void TestReckon::printErrorLeavesTheSaleWritten()
 {
     CashierShop shop;
     SysSet->bReckonPrintsm = true;
-    SysSet->iSmallIdx = 999; // no such printer
+    SysSet->iSmallIdx = -1; // as the settings store it when the system has no printer
     shop.enterGoods("6902");
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TPosReckonFrm*>(w);
@@ -287,8 +286,11 @@ void TestReckon::printErrorLeavesTheSaleWritten()
         dlg->findChild<QPushButton*>("BitBtn1")->click();
     });
     shop.frame->findChild<QToolButton*>("ToolButton1")->click();
-    // The reason follows the message.
-    QCOMPARE(shop.boxes.texts(), QStringList{"打印出错！\n没有找到打印机（序号 999）"});
+    // The reason follows the message, in plain words with what to do.
+    QCOMPARE(
+        shop.boxes.texts(),
+        QStringList{"打印出错！\n本机没有安装打印机。请先在系统中添加打印机（Linux 上用 CUPS 添加），"
+                    "再在“系统设置”中选择小票打印机。不打印小票时，可在“系统设置”中取消“结帐后打印小票”。"});
     QCOMPARE(shop.boxes.calls().first().icon, tp::MsgIcon::Error);
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 1);
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
@@ -298,7 +300,8 @@ void TestReckon::printErrorLeavesTheSaleWritten()
 void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
 {
     CashierShop shop;
-    const QString drawer = printAndOpenDrawer(shop.dir);
+    tp::test::PseudoTerminal drawer;
+    printAndOpenDrawer(shop.dir, drawer);
     int printed = 0;
     setReceiptSink([&](const tp::Report&) { ++printed; });
     shop.enterMember("2001"); // a stored-value card holding 80
@@ -317,20 +320,16 @@ void TestReckon::nothingPrintedOrOpenedForASaleThatDidNotCommit()
     QCOMPARE(shop.db().scalar("select count(*) from transinfo").toInt(), 0);
     QCOMPARE(shop.db().scalar("select balance from memberinfo where memid='2001'").toDouble(), 5.0);
     QCOMPARE(printed, 0);
-    QFile f(drawer);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray()); // the drawer stayed shut
+    QCOMPARE(drawer.readAvailable(), QByteArray()); // the drawer stayed shut
     QVERIFY(!shop.boxes.texts().isEmpty());
 }
 
 void TestReckon::pageFinishesACommittedSaleAndNothingElse()
 {
     CashierShop shop;
-    const QString drawer = printAndOpenDrawer(shop.dir);
-    auto drawerBytes = [&] {
-        QFile f(drawer);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    tp::test::PseudoTerminal drawer;
+    printAndOpenDrawer(shop.dir, drawer);
+    auto drawerBytes = [&] { return drawer.readAvailable(); };
     // What the page shows while the receipt prints: the dialog is gone, the drawer still
     // shut, the settled bill still on the page.
     QStringList atPrint;
@@ -370,7 +369,7 @@ void TestReckon::pageFinishesACommittedSaleAndNothingElse()
     shop.frame->findChild<QToolButton*>("ToolButton1")->click();
     setReceiptSink({});
     QCOMPARE(atPrint, QStringList{"1 modal=0 drawer= bill=XS240514123001 lines=1"});
-    QCOMPARE(drawerBytes(), QByteArray::fromHex("1b70003cff"));
+    QCOMPARE(drawer.read(5), QByteArray::fromHex("1b70003cff"));
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSBillMoney")->value(), 12.0);
     QCOMPARE(shop.frame->findChild<TATCurrencyEdit*>("atceSZL")->value(), 8.0);
     QCOMPARE(shop.frame->billNo(), QStringLiteral("XS240514123002"));

@@ -67,8 +67,10 @@ struct GatewayRequest {
 struct GatewayReply {
     int status = 200;
     QByteArray body;
-    int delayMs = 0;   // answer this much later
-    bool drop = false; // close the connection without an answer
+    int delayMs = 0;     // answer this much later
+    bool drop = false;   // close the connection without an answer
+    QByteArray location; // a Location header (with a 3xx status)
+    QByteArray wire;     // when set: these bytes as they stand, then the connection closed
 
     // A SOAP 1.2 answer carrying `value` as the operation's result.
     static GatewayReply result(const QString& operation, const QString& value)
@@ -161,13 +163,26 @@ public:
         return m_requests;
     }
     int requestCount() const { return int(requests().size()); }
+    // Connections that ended before the stand-in answered on them (the client hung up).
+    int hangUps() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_hangUps;
+    }
 
 private:
     void serve(QTcpSocket* socket)
     {
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, answered] {
+            if (!*answered) {
+                QMutexLocker lock(&m_mutex);
+                ++m_hangUps;
+            }
+            socket->deleteLater();
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered] {
             buffer->append(socket->readAll());
             const int end = int(buffer->indexOf("\r\n\r\n"));
             if (end < 0)
@@ -196,16 +211,23 @@ private:
             }
             const GatewayReply reply = script ? script(req) : GatewayReply::result(req.operation().name, "1");
             QPointer<QTcpSocket> guard(socket);
-            auto send = [guard, reply] {
+            auto send = [guard, reply, answered] {
                 if (!guard)
                     return;
+                *answered = true;
                 if (reply.drop) {
                     guard->abort();
+                    return;
+                }
+                if (!reply.wire.isEmpty()) {
+                    guard->write(reply.wire);
+                    guard->disconnectFromHost();
                     return;
                 }
                 QByteArray head =
                     "HTTP/1.1 " + QByteArray::number(reply.status) +
                     (reply.status == 200 ? " OK" : " Internal Server Error") +
+                    (reply.location.isEmpty() ? QByteArray() : "\r\nLocation: " + reply.location) +
                     "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
                     QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
                 guard->write(head + reply.body);
@@ -223,6 +245,7 @@ private:
     mutable QMutex m_mutex;
     Script m_script;
     QList<GatewayRequest> m_requests;
+    int m_hangUps = 0;
 };
 
 } // namespace tp::test

@@ -107,8 +107,11 @@ private slots:
         QTest::newRow("no result element") << 2 << QStringLiteral("没有 SendMsgResult");
         QTest::newRow("not an integer") << 3 << QStringLiteral("不是整数");
         QTest::newRow("empty integer") << 4 << QStringLiteral("不是整数");
-        QTest::newRow("dropped connection") << 5 << QStringLiteral("无法连接短信网关");
-        QTest::newRow("too slow") << 6 << QStringLiteral("没有应答");
+        QTest::newRow("dropped connection")
+            << 5 << QStringLiteral("短信网关收到请求后断开了连接，没有应答。不能确定短信是否已经发出");
+        // the answer comes after the time-out: the call gives up, the late answer is not taken
+        QTest::newRow("too slow") << 6
+                                  << QStringLiteral("短信网关在 1 秒内没有应答。不能确定短信是否已经发出");
         QTest::newRow("http error without fault") << 7 << QStringLiteral("HTTP 404");
         QTest::newRow("truncated xml") << 8 << QStringLiteral("不是有效的 XML");
     }
@@ -150,8 +153,6 @@ private slots:
             }
         });
         auto c = tp::GetSendWebSericeSoap(settingsFor(gw, 400));
-        QElapsedTimer t;
-        t.start();
         try {
             c->SendMsg("1", "m", "u", "secret-password", 0, QString(), 99);
             QFAIL("no error");
@@ -159,7 +160,162 @@ private slots:
             QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
             QVERIFY(!e.message().contains("secret-password"));
         }
-        QVERIFY(t.elapsed() < 60000);
+        // the request is never sent again, whatever became of it
+        QCOMPARE(gw.requestCount(), 1);
+    }
+
+    // A gateway that reads the request and hangs up gets it once: whether the message went
+    // out is for the operator to find out, not for the transport to guess by sending again.
+    void droppedConnectionIsNotResent()
+    {
+        tp::test::StandInGateway gw;
+        gw.setScript([](const GatewayRequest&) {
+            GatewayReply r;
+            r.drop = true;
+            return r;
+        });
+        auto c = tp::GetSendWebSericeSoap(settingsFor(gw));
+        for (int call = 1; call <= 2; ++call) {
+            try {
+                c->SendMsg("13800000001", "m", "u", "p", 0, QString(), 99);
+                QFAIL("no error");
+            } catch (const tp::GatewayError& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("不能确定短信是否已经发出")),
+                         qPrintable(e.message()));
+            }
+            QCOMPARE(gw.requestCount(), call);
+        }
+        try {
+            c->GetSmsNum("u", "p");
+            QFAIL("no error");
+        } catch (const tp::GatewayError& e) {
+            QCOMPARE(e.message(), QStringLiteral("短信网关收到请求后断开了连接，没有应答。请稍后再试。"));
+        }
+        QCOMPARE(gw.requestCount(), 3);
+    }
+
+    // The time-out ends the call with its message and hangs up: the gateway sees the
+    // connection closed while its answer is still pending, and the answer is never taken.
+    void timeOutHangsUp()
+    {
+        tp::test::StandInGateway gw;
+        gw.setScript([](const GatewayRequest& r) {
+            GatewayReply reply = GatewayReply::result(r.operation().name, QStringLiteral("1"));
+            reply.delayMs = 120000;
+            return reply;
+        });
+        auto c = tp::GetSendWebSericeSoap(settingsFor(gw, 1500));
+        try {
+            c->SendMsg("13800000001", "m", "u", "p", 0, QString(), 99);
+            QFAIL("no error");
+        } catch (const tp::GatewayError& e) {
+            QVERIFY2(
+                e.message().startsWith(QStringLiteral("短信网关在 2 秒内没有应答。不能确定短信是否已经发出")),
+                qPrintable(e.message()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(gw.hangUps(), 1, 60000);
+        QCOMPARE(gw.requestCount(), 1);
+    }
+
+    // A redirect is refused: the request with the password goes nowhere else.
+    void redirectIsNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : {301, 302, 303, 307, 308})
+            QTest::newRow(QByteArray::number(status).constData()) << status;
+    }
+    void redirectIsNotFollowed()
+    {
+        QFETCH(int, status);
+        tp::test::StandInGateway elsewhere;
+        tp::test::StandInGateway gw;
+        const QByteArray target = elsewhere.endpoint().toUtf8();
+        gw.setScript([status, target](const GatewayRequest&) {
+            GatewayReply r = GatewayReply::raw("moved", status);
+            r.location = target;
+            return r;
+        });
+        auto c = tp::GetSendWebSericeSoap(settingsFor(gw));
+        try {
+            c->SendMsg("13800000001", "m", "u", "secret-password", 0, QString(), 99);
+            QFAIL("no error");
+        } catch (const tp::GatewayError& e) {
+            QCOMPARE(e.message(), QStringLiteral("短信网关要求转到另一个地址（HTTP %1），请求没有转发过去。"
+                                                 "请检查短信网关的地址设置。")
+                                      .arg(status));
+        }
+        QCOMPARE(gw.requestCount(), 1);
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    // Answers as HTTP frames them: by length, by chunks, by the end of the connection, after
+    // an interim 100; a cut or garbled answer is an error.
+    void answerFraming_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("cut"); // bytes of the body left off, -1: none
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n";
+        QTest::newRow("length") << plain + "Content-Length: LEN\r\n\r\n" << false << -1 << QString("1");
+        QTest::newRow("chunks") << plain + "Transfer-Encoding: chunked\r\n\r\n" << true << -1 << QString("1");
+        QTest::newRow("until closed") << plain + "\r\n" << false << -1 << QString("1");
+        QTest::newRow("after 100") << "HTTP/1.1 100 Continue\r\n\r\n" + plain + "Content-Length: LEN\r\n\r\n"
+                                   << false << -1 << QString("1");
+        QTest::newRow("cut short") << plain + "Content-Length: LEN\r\n\r\n"
+                                   << false << 20 << QStringLiteral("断开了连接");
+        QTest::newRow("cut chunks") << plain + "Transfer-Encoding: chunked\r\n\r\n"
+                                    << true << 20 << QStringLiteral("断开了连接");
+        QTest::newRow("not http") << QByteArray("SMS OK\r\n\r\n") << false << -1
+                                  << QStringLiteral("不是有效的 HTTP 应答");
+    }
+    void answerFraming()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, chunked);
+        QFETCH(int, cut);
+        QFETCH(QString, expected);
+        QByteArray body = GatewayReply::result(QStringLiteral("SendMsg"), QStringLiteral("1")).body;
+        head.replace("LEN", QByteArray::number(body.size()));
+        if (chunked)
+            body = QByteArray::number(body.size() - 30, 16) + "\r\n" + body.left(body.size() - 30) +
+                   "\r\n1e\r\n" + body.right(30) + "\r\n0\r\n\r\n";
+        if (cut > 0)
+            body.chop(cut);
+        tp::test::StandInGateway gw;
+        gw.setScript([wire = head + body](const GatewayRequest&) {
+            GatewayReply r;
+            r.wire = wire;
+            return r;
+        });
+        auto c = tp::GetSendWebSericeSoap(settingsFor(gw));
+        try {
+            QCOMPARE(QString::number(c->SendMsg("13800000001", "m", "u", "p", 0, QString(), 99)), expected);
+        } catch (const tp::GatewayError& e) {
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        }
+        QCOMPARE(gw.requestCount(), 1);
+    }
+
+    void unreachableGatewayGetsNothing()
+    {
+        // a port nobody listens on: refused before anything went out, said in Chinese
+        quint16 port = 0;
+        {
+            tp::test::StandInGateway closed;
+            port = closed.port();
+        }
+        tp::GatewaySettings s;
+        s.endpoint = QStringLiteral("http://127.0.0.1:%1/SendWebSerice.asmx").arg(port);
+        s.nameSpace = kGatewayNamespace;
+        auto c = tp::GetSendWebSericeSoap(s);
+        try {
+            c->SendMsg("13800000001", "m", "u", "p", 0, QString(), 99);
+            QFAIL("no error");
+        } catch (const tp::GatewayError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("无法连接短信网关：对方拒绝连接，请检查短信网关的地址和端口。"));
+        }
     }
 
     void withoutAnEndpointNothingIsSent_data()

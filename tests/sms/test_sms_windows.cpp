@@ -269,7 +269,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("fault") << 0 << QStringLiteral("短信网关报告错误：账户异常");
         QTest::newRow("slow") << 1 << QStringLiteral("没有应答");
-        QTest::newRow("dropped") << 2 << QStringLiteral("无法连接短信网关");
+        QTest::newRow("dropped") << 2 << QStringLiteral("短信网关收到请求后断开了连接");
         QTest::newRow("not xml") << 3 << QStringLiteral("不是有效的 XML");
         QTest::newRow("no result") << 4 << QStringLiteral("没有 ");
     }
@@ -315,6 +315,28 @@ private slots:
             QVERIFY(!button->IsBusy());
         }
         QCOMPARE(findNamed<TAEditPanel>(&form, "AEditPanel1")->LabValueCaption(), QString());
+    }
+
+    // The gateway reads the submission and hangs up: it got the message once, and the
+    // operator is told that nobody knows whether it went out.
+    void droppedSubmissionIsSentOnce()
+    {
+        m_gw->setScript([](const GatewayRequest&) {
+            GatewayReply reply;
+            reply.drop = true;
+            return reply;
+        });
+        tp::test::MsgBoxRecorder boxes;
+        TSendSMSFrm form;
+        form.show();
+        findNamed<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("周末特价"));
+        findNamed<QPlainTextEdit>(&form, "Memo2")->setPlainText(QStringLiteral("13800000001"));
+        findNamed<TToolButton>(&form, "ToolButton4")->click();
+        QCOMPARE(m_gw->requestCount(), 1);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "短信网关收到请求后断开了连接，没有应答。不能确定短信是否已经发出："
+                                    "请先到短信平台查看发送记录，再决定是否重新提交，以免重复发送。")});
+        QCOMPARE(boxes.calls().first().icon, tp::MsgIcon::Error);
     }
 
     void secondClickDuringASlowAnswerSendsNothing()

@@ -301,6 +301,20 @@ QByteArray PseudoTerminal::read(int want)
     return out;
 }
 
+QByteArray PseudoTerminal::readAvailable()
+{
+    QByteArray out;
+    pollfd p{m_master, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+        char buf[64];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, int(n));
+    }
+    return out;
+}
+
 QToolButton* mainPageButton(QWidget* mainWindow, const char* name)
 {
     QWidget* bar = mainWindow->findChild<QWidget*>(QStringLiteral("pnlPageButtons"));

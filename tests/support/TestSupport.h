@@ -150,6 +150,8 @@ public:
     QString slavePath() const { return m_slave; }
     // Reads until `want` bytes came or about five seconds passed.
     QByteArray read(int want);
+    // What has come so far, without waiting for more.
+    QByteArray readAvailable();
 
 private:
     int m_master = -1;
