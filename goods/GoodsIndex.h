@@ -60,6 +60,8 @@ public:
     std::optional<GoodsIdMatch> match(const QString& text, GoodsFilter filter, int limit, bool countAll,
                                       GoodsColumns columns = GoodsColumns::Lookup);
 
+    // Lookups answered by a whole code before the rows were built (see tp::TextIndex::match).
+    int codeAnswers() const { return m_index.codeAnswers(); }
     qint64 memoryBytes() const { return m_index.memoryBytes(); }
     int size() const { return m_index.size(); }
 
