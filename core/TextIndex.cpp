@@ -283,6 +283,26 @@ TextMatch matchByStatement(Connection& db, const QString& text, int patterns, co
     return out;
 }
 
+std::optional<TextMatch> matchByStatementWithin(Connection& db, const QString& text, int patterns,
+                                                const QString& matchSql, int limit, int steps)
+{
+    if (!db.isOpen())
+        return std::nullopt;
+    struct Budget {
+        int left;
+    } budget{steps};
+    sqlite3_progress_handler(
+        db.handle(), 1000, [](void* b) { return --static_cast<Budget*>(b)->left < 0 ? 1 : 0; }, &budget);
+    std::optional<TextMatch> out;
+    try {
+        out = matchByStatement(db, text, patterns, matchSql, QString(), limit, false);
+    } catch (const DbError&) {
+        out.reset(); // stopped at its bound (or failed: the caller's own way answers then)
+    }
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    return out;
+}
+
 QString TextIndex::codesPath(const QString& dbPath, const QByteArray& table)
 {
     return dbPath + QLatin1Char('-') + QString::fromLatin1(table) + QStringLiteral(".codes");
@@ -1316,6 +1336,20 @@ bool TextIndex::inColumns(const char* row, const char* hit, std::uint32_t column
         if (*p == '\0')
             ++column;
     return (columns >> column) & 1u;
+}
+
+std::optional<TextMatch> TextIndex::matchWithoutWaiting(const QString& typed, std::uint32_t columns,
+                                                        std::uint8_t conditions, int limit, bool countAll)
+{
+    if (m_state == State::Ready)
+        return match(typed, columns, conditions, limit, countAll);
+    const QString text = boundedSearchText(typed);
+    if (needsStatement(text))
+        return std::nullopt;
+    std::optional<TextMatch> m = matchCode(text, columns, conditions, limit, countAll);
+    if (m_state == State::Empty)
+        startBuilding();
+    return m;
 }
 
 std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t columns,

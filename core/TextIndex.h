@@ -125,6 +125,10 @@ public:
     // columns than the list was made of) waits for the build as any other text.
     std::optional<TextMatch> match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                    int limit, bool countAll);
+    // As match(), but never waits for a build: nothing when the rows are not built and the text is
+    // no whole code the kept shared codes answer (a build is then started).
+    std::optional<TextMatch> matchWithoutWaiting(const QString& text, std::uint32_t columns,
+                                                 std::uint8_t conditions, int limit, bool countAll);
     // How many lookups the kept shared codes answered before the rows were built (tests, the
     // benchmark).
     int codeAnswers() const { return m_codeAnswers; }
@@ -238,5 +242,10 @@ bool needsStatement(const QString& text);
 // limit; `countSql` (run only when every listed row was taken and `countAll`) the patterns.
 TextMatch matchByStatement(Connection& db, const QString& text, int patterns, const QString& matchSql,
                            const QString& countSql, int limit, bool countAll);
+// The same, with the statement given at most `steps` thousand steps of the database's engine (a
+// few milliseconds each hundred): nothing when it needs more. A text many rows hold is found in
+// the first rows it reads.
+std::optional<TextMatch> matchByStatementWithin(Connection& db, const QString& text, int patterns,
+                                                const QString& matchSql, int limit, int steps);
 
 } // namespace tp

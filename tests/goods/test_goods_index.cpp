@@ -595,6 +595,21 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
         QTRY_VERIFY(index.isReady());
         QCOMPARE(folded(index.match(text, c.filter, c.limit, c.countAll, c.columns)->ids), want.ids);
     }
+    // The cashier's lookup of a text many goods hold, before the index is in: the statement
+    // finds its first two in its first rows, without waiting for the build.
+    {
+        dir.stopDataModule();
+        dir.startDataModule();
+        GoodsIndex& index = GoodsIndex::of(dir.db());
+        const tp::TextIndex::BuildsGiveWay hold;
+        index.startBuilding();
+        const GoodsIdMatch got =
+            tp::goods::matchGoods(dir.db(), QStringLiteral("牛奶"), GoodsFilter::All, 2, false);
+        QVERIFY(!index.isReady());
+        GoodsIdMatch want = byStatement(dir.db(), QStringLiteral("牛奶"), GoodsFilter::All, 2);
+        QCOMPARE(folded(got.ids), want.ids);
+        QCOMPARE(got.total, 2);
+    }
     // The shared codes and the cases' expectations hold as meant.
     QCOMPARE(byStatement(dir.db(), QStringLiteral("G77"), GoodsFilter::All, 2).ids,
              QStringList({"g77", "h1"}));
