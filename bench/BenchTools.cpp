@@ -298,8 +298,8 @@ bool writeTable(const QString& file, const QString& readme)
             }
             if (!met) {
                 ++missed;
-                ratio =
-                    QStringLiteral("**%1 — missed**").arg(ratio == QLatin1String("—") ? QString() : ratio);
+                ratio = ratio == QLatin1String("—") ? QStringLiteral("**missed**")
+                                                    : QStringLiteral("**%1 — missed**").arg(ratio);
             }
             cells += QLatin1Char(' ') + ratio + QStringLiteral(" |");
         }

@@ -20,6 +20,7 @@
 #include "TDM.h"
 #include "TForm1.h"
 #include "TSysSetCls.h"
+#include "TextIndex.h"
 #include "Translations.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -191,11 +192,24 @@ int childProgram(int argc, char** argv, const QString& folder, const QString& mo
             if (!login || login->objectName() != QLatin1String("LoginFrm"))
                 return;
             loginSeen = true;
-            if (mode == QLatin1String("stall")) {
+            if (mode == QLatin1String("stall") || mode == QLatin1String("warm")) {
                 stalls.start();
                 return;
             }
             login->findChild<QPushButton*>("BitBtn1")->click();
+            return;
+        }
+        if (mode == QLatin1String("warm")) {
+            // A start before the timed ones: the login taken once both indexes are in and their
+            // shared codes kept (the timed starts end too soon for the workers to keep them).
+            const QString path = DM ? DM->ADOConnection1.path() : QString();
+            if (path.isEmpty() || !indexesReady() ||
+                !QFile::exists(TextIndex::codesPath(path, "goodsinfo")) ||
+                !QFile::exists(TextIndex::codesPath(path, "memberinfo")))
+                return;
+            watch.stop();
+            if (QWidget* login = QApplication::activeModalWidget())
+                login->findChild<QPushButton*>("BitBtn2")->click();
             return;
         }
         if (mode == QLatin1String("stall") && stallMs < 0) {
@@ -350,6 +364,7 @@ int main(int argc, char** argv)
     const bool cold = args.contains("--cold");
     const QString self = QString::fromLocal8Bit(argv[0]);
 
+    startChild(self, folder, QStringLiteral("warm"), false);
     std::vector<double> ours, bare, rssWindow, rssIndexed, peak, stall;
     std::vector<std::vector<double>> firstNow(4), firstLater(4); // barcode, card, partial text, miss
     const auto keepScans = [](const Start& s, std::vector<std::vector<double>>& into) {

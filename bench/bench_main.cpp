@@ -53,6 +53,7 @@
 #include "TDM.h"
 #include "TSysSetCls.h"
 #include "TextCodec.h"
+#include "TextIndex.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -151,6 +152,11 @@ void addRow(std::vector<Row>& rows, const Row& r)
                        r.note.startsWith(QLatin1String("baseline: ")) ? r.note.mid(10) : baselineOf(r.name),
                        r.target};
     c.name.remove(QStringLiteral(" (base: memmem limit)"));
+    if (c.name.endsWith(QLatin1String(" (ms)"))) {
+        c.name.chop(5);
+        c.unit = QStringLiteral("ms");
+        c.baseline = QStringLiteral("—");
+    }
     if (r.base <= 0 && r.limit > 0)
         c.limit = r.limit;
     bench::record(c);
@@ -1080,12 +1086,21 @@ int main(int argc, char** argv)
             while (!goods::GoodsIndex::of(DM->ADOConnection1).isReady() && w.elapsed() < 120000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         };
+        // The shared codes are kept by the worker after its handover: waited for once.
+        const auto codesKept = [] {
+            QElapsedTimer w;
+            w.start();
+            const QString codes = TextIndex::codesPath(DM->ADOConnection1.path(), "goodsinfo");
+            while (!QFileInfo::exists(codes) && w.elapsed() < 300000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
         // A start before the timed ones keeps the build (and its shared codes) for them.
         delete DM;
         DM = new TDM();
         DM->DataModuleCreate();
         goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
         settle();
+        codesKept();
         std::vector<std::vector<double>> first(kinds.size());
         std::vector<double> builds;
         int atOnce = 0;

@@ -10,7 +10,7 @@ namespace
 
 // The thousands of engine steps the statement is given before the index is in (a few
 // milliseconds' work).
-constexpr int kStatementMoment = 5000;
+constexpr int kStatementMoment = 1000;
 
 // Conditions of the index, one bit each.
 enum Condition : std::uint8_t {
