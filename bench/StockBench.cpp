@@ -126,33 +126,33 @@ void benchStock(Shop& shop, const QDate& today, bool small)
                          "TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
                              from + c.where + " order by TM.goodsid limit " + QByteArray::number(pageSize));
             // The category's goods first, each one's stock summed by the goods index of the lines;
-            // count, sums and page in one pass (window sums over the result).
+            // count and sums read beside the page, in one pass.
             const QByteArray categoryFirst =
                 "with TM as (select TB1.goodsid as goodsid, (select sum(T2.num) from transdetail T2 join "
                 "transinfo T3 on T3.transcode=T2.transcode where T2.goodsid=TB1.goodsid) as sumnum from "
                 "goodsinfo TB1 where TB1.isingoods=1 and TB1.gcid>=?1 and TB1.gcid<?2) "
                 "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, TB1.spec, "
-                "TM.sumnum*TB1.costprice, TB1.costprice, count(*) over (), total(TM.sumnum) over (), "
-                "total(TM.sumnum*TB1.costprice) over () from TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid "
+                "TM.sumnum*TB1.costprice, TB1.costprice from TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid "
                 "join goodscategory TB2 on TB2.categoryid=TB1.gcid where TM.sumnum is not null order by "
-                "TM.goodsid limit " +
-                QByteArray::number(pageSize);
+                "TM.goodsid";
             // Every goods item's sums once, count, sums and page in one pass.
-            Raw onePass(db,
-                        c.categoryId.isEmpty()
-                            ? "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, "
-                              "TB1.barcode, TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice, count(*) over "
-                              "(), total(TM.sumnum) over (), total(TM.sumnum*TB1.costprice) over () " +
-                                  from + " order by TM.goodsid limit " + QByteArray::number(pageSize)
-                            : categoryFirst);
+            Raw onePass(db, c.categoryId.isEmpty()
+                                ? "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, "
+                                  "TB1.barcode, TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
+                                      from + " order by TM.goodsid"
+                                : categoryFirst);
             const QString upper = c.categoryId + QChar(0x7F); // above every id below the category
             std::vector<StockRow> rows;
+            double total = 0; // the one-pass readers' count and sums, read beside the page
             const auto readPage = [&](Raw& r) {
                 rows.clear();
+                total = 0;
                 r.each([&](sqlite3_stmt* s) {
-                    rows.push_back({textAt(s, 0), sqlite3_column_double(s, 1), textAt(s, 2), textAt(s, 3),
-                                    textAt(s, 4), textAt(s, 5), textAt(s, 6), sqlite3_column_double(s, 7),
-                                    sqlite3_column_double(s, 8)});
+                    total += sqlite3_column_double(s, 1) + sqlite3_column_double(s, 7);
+                    if (int(rows.size()) < pageSize)
+                        rows.push_back({textAt(s, 0), sqlite3_column_double(s, 1), textAt(s, 2), textAt(s, 3),
+                                        textAt(s, 4), textAt(s, 5), textAt(s, 6), sqlite3_column_double(s, 7),
+                                        sqlite3_column_double(s, 8)});
                 });
             };
             const std::vector<Candidate> candidates = {
@@ -170,7 +170,8 @@ void benchStock(Shop& shop, const QDate& today, bool small)
                      readPage(page);
                  }},
                 {c.categoryId.isEmpty()
-                     ? QStringLiteral("one pass of every goods item's sums, count and sums as window sums")
+                     ? QStringLiteral("one pass of every goods item's sums, the page kept and the rest "
+                                      "counted and summed")
                      : QStringLiteral(
                            "the category's goods first, each one's stock by the lines' goods index, "
                            "one pass"),
@@ -203,24 +204,26 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         Raw page(db, "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0) " +
                          from + " order by T1.goodsid limit " + QByteArray::number(pageSize));
         Raw onePass(db,
-                    "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0), "
-                    "count(*) over (), total(ifnull(T4.sumnum,0)) over () " +
-                        from + " order by T1.goodsid limit " + QByteArray::number(pageSize));
+                    "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0) " +
+                        from + " order by T1.goodsid");
         // The goods with a lower limit first, each one's stock by the lines' goods index.
         Raw limited(db,
                     "with W as (select T1.goodsid as goodsid, (select total(T2.num) from transdetail T2 join "
                     "transinfo T3 on T3.transcode=T2.transcode where T2.goodsid=T1.goodsid) as sumnum from "
                     "goodsinfo T1 where T1.isingoods=1 and T1.minnum>0) select T1.goodsid, T1.goodsname, "
-                    "T1.unit, C.category, T1.minnum, W.sumnum, count(*) over (), total(W.sumnum) over () "
+                    "T1.unit, C.category, T1.minnum, W.sumnum "
                     "from W join goodsinfo T1 on T1.goodsid=W.goodsid join goodscategory C on "
-                    "C.categoryid=T1.gcid where W.sumnum<=T1.minnum order by T1.goodsid limit " +
-                        QByteArray::number(pageSize));
+                    "C.categoryid=T1.gcid where W.sumnum<=T1.minnum order by T1.goodsid");
         std::vector<StockRow> rows;
+        double total = 0; // the one-pass readers' count and sums, read beside the page
         const auto readPage = [&](Raw& r) {
             rows.clear();
+            total = 0;
             r.each([&](sqlite3_stmt* s) {
-                rows.push_back({textAt(s, 0), sqlite3_column_double(s, 5), textAt(s, 3), textAt(s, 1),
-                                textAt(s, 2), QString(), QString(), sqlite3_column_double(s, 4), 0});
+                total += sqlite3_column_double(s, 5);
+                if (int(rows.size()) < pageSize)
+                    rows.push_back({textAt(s, 0), sqlite3_column_double(s, 5), textAt(s, 3), textAt(s, 1),
+                                    textAt(s, 2), QString(), QString(), sqlite3_column_double(s, 4), 0});
             });
         };
         const std::vector<Candidate> candidates = {
@@ -229,7 +232,7 @@ void benchStock(Shop& shop, const QDate& today, bool small)
                  count.run();
                  readPage(page);
              }},
-            {QStringLiteral("one pass of the stock sums, count and sums as window sums"),
+            {QStringLiteral("one pass of the stock sums, the page kept and the rest counted and summed"),
              [&] { readPage(onePass); }},
             {QStringLiteral("the goods with a lower limit first, each one's stock by the lines' goods index, "
                             "one pass"),
