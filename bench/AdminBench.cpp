@@ -111,6 +111,8 @@ void benchAdmin(const Shop& shop, const QDate& today, bool small)
     }
     const double bo = median(backupOurs), bb = median(backupBase);
     std::printf("| backup | %.2f | %.2f | %.2f | ≤ 1.5 |\n", bo, bb, bo / bb);
+    record({QStringLiteral("backup"), bo, bb, QStringLiteral("a file copy and quick_check"), 1.5,
+            QStringLiteral("s")});
 
     const admin::RestoreSteps steps = admin::programRestoreSteps(nullptr);
     std::vector<double> restoreOurs, restoreBase;
@@ -129,6 +131,8 @@ void benchAdmin(const Shop& shop, const QDate& today, bool small)
     }
     const double ro = median(restoreOurs), rb = median(restoreBase);
     std::printf("| restore (and open) | %.2f | %.2f | %.2f | ≤ 1.5 |\n", ro, rb, ro / rb);
+    record({QStringLiteral("restore (and open)"), ro, rb, QStringLiteral("a file copy and quick_check"), 1.5,
+            QStringLiteral("s")});
 
     benchLogViewer(shop, today, small);
 }
@@ -173,6 +177,8 @@ void benchLogViewer(const Shop& shop, const QDate& today, bool small)
             page.run();
         });
         std::printf("| %s | %.0f | %.0f | %.2f | ≤ 2 |\n", name, o, b, o / b);
+        record({QStringLiteral("system log viewer, ") + QString::fromUtf8(name), o, b,
+                QStringLiteral("hand-written SQL: count and first page, prepared once"), 2.0});
     }
 }
 

@@ -4,8 +4,12 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QProcess>
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +122,212 @@ double statusMegabytes(const char* field)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+namespace
+{
+
+std::vector<TableCase>& recorded()
+{
+    static std::vector<TableCase> cases;
+    return cases;
+}
+
+double firstLoad = -1; // the load when the first case was recorded, and the highest since
+double highestLoad = 0;
+
+// The commit the benchmark was built from, "+" when the worktree had changes.
+QString commitNow()
+{
+    QProcess git;
+    git.start(QStringLiteral("git"),
+              {QStringLiteral("-C"), QStringLiteral(TP_SOURCE_DIR), QStringLiteral("rev-parse"),
+               QStringLiteral("--short"), QStringLiteral("HEAD")});
+    if (!git.waitForFinished(10000))
+        return QStringLiteral("?");
+    QString commit = QString::fromLatin1(git.readAllStandardOutput()).trimmed();
+    QProcess status;
+    status.start(QStringLiteral("git"),
+                 {QStringLiteral("-C"), QStringLiteral(TP_SOURCE_DIR), QStringLiteral("status"),
+                  QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=no")});
+    if (status.waitForFinished(10000) && !status.readAllStandardOutput().trimmed().isEmpty())
+        commit += QLatin1Char('+');
+    return commit;
+}
+
+// A kept row: size, case, ours, base, baseline, target, unit, limit, commit, load, time (tabs apart).
+QStringList rowOf(int size, const TableCase& c, const QString& commit, const QString& load,
+                  const QString& when)
+{
+    auto clean = [](QString t) { return t.replace(QLatin1Char('\t'), QLatin1Char(' ')); };
+    return {QString::number(size),
+            clean(c.name),
+            QString::number(c.ours, 'f', 1),
+            QString::number(c.base, 'f', 1),
+            clean(c.baseline),
+            QString::number(c.target),
+            c.unit,
+            QString::number(c.limit),
+            commit,
+            load,
+            when};
+}
+
+QString figure(double v, const QString& unit)
+{
+    const QLocale en(QLocale::English);
+    return en.toString(v, 'f', v >= 100 || unit != QLatin1String("µs") ? 0 : 1);
+}
+
+} // namespace
+
+double loadNow()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+void record(const TableCase& c)
+{
+    const double load = loadNow();
+    if (firstLoad < 0)
+        firstLoad = load;
+    highestLoad = std::max(highestLoad, load);
+    recorded().push_back(c);
+}
+
+void keepRecorded(const QString& file, int size)
+{
+    if (recorded().empty())
+        return;
+    const double lowest = std::min(firstLoad, loadNow());
+    const double highest = std::max(highestLoad, loadNow());
+    const QString load = QStringLiteral("%1–%2").arg(lowest, 0, 'f', 1).arg(highest, 0, 'f', 1);
+    const QString commit = commitNow();
+    const QString when = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QStringList lines;
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QStringList old = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : old) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            bool again = false;
+            for (const TableCase& c : recorded())
+                again = again || (f.value(0) == QString::number(size) && f.value(1) == c.name);
+            if (!again)
+                lines << line;
+        }
+        in.close();
+    }
+    for (const TableCase& c : recorded())
+        lines << rowOf(size, c, commit, load, when).join(QLatin1Char('\t'));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    std::printf("kept %d cases of the %d-goods shop in %s\n", int(recorded().size()), size, qPrintable(file));
+}
+
+bool writeTable(const QString& file, const QString& readme)
+{
+    QFile in(file);
+    QFile doc(readme);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text) || !doc.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString text = QString::fromUtf8(doc.readAll());
+    doc.close();
+    const QString begin = QStringLiteral("<!-- today: begin -->");
+    const QString end = QStringLiteral("<!-- today: end -->");
+    const qsizetype b = text.indexOf(begin);
+    const qsizetype e = text.indexOf(end);
+    if (b < 0 || e < b)
+        return false;
+    // Cases in the order first kept; each with its figures by size.
+    QStringList order;
+    QMap<QString, QMap<int, QStringList>> rows;
+    QList<int> sizes;
+    for (const QString& line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() < 11)
+            continue;
+        const int size = f.at(0).toInt();
+        if (!sizes.contains(size))
+            sizes << size;
+        if (!order.contains(f.at(1)))
+            order << f.at(1);
+        rows[f.at(1)][size] = f;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    const QLocale en(QLocale::English);
+    QString t = begin + QLatin1Char('\n');
+    t += QStringLiteral("| case | baseline |");
+    for (int size : sizes)
+        t += QStringLiteral(" %1 goods: ours / base | ratio |").arg(en.toString(size));
+    t += QStringLiteral(" target |\n|---|---|");
+    for (int i = 0; i < sizes.size(); ++i)
+        t += QStringLiteral("---:|---:|");
+    t += QStringLiteral("---:|\n");
+    int missed = 0;
+    for (const QString& name : std::as_const(order)) {
+        QString baseline, targetText;
+        QString cells;
+        for (int size : sizes) {
+            const QStringList f = rows[name].value(size);
+            if (f.isEmpty()) {
+                cells += QStringLiteral(" — | — |");
+                continue;
+            }
+            const double ours = f.at(2).toDouble(), base = f.at(3).toDouble(), target = f.at(5).toDouble();
+            const double limit = f.at(7).toDouble();
+            const QString unit = f.at(6);
+            baseline = f.at(4);
+            const QString u = unit == QLatin1String("µs") ? QString() : QLatin1Char(' ') + unit;
+            bool met = true;
+            QString ratio = QStringLiteral("—");
+            if (base > 0) {
+                const double r = ours / base;
+                ratio = QString::number(r, 'f', 2);
+                met = target <= 0 || r <= target;
+                targetText = target > 0 ? QStringLiteral("≤ %1").arg(target) : QString();
+                cells += QStringLiteral(" %1 / %2%3 |").arg(figure(ours, unit), figure(base, unit), u);
+            } else {
+                met = limit <= 0 || ours <= limit;
+                targetText = limit > 0 ? QStringLiteral("≤ %1%2").arg(figure(limit, unit), u) : QString();
+                cells += QStringLiteral(" %1%2 |").arg(figure(ours, unit), u);
+            }
+            if (!met) {
+                ++missed;
+                ratio = ratio == QLatin1String("—") ? QStringLiteral("**missed**")
+                                                    : QStringLiteral("**%1 — missed**").arg(ratio);
+            }
+            cells += QLatin1Char(' ') + ratio + QStringLiteral(" |");
+        }
+        t += QStringLiteral("| %1 | %2 |%3 %4 |\n").arg(name, baseline, cells, targetText);
+    }
+    t += QStringLiteral("\nTimes in µs unless a unit is given; medians. %1 of the figures above miss their "
+                        "target.\n")
+             .arg(missed);
+    // Commit and load: each run gave one pair to all its cases; the pairs of each size.
+    for (int size : sizes) {
+        QMap<QString, int> pairs;
+        for (const QString& name : std::as_const(order)) {
+            const QStringList f = rows[name].value(size);
+            if (!f.isEmpty())
+                pairs[QStringLiteral("commit %1, %2 UTC, load %3").arg(f.at(8), f.at(10), f.at(9))]++;
+        }
+        t += QStringLiteral("\n%1 goods, measured at: ").arg(en.toString(size));
+        QStringList parts;
+        for (auto it = pairs.begin(); it != pairs.end(); ++it)
+            parts << QStringLiteral("%1 (%2 cases)").arg(it.key()).arg(it.value());
+        t += parts.join(QStringLiteral("; ")) + QStringLiteral(".\n");
+    }
+    const QString out = text.left(b) + t + text.mid(e);
+    QFile w(readme);
+    if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    w.write(out.toUtf8());
+    return true;
 }
 
 void MemLimit::load(sqlite3* db, const char* sql)

@@ -54,6 +54,29 @@ inline double residentMb()
     return statusMegabytes("VmRSS");
 }
 
+// The table at the head of bench/README.md, written by the benchmark itself: every case a run
+// measures is recorded (record), kept by shop size in a file of rows with the commit and the
+// machine's load (keepRecorded, --table FILE), and the table is made from that file
+// (writeTable, --write-table FILE README).
+struct TableCase {
+    QString name;
+    double ours = 0;   // the median, in `unit`
+    double base = 0;   // the baseline's median (0: a figure without a baseline)
+    QString baseline;  // what the baseline is
+    double target = 0; // the highest ratio ours/base allowed (0: none)
+    QString unit = QStringLiteral("µs");
+    double limit = 0; // for a figure without a baseline: the highest value allowed (0: none)
+};
+void record(const TableCase& c);
+// The machine's one-minute load average now.
+double loadNow();
+// Adds what this process recorded to `file`, as the figures of the shop `size` (its goods
+// count): a case measured again replaces its earlier row of that size.
+void keepRecorded(const QString& file, int size);
+// Replaces the table between the marks "<!-- today: begin -->" and "<!-- today: end -->" of
+// `readme` with the rows of `file`; false when the file or the marks are missing.
+bool writeTable(const QString& file, const QString& readme);
+
 // The in-memory limit of a typed lookup: the matched columns of every row held in memory
 // in id order, ASCII lowered, each column ended by a zero byte, all rows in one buffer that
 // memmem scans until two rows matched. Loaded by a statement that already leaves out the

@@ -334,9 +334,14 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
 
     std::printf("\n%-52s %12s %12s %8s %8s\n", "bill query and business statistics", "ours (us)", "base (us)",
                 "ratio", "target");
-    for (const Line& l : out)
+    for (const Line& l : out) {
         std::printf("%-52s %12.0f %12.0f %8.2f %8.1f%s\n", l.name, l.ours, l.base, l.ours / l.base, l.target,
                     l.ours / l.base <= l.target ? "" : "  MISSED");
+        record(
+            {QString::fromUtf8(l.name), l.ours, l.base,
+             QStringLiteral("hand-written SQL for the same rows (count and sums, first page), prepared once"),
+             l.target});
+    }
 }
 
 } // namespace tp::bench

@@ -193,9 +193,12 @@ void benchDaily(const Shop& shop, const QDate& today, bool small)
         qPrintable(planOf(shop.db, incomeExpenseQuery(today, today))));
     std::printf("\n%-58s %8s %12s %12s %8s %8s\n", "daily business", "rows", "ours (us)", "base (us)",
                 "ratio", "target");
-    for (const Line& l : out)
+    for (const Line& l : out) {
         std::printf("%-58s %8lld %12.0f %12.0f %8.2f %8.1f%s\n", qPrintable(l.name), l.rows, l.ours, l.base,
                     l.ours / l.base, l.target, l.ours / l.base > l.target ? "  OVER" : "");
+        record({l.name, l.ours, l.base, QStringLiteral("hand-written SQL for the same rows, prepared once"),
+                l.target});
+    }
 }
 
 } // namespace tp::bench

@@ -189,6 +189,8 @@ void benchLists(Connection& conn, const QDate& today, bool small)
         const double ratio = l.base > 0 ? l.ours / l.base : 0;
         std::printf("%-44s %12.1f %12.1f %8.2f %8.2f %s\n", l.name, l.ours, l.base, ratio, l.target,
                     ratio <= l.target ? "ok" : "MISSED");
+        record({QStringLiteral("sale-line list: ") + QString::fromUtf8(l.name), l.ours, l.base,
+                QStringLiteral("hand-written SQL for the same page, prepared once"), l.target});
     }
 
     // Exports of 60,000 rows.

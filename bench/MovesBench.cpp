@@ -208,10 +208,14 @@ void benchMoves(const Shop& shop, const QDate& today, bool small)
 
     std::printf("\n%-52s %12s %12s %8s %8s\n", "member moves and points", "ours (us)", "base (us)", "ratio",
                 "target");
-    for (const Line& l : out)
+    for (const Line& l : out) {
         std::printf("%-52s %12.0f %12.0f %8.2f %8.1f%s\n", qPrintable(l.name), l.ours, l.base,
                     l.ours / l.base, l.target,
                     l.target <= 0 || l.ours / l.base <= l.target ? "" : "  MISSED");
+        record({l.name, l.ours, l.base,
+                QStringLiteral("hand-written statements for the same writes or rows, in one transaction"),
+                l.target});
+    }
 }
 
 } // namespace tp::bench

@@ -34,6 +34,7 @@ struct Line {
     QString name;
     int rows;
     double ours, base;
+    QString baseline;
 };
 
 // Ours: a model just opened (its count and sums read, no page yet), then the row asked for;
@@ -53,27 +54,64 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
         int row;
         QString sql;
         bool afterMiddle = false; // the middle page read first (untimed)
+        QString baseline;
+        QVariantList params; // empty: the list's own
     };
     const int middle = count / 2;
     const Case cases[] = {
-        {"last page", count - 1,
-         QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(l.sql, l.reversedBy).arg(pageSize)},
-        {"middle page", middle,
+        {"last page",
+         count - 1,
+         QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(l.sql, l.reversedBy).arg(pageSize),
+         false,
+         QStringLiteral("the reversed order's first page (ORDER BY … DESC LIMIT page)"),
+         {}},
+        {"middle page",
+         middle,
          QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3 OFFSET %4")
              .arg(l.sql, l.orderBy)
              .arg(pageSize)
-             .arg(middle / pageSize * pageSize)},
+             .arg(middle / pageSize * pageSize),
+         false,
+         QStringLiteral("LIMIT page OFFSET the middle (nothing read before)"),
+         {}},
     };
     // After a first jump to the middle, a page a quarter of the way down: what scrolling far
     // costs once the list has been read that far (for an order no index serves, the model
-    // has then read the keys of the whole order).
+    // has then read the keys of the whole order). The baseline has what scrolling there gave it
+    // too, the sort values of the row before the page, and seeks from them.
     const int quarter = count / 4;
-    const Case later{"a page a quarter down, after the middle", quarter,
-                     QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3 OFFSET %4")
-                         .arg(l.sql, l.orderBy)
-                         .arg(pageSize)
-                         .arg(quarter / pageSize * pageSize),
-                     true};
+    const int quarterStart = quarter / pageSize * pageSize;
+    QStringList sortColumns;
+    bool descending = false;
+    for (const QString& part : l.orderBy.split(QLatin1Char(','))) {
+        QString c = part.trimmed();
+        descending = c.endsWith(QLatin1String(" DESC"));
+        sortColumns << c.remove(QLatin1String(" DESC")).trimmed();
+    }
+    QVariantList seekParams = l.params;
+    {
+        const Recordset rs = conn.query(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT 1 OFFSET %4")
+                                            .arg(sortColumns.join(QLatin1Char(',')), l.sql, l.orderBy)
+                                            .arg(qMax(0, quarterStart - 1)),
+                                        l.params);
+        for (int c = 0; c < sortColumns.size(); ++c)
+            seekParams << rs.value(0, c);
+    }
+    QStringList markers;
+    for (int c = 0; c < sortColumns.size(); ++c)
+        markers << QStringLiteral(":seek%1").arg(c);
+    const Case later{
+        "a page a quarter down, after the middle",
+        quarter,
+        QStringLiteral("SELECT * FROM (%1) WHERE (%2) %3 (%4) ORDER BY %5 LIMIT %6")
+            .arg(l.sql, sortColumns.join(QLatin1Char(',')),
+                 descending ? QStringLiteral("<") : QStringLiteral(">"), markers.join(QLatin1Char(',')),
+                 l.orderBy)
+            .arg(pageSize),
+        true,
+        QStringLiteral("a seek from the sort values of the row before the page (WHERE (sort columns) > "
+                       "(values) LIMIT page)"),
+        seekParams};
     for (const Case& c : {cases[0], cases[1], later}) {
         std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
@@ -82,7 +120,7 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
             if (c.afterMiddle)
                 m.rowValues(middle);
             const auto oursOnce = [&] { m.rowValues(c.row); };
-            const auto baseOnce = [&] { stepAll(db, c.sql, l.params); };
+            const auto baseOnce = [&] { stepAll(db, c.sql, c.params.isEmpty() ? l.params : c.params); };
             if (i % 2) {
                 ours.push_back(timedMicros(oursOnce));
                 base.push_back(timedMicros(baseOnce));
@@ -92,7 +130,7 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
             }
         }
         out.push_back({QStringLiteral("%1, %2").arg(QString::fromUtf8(l.name), QLatin1String(c.what)), count,
-                       median(ours), median(base)});
+                       median(ours), median(base), c.baseline});
         std::printf("done: %s, %s  ours %.1f  base %.1f\n", l.name, c.what, out.back().ours, out.back().base);
         std::fflush(stdout);
     }
@@ -140,6 +178,7 @@ void benchPages(const Shop& shop, const QDate& today, bool small)
         const double ratio = l.base > 0 ? l.ours / l.base : 0;
         std::printf("%-44s %10d %12.1f %12.1f %8.2f %8.2f %s\n", qPrintable(l.name), l.rows, l.ours, l.base,
                     ratio, 2.0, ratio <= 2.0 ? "ok" : "MISSED");
+        record({l.name, l.ours, l.base, l.baseline, 2.0});
     }
     std::fflush(stdout);
 }

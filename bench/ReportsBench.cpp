@@ -28,6 +28,7 @@ struct Line {
     QString name;
     double ours = 0, base = 0, target = 2.0;
     qint64 rows = 0;
+    QString baseline = {}; // empty: the hand-written SQL for the same rows
 };
 
 // The window's work on a statement: the count and the sums its footers show over the whole
@@ -107,10 +108,12 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
     // One list: ours through the query model, the baseline one pass of a hand-written statement.
     const auto list = [&](const QString& name, const std::function<Statement()>& statement,
                           const QString& key, const QString& order, const QStringList& sums,
-                          const QByteArray& baseSql, const QStringList& params, int runs) {
+                          const QByteArray& baseSql, const QStringList& params, int runs,
+                          const QString& baseline = QString()) {
         if (!caseWanted(name))
             return;
         Line l{name};
+        l.baseline = baseline;
         Raw raw(h, baseSql);
         const auto ours = [&] { l.rows = showList(db, statement(), key, order, sums); };
         const auto base = [&] { readBaseline(raw, params, pageSize); };
@@ -221,9 +224,30 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         {
             GoodsSummary open(db);
             open.statement({allFrom, allTo, QString(), QString(), false});
+            // A later query of an open window: the window has summed the history once, and so has
+            // the baseline (each goods item's total, kept in a table of its own, untimed); it then
+            // reads only the lines from the range's first day on.
+            db.execScript(QStringLiteral(
+                "drop table if exists temp.bench_gs_kept; create temp table bench_gs_kept(gid text primary "
+                "key, qm real); insert into bench_gs_kept select t1.goodsid, total(num) from transdetail t1 "
+                "join transinfo t2 on t2.transcode=t1.transcode group by t1.goodsid"));
+            const QByteArray laterBase =
+                "select g.goodsid,g.gcid,g.goodsname,ifnull(k.qm,0)-ifnull(s.af,0),ifnull(s.cr,0),"
+                "ifnull(s.ct,0),0-ifnull(s.xs,0),ifnull(s.xt,0),ifnull(k.qm,0) from goodsinfo g left join "
+                "temp.bench_gs_kept k on k.gid=g.goodsid left join (select t1.goodsid as gid,total(num) as "
+                "af,"
+                "total(case when transtype='采购入库' and transdate<?2 then num else 0 end) as cr,"
+                "total(case when transtype='采购退货' and transdate<?2 then num else 0 end) as ct,"
+                "total(case when transtype='销售出库' and transdate<?2 then num else 0 end) as xs,"
+                "total(case when transtype='销售退货' and transdate<?2 then num else 0 end) as xt "
+                "from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode where t2.transdate>=?1 "
+                "group by t1.goodsid) s on s.gid=g.goodsid where g.isingoods=1 order by g.goodsid";
             list(
                 "goods summary, later query of the window" + in, [&] { return open.statement(gs); },
-                "goodsid", "goodsid", summarySums, summaryBase, days(r), 2);
+                "goodsid", "goodsid", summarySums, laterBase, days(r), 2,
+                QStringLiteral("each goods item's total kept once (untimed), then one pass over the lines "
+                               "from the range's first day on"));
+            db.execScript(QStringLiteral("drop table if exists temp.bench_gs_kept"));
         }
 
         list(
@@ -261,11 +285,17 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
             "from"
             " (select p.paymode as pid,paymoney as v from transinfo t join trans_money_list p on"
-            " p.transcode=t.transcode where transdate>=?1 and transdate<?2 and t.transcode like 'X%'"
-            " union all select 'PM001',fillmoney from memfilllog where filltime>=?1 and filltime<?2) group "
-            "by pid)"
-            " s on s.pid=m.pmid order by m.pmid",
-            days(r), runs);
+            " p.transcode=t.transcode where " +
+                QByteArray(all ? "+transdate" : "transdate") +
+                ">=?1 and transdate<?2 and +t.transcode like 'X%'"
+                " union all select 'PM001',fillmoney from memfilllog where filltime>=?1 and filltime<?2) "
+                "group by pid)"
+                " s on s.pid=m.pmid order by m.pmid",
+            days(r), runs,
+            all ? QStringLiteral("one scan of the documents with their payments (neither the date nor the "
+                                 "code index: every row qualifies), the recharges beside them")
+                : QStringLiteral("the documents of the range by the date index (+transcode: not the code "
+                                 "index), with their payments, the recharges beside them"));
         list(
             "pay modes, the payments of PM001" + in,
             [&] { return payModeDetailQuery(r.from, r.to, QStringLiteral("PM001")); }, "rowkey", "transdate",
@@ -282,9 +312,14 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
 
     std::printf("\n%-60s %8s %12s %12s %8s %8s\n", "reports", "rows", "ours (us)", "base (us)", "ratio",
                 "target");
-    for (const Line& l : out)
+    for (const Line& l : out) {
         std::printf("%-60s %8lld %12.0f %12.0f %8.2f %8.1f%s\n", qPrintable(l.name), l.rows, l.ours, l.base,
                     l.ours / l.base, l.target, l.ours / l.base <= l.target ? "" : "  MISSED");
+        record({l.name, l.ours, l.base,
+                l.baseline.isEmpty() ? QStringLiteral("hand-written SQL for the same rows, prepared once")
+                                     : l.baseline,
+                l.target});
+    }
 }
 
 } // namespace tp::bench

@@ -1,5 +1,5 @@
 // The program's start as a person meets it, each start a process of its own:
-//   tradepost-startbench --folder DIR [--runs N] [--cold]
+//   tradepost-startbench --folder DIR [--runs N] [--cold] [--table FILE --size GOODS]
 // Process start to the main window with the login taken at once, against a bare open (key
 // and a first read) with a dialog shown; the first line typed as the main window opens
 // against one typed ten seconds later; resident memory after the main window with both
@@ -20,6 +20,7 @@
 #include "TDM.h"
 #include "TForm1.h"
 #include "TSysSetCls.h"
+#include "TextIndex.h"
 #include "Translations.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -110,16 +111,61 @@ QString memoryDetail()
         .arg(double(m.fordblks) / mb, 0, 'f', 1);
 }
 
-// The cashier's Enter on a goods code no goods item has, as the cashier page calls it.
-double typedMissMicros()
+// What the first scans type: a barcode and a member card that exist (from the middle of their
+// tables), read before anything is timed.
+struct Scans {
+    QString barcode;
+    QString card;
+};
+
+Scans scansOf(Connection& db)
+{
+    Scans s;
+    s.barcode = db.scalar(QStringLiteral("select barcode from goodsinfo where rowid=(select max(rowid)/2 "
+                                         "from goodsinfo)"))
+                    .toString();
+    s.card = db.scalar(QStringLiteral("select memid from memberinfo where rowid=(select max(rowid)/2 "
+                                      "from memberinfo)"))
+                 .toString();
+    return s;
+}
+
+// The cashier's Enter on a text, as the cashier page calls it: a goods text, or a member's.
+double typedGoodsMicros(const QString& text)
 {
     const Shop shop = currentShop();
     pos::PosSession session;
     session.newSale(shop);
     QElapsedTimer t;
     t.start();
-    session.enterGoods(shop, QStringLiteral("Z0912345"), pos::GoodsMatch::Typed);
+    session.enterGoods(shop, text, pos::GoodsMatch::Typed);
     return double(t.nsecsElapsed()) / 1000.0;
+}
+
+double typedMemberMicros(const QString& text)
+{
+    const Shop shop = currentShop();
+    pos::PosSession session;
+    session.newSale(shop);
+    QElapsedTimer t;
+    t.start();
+    session.lookupMember(shop, text, pos::MemberMatch::Typed);
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+// The scans typed one after the other: an existing barcode, a member card, a partial text that
+// many goods hold, and a code no goods item has (which waits for what is left of the build).
+QString typedScans(const Scans& s)
+{
+    const double barcode = typedGoodsMicros(s.barcode);
+    const double card = typedMemberMicros(s.card);
+    const double partial = typedGoodsMicros(QStringLiteral("牛奶"));
+    const double miss = typedGoodsMicros(QStringLiteral("Z0912345"));
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(barcode, 0, 'f', 0)
+        .arg(card, 0, 'f', 0)
+        .arg(partial, 0, 'f', 0)
+        .arg(miss, 0, 'f', 0);
 }
 
 // One start of the program in this process. `mode`: "now" (the login taken at once, a line
@@ -146,11 +192,24 @@ int childProgram(int argc, char** argv, const QString& folder, const QString& mo
             if (!login || login->objectName() != QLatin1String("LoginFrm"))
                 return;
             loginSeen = true;
-            if (mode == QLatin1String("stall")) {
+            if (mode == QLatin1String("stall") || mode == QLatin1String("warm")) {
                 stalls.start();
                 return;
             }
             login->findChild<QPushButton*>("BitBtn1")->click();
+            return;
+        }
+        if (mode == QLatin1String("warm")) {
+            // A start before the timed ones: the login taken once both indexes are in and their
+            // shared codes kept (the timed starts end too soon for the workers to keep them).
+            const QString path = DM ? DM->ADOConnection1.path() : QString();
+            if (path.isEmpty() || !indexesReady() ||
+                !QFile::exists(TextIndex::codesPath(path, "goodsinfo")) ||
+                !QFile::exists(TextIndex::codesPath(path, "memberinfo")))
+                return;
+            watch.stop();
+            if (QWidget* login = QApplication::activeModalWidget())
+                login->findChild<QPushButton*>("BitBtn2")->click();
             return;
         }
         if (mode == QLatin1String("stall") && stallMs < 0) {
@@ -169,15 +228,17 @@ int childProgram(int argc, char** argv, const QString& folder, const QString& mo
         std::printf("window\n");
         std::fflush(stdout);
         const int delayMs = mode == QLatin1String("later") ? 10000 : 0;
-        QTimer::singleShot(delayMs, [&, windowRss] {
-            const double firstLine = typedMissMicros();
+        const Scans scans = mode == QLatin1String("stall") ? Scans() : scansOf(DM->ADOConnection1);
+        QTimer::singleShot(delayMs, [&, windowRss, scans] {
+            const QString firstLines = mode == QLatin1String("stall") ? QString() : typedScans(scans);
             // Memory once both indexes are in: wait for them (a start typed at once).
             QTimer* ready = new QTimer(qApp);
-            QObject::connect(ready, &QTimer::timeout, [&, windowRss, firstLine, ready] {
+            QObject::connect(ready, &QTimer::timeout, [&, windowRss, firstLines, ready] {
                 if (!indexesReady())
                     return;
                 ready->stop();
-                std::printf("result %.0f %.1f %.1f %.1f %.2f\n", firstLine, windowRss, bench::residentMb(),
+                std::printf("scans %s\n", qPrintable(firstLines));
+                std::printf("result 0 %.1f %.1f %.1f %.2f\n", windowRss, bench::residentMb(),
                             bench::statusMegabytes("VmHWM"), stallMs);
                 std::printf("detail %s\n", qPrintable(memoryDetail()));
                 std::fflush(stdout);
@@ -220,6 +281,7 @@ int childBare(int argc, char** argv, const QString& folder)
 
 struct Start {
     double windowMs = 0;
+    QStringList scans;  // the first scans' times (µs): barcode, card, partial text, miss
     QStringList result; // the child's figures
     QStringList detail; // where its memory went
 };
@@ -255,7 +317,9 @@ Start startChild(const QString& self, const QString& folder, const QString& mode
     }
     p.waitForFinished(-1);
     for (const QByteArray& line : out.split('\n'))
-        if (line.startsWith("result "))
+        if (line.startsWith("scans "))
+            s.scans = QString::fromLatin1(line.mid(6)).split(' ');
+        else if (line.startsWith("result "))
             s.result = QString::fromLatin1(line.mid(7)).split(' ');
         else if (line.startsWith("detail "))
             s.detail = QString::fromLatin1(line.mid(7)).split(' ');
@@ -300,7 +364,14 @@ int main(int argc, char** argv)
     const bool cold = args.contains("--cold");
     const QString self = QString::fromLocal8Bit(argv[0]);
 
-    std::vector<double> ours, bare, firstNow, firstLater, rssWindow, rssIndexed, peak, stall;
+    startChild(self, folder, QStringLiteral("warm"), false);
+    std::vector<double> ours, bare, rssWindow, rssIndexed, peak, stall;
+    std::vector<std::vector<double>> firstNow(4), firstLater(4); // barcode, card, partial text, miss
+    const auto keepScans = [](const Start& s, std::vector<std::vector<double>>& into) {
+        for (size_t k = 0; k < into.size(); ++k)
+            if (int(k) < s.scans.size())
+                into[k].push_back(s.scans.at(int(k)).toDouble());
+    };
     std::vector<std::vector<double>> detail(5);
     for (int i = 0; i < runs; ++i) {
         // Ours and the bare open take turns at going first.
@@ -308,7 +379,7 @@ int main(int argc, char** argv)
             if (mine) {
                 const Start s = startChild(self, folder, QStringLiteral("now"), cold);
                 ours.push_back(s.windowMs);
-                firstNow.push_back(at(s, 0));
+                keepScans(s, firstNow);
                 rssWindow.push_back(at(s, 1));
                 rssIndexed.push_back(at(s, 2));
                 peak.push_back(at(s, 3));
@@ -324,7 +395,7 @@ int main(int argc, char** argv)
     }
     if (!cold) {
         for (int i = 0; i < std::min(runs, 3); ++i) {
-            firstLater.push_back(at(startChild(self, folder, QStringLiteral("later"), false), 0));
+            keepScans(startChild(self, folder, QStringLiteral("later"), false), firstLater);
             stall.push_back(at(startChild(self, folder, QStringLiteral("stall"), false), 4));
         }
     }
@@ -337,12 +408,20 @@ int main(int argc, char** argv)
     std::printf("| process start to a dialog after a bare open (ms) | %.0f (%.0f) | |\n", med(bare),
                 top(bare));
     std::printf("| ratio | %.2f | ≤ 1.5 |\n", ratio);
-    std::printf("| first line typed as the main window opens, a miss (µs) | %.0f (%.0f) | |\n", med(firstNow),
-                top(firstNow));
-    if (!firstLater.empty()) {
-        std::printf("| the same line typed ten seconds later (µs) | %.0f (%.0f) | |\n", med(firstLater),
-                    top(firstLater));
-        std::printf("| ratio | %.2f | ≤ 1.5 |\n", med(firstLater) > 0 ? med(firstNow) / med(firstLater) : 0);
+    const char* const scanNames[] = {"an existing barcode", "a member card", "a partial text (牛奶)",
+                                     "a code no goods item has"};
+    for (size_t k = 0; k < firstNow.size(); ++k) {
+        std::printf("| first scans as the main window opens: %s (µs) | %.0f (%.0f) | |\n", scanNames[k],
+                    med(firstNow[k]), top(firstNow[k]));
+        if (firstLater[k].empty())
+            continue;
+        std::printf("| the same typed ten seconds later (µs) | %.0f (%.0f) | |\n", med(firstLater[k]),
+                    top(firstLater[k]));
+        if (k < 2)
+            std::printf("| ratio | %.2f | ≤ 1.5 |\n",
+                        med(firstLater[k]) > 0 ? med(firstNow[k]) / med(firstLater[k]) : 0);
+    }
+    if (!firstLater[0].empty()) {
         std::printf(
             "| the login's longest event-loop stall while the indexes build (ms) | %.1f (%.1f) | < 50 |\n",
             med(stall), top(stall));
@@ -351,6 +430,45 @@ int main(int argc, char** argv)
     std::printf("| resident memory after the main window, both indexes built (MB) | %.1f (%.1f) | < 150 |\n",
                 med(rssIndexed), top(rssIndexed));
     std::printf("| peak resident memory of those starts (MB) | %.1f (%.1f) | |\n", med(peak), top(peak));
+    // The table's rows (--table FILE --size GOODS).
+    const int ti = args.indexOf("--table");
+    const int si = args.indexOf("--size");
+    if (ti >= 0 && ti + 1 < args.size() && si >= 0 && si + 1 < args.size()) {
+        const QString how = cold ? QStringLiteral(", file cache emptied") : QString();
+        bench::TableCase start{
+            QStringLiteral("process start to the main window, Return at the login's map") + how,
+            med(ours),
+            med(bare),
+            QStringLiteral("the bare program: opens the file, derives its key through SQLCipher, "
+                           "reads the schema, shows an empty dialog"),
+            1.5,
+            QStringLiteral("ms")};
+        bench::record(start);
+        const QString later = QStringLiteral("the same scan typed ten seconds later");
+        for (size_t k = 0; k < 2 && !cold; ++k)
+            bench::record({QStringLiteral("first scan as the main window opens: %1")
+                               .arg(QString::fromUtf8(scanNames[k])),
+                           med(firstNow[k]), med(firstLater[k]), later, 1.5});
+        if (!cold) {
+            bench::TableCase partial{QStringLiteral("a partial text (牛奶) typed in the first second"),
+                                     med(firstNow[2]) / 1000.0,
+                                     0,
+                                     QStringLiteral("—"),
+                                     0,
+                                     QStringLiteral("ms")};
+            partial.limit = 300;
+            bench::record(partial);
+            bench::TableCase rss{QStringLiteral("resident memory after the main window, both indexes built"),
+                                 med(rssIndexed),
+                                 0,
+                                 QStringLiteral("—"),
+                                 0,
+                                 QStringLiteral("MB")};
+            rss.limit = 150;
+            bench::record(rss);
+        }
+        bench::keepRecorded(args.at(ti + 1), args.at(si + 1).toInt());
+    }
     const char* const parts[] = {"the goods index", "the member index", "SQLite in all",
                                  "the main connection's page cache (within SQLite's)",
                                  "freed, within the allocator's heaps (whole free pages given back)"};

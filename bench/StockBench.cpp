@@ -26,6 +26,7 @@ using namespace tp::goods;
 struct Line {
     std::string name;
     double ours, base, target;
+    QString baseline = {}; // empty: the hand-written SQL for the same rows
 };
 
 QString textAt(sqlite3_stmt* st, int c)
@@ -41,6 +42,25 @@ void paired(int runs, const std::function<void()>& ours, const std::function<voi
     const PairedMedians m = tp::bench::paired(runs, ours, base);
     l.ours = m.ours;
     l.base = m.base;
+}
+
+// Of several hand-written ways to the same rows, the fastest here (medians of three, in turn):
+// the one a good engineer would keep.
+struct Candidate {
+    QString what;
+    std::function<void()> run;
+};
+size_t fastest(const std::vector<Candidate>& candidates)
+{
+    std::vector<std::vector<double>> t(candidates.size());
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < candidates.size(); ++i)
+            t[i].push_back(timedMicros(candidates[i].run));
+    size_t best = 0;
+    for (size_t i = 1; i < candidates.size(); ++i)
+        if (median(t[i]) < median(t[best]))
+            best = i;
+    return best;
 }
 
 // A list window's open: the model's count and sums, then the first page as the grid reads it.
@@ -93,7 +113,7 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         const Case cases[] = {
             {"current stock, \"显示所有商品\" (count, sums, first page)", QString(), QByteArray()},
             {"current stock, category " + category.toStdString() + " and below", category,
-             "and TB1.gcid like ?1 || '%'"}};
+             "and TB1.gcid>=?1 and TB1.gcid<?2"}};
         for (const Case& c : cases) {
             Line l{c.name, 0, 0, 2.0};
             const Statement st = currentStockQuery(QString(), c.categoryId, true, StockFilter::All);
@@ -105,21 +125,65 @@ void benchStock(Shop& shop, const QDate& today, bool small)
             Raw page(db, "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, "
                          "TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
                              from + c.where + " order by TM.goodsid limit " + QByteArray::number(pageSize));
+            // The category's goods first, each one's stock summed by the goods index of the lines;
+            // count and sums read beside the page, in one pass.
+            const QByteArray categoryFirst =
+                "with TM as (select TB1.goodsid as goodsid, (select sum(T2.num) from transdetail T2 join "
+                "transinfo T3 on T3.transcode=T2.transcode where T2.goodsid=TB1.goodsid) as sumnum from "
+                "goodsinfo TB1 where TB1.isingoods=1 and TB1.gcid>=?1 and TB1.gcid<?2) "
+                "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, TB1.barcode, TB1.spec, "
+                "TM.sumnum*TB1.costprice, TB1.costprice from TM join goodsinfo TB1 on TB1.goodsid=TM.goodsid "
+                "join goodscategory TB2 on TB2.categoryid=TB1.gcid where TM.sumnum is not null order by "
+                "TM.goodsid";
+            // Every goods item's sums once, count, sums and page in one pass.
+            Raw onePass(db, c.categoryId.isEmpty()
+                                ? "select TM.goodsid, TM.sumnum, TB2.category, TB1.goodsname, TB1.unit, "
+                                  "TB1.barcode, TB1.spec, TM.sumnum*TB1.costprice, TB1.costprice " +
+                                      from + " order by TM.goodsid"
+                                : categoryFirst);
+            const QString upper = c.categoryId + QChar(0x7F); // above every id below the category
             std::vector<StockRow> rows;
-            const auto base = [&] {
-                if (!c.categoryId.isEmpty()) {
-                    count.text(1, c.categoryId);
-                    page.text(1, c.categoryId);
-                }
-                count.run();
+            double total = 0; // the one-pass readers' count and sums, read beside the page
+            const auto readPage = [&](Raw& r) {
                 rows.clear();
-                page.each([&](sqlite3_stmt* s) {
-                    rows.push_back({textAt(s, 0), sqlite3_column_double(s, 1), textAt(s, 2), textAt(s, 3),
-                                    textAt(s, 4), textAt(s, 5), textAt(s, 6), sqlite3_column_double(s, 7),
-                                    sqlite3_column_double(s, 8)});
+                total = 0;
+                r.each([&](sqlite3_stmt* s) {
+                    total += sqlite3_column_double(s, 1) + sqlite3_column_double(s, 7);
+                    if (int(rows.size()) < pageSize)
+                        rows.push_back({textAt(s, 0), sqlite3_column_double(s, 1), textAt(s, 2), textAt(s, 3),
+                                        textAt(s, 4), textAt(s, 5), textAt(s, 6), sqlite3_column_double(s, 7),
+                                        sqlite3_column_double(s, 8)});
                 });
             };
-            paired(runs, ours, base, l);
+            const std::vector<Candidate> candidates = {
+                {c.categoryId.isEmpty()
+                     ? QStringLiteral("two passes of every goods item's sums: count and sums, then the page")
+                     : QStringLiteral(
+                           "every goods item's sums, then the category's: count and sums, then the "
+                           "page"),
+                 [&] {
+                     if (!c.categoryId.isEmpty()) {
+                         count.text(1, c.categoryId).text(2, upper);
+                         page.text(1, c.categoryId).text(2, upper);
+                     }
+                     count.run();
+                     readPage(page);
+                 }},
+                {c.categoryId.isEmpty()
+                     ? QStringLiteral("one pass of every goods item's sums, the page kept and the rest "
+                                      "counted and summed")
+                     : QStringLiteral(
+                           "the category's goods first, each one's stock by the lines' goods index, "
+                           "one pass"),
+                 [&] {
+                     if (!c.categoryId.isEmpty())
+                         onePass.text(1, c.categoryId).text(2, upper);
+                     readPage(onePass);
+                 }}};
+            const size_t best = caseWanted(QString::fromStdString(l.name)) ? fastest(candidates) : 0;
+            l.baseline =
+                QStringLiteral("the fastest of two hand-written statements: ") + candidates[best].what;
+            paired(runs, ours, candidates[best].run, l);
             out.push_back(l);
         }
     }
@@ -139,16 +203,43 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         Raw count(db, "select count(*), total(ifnull(T4.sumnum,0)) " + from);
         Raw page(db, "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0) " +
                          from + " order by T1.goodsid limit " + QByteArray::number(pageSize));
+        Raw onePass(db,
+                    "select T1.goodsid, T1.goodsname, T1.unit, C.category, T1.minnum, ifnull(T4.sumnum,0) " +
+                        from + " order by T1.goodsid");
+        // The goods with a lower limit first, each one's stock by the lines' goods index.
+        Raw limited(db,
+                    "with W as (select T1.goodsid as goodsid, (select total(T2.num) from transdetail T2 join "
+                    "transinfo T3 on T3.transcode=T2.transcode where T2.goodsid=T1.goodsid) as sumnum from "
+                    "goodsinfo T1 where T1.isingoods=1 and T1.minnum>0) select T1.goodsid, T1.goodsname, "
+                    "T1.unit, C.category, T1.minnum, W.sumnum "
+                    "from W join goodsinfo T1 on T1.goodsid=W.goodsid join goodscategory C on "
+                    "C.categoryid=T1.gcid where W.sumnum<=T1.minnum order by T1.goodsid");
         std::vector<StockRow> rows;
-        const auto base = [&] {
-            count.run();
+        double total = 0; // the one-pass readers' count and sums, read beside the page
+        const auto readPage = [&](Raw& r) {
             rows.clear();
-            page.each([&](sqlite3_stmt* s) {
-                rows.push_back({textAt(s, 0), sqlite3_column_double(s, 5), textAt(s, 3), textAt(s, 1),
-                                textAt(s, 2), QString(), QString(), sqlite3_column_double(s, 4), 0});
+            total = 0;
+            r.each([&](sqlite3_stmt* s) {
+                total += sqlite3_column_double(s, 5);
+                if (int(rows.size()) < pageSize)
+                    rows.push_back({textAt(s, 0), sqlite3_column_double(s, 5), textAt(s, 3), textAt(s, 1),
+                                    textAt(s, 2), QString(), QString(), sqlite3_column_double(s, 4), 0});
             });
         };
-        paired(runs, ours, base, l);
+        const std::vector<Candidate> candidates = {
+            {QStringLiteral("two passes of the stock sums: count and sums, then the page"),
+             [&] {
+                 count.run();
+                 readPage(page);
+             }},
+            {QStringLiteral("one pass of the stock sums, the page kept and the rest counted and summed"),
+             [&] { readPage(onePass); }},
+            {QStringLiteral("the goods with a lower limit first, each one's stock by the lines' goods index, "
+                            "one pass"),
+             [&] { readPage(limited); }}};
+        const size_t best = caseWanted(QString::fromStdString(l.name)) ? fastest(candidates) : 0;
+        l.baseline = QStringLiteral("the fastest of three hand-written statements: ") + candidates[best].what;
+        paired(runs, ours, candidates[best].run, l);
         out.push_back(l);
     }
 
@@ -262,9 +353,14 @@ void benchStock(Shop& shop, const QDate& today, bool small)
     std::printf("\n%-64s %12s %12s %8s %8s\n", "stock lists and stock-takings", "ours (us)", "base (us)",
                 "ratio", "target");
     for (const Line& l : out)
-        if (l.base > 0)
+        if (l.base > 0) {
             std::printf("%-64s %12.0f %12.0f %8.2f %8.1f%s\n", l.name.c_str(), l.ours, l.base,
                         l.ours / l.base, l.target, l.ours / l.base <= l.target ? "" : "  (over)");
+            record({QString::fromStdString(l.name), l.ours, l.base,
+                    l.baseline.isEmpty() ? QStringLiteral("hand-written SQL for the same rows, prepared once")
+                                         : l.baseline,
+                    l.target});
+        }
 }
 
 } // namespace tp::bench

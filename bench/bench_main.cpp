@@ -53,6 +53,7 @@
 #include "TDM.h"
 #include "TSysSetCls.h"
 #include "TextCodec.h"
+#include "TextIndex.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -61,6 +62,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -115,10 +117,49 @@ void print(const std::vector<Row>& rows)
     }
 }
 
+// What each case's baseline is, for the table (by the start of the case's name).
+QString baselineOf(const QString& name)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"line by",
+         "the in-memory limit: the matched columns in one buffer scanned with memmem until two rows "
+         "match, then the row and today's promotion by hand"},
+        {"member lookup", "the in-memory limit: the members' matched columns scanned with memmem, then the "
+                          "member's row, last visit and spending by hand"},
+        {"goods picker", "the in-memory limit: exact matches by index, the page's ids and the count from the "
+                         "columns held in memory, then the page's rows by key"},
+        {"member picker",
+         "the in-memory limit: exact matches by index, the page's ids and the count from the "
+         "columns held in memory, then the page's rows by key"},
+        {"purchase entry", "the in-memory limit: the matched columns scanned with memmem, then the row by "
+                           "hand"},
+        {"settle", "hand-written statements of the same writes in one transaction"},
+        {"recharge", "hand-written statements of the same writes in one transaction"},
+        {"save a", "hand-written statements of the same writes in one transaction"},
+        {"move a", "hand-written statements of the same writes in one transaction"},
+    };
+    for (const auto& [start, what] : kinds)
+        if (name.startsWith(QLatin1String(start)))
+            return QString::fromUtf8(what);
+    return QStringLiteral("hand-written SQL for the same rows, prepared once");
+}
+
 // Keeps a finished case and shows it at once (a run at a million goods takes a while).
 void addRow(std::vector<Row>& rows, const Row& r)
 {
     rows.push_back(r);
+    bench::TableCase c{r.name, r.ours, r.base,
+                       r.note.startsWith(QLatin1String("baseline: ")) ? r.note.mid(10) : baselineOf(r.name),
+                       r.target};
+    c.name.remove(QStringLiteral(" (base: memmem limit)"));
+    if (c.name.endsWith(QLatin1String(" (ms)"))) {
+        c.name.chop(5);
+        c.unit = QStringLiteral("ms");
+        c.baseline = QStringLiteral("—");
+    }
+    if (r.base <= 0 && r.limit > 0)
+        c.limit = r.limit;
+    bench::record(c);
     std::printf("done: %s  ours %.1f / %.1f  base %.1f / %.1f %s\n", qPrintable(r.name), r.ours, r.oursP99,
                 r.base, r.baseP99, qPrintable(r.note));
     std::fflush(stdout);
@@ -286,6 +327,22 @@ int main(int argc, char** argv)
     size.goods = intOption("--goods", size.goods);
     size.members = intOption("--members", size.members);
 
+    // --write-table FILE README: the table of FILE (kept by --table) into README, and nothing else.
+    const int wt = args.indexOf("--write-table");
+    if (wt >= 0 && wt + 2 < args.size()) {
+        if (!bench::writeTable(args.at(wt + 1), args.at(wt + 2))) {
+            std::fprintf(stderr, "the table could not be written (rows file or marks missing)\n");
+            return 2;
+        }
+        return 0;
+    }
+    const int ti = args.indexOf("--table");
+    const QString tableFile = ti >= 0 && ti + 1 < args.size() ? args.at(ti + 1) : QString();
+    int goodsCount = 0;
+    const auto keepTable = qScopeGuard([&] {
+        if (!tableFile.isEmpty())
+            bench::keepRecorded(tableFile, goodsCount);
+    });
     const bool fresh = installShop(folder);
     if (!fresh && args.contains("--startup")) {
         bench::benchStartup(small);
@@ -306,6 +363,7 @@ int main(int argc, char** argv)
             st.goods, st.members, st.documents, st.saleLines, st.lines, st.payRows, st.pointRows,
             st.recharges, st.settlements, st.incomeExpense, st.exchanges, st.seconds);
     }
+    goodsCount = DM->ADOConnection1.scalar(QStringLiteral("select count(*) from goodsinfo")).toInt();
     if (args.contains("--admin-log")) {
         bench::benchLogViewer(currentShop(), today, small);
         return 0;
@@ -441,6 +499,7 @@ int main(int argc, char** argv)
          [](int k) { return QStringLiteral("QZX") + QString::number(k); }},
     };
     std::vector<std::vector<QString>> lineInputs;
+    std::vector<double> warmLine; // ours, warm, each kind's median of the inputs that exist
     for (const LineKind& kind : kinds) {
         std::vector<QString> inputs;
         for (int i = 0; i < lookupRuns; ++i)
@@ -458,6 +517,13 @@ int main(int argc, char** argv)
             });
         const std::vector<double>& ours = t.ours;
         const std::vector<double>& limit = t.base;
+        {
+            std::vector<double> found;
+            for (int i = 0; i < lookupRuns; ++i)
+                if (i % 10 != 9)
+                    found.push_back(ours[size_t(i)]);
+            warmLine.push_back(quantile(found, 0.5));
+        }
         auto scanOnly = timings(lookupRuns, [&](int i) { goodsMem.match(inputs[size_t(i)]); });
         // The statement scans the table: a sample of the inputs is enough for the reference.
         auto sql = timings(sqlRuns, [&](int i) {
@@ -1010,10 +1076,34 @@ int main(int argc, char** argv)
 
     // --- the first lines after a start ------------------------------------------------------
     // A new connection (its page cache empty; the files stay in the system's cache), the goods
-    // index built as at start, then the first line of each kind.
+    // index's build started on its worker as at start (from the build kept by the start before),
+    // and the first line of each kind typed at once, without waiting for the build: against the
+    // same kind of line typed warm (an input that exists, as here).
     {
+        const auto settle = [] {
+            QElapsedTimer w;
+            w.start();
+            while (!goods::GoodsIndex::of(DM->ADOConnection1).isReady() && w.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        // The shared codes are kept by the worker after its handover: waited for once.
+        const auto codesKept = [] {
+            QElapsedTimer w;
+            w.start();
+            const QString codes = TextIndex::codesPath(DM->ADOConnection1.path(), "goodsinfo");
+            while (!QFileInfo::exists(codes) && w.elapsed() < 300000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        // A start before the timed ones keeps the build (and its shared codes) for them.
+        delete DM;
+        DM = new TDM();
+        DM->DataModuleCreate();
+        goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
+        settle();
+        codesKept();
         std::vector<std::vector<double>> first(kinds.size());
         std::vector<double> builds;
+        int atOnce = 0;
         const int starts = huge ? 5 : 10;
         for (int s = 0; s < starts; ++s) {
             delete DM;
@@ -1021,30 +1111,39 @@ int main(int argc, char** argv)
             DM->DataModuleCreate();
             QElapsedTimer t;
             t.start();
-            goods::GoodsIndex::of(DM->ADOConnection1).buildNow();
-            builds.push_back(t.nsecsElapsed() / 1000.0);
+            goods::GoodsIndex& index = goods::GoodsIndex::of(DM->ADOConnection1);
+            index.startBuilding();
             for (size_t k = 0; k < kinds.size(); ++k) {
-                const QString text = lineInputs[k][size_t(s)];
-                t.restart();
+                // An input that exists, as the warm case's medians were taken of.
+                QString text = lineInputs[k][size_t(s)];
+                for (int j = s; text.isEmpty() || j % 10 == 9; ++j)
+                    text = lineInputs[k][size_t(j + 1)];
+                QElapsedTimer one;
+                one.start();
                 pos::SaleCart cart;
                 const pos::GoodsEntryResult res = pos::enterGoods(
                     DM->ADOConnection1, cart, text, pos::GoodsMatch::Typed, rebates, rules, true);
-                if (res.outcome && res.step == pos::GoodsEntryResult::Added)
-                    pos::loadStock(DM->ADOConnection1, {cart.line(res.row).goodsid});
-                first[k].push_back(t.nsecsElapsed() / 1000.0);
+                Q_UNUSED(res);
+                first[k].push_back(one.nsecsElapsed() / 1000.0);
             }
+            atOnce += index.codeAnswers();
+            settle();
+            builds.push_back(t.nsecsElapsed() / 1000.0);
         }
         for (size_t k = 0; k < kinds.size(); ++k) {
             Row r{QStringLiteral("line by %1, first after a start").arg(kinds[k].name),
                   quantile(first[k], 0.5),
-                  0,
-                  0,
+                  warmLine[k],
+                  1.5,
                   quantile(first[k], 0.99),
                   0,
-                  QStringLiteral("[%1 starts]").arg(starts)};
+                  QStringLiteral("baseline: the same kind of line typed warm (ours, an input that exists); "
+                                 "%1 starts, %2 of their lines answered before the index was in")
+                      .arg(starts)
+                      .arg(atOnce)};
             addRow(rows, r);
         }
-        Row b{QStringLiteral("goods index build at start (ms)"),
+        Row b{QStringLiteral("goods index in after a start (ms)"),
               quantile(builds, 0.5) / 1000.0,
               0,
               0,

@@ -219,8 +219,11 @@ void QueryModel::runAggregate()
     bool sorted = false;
     const qint64 limit = bounded ? qint64(m_pageSize) + 1 : std::numeric_limits<qint64>::max();
     m_db.forEachStep(pageSql(), m_params + QVariantList{limit, 0}, [&](sqlite3_stmt* st) {
+        // A first row out of a sort, or out of a result the database built whole with an
+        // index of its own (a grouped sub-query joined to the rows): the rest costs only its rows.
         if (rows == 0)
-            sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0;
+            sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0 ||
+                     sqlite3_stmt_status(st, SQLITE_STMTSTATUS_AUTOINDEX, 0) > 0;
         ++rows;
         if (!sorted && rows > m_pageSize)
             return false;

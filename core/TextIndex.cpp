@@ -21,7 +21,10 @@
 #include <malloc.h>
 #include <mutex>
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace tp
 {
@@ -101,6 +104,14 @@ QByteArray snapshotLayout(const TextIndexSpec& spec, const QByteArray& selectSql
     return hash;
 }
 
+// What the kept shared codes were made of: the rows' layout and the code columns.
+QByteArray codesLayout(const TextIndexSpec& spec, const QByteArray& selectSql)
+{
+    QByteArray layout = snapshotLayout(spec, selectSql);
+    layout.append(reinterpret_cast<const char*>(&spec.codes), sizeof spec.codes);
+    return layout;
+}
+
 // While the start holds the processor (TextIndex::BuildsGiveWay), the worker builds wait between
 // their pieces; a lookup waiting for a build lets them go on. A wait is never longer than
 // kGiveWayLimitMs, whatever the start does.
@@ -166,6 +177,71 @@ std::optional<qint64> generationToken(sqlite3* db, const QByteArray& table)
     return std::nullopt;
 }
 
+// The kept shared codes' file: a mark, the length of the header, then the header and each piece
+// of entries sealed on their own (XChaCha20-Poly1305, a random nonce before each), so a lookup
+// opens the header and the one piece that can hold its code. The header: the token, the
+// layout, the code columns, the number of pieces and, for each, the order value of its first
+// entry and its sealed length. An entry: its order value (a keyed hash of the code), the
+// lengths of the code and of the two keys (16 bits each), then the three texts. Entries are in
+// order of that value.
+constexpr char kCodesMark[8] = {'T', 'P', 'C', 'O', 'D', 'E', '\x01', '\n'};
+constexpr size_t kCodesPiece = 64 * 1024;
+constexpr size_t kCodesHeaderLimit = 16u << 20;
+// More lengths of codes than this and the codes are not searched for (a pass over the texts
+// for each length).
+constexpr size_t kMaxCodeLengths = 16;
+// The niceness of a worker seeking shared codes after its handover.
+constexpr int kCodesNice = 10;
+constexpr size_t kAeadNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr size_t kAeadTag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+// The shared codes' keys, drawn from the database's key: one seals the file, one orders it.
+void codesKeys(const QString& dbKey, unsigned char* sealKey, unsigned char* orderKey)
+{
+    static const char sealContext[] = "tradepost shared codes";
+    static const char orderContext[] = "tradepost shared codes order";
+    const QByteArray k = dbKey.toUtf8();
+    crypto_generichash(sealKey, crypto_aead_xchacha20poly1305_ietf_KEYBYTES,
+                       reinterpret_cast<const unsigned char*>(k.constData()), size_t(k.size()),
+                       reinterpret_cast<const unsigned char*>(sealContext), sizeof sealContext - 1);
+    crypto_generichash(orderKey, crypto_shorthash_KEYBYTES,
+                       reinterpret_cast<const unsigned char*>(k.constData()), size_t(k.size()),
+                       reinterpret_cast<const unsigned char*>(orderContext), sizeof orderContext - 1);
+}
+
+std::uint64_t codeOrder(const std::string& code, const unsigned char* orderKey)
+{
+    unsigned char out[crypto_shorthash_BYTES];
+    crypto_shorthash(out, reinterpret_cast<const unsigned char*>(code.data()), code.size(), orderKey);
+    std::uint64_t v = 0;
+    for (unsigned char b : out)
+        v = (v << 8) | b;
+    return v;
+}
+
+template <typename T> void putValue(std::string& to, T v)
+{
+    to.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T> bool takeValue(const std::string& from, size_t& at, T& v)
+{
+    if (from.size() - at < sizeof v || at > from.size())
+        return false;
+    std::memcpy(&v, from.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+// The additional data sealed with a piece: the token and the piece's place.
+std::array<unsigned char, 12> pieceData(qint64 token, std::uint32_t piece)
+{
+    std::array<unsigned char, 12> ad{};
+    std::memcpy(ad.data(), &token, sizeof token);
+    std::memcpy(ad.data() + sizeof token, &piece, sizeof piece);
+    return ad;
+}
+
 // Where one text occurs within a run of rows "c1\0c2\0...\0" laid end to end.
 const char* find(const char* from, const char* end, const std::string& needle)
 {
@@ -205,6 +281,410 @@ TextMatch matchByStatement(Connection& db, const QString& text, int patterns, co
     if (countAll && out.total == limit)
         out.total = db.scalar(countSql, params).toInt();
     return out;
+}
+
+std::optional<TextMatch> matchByStatementWithin(Connection& db, const QString& text, int patterns,
+                                                const QString& matchSql, int limit, int steps)
+{
+    if (!db.isOpen())
+        return std::nullopt;
+    struct Budget {
+        int left;
+    } budget{steps};
+    sqlite3_progress_handler(
+        db.handle(), 1000, [](void* b) { return --static_cast<Budget*>(b)->left < 0 ? 1 : 0; }, &budget);
+    std::optional<TextMatch> out;
+    try {
+        out = matchByStatement(db, text, patterns, matchSql, QString(), limit, false);
+    } catch (const DbError&) {
+        out.reset(); // stopped at its bound (or failed: the caller's own way answers then)
+    }
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    return out;
+}
+
+QString TextIndex::codesPath(const QString& dbPath, const QByteArray& table)
+{
+    return dbPath + QLatin1Char('-') + QString::fromLatin1(table) + QStringLiteral(".codes");
+}
+
+bool TextIndex::sharedCodes(const Store& store, std::uint32_t codeColumns, std::vector<SharedCode>& out,
+                            const std::atomic<bool>* stop)
+{
+    out.clear();
+    const char* text = store.text.data();
+    const size_t size = store.text.size();
+    // Each row's code columns, one length at a time (so only the codes of one length are held).
+    auto eachCode = [&](const auto& take) {
+        for (int r = 0; r < store.count(); ++r) {
+            std::uint32_t p = store.start[size_t(r)];
+            const std::uint32_t end = store.start[size_t(r) + 1];
+            for (int col = 0; p < end; ++col) {
+                const auto len = std::uint32_t(std::strlen(text + p));
+                if (len > 0 && col < 32 && ((codeColumns >> col) & 1u))
+                    take(p, len);
+                p += len + 1;
+            }
+        }
+    };
+    std::vector<std::uint32_t> lengths;
+    eachCode([&](std::uint32_t, std::uint32_t len) {
+        if (std::find(lengths.begin(), lengths.end(), len) == lengths.end())
+            lengths.push_back(len);
+    });
+    if (lengths.size() > kMaxCodeLengths)
+        return false;
+    // A polynomial hash of each code, and of every window of the texts of the code's length,
+    // rolled along: a window whose hash is a code's is compared byte for byte.
+    constexpr std::uint64_t kBase = 0x100000001B3ull;
+    const auto mix = [](std::uint64_t h) { return h * 0x9E3779B97F4A7C15ull; };
+    struct Code {
+        std::uint64_t hash;
+        std::uint32_t at;
+        std::int32_t first = -1, second = -1; // the first two rows containing it
+    };
+    for (const std::uint32_t len : lengths) {
+        if (size < len)
+            continue;
+        std::uint64_t top = 1; // kBase^(len-1)
+        for (std::uint32_t k = 1; k < len; ++k)
+            top *= kBase;
+        const auto hashOf = [&](const char* p) {
+            std::uint64_t h = 0;
+            for (std::uint32_t k = 0; k < len; ++k)
+                h = h * kBase + std::uint8_t(p[k]);
+            return h;
+        };
+        std::vector<Code> codes;
+        eachCode([&](std::uint32_t at, std::uint32_t n) {
+            if (n == len)
+                codes.push_back({hashOf(text + at), at});
+        });
+        std::sort(codes.begin(), codes.end(), [&](const Code& a, const Code& b) {
+            return a.hash != b.hash ? a.hash < b.hash : std::memcmp(text + a.at, text + b.at, len) < 0;
+        });
+        codes.erase(std::unique(codes.begin(), codes.end(),
+                                [&](const Code& a, const Code& b) {
+                                    return a.hash == b.hash &&
+                                           std::memcmp(text + a.at, text + b.at, len) == 0;
+                                }),
+                    codes.end());
+        int slotBits = 1;
+        while ((size_t(1) << slotBits) < codes.size() * 2)
+            ++slotBits;
+        const size_t slotMask = (size_t(1) << slotBits) - 1;
+        std::vector<std::uint32_t> table(slotMask + 1, 0);
+        const int filterBits = slotBits + 3; // a bit filter eight times finer, read first
+        std::vector<std::uint64_t> filter(((size_t(1) << filterBits) + 63) / 64, 0);
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const std::uint64_t m = mix(codes[i].hash);
+            size_t slot = size_t(m >> (64 - slotBits));
+            while (table[slot])
+                slot = (slot + 1) & slotMask;
+            table[slot] = std::uint32_t(i + 1);
+            const size_t bit = size_t(m >> (64 - filterBits));
+            filter[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        }
+        // The bytes codes of this length begin and end with: most windows are left at once.
+        std::array<bool, 256> firsts{}, lasts{};
+        for (const Code& c : codes) {
+            firsts[std::uint8_t(text[c.at])] = true;
+            lasts[std::uint8_t(text[c.at + len - 1])] = true;
+        }
+        std::uint64_t h = hashOf(text);
+        size_t row = 0;
+        for (size_t p = 0;; ++p) {
+            if ((p & 0xFFFFF) == 0 && stop && stop->load())
+                return false;
+            const std::uint64_t m = mix(h);
+            const size_t bit = size_t(m >> (64 - filterBits));
+            if (firsts[std::uint8_t(text[p])] && lasts[std::uint8_t(text[p + len - 1])] &&
+                (filter[bit / 64] >> (bit % 64) & 1u)) {
+                for (size_t slot = size_t(m >> (64 - slotBits)); table[slot]; slot = (slot + 1) & slotMask) {
+                    Code& c = codes[table[slot] - 1];
+                    if (c.hash != h || std::memcmp(text + c.at, text + p, len) != 0)
+                        continue;
+                    while (store.start[row + 1] <= p)
+                        ++row;
+                    if (c.first < 0)
+                        c.first = std::int32_t(row);
+                    else if (c.second < 0 && c.first != std::int32_t(row))
+                        c.second = std::int32_t(row);
+                    break;
+                }
+            }
+            if (p + len >= size)
+                break;
+            h = (h - std::uint8_t(text[p]) * top) * kBase + std::uint8_t(text[p + len]);
+        }
+        for (const Code& c : codes)
+            if (c.second >= 0)
+                out.push_back({std::string(text + c.at, len), store.id(c.first), store.id(c.second)});
+    }
+    return true;
+}
+
+void TextIndex::writeCodes(const QString& path, const QString& dbKey, qint64 token, const QByteArray& layout,
+                           std::vector<SharedCode> codes)
+{
+    unsigned char sealKey[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    unsigned char orderKey[crypto_shorthash_KEYBYTES];
+    codesKeys(dbKey, sealKey, orderKey);
+    std::vector<std::pair<std::uint64_t, size_t>> order;
+    order.reserve(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const SharedCode& c = codes[i];
+        if (c.code.size() > 0xFFFF || c.first.size() > 0xFFFF || c.second.size() > 0xFFFF) {
+            sodium_memzero(sealKey, sizeof sealKey);
+            return; // a list without every shared code would answer wrongly: none is kept
+        }
+        order.emplace_back(codeOrder(c.code, orderKey), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<std::string> pieces(1);
+    std::vector<std::uint64_t> firsts;
+    for (const auto& [value, i] : order) {
+        const SharedCode& c = codes[i];
+        if (pieces.back().size() >= kCodesPiece && value != firsts.back())
+            pieces.emplace_back();
+        std::string& piece = pieces.back();
+        if (piece.empty())
+            firsts.push_back(value);
+        putValue(piece, value);
+        putValue(piece, std::uint16_t(c.code.size()));
+        putValue(piece, std::uint16_t(c.first.size()));
+        putValue(piece, std::uint16_t(c.second.size()));
+        piece += c.code;
+        piece += c.first;
+        piece += c.second;
+    }
+    if (pieces.back().empty())
+        pieces.pop_back();
+    codes.clear();
+
+    std::string header;
+    putValue(header, token);
+    header.append(layout.constData(), size_t(layout.size()));
+    putValue(header, std::uint32_t(pieces.size()));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        putValue(header, firsts[i]);
+        putValue(header, std::uint32_t(pieces[i].size() + kAeadTag));
+    }
+    SafeFileWriter out(path, 0600);
+    out.write(kCodesMark, sizeof kCodesMark);
+    std::vector<unsigned char> sealed;
+    auto seal = [&](const std::string& plain, const unsigned char* ad, size_t adBytes) {
+        unsigned char nonce[kAeadNonce];
+        randombytes_buf(nonce, sizeof nonce);
+        sealed.resize(plain.size() + kAeadTag);
+        unsigned long long len = 0;
+        crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), &len,
+                                                   reinterpret_cast<const unsigned char*>(plain.data()),
+                                                   plain.size(), ad, adBytes, nullptr, nonce, sealKey);
+        out.write(reinterpret_cast<const char*>(nonce), sizeof nonce);
+        out.write(reinterpret_cast<const char*>(sealed.data()), qint64(len));
+    };
+    const auto headerBytes = std::uint32_t(header.size());
+    out.write(reinterpret_cast<const char*>(&headerBytes), sizeof headerBytes);
+    seal(header, reinterpret_cast<const unsigned char*>(kCodesMark), sizeof kCodesMark);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto ad = pieceData(token, std::uint32_t(i));
+        seal(pieces[i], ad.data(), ad.size());
+    }
+    sodium_memzero(sealKey, sizeof sealKey);
+    out.commit();
+}
+
+// The kept shared codes of one token: the header read, a piece opened for each lookup.
+struct TextIndex::Codes {
+    qint64 token = 0;
+    bool present = false; // the file holds the shared codes of this token and layout
+    QString path;
+    unsigned char sealKey[crypto_aead_xchacha20poly1305_ietf_KEYBYTES] = {};
+    unsigned char orderKey[crypto_shorthash_KEYBYTES] = {};
+    std::vector<std::uint64_t> firsts;
+    std::vector<qint64> offsets;
+    std::vector<std::uint32_t> sealedBytes;
+
+    Codes() = default;
+    Codes(const Codes&) = delete;
+    Codes& operator=(const Codes&) = delete;
+    ~Codes()
+    {
+        sodium_memzero(sealKey, sizeof sealKey);
+        sodium_memzero(orderKey, sizeof orderKey);
+    }
+
+    static std::shared_ptr<Codes> open(const QString& path, const QString& dbKey, qint64 token,
+                                       const QByteArray& layout)
+    {
+        auto codes = std::make_shared<Codes>();
+        codes->token = token;
+        codes->path = path;
+        if (sodium_init() < 0)
+            return codes;
+        QFile file(path);
+        char mark[sizeof kCodesMark];
+        std::uint32_t headerBytes = 0;
+        if (!file.open(QIODevice::ReadOnly) || file.read(mark, sizeof mark) != qint64(sizeof mark) ||
+            std::memcmp(mark, kCodesMark, sizeof mark) != 0 ||
+            file.read(reinterpret_cast<char*>(&headerBytes), sizeof headerBytes) !=
+                qint64(sizeof headerBytes) ||
+            headerBytes > kCodesHeaderLimit)
+            return codes;
+        codesKeys(dbKey, codes->sealKey, codes->orderKey);
+        std::string header;
+        if (!unseal(file, headerBytes + kAeadTag, reinterpret_cast<const unsigned char*>(kCodesMark),
+                    sizeof kCodesMark, codes->sealKey, header))
+            return codes;
+        size_t at = 0;
+        qint64 kept = 0;
+        std::uint32_t pieces = 0;
+        if (!takeValue(header, at, kept) || kept != token || header.size() - at < size_t(layout.size()) ||
+            header.compare(at, size_t(layout.size()), layout.constData(), size_t(layout.size())) != 0)
+            return codes;
+        at += size_t(layout.size());
+        if (!takeValue(header, at, pieces))
+            return codes;
+        qint64 offset = file.pos();
+        for (std::uint32_t i = 0; i < pieces; ++i) {
+            std::uint64_t first = 0;
+            std::uint32_t bytes = 0;
+            if (!takeValue(header, at, first) || !takeValue(header, at, bytes) || bytes < kAeadTag)
+                return codes;
+            codes->firsts.push_back(first);
+            codes->offsets.push_back(offset);
+            codes->sealedBytes.push_back(bytes);
+            offset += qint64(kAeadNonce + bytes);
+        }
+        codes->present = at == header.size() && offset == file.size();
+        return codes;
+    }
+
+    static bool unseal(QFile& file, size_t sealed, const unsigned char* ad, size_t adBytes,
+                       const unsigned char* key, std::string& plain)
+    {
+        unsigned char nonce[kAeadNonce];
+        std::vector<unsigned char> bytes(sealed);
+        if (sealed < kAeadTag ||
+            file.read(reinterpret_cast<char*>(nonce), sizeof nonce) != qint64(sizeof nonce) ||
+            file.read(reinterpret_cast<char*>(bytes.data()), qint64(sealed)) != qint64(sealed))
+            return false;
+        plain.resize(sealed - kAeadTag);
+        unsigned long long len = 0;
+        return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()),
+                                                          &len, nullptr, bytes.data(), sealed, ad, adBytes,
+                                                          nonce, key) == 0 &&
+               len == plain.size();
+    }
+
+    enum class Found { Alone, Shared, Unknown };
+    // Whether `code` is one that more than one row contains, and the first two of them.
+    Found find(const std::string& code, std::string& first, std::string& second) const
+    {
+        if (!present)
+            return Found::Unknown;
+        const std::uint64_t value = codeOrder(code, orderKey);
+        // The pieces that can hold it: the last one starting before it, and those starting at it.
+        size_t i = size_t(std::lower_bound(firsts.begin(), firsts.end(), value) - firsts.begin());
+        if (i > 0)
+            --i;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Found::Unknown;
+        for (; i < firsts.size() && firsts[i] <= value; ++i) {
+            std::string piece;
+            const auto ad = pieceData(token, std::uint32_t(i));
+            if (!file.seek(offsets[i]) || !unseal(file, sealedBytes[i], ad.data(), ad.size(), sealKey, piece))
+                return Found::Unknown;
+            for (size_t at = 0; at < piece.size();) {
+                std::uint64_t v = 0;
+                std::uint16_t n = 0, a = 0, b = 0;
+                if (!takeValue(piece, at, v) || !takeValue(piece, at, n) || !takeValue(piece, at, a) ||
+                    !takeValue(piece, at, b) || piece.size() - at < size_t(n) + a + b)
+                    return Found::Unknown;
+                if (v == value && piece.compare(at, n, code) == 0) {
+                    first = piece.substr(at + n, a);
+                    second = piece.substr(at + n + a, b);
+                    return Found::Shared;
+                }
+                at += size_t(n) + a + b;
+            }
+        }
+        return Found::Alone;
+    }
+};
+
+std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t columns,
+                                              std::uint8_t conditions, int limit, bool countAll)
+{
+    if (!m_spec.codes || text.isEmpty() || limit < 1 || !m_db.isOpen() || m_db.path().isEmpty())
+        return std::nullopt;
+    const std::uint32_t all = (m_spec.columns.size() >= 32 ? ~0u : (1u << m_spec.columns.size()) - 1);
+    columns = (columns | 1u) & all;
+    if ((m_spec.codes & ~columns) != 0)
+        return std::nullopt; // the code's own column is not asked
+    try {
+        sqlite3* db = m_db.handle();
+        const std::optional<qint64> token = generationToken(db, m_spec.table);
+        if (!token)
+            return std::nullopt;
+        if (!m_codes || m_codes->token != *token)
+            m_codes = Codes::open(codesPath(m_db.path(), m_spec.table), m_db.key(), *token,
+                                  codesLayout(m_spec, selectSql()));
+        if (!m_codes->present)
+            return std::nullopt;
+        // The rows whose code columns hold the text, through the table's own indexes, with their
+        // conditions.
+        const QByteArray raw = text.toUtf8();
+        QByteArray conds;
+        for (const QByteArray& c : m_spec.conditions)
+            conds += ", (" + c + ")";
+        std::map<std::string, std::uint8_t> owners;
+        for (int col = 0; col < int(m_spec.columns.size()) && col < 32; ++col) {
+            if (!((m_spec.codes >> col) & 1u))
+                continue;
+            Stmt st(db, "select T1." + m_spec.key + conds + " from " + m_spec.table + " T1 where T1." +
+                            m_spec.columns[size_t(col)] + "=?1 limit 4");
+            st.bind(1, raw);
+            while (st.step(db)) {
+                std::uint8_t flags = 0;
+                for (int c = 0; c < int(m_spec.conditions.size()); ++c)
+                    if (sqlite3_column_type(st.get(), 1 + c) != SQLITE_NULL &&
+                        sqlite3_column_int(st.get(), 1 + c) != 0)
+                        flags |= std::uint8_t(1u << c);
+                owners[lowerAscii(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                                             sqlite3_column_bytes(st.get(), 0)))] = flags;
+            }
+        }
+        // A commit of another connection between the two reads of the token: the rows read may
+        // not be those the list was made of.
+        if (owners.empty() || generationToken(db, m_spec.table) != token)
+            return std::nullopt;
+        std::string first, second;
+        const Codes::Found found = m_codes->find(lowerAscii(raw), first, second);
+        const std::uint8_t want = conditions & std::uint8_t(~kGone);
+        TextMatch out;
+        if (found == Codes::Found::Shared) {
+            if (countAll || want != 0 || columns != all)
+                return std::nullopt;
+            out.ids << QString::fromUtf8(first.data(), qsizetype(first.size()));
+            if (limit > 1)
+                out.ids << QString::fromUtf8(second.data(), qsizetype(second.size()));
+        } else if (found == Codes::Found::Alone && owners.size() == 1) {
+            // No other row holds the code in any column: its own row is every match.
+            if ((owners.begin()->second & want) == want)
+                out.ids << QString::fromUtf8(owners.begin()->first.data(),
+                                             qsizetype(owners.begin()->first.size()));
+        } else {
+            return std::nullopt;
+        }
+        out.total = int(out.ids.size());
+        ++m_codeAnswers;
+        return out;
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
 }
 
 QString TextIndex::snapshotPath(const QString& dbPath, const QByteArray& table)
@@ -365,17 +845,6 @@ TextIndex::TextIndex(Connection& db, TextIndexSpec spec)
 
 void textIndexWritten(sqlite3_context* context, int argc, sqlite3_value** argv);
 
-TextIndex::~TextIndex()
-{
-    cancelBuild();
-    for (auto& [build, worker] : m_workers)
-        worker.join();
-    // The triggers stay with the connection: their function no longer reaches this index.
-    if (m_watching && m_db.handle() == m_watching)
-        sqlite3_create_function_v2(m_watching, ("tp_written_" + m_spec.table).constData(), 1, SQLITE_UTF8,
-                                   nullptr, &textIndexWritten, nullptr, nullptr, nullptr);
-}
-
 void textIndexWritten(sqlite3_context* context, int, sqlite3_value** argv)
 {
     auto* index = static_cast<TextIndex*>(sqlite3_user_data(context));
@@ -445,7 +914,7 @@ void TextIndex::reset()
 {
     cancelBuild();
     m_state = State::Empty;
-    m_store = Store();
+    m_store = std::make_shared<Store>();
     m_items.clear();
     m_dirty.clear();
     m_dataVersion = -1;
@@ -465,11 +934,26 @@ struct TextIndex::Build {
     std::condition_variable done; // told when `finished` turns true
     bool failed = false;
     bool fromSnapshot = false;
-    std::optional<qint64> token; // the table's generation as the build began
-    Store store;
+    std::optional<qint64> token;                              // the table's generation as the build began
+    std::shared_ptr<Store> store = std::make_shared<Store>(); // handed over whole
+    std::shared_ptr<const Store> kept; // the same rows, for the worker's shared codes after the handover
+    std::atomic<bool> exited{false};   // the worker's thread is done
     TextIndex* index = nullptr;
     std::weak_ptr<bool> alive;
 };
+
+TextIndex::~TextIndex()
+{
+    cancelBuild();
+    for (auto& [build, worker] : m_workers) {
+        build->cancelled = true; // a worker still seeking shared codes stops
+        worker.join();
+    }
+    // The triggers stay with the connection: their function no longer reaches this index.
+    if (m_watching && m_db.handle() == m_watching)
+        sqlite3_create_function_v2(m_watching, ("tp_written_" + m_spec.table).constData(), 1, SQLITE_UTF8,
+                                   nullptr, &textIndexWritten, nullptr, nullptr, nullptr);
+}
 
 void TextIndex::startBuilding()
 {
@@ -483,7 +967,7 @@ void TextIndex::startBuilding()
     m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     // Workers whose builds are over are let go.
     for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->first->finished) {
+        if (it->first->exited) {
             it->second.join();
             it = m_workers.erase(it);
         } else {
@@ -499,7 +983,10 @@ void TextIndex::startBuilding()
     build->index = this;
     build->alive = m_alive;
     m_build = build;
-    m_workers.emplace_back(build, std::thread([build] { buildOnWorker(build); }));
+    m_workers.emplace_back(build, std::thread([build] {
+                               buildOnWorker(build);
+                               build->exited = true;
+                           }));
 }
 
 void TextIndex::cancelBuild()
@@ -514,10 +1001,11 @@ void TextIndex::cancelBuild()
 void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
 {
     sqlite3* db = nullptr;
+    std::optional<qint64> codesToken; // rows read from the table and kept: their shared codes too
     try {
         if (sodium_init() < 0)
             throw std::runtime_error("libsodium could not be initialised");
-        Store& store = build->store;
+        Store& store = *build->store;
         // The build kept from an earlier run, when nothing it holds was written since: no
         // connection of the worker's own (and no key derivation for it) is needed then.
         const QString snapshot = snapshotPath(build->path, build->spec.table);
@@ -525,7 +1013,10 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
         const std::optional<qint64> token = build->token;
         if (token && readSnapshot(snapshot, build->key, *token, layout, store)) {
             build->fromSnapshot = true;
+            tighten(store);
+            build->kept = build->store;
             finishWorker(build);
+            keepCodes(build, *token);
             return;
         }
         store = Store();
@@ -572,6 +1063,7 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
         if (token && !build->cancelled && generationToken(db, build->spec.table) == token) {
             try {
                 writeSnapshot(snapshot, build->key, *token, layout, store);
+                codesToken = token;
             } catch (const std::exception&) {
             }
         }
@@ -579,7 +1071,32 @@ void TextIndex::buildOnWorker(const std::shared_ptr<Build>& build)
         build->failed = true;
     }
     sqlite3_close(db);
+    tighten(*build->store);
+    if (codesToken && !build->failed)
+        build->kept = build->store;
     finishWorker(build);
+    if (codesToken && !build->failed)
+        keepCodes(build, *codesToken);
+}
+
+void TextIndex::keepCodes(const std::shared_ptr<Build>& build, qint64 token)
+{
+    // The rows as handed over: the index may let go of them meanwhile, this keeps them.
+    const std::shared_ptr<const Store> store = std::move(build->kept);
+    if (!build->spec.codes || !store || build->cancelled)
+        return;
+    try {
+        const QString path = codesPath(build->path, build->spec.table);
+        const QByteArray layout = codesLayout(build->spec, build->selectSql);
+        if (Codes::open(path, build->key, token, layout)->present)
+            return;
+        // Work beside the program's own, after its index is in: it gives way to the rest.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kCodesNice);
+        std::vector<SharedCode> shared;
+        if (sharedCodes(*store, build->spec.codes, shared, &build->cancelled) && !build->cancelled)
+            writeCodes(path, build->key, token, layout, std::move(shared));
+    } catch (const std::exception&) {
+    }
 }
 
 void TextIndex::finishWorker(const std::shared_ptr<Build>& build)
@@ -619,6 +1136,7 @@ void TextIndex::handOver(const std::shared_ptr<Build>& build)
         return;
     }
     m_store = std::move(build->store);
+    build->store.reset();
     m_fromSnapshot = build->fromSnapshot;
     finishBuild();
 }
@@ -648,7 +1166,7 @@ void TextIndex::buildNow()
         m_dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
         QByteArray lastKey;
         const QByteArray sql = selectSql();
-        while (readSlice(m_db.handle(), sql, m_spec, m_store, lastKey, 1 << 30)) {
+        while (readSlice(m_db.handle(), sql, m_spec, *m_store, lastKey, 1 << 30)) {
         }
         finishBuild();
     } catch (...) {
@@ -708,13 +1226,9 @@ bool TextIndex::readSlice(sqlite3* db, const QByteArray& select, const TextIndex
 
 void TextIndex::finishBuild()
 {
-    if (m_store.start.empty())
-        m_store.start.push_back(0);
-    // Room left over is given back only when it is worth a copy.
-    if (m_store.text.capacity() > m_store.text.size() + m_store.text.size() / 8 + 65536)
-        m_store.text.shrink_to_fit();
-    m_store.start.shrink_to_fit();
-    m_store.flags.shrink_to_fit();
+    if (m_store->start.empty())
+        m_store->start.push_back(0);
+    tighten(*m_store);
     m_state = State::Ready;
     // The pages the statement read while the index was built (or the build itself, when it
     // read through this connection) stay in the connection's cache, though the index answers
@@ -722,6 +1236,16 @@ void TextIndex::finishBuild()
     // build's growing buffers held.
     sqlite3_db_release_memory(m_db.handle());
     malloc_trim(0);
+}
+
+void TextIndex::tighten(Store& store)
+{
+    // Room left over is given back only when it is worth a copy. A worker does it before the
+    // handover (the rows are not moved in memory after it: the worker reads them on).
+    if (store.text.capacity() > store.text.size() + store.text.size() / 8 + 65536)
+        store.text.shrink_to_fit();
+    store.start.shrink_to_fit();
+    store.flags.shrink_to_fit();
 }
 
 void TextIndex::changed(const QString& key)
@@ -737,10 +1261,10 @@ void TextIndex::invalidate()
 
 int TextIndex::findBuilt(const std::string& lowKey) const
 {
-    int lo = 0, hi = m_store.count();
+    int lo = 0, hi = m_store->count();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const int c = std::strcmp(m_store.id(mid), lowKey.c_str());
+        const int c = std::strcmp(m_store->id(mid), lowKey.c_str());
         if (c == 0)
             return mid;
         if (c < 0)
@@ -764,7 +1288,7 @@ bool TextIndex::applyChanges()
         m_items.erase(low);
         const int built = findBuilt(low);
         if (built >= 0)
-            m_store.flags[size_t(built)] |= kGone;
+            m_store->flags[size_t(built)] |= kGone;
         st.bind(1, raw);
         if (st.step(m_db.handle())) {
             Item item;
@@ -782,7 +1306,7 @@ bool TextIndex::applyChanges()
 void TextIndex::compact()
 {
     Store merged;
-    merged.text.reserve(m_store.text.size());
+    merged.text.reserve(m_store->text.size());
     merged.start.push_back(0);
     auto it = m_items.begin();
     auto add = [&](const char* text, size_t n, std::uint8_t flags) {
@@ -790,16 +1314,17 @@ void TextIndex::compact()
         merged.start.push_back(std::uint32_t(merged.text.size()));
         merged.flags.push_back(flags);
     };
-    for (int i = 0; i < m_store.count(); ++i) {
-        if (m_store.flags[size_t(i)] & kGone)
+    for (int i = 0; i < m_store->count(); ++i) {
+        if (m_store->flags[size_t(i)] & kGone)
             continue;
-        for (; it != m_items.end() && std::strcmp(it->first.c_str(), m_store.id(i)) < 0; ++it)
+        for (; it != m_items.end() && std::strcmp(it->first.c_str(), m_store->id(i)) < 0; ++it)
             add(it->second.text.data(), it->second.text.size(), it->second.flags);
-        add(m_store.id(i), m_store.start[size_t(i) + 1] - m_store.start[size_t(i)], m_store.flags[size_t(i)]);
+        add(m_store->id(i), m_store->start[size_t(i) + 1] - m_store->start[size_t(i)],
+            m_store->flags[size_t(i)]);
     }
     for (; it != m_items.end(); ++it)
         add(it->second.text.data(), it->second.text.size(), it->second.flags);
-    m_store = std::move(merged);
+    m_store = std::make_shared<Store>(std::move(merged));
     m_items.clear();
 }
 
@@ -813,12 +1338,33 @@ bool TextIndex::inColumns(const char* row, const char* hit, std::uint32_t column
     return (columns >> column) & 1u;
 }
 
+std::optional<TextMatch> TextIndex::matchWithoutWaiting(const QString& typed, std::uint32_t columns,
+                                                        std::uint8_t conditions, int limit, bool countAll)
+{
+    if (m_state == State::Ready)
+        return match(typed, columns, conditions, limit, countAll);
+    const QString text = boundedSearchText(typed);
+    if (needsStatement(text))
+        return std::nullopt;
+    std::optional<TextMatch> m = matchCode(text, columns, conditions, limit, countAll);
+    if (m_state == State::Empty)
+        startBuilding();
+    return m;
+}
+
 std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t columns,
                                           std::uint8_t conditions, int limit, bool countAll)
 {
     const QString text = boundedSearchText(typed); // as the statements bound it
     if (needsStatement(text))
         return std::nullopt;
+    if (m_state != State::Ready) {
+        if (std::optional<TextMatch> m = matchCode(text, columns, conditions, limit, countAll)) {
+            if (m_state == State::Empty)
+                startBuilding();
+            return m;
+        }
+    }
     if (m_state != State::Ready && !awaitBuild()) {
         startBuilding();
         return std::nullopt;
@@ -844,9 +1390,9 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
     // Built rows, in key order.
     std::vector<const char*> fromStore;
     int total = 0;
-    const char* base = m_store.text.data();
-    const char* end = base + m_store.text.size();
-    const auto& start = m_store.start;
+    const char* base = m_store->text.data();
+    const char* end = base + m_store->text.size();
+    const auto& start = m_store->start;
     size_t i = 0;
     for (const char* from = base; from < end;) {
         const char* hit = find(from, end, needle);
@@ -857,7 +1403,7 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
             i = size_t(std::upper_bound(start.begin() + qsizetype(i) + 1, start.end(), off) - start.begin()) -
                 1;
         const char* rowEnd = base + start[i + 1];
-        if (!accepted(m_store.flags[i])) {
+        if (!accepted(m_store->flags[i])) {
             from = rowEnd;
             ++i;
             continue;
@@ -913,8 +1459,8 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
 
 qint64 TextIndex::memoryBytes() const
 {
-    qint64 n = qint64(m_store.text.capacity() + m_store.start.capacity() * sizeof(std::uint32_t) +
-                      m_store.flags.capacity());
+    qint64 n = qint64(m_store->text.capacity() + m_store->start.capacity() * sizeof(std::uint32_t) +
+                      m_store->flags.capacity());
     for (const auto& [key, item] : m_items)
         n += qint64(key.capacity() + item.text.capacity() + 64);
     return n;
@@ -923,7 +1469,7 @@ qint64 TextIndex::memoryBytes() const
 int TextIndex::size() const
 {
     int n = int(m_items.size());
-    for (std::uint8_t f : m_store.flags)
+    for (std::uint8_t f : m_store->flags)
         if (!(f & kGone))
             ++n;
     return n;

@@ -35,6 +35,9 @@ struct TextIndexSpec {
     std::vector<QByteArray> columns;
     std::vector<QByteArray> conditions; // at most 7
     std::vector<QByteArray> watched;    // other tables the conditions read
+    // Columns holding codes a person scans or types whole (bit i: column i; the key's bit 0
+    // among them or not), each looked up by an index of the table's own: see TextIndex::match.
+    std::uint32_t codes = 0;
 };
 
 struct TextMatch {
@@ -110,8 +113,27 @@ public:
     // build to wait for (one is then started), a wildcard in the text, or the connection inside
     // a transaction with changes not read yet or with the build still running. With countAll
     // the total counts every match, else the scan stops at `limit` matches.
+    //
+    // Before the rows are built, a text that is a whole code of a row (a value of a code column,
+    // ASCII letters without regard to case) is answered at once, without waiting for the build,
+    // when the shared codes kept with the last build are those of the table's current token:
+    // the code's own row is found through the table's index on that column, and the kept list
+    // of the codes that more than one row contains (in any column) says whether another row
+    // holds it too, and which two rows come first. A code no other row holds is answered by its
+    // own row alone; a shared one by the two rows kept for it. What the list cannot answer (a
+    // count of every match of a shared code, a shared code under a condition or in fewer
+    // columns than the list was made of) waits for the build as any other text.
     std::optional<TextMatch> match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                    int limit, bool countAll);
+    // As match(), but never waits for a build: nothing when the rows are not built and the text is
+    // no whole code the kept shared codes answer (a build is then started).
+    std::optional<TextMatch> matchWithoutWaiting(const QString& text, std::uint32_t columns,
+                                                 std::uint8_t conditions, int limit, bool countAll);
+    // How many lookups the kept shared codes answered before the rows were built (tests, the
+    // benchmark).
+    int codeAnswers() const { return m_codeAnswers; }
+    // Where the shared codes of a build of `table` in the database file at `dbPath` are kept.
+    static QString codesPath(const QString& dbPath, const QByteArray& table);
 
     // Bytes held for the rows (texts, offsets, flags).
     qint64 memoryBytes() const;
@@ -158,7 +180,25 @@ private:
                              const QByteArray& layout, Store& into);
     static void writeSnapshot(const QString& path, const QString& dbKey, qint64 token,
                               const QByteArray& layout, const Store& store);
+    // The codes (the lowered texts of the code columns) that more than one row of `store`
+    // contains, in any column, each with the keys of the first two rows that contain it; false
+    // when the codes come in too many lengths to be searched for in one pass each.
+    struct SharedCode {
+        std::string code, first, second;
+    };
+    static bool sharedCodes(const Store& store, std::uint32_t codeColumns, std::vector<SharedCode>& out,
+                            const std::atomic<bool>* stop = nullptr);
+    static void writeCodes(const QString& path, const QString& dbKey, qint64 token, const QByteArray& layout,
+                           std::vector<SharedCode> codes);
+    struct Codes; // the kept shared codes' file, opened for one token
+    // A whole code answered from the table's own indexes and the kept shared codes, or nothing.
+    std::optional<TextMatch> matchCode(const QString& text, std::uint32_t columns, std::uint8_t conditions,
+                                       int limit, bool countAll);
     static void buildOnWorker(const std::shared_ptr<Build>& build);
+    // After a worker's handover: the shared codes of its rows kept, when they are not yet for
+    // `token` (on the worker, at a lower priority; stopped when the index goes).
+    static void keepCodes(const std::shared_ptr<Build>& build, qint64 token);
+    static void tighten(Store& store);
     // Marks the worker's build finished and asks the event loop to hand it over.
     static void finishWorker(const std::shared_ptr<Build>& build);
     void handOver(const std::shared_ptr<Build>& build);
@@ -179,13 +219,15 @@ private:
     State m_state = State::Empty;
     bool m_fromSnapshot = false;
     qint64 m_dataVersion = -1;
-    Store m_store;
-    std::shared_ptr<Build> m_build; // the worker's build that will be handed over
+    std::shared_ptr<Store> m_store = std::make_shared<Store>(); // shared with a worker seeking codes
+    std::shared_ptr<Build> m_build;                             // the worker's build that will be handed over
     std::vector<std::pair<std::shared_ptr<Build>, std::thread>> m_workers; // joined when done
     std::map<std::string, Item> m_items; // replacements and additions since the build
     QSet<QString> m_dirty;               // keys to read again
     std::shared_ptr<bool> m_alive;       // lets a handover see that the index went
     sqlite3* m_watching = nullptr;       // the connection whose writes the triggers tell
+    std::shared_ptr<Codes> m_codes;      // the kept shared codes, as last opened
+    int m_codeAnswers = 0;
 };
 
 // Lowers ASCII letters as LIKE and NOCASE do; every other byte stays.
@@ -200,5 +242,10 @@ bool needsStatement(const QString& text);
 // limit; `countSql` (run only when every listed row was taken and `countAll`) the patterns.
 TextMatch matchByStatement(Connection& db, const QString& text, int patterns, const QString& matchSql,
                            const QString& countSql, int limit, bool countAll);
+// The same, with the statement given at most `steps` thousand steps of the database's engine (a
+// few milliseconds each hundred): nothing when it needs more. A text many rows hold is found in
+// the first rows it reads.
+std::optional<TextMatch> matchByStatementWithin(Connection& db, const QString& text, int patterns,
+                                                const QString& matchSql, int limit, int steps);
 
 } // namespace tp

@@ -8,6 +8,10 @@ namespace tp::goods
 namespace
 {
 
+// The thousands of engine steps the statement is given before the index is in (a few
+// milliseconds' work).
+constexpr int kStatementMoment = 1000;
+
 // Conditions of the index, one bit each.
 enum Condition : std::uint8_t {
     NotStoppedBit = 1, // ifnull(isstop,0)=0
@@ -21,7 +25,8 @@ tp::TextIndexSpec goodsSpec()
             "goodsid",
             {"goodsid", "goodsname", "gjianma", "barcode", "spec"},
             {"ifnull(T1.isstop,0)=0", "T1.isingoods=1", "T1.isstop=0"},
-            {}}; // the conditions read the goods row only
+            {},     // the conditions read the goods row only
+            0x09u}; // goodsid and barcode: codes scanned or typed whole
 }
 
 std::uint8_t required(GoodsFilter filter)
@@ -88,6 +93,12 @@ std::optional<GoodsIdMatch> GoodsIndex::match(const QString& text, GoodsFilter f
     return m_index.match(text, columnBits(columns), required(filter), limit, countAll);
 }
 
+std::optional<GoodsIdMatch> GoodsIndex::matchWithoutWaiting(const QString& text, GoodsFilter filter,
+                                                            int limit, bool countAll, GoodsColumns columns)
+{
+    return m_index.matchWithoutWaiting(text, columnBits(columns), required(filter), limit, countAll);
+}
+
 int goodsMatchColumnCount(GoodsColumns columns)
 {
     return columns == GoodsColumns::Lookup ? 5 : 4;
@@ -108,7 +119,20 @@ QString goodsCountStatement(GoodsFilter filter, GoodsColumns columns)
 GoodsIdMatch matchGoods(Connection& db, const QString& text, GoodsFilter filter, int limit, bool countAll,
                         GoodsColumns columns)
 {
-    if (std::optional<GoodsIdMatch> m = GoodsIndex::of(db).match(text, filter, limit, countAll, columns))
+    GoodsIndex& index = GoodsIndex::of(db);
+    if (!index.isReady() && !countAll) {
+        // Before the index is in: a whole code is answered at once; a text many goods hold is
+        // found by the statement in its first rows, which it is given a moment for (the rows in
+        // id order, as the index answers); else the build is waited for.
+        if (std::optional<GoodsIdMatch> m = index.matchWithoutWaiting(text, filter, limit, countAll, columns))
+            return *m;
+        if (!tp::needsStatement(text))
+            if (std::optional<GoodsIdMatch> m =
+                    tp::matchByStatementWithin(db, text, goodsMatchColumnCount(columns),
+                                               goodsMatchStatement(filter, columns), limit, kStatementMoment))
+                return *m;
+    }
+    if (std::optional<GoodsIdMatch> m = index.match(text, filter, limit, countAll, columns))
         return *m;
     return tp::matchByStatement(db, text, goodsMatchColumnCount(columns),
                                 goodsMatchStatement(filter, columns), goodsCountStatement(filter, columns),

@@ -59,7 +59,13 @@ public:
     // the index cannot answer now (see tp::TextIndex::match).
     std::optional<GoodsIdMatch> match(const QString& text, GoodsFilter filter, int limit, bool countAll,
                                       GoodsColumns columns = GoodsColumns::Lookup);
+    // As match(), but never waiting for a build (see tp::TextIndex::matchWithoutWaiting).
+    std::optional<GoodsIdMatch> matchWithoutWaiting(const QString& text, GoodsFilter filter, int limit,
+                                                    bool countAll,
+                                                    GoodsColumns columns = GoodsColumns::Lookup);
 
+    // Lookups answered by a whole code before the rows were built (see tp::TextIndex::match).
+    int codeAnswers() const { return m_index.codeAnswers(); }
     qint64 memoryBytes() const { return m_index.memoryBytes(); }
     int size() const { return m_index.size(); }
 

@@ -19,7 +19,8 @@ tp::TextIndexSpec memberSpec()
             "memid",
             {"memid", "mname", "jianma", "mobile", "tel"},
             {kCarded},
-            {"memtypeinfo", "memlevel"}};
+            {"memtypeinfo", "memlevel"},
+            0x01u}; // memid: the card number, scanned or typed whole
 }
 
 // Bits of the index's columns: memid 0, mname 1, jianma 2, mobile 3, tel 4.

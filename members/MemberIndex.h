@@ -51,6 +51,8 @@ public:
     std::optional<tp::TextMatch> match(const QString& text, MemberColumns columns, MemberFilter filter,
                                        int limit, bool countAll);
 
+    // Lookups answered by a whole code before the rows were built (see tp::TextIndex::match).
+    int codeAnswers() const { return m_index.codeAnswers(); }
     qint64 memoryBytes() const { return m_index.memoryBytes(); }
     int size() const { return m_index.size(); }
 

@@ -105,14 +105,18 @@ int startProgram()
 
 // Holds the background damage check with its read lock on the file until released (or for at
 // most `ms`, or until a writer makes it let go), so a test can act while it runs.
+// Holds the damage check with its read lock taken until the test releases it (or the pass is
+// interrupted); the limit only keeps a test that never releases it from hanging.
 class SlowCheck
 {
 public:
-    explicit SlowCheck(int ms = 10000)
+    SlowCheck()
     {
-        DatabaseCheckRun::setReadLockHook([this, ms](const std::atomic<bool>& interrupted) {
-            for (int i = 0; i < ms / 10 && !m_released && !interrupted; ++i)
+        DatabaseCheckRun::setReadLockHook([this](const std::atomic<bool>& interrupted) {
+            m_holding = true;
+            for (int i = 0; i < kLimitMs / 10 && !m_released && !interrupted; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_holding = false;
         });
     }
     ~SlowCheck()
@@ -121,9 +125,13 @@ public:
         DatabaseCheckRun::setReadLockHook({});
     }
     void release() { m_released = true; }
+    // Whether the check holds its read lock now, waiting for release().
+    bool holding() const { return m_holding; }
 
 private:
+    static constexpr int kLimitMs = 120000;
     std::atomic<bool> m_released{false};
+    std::atomic<bool> m_holding{false};
 };
 
 // A goods item whose cost price the start-up repairs.
@@ -190,12 +198,16 @@ void TestStartupChecks::damagedDatabaseIsRefused()
     const QByteArray damaged = readAll(dir.dbPath());
 
     QFETCH(bool, atLogin);
-    SlowCheck slow(300); // long enough for the login to show
+    SlowCheck slow; // held until the login shows, where the check is to find the damage
+    if (!atLogin)
+        slow.release();
     bool loginShown = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (QWidget* w = QApplication::activeModalWidget())
             loginShown = loginShown || w->objectName() == QLatin1String("LoginFrm");
+        if (loginShown)
+            slow.release();
     });
     watch.start(10);
     test::MsgBoxRecorder boxes;
@@ -281,8 +293,10 @@ void TestStartupChecks::mainWindowOpensBesideTheCheck()
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        // The check starts once the index builds are in, and holds its read lock.
-        if (!Form1 || !Form1->isVisible() || windowBeforeAnswer || !DM->damageCheck()->isStarted())
+        // The check starts once the index builds are in; the write below comes once it holds
+        // its read lock, so the write meets it.
+        if (!Form1 || !Form1->isVisible() || windowBeforeAnswer || !DM->damageCheck()->isStarted() ||
+            !slow.holding())
             return;
         windowBeforeAnswer = !DM->damageCheck()->isDone();
         repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0;

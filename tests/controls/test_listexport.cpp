@@ -329,10 +329,20 @@ void TestListExport::progressWindowCancels()
         return static_cast<QProgressDialog*>(nullptr);
     };
     {
+        // Work quicker than the delay shows nothing; the delay lies beyond any stall of a loaded
+        // machine.
+        ProgressDialog quick(nullptr, QStringLiteral("导出"), 60000);
+        quick.start(QStringLiteral("正在导出……"), 1000);
+        QVERIFY(quick.advance(1));
+        QTest::qWait(60);
+        QVERIFY(quick.advance(2));
+        QVERIFY(!shown());
+        quick.finish();
+    }
+    {
         ProgressDialog progress(nullptr, QStringLiteral("导出"), 100);
         progress.start(QStringLiteral("正在导出……"), 1000);
         QVERIFY(progress.advance(1));
-        QVERIFY(!shown()); // quick work shows nothing
         QTest::qWait(150);
         QVERIFY(progress.advance(2));
         QTest::qWait(60);

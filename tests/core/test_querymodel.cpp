@@ -355,14 +355,21 @@ void TestQueryModel::aGroupedListRunsItsGroupingOnce()
         "SELECT g.goodsid AS goodsid, ifnull(s.n, 0) AS n FROM goodsinfo g LEFT JOIN "
         "(SELECT goodsid, total(qm_tick(num)) AS n FROM transdetail WHERE rowid <= :last GROUP BY goodsid) s "
         "ON s.goodsid = g.goodsid WHERE g.goodsid <= :top");
-    reads = 0;
-    QueryModel m(db());
-    m.setQuery(sql, {1000, QStringLiteral("G0004")}, QStringLiteral("goodsid"),
-               {{QStringLiteral("goodsid")}});
-    for (int r = 0; r < m.rowCount(); ++r)
-        m.rowValues(r);
-    QVERIFY(m.rowCount() > 0);
-    QCOMPARE(reads, 1000);
+    // A result within one page, and one of many pages (the stock warnings' shape): the grouped
+    // sums are read once for the count, the sums and the first page.
+    for (const char* top : {"G0004", "G0999"}) {
+        reads = 0;
+        QueryModel m(db());
+        m.setQuery(sql, {1000, QString::fromLatin1(top)}, QStringLiteral("goodsid"),
+                   {{QStringLiteral("goodsid")}});
+        QVERIFY(m.rowCount() > 0);
+        QCOMPARE(reads, 1000);
+        const Recordset all = db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY goodsid").arg(sql),
+                                         {1000, QString::fromLatin1(top)});
+        QCOMPARE(m.rowCount(), all.rowCount());
+        for (int r = 0; r < m.rowCount(); ++r)
+            QCOMPARE(m.rowValues(r), all.row(r));
+    }
     sqlite3_create_function(db().handle(), "qm_tick", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -33,6 +33,7 @@ private slots:
     void keepsItsBuildForTheNextStart();
     void startsNoBuildInsideATransaction();
     void readsTheTableWhenTheKeptBuildIsBad();
+    void answersAWholeCodeBeforeTheBuild();
 };
 
 namespace
@@ -530,6 +531,105 @@ void TestGoodsIndex::startsNoBuildInsideATransaction()
     QTRY_VERIFY(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, false).has_value());
     QCOMPARE(index.match(QStringLiteral("批量"), GoodsFilter::All, 2, true)->total, 5001);
     compareAll(db, "after a transaction of many goods");
+}
+
+// A goods code or barcode scanned before the index is built is answered at once, without
+// waiting for the build, and as the index answers it: a code no other goods item holds by its
+// own row, one that another item's name or barcode holds by the first two rows (the cashier
+// opens the picker). What the kept shared codes cannot answer waits for the build.
+void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
+{
+    tp::test::TestProgramDir dir;
+    fillShop(dir.db());
+    dir.db().exec(
+        QStringLiteral("insert into goodsinfo(goodsid,goodsname,barcode,isstop,isingoods) values"
+                       "('G77','鲜奶','6977000000001',0,1), ('H1','买g77送赠品','6977000000002',0,1),"
+                       "('K5','奶粉','6977000000003',0,1), ('X9','奶片','k5',0,1)"));
+    bool fromSnapshot = true;
+    startAgain(dir, fromSnapshot); // the table read: the rows kept, then their shared codes
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tp::TextIndex::codesPath(dir.dbPath(), "goodsinfo")), 120000);
+
+    struct Case {
+        const char* text;
+        GoodsFilter filter;
+        int limit;
+        bool countAll;
+        GoodsColumns columns;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"6977000000001", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true}, // a barcode alone
+        {"6900000000007", GoodsFilter::All, 2, true, GoodsColumns::Lookup, true},  // counted: one
+        {"G77", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},           // in another's name
+        {"g77", GoodsFilter::All, 1, false, GoodsColumns::Lookup, true},
+        {"K5", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},    // another's barcode, case apart
+        {"00042", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true}, // inside a barcode
+        {"00042", GoodsFilter::All, 2, true, GoodsColumns::Lookup, false}, // every match counted
+        {"00042", GoodsFilter::NotStopped, 2, false, GoodsColumns::Lookup, false},
+        {"6900000000077", GoodsFilter::NotStopped, 2, false, GoodsColumns::Lookup, true}, // stopped
+        {"6900000000077", GoodsFilter::All, 2, false, GoodsColumns::Entry, true},
+        {"6977000000003", GoodsFilter::ActiveStock, 2, false, GoodsColumns::Entry, true},
+        {"牛奶", GoodsFilter::All, 2, false, GoodsColumns::Lookup, false}, // no code
+        {"zzz-no-such", GoodsFilter::All, 2, false, GoodsColumns::Lookup, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        dir.stopDataModule();
+        dir.startDataModule();
+        GoodsIndex& index = GoodsIndex::of(dir.db());
+        std::optional<GoodsIdMatch> got;
+        {
+            // The start holds the processor: the worker's build waits.
+            const tp::TextIndex::BuildsGiveWay hold;
+            index.startBuilding();
+            got = index.match(text, c.filter, c.limit, c.countAll, c.columns);
+            QVERIFY2(got.has_value(), c.text);
+            QCOMPARE(index.codeAnswers() == 1, c.atOnce);
+            QCOMPARE(!index.isReady(), c.atOnce); // answered without taking the build over
+        }
+        GoodsIdMatch want = byStatement(dir.db(), text, c.filter, c.limit, c.columns);
+        if (!c.countAll)
+            want.total = int(want.ids.size());
+        QCOMPARE(folded(got->ids), want.ids);
+        QCOMPARE(got->total, want.total);
+        QTRY_VERIFY(index.isReady());
+        QCOMPARE(folded(index.match(text, c.filter, c.limit, c.countAll, c.columns)->ids), want.ids);
+    }
+    // The cashier's lookup of a text many goods hold, before the index is in: the statement
+    // finds its first two in its first rows, without waiting for the build.
+    {
+        dir.stopDataModule();
+        dir.startDataModule();
+        GoodsIndex& index = GoodsIndex::of(dir.db());
+        const tp::TextIndex::BuildsGiveWay hold;
+        index.startBuilding();
+        const GoodsIdMatch got =
+            tp::goods::matchGoods(dir.db(), QStringLiteral("牛奶"), GoodsFilter::All, 2, false);
+        QVERIFY(!index.isReady());
+        GoodsIdMatch want = byStatement(dir.db(), QStringLiteral("牛奶"), GoodsFilter::All, 2);
+        QCOMPARE(folded(got.ids), want.ids);
+        QCOMPARE(got.total, 2);
+    }
+    // The shared codes and the cases' expectations hold as meant.
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("G77"), GoodsFilter::All, 2).ids,
+             QStringList({"g77", "h1"}));
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("K5"), GoodsFilter::All, 2).ids, QStringList({"k5", "x9"}));
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("6900000000007"), GoodsFilter::All, 2).total, 1);
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("6900000000077"), GoodsFilter::NotStopped, 2).total, 0);
+
+    // A write since the codes were kept: the table's token is another, so nothing is answered
+    // from them until they are kept again.
+    dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstop,isingoods) "
+                                 "values('Z1','含6977000000001',0,1)"));
+    dir.stopDataModule();
+    dir.startDataModule();
+    GoodsIndex& index = GoodsIndex::of(dir.db());
+    index.startBuilding();
+    const std::optional<GoodsIdMatch> got =
+        index.match(QStringLiteral("6977000000001"), GoodsFilter::All, 2, false);
+    QVERIFY(got.has_value());
+    QCOMPARE(index.codeAnswers(), 0);
+    QCOMPARE(folded(got->ids), QStringList({"g77", "z1"}));
 }
 
 QTEST_MAIN(TestGoodsIndex)
