@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace tp
@@ -49,6 +50,11 @@ public:
                         const QString& start = QString(), const QString& objectName = QString());
     // A folder; empty when cancelled.
     static QString folder(QWidget* parent, const QString& caption, const QString& start);
+
+    // Readies a real file dialog before it shows: the program's own dialog (not the desktop's),
+    // sizes and dates in the program's words ("1.5 KB", "2026-12-18 09:30") and the Chinese
+    // locale. Every file and folder dialog passes here.
+    static void prepare(QFileDialog& dialog);
 
     // Replaces the real dialogs; an empty script restores them.
     static void setScript(Script script);
