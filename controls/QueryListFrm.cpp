@@ -59,13 +59,22 @@ void QueryListFrm::build()
     }
 
     auto* filters = new QWidget(this);
-    m_filterRow = new QHBoxLayout(filters);
-    m_filterRow->setContentsMargins(0, 0, 0, 0);
+    auto* filterRows = new QVBoxLayout(filters);
+    filterRows->setContentsMargins(0, 0, 0, 0);
+    m_filterRow = new QHBoxLayout();
+    filterRows->addLayout(m_filterRow);
+    QHBoxLayout* secondRow = m_filterRow;
+    if (m_desc.twoFilterRows) {
+        secondRow = new QHBoxLayout();
+        filterRows->addLayout(secondRow);
+    }
+    // A field a person types a name or a number into shows at least eight characters.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("商品名称商品名称"));
     if (m_desc.dates.on) {
         presetBox = new QComboBox(filters);
         presetBox->setObjectName(m_desc.dates.presetsName);
         addPresetItems(presetBox, m_desc.dates.monthly);
-        presetBox->setCurrentIndex(-1);
+        presetBox->setCurrentIndex(0);
         fromDate = datePicker(filters, m_desc.dates.fromName.toUtf8().constData());
         toDate = datePicker(filters, m_desc.dates.toName.toUtf8().constData());
         m_filterRow->addWidget(presetBox);
@@ -83,8 +92,9 @@ void QueryListFrm::build()
     if (m_desc.search.on) {
         searchEdit =
             TZemLabeledEdit::create(filters, m_desc.search.name.toUtf8().constData(), m_desc.search.label);
-        m_filterRow->addWidget(searchEdit->EditLabel());
-        m_filterRow->addWidget(searchEdit, 1);
+        searchEdit->setMinimumWidth(fieldWidth);
+        secondRow->addWidget(searchEdit->EditLabel());
+        secondRow->addWidget(searchEdit, 1);
         connect(searchEdit, &QLineEdit::returnPressed, this, &QueryListFrm::runQuery);
         if (m_desc.search.pauseMs > 0) {
             searchPause = new QTimer(this);
@@ -100,6 +110,7 @@ void QueryListFrm::build()
         auto* box = new QComboBox(filters);
         box->setObjectName(c.name);
         box->addItems(c.items);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents); // items filled at show widen it
         box->setCurrentIndex(c.items.isEmpty() ? -1 : qBound(0, c.initial, int(c.items.size()) - 1));
         m_filterRow->addWidget(box);
         comboBoxes << box;
@@ -107,12 +118,15 @@ void QueryListFrm::build()
             connect(box, &QComboBox::activated, this, &QueryListFrm::runQuery);
     }
     if (m_desc.party.on) {
-        if (!m_desc.party.label.isEmpty())
-            m_filterRow->addWidget(new QLabel(m_desc.party.label, filters));
+        // before the search text on the second row
+        const int at = secondRow == m_filterRow ? secondRow->count() : 0;
         partyEdit = new TButtonEdit(filters);
         partyEdit->setObjectName(m_desc.party.name);
         partyEdit->setButtonKind(TButtonEdit::bkLookup);
-        m_filterRow->addWidget(partyEdit);
+        partyEdit->setMinimumWidth(fieldWidth);
+        secondRow->insertWidget(at, partyEdit);
+        if (!m_desc.party.label.isEmpty())
+            secondRow->insertWidget(at, new QLabel(m_desc.party.label, filters));
         connect(partyEdit, &TButtonEdit::buttonClick, this, &QueryListFrm::pickParty);
         if (m_desc.party.resolve)
             connect(partyEdit, &QLineEdit::returnPressed, this, &QueryListFrm::resolveParty);
@@ -275,9 +289,10 @@ void QueryListFrm::showEvent(QShowEvent* event)
     fillCombos();
     if (categoryTree)
         loadTree();
-    if (presetBox && m_desc.dates.preset >= 0) {
+    if (presetBox) {
+        // the first preset, its dates from today as the window shows
         const QSignalBlocker block(presetBox);
-        presetBox->setCurrentIndex(m_desc.dates.preset);
+        presetBox->setCurrentIndex(0);
         applyPreset(presetBox, fromDate, toDate, m_desc.dates.monthly);
     }
     if (m_desc.runOnShow)

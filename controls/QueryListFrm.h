@@ -94,11 +94,11 @@ struct QueryListDescription {
     QString caption;
     QSize size{1000, 600};
 
-    // Date range with the presets: presets list, "自" picker, "至" picker.
+    // Date range with the presets: presets list, "自" picker, "至" picker. The list starts with
+    // its first item chosen ("当天", on the monthly list "当月") and the pickers showing it.
     struct Dates {
         bool on = false;
         bool monthly = false; // the monthly preset list (no "当天")
-        int preset = -1;      // preset applied at show; -1: both pickers show today
         QString presetsName = QStringLiteral("ComboBox1");
         QString fromName = QStringLiteral("DateTimePicker1");
         QString toName = QStringLiteral("DateTimePicker2");
@@ -139,6 +139,10 @@ struct QueryListDescription {
         std::function<bool(QWidget* parent, QString& id, QString& text)> pick;
         std::function<bool(const QString& typed, QString& id, QString& text)> resolve;
     } party;
+
+    // The party field and the search text on a second row under the dates and drop-downs, for
+    // a window of many filters (a long search label beside them would not fit a small screen).
+    bool twoFilterRows = false;
 
     // The button that runs the query; an empty name: no button.
     QString runName = QStringLiteral("BitBtn1");

@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 
 namespace tp
 {
@@ -9,6 +12,51 @@ namespace tp
 namespace
 {
 Dialogs::Script g_script;
+
+// The file list's size and date columns as the program writes them; the platform's model
+// words them in the system's locale ("18 Dec", "2 KiB").
+class FileListTexts : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        enum { SizeColumn = 1, TimeColumn = 3 };
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole ||
+            (index.column() != SizeColumn && index.column() != TimeColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == TimeColumn)
+            return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (info.isDir())
+            return QString();
+        return sizeText(info.size());
+    }
+
+    static QString sizeText(qint64 bytes)
+    {
+        if (bytes < 1024)
+            return QStringLiteral("%1 字节").arg(bytes);
+        const char* units[] = {"KB", "MB", "GB", "TB"};
+        double value = double(bytes) / 1024;
+        int unit = 0;
+        while (value >= 1024 && unit < 3) {
+            value /= 1024;
+            ++unit;
+        }
+        return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+    }
+};
+
+} // namespace
+
+void Dialogs::prepare(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    dialog.setProxyModel(new FileListTexts(&dialog));
 }
 
 void Dialogs::setScript(Script script)
@@ -32,10 +80,12 @@ QString Dialogs::openFile(QWidget* parent, const QString& caption, const QString
     call.start = start;
     call.filters = filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     const Answer answer = ask(call, [&]() -> Answer {
-        const QString file = QFileDialog::getOpenFileName(parent, caption, start, filters);
-        if (file.isEmpty())
+        QFileDialog dlg(parent, caption, start, filters);
+        prepare(dlg);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return DialogAnswer{file};
+        return DialogAnswer{dlg.selectedFiles().first()};
     });
     return answer ? answer->value : QString();
 }
@@ -49,6 +99,7 @@ QString Dialogs::file(QWidget* parent, DialogKind kind, const QString& filter, c
     call.filters = QStringList{filter};
     const Answer answer = ask(call, [&]() -> Answer {
         QFileDialog dlg(parent, QString(), start, filter);
+        prepare(dlg);
         if (!objectName.isEmpty())
             dlg.setObjectName(objectName);
         const bool save = kind == DialogKind::SaveFile;
@@ -69,11 +120,13 @@ QString Dialogs::folder(QWidget* parent, const QString& caption, const QString& 
     call.caption = caption;
     call.start = start;
     const Answer answer = ask(call, [&]() -> Answer {
-        const QString dir =
-            QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
-        if (dir.isEmpty())
+        QFileDialog dlg(parent, caption, start);
+        prepare(dlg);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return DialogAnswer{dir};
+        return DialogAnswer{dlg.selectedFiles().first()};
     });
     return answer ? answer->value : QString();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace tp
@@ -54,6 +55,11 @@ public:
     // of them.
     static std::optional<int> choice(QWidget* parent, const QString& caption, const QString& prompt,
                                      const QStringList& items, int current = 0);
+
+    // Readies a real file dialog before it shows: the program's own dialog (not the desktop's),
+    // sizes and dates in the program's words ("1.5 KB", "2026-12-18 09:30") and the Chinese
+    // locale. Every file and folder dialog passes here.
+    static void prepare(QFileDialog& dialog);
 
     // Replaces the real dialogs; an empty script restores them.
     static void setScript(Script script);

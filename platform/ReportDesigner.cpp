@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -89,7 +90,11 @@ ReportDesigner::ReportDesigner(const Report& sample, const QString& path, QWidge
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(path));
-    resize(1100, 760);
+    // as large as the screen allows, room left for the window manager's frame
+    QSize size(1100, 760);
+    if (QScreen* s = parent ? parent->screen() : screen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(8, 36));
+    resize(size);
     ReportTemplate::load(path, &m_template, &m_comment);
 
     m_tree = new QTreeWidget(this);

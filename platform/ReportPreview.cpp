@@ -156,11 +156,13 @@ void ReportPreview::exportPdf()
     call.caption = QStringLiteral("导出PDF");
     call.filters = QStringList{QStringLiteral("PDF 文件 (*.pdf)")};
     const Dialogs::Answer answer = Dialogs::ask(call, [&]() -> Dialogs::Answer {
-        const QString file =
-            QFileDialog::getSaveFileName(this, call.caption, QString(), call.filters.first());
-        if (file.isEmpty())
+        QFileDialog dlg(this, call.caption, QString(), call.filters.first());
+        Dialogs::prepare(dlg);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return DialogAnswer{file};
+        return DialogAnswer{dlg.selectedFiles().first()};
     });
     if (!answer || answer->value.isEmpty())
         return;

@@ -13,7 +13,6 @@ tp::QueryListDescription TSysLogFrm::describe()
     d.caption = QStringLiteral("系统日志");
     d.size = QSize(900, 560);
     d.dates.on = true;
-    d.dates.preset = -1; // both pickers today
     tp::QueryListCombo operators;
     operators.name = QStringLiteral("ComboBox4");
     operators.label = QStringLiteral("操作员：");

@@ -48,6 +48,7 @@ QString selectProgramFile(QWidget* owner, const QString& start)
     call.start = start;
     const tp::Dialogs::Answer answer = tp::Dialogs::ask(call, [&]() -> tp::Dialogs::Answer {
         QFileDialog dialog(owner, call.caption, start);
+        tp::Dialogs::prepare(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setFilter(QDir::Files | QDir::Executable | QDir::AllDirs | QDir::NoDotAndDotDot);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

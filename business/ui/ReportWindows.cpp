@@ -99,6 +99,7 @@ void addGoodsFilters(QueryListDescription& d, BillMode mode)
     d.search.name = QStringLiteral("LabeledEdit1");
     d.search.label = QStringLiteral("万能模糊查询（商品编号、条码、品名、简码）：");
     d.search.pauseMs = 400;
+    d.twoFilterRows = true;
     d.runOnShow = false;
 }
 
@@ -282,6 +283,7 @@ QueryListDescription dhQueryDescription()
     d.search.on = true;
     d.search.name = QStringLiteral("LabeledEdit1");
     d.search.label = QStringLiteral("请输入要查询的内容（编号、名称、简码）：");
+    d.twoFilterRows = true;
     d.statement = [](const QueryListValues& v) {
         return exchangeQuery(v.from, v.to, ExchangeSearch(v.extra.value(QStringLiteral("by")).toInt()),
                              v.text);

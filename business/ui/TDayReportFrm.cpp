@@ -30,7 +30,6 @@ tp::QueryListDescription statsList(StatsPeriod period, const QFontMetrics& title
     d.runOnShow = false;
     d.dates.on = true;
     d.dates.monthly = month;
-    d.dates.preset = 0; // 当天, or 当月
     d.dates.presetsName = QLatin1String(month ? "ComboBox3" : "ComboBox1");
     d.dates.fromName = QLatin1String(month ? "DateTimePicker3" : "DateTimePicker1");
     d.dates.toName = QLatin1String(month ? "DateTimePicker4" : "DateTimePicker2");

@@ -136,7 +136,6 @@ tp::QueryListDescription qtKcBdRptDescription()
     d.objectName = QStringLiteral("QtKcBdRptFrm");
     d.caption = QStringLiteral("库存盘点报表");
     d.dates.on = true;
-    d.dates.preset = 0; // "当天"
     d.search.on = true;
     d.search.name = QStringLiteral("LabeledEdit1");
     d.search.label = QStringLiteral("万能模糊查询（商品编号、条码、品名、简码）：");

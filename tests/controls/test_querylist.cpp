@@ -80,6 +80,7 @@ private slots:
     void aDerivedWindowHandsItsOwnFilters();
     void enterInThePartyFieldTakesItsOneMatchElsePicks();
     void aRunFiltersByThePartyTheFieldShows();
+    void theRangeStartsAtTheFirstPreset();
 };
 
 void TestQueryList::filtersReachTheStatementAndFootersMatchTheDatabase()
@@ -321,6 +322,41 @@ void TestQueryList::aRunFiltersByThePartyTheFieldShows()
     QCOMPARE(picks, 3);
     QCOMPARE(resolved.size(), lookups);
     QCOMPARE(probe.calls.last().partyId, QStringLiteral("1002"));
+}
+
+// Every list with a date range opens with its first preset chosen and its dates in the pickers,
+// whether it runs at once or waits for its button.
+void TestQueryList::theRangeStartsAtTheFirstPreset()
+{
+    test::TestProgramDir dir;
+    test::FixedClock clock(QDateTime(QDate(2026, 2, 17), QTime(9, 0)));
+    struct Case {
+        bool monthly;
+        bool runOnShow;
+        QString first;
+        QDate from, to;
+    };
+    const Case cases[] = {
+        {false, true, QStringLiteral("当天"), QDate(2026, 2, 17), QDate(2026, 2, 17)},
+        {false, false, QStringLiteral("当天"), QDate(2026, 2, 17), QDate(2026, 2, 17)},
+        {true, false, QStringLiteral("当月"), QDate(2026, 2, 1), QDate(2026, 2, 28)},
+    };
+    for (const Case& c : cases) {
+        Probe probe;
+        QueryListDescription d = description(probe);
+        d.dates.monthly = c.monthly;
+        d.runOnShow = c.runOnShow;
+        QueryListFrm f(d);
+        auto* presets = test::findNamed<QComboBox>(&f, "ComboBox1");
+        QCOMPARE(presets->currentIndex(), 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(presets->currentText(), c.first);
+        QCOMPARE(f.values().from, c.from);
+        QCOMPARE(f.values().to, c.to);
+        QVERIFY(test::findNamed<QWidget>(&f, "DateTimePicker1")->isEnabled());
+        QCOMPARE(probe.calls.size(), c.runOnShow ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(TestQueryList)
