@@ -140,8 +140,9 @@ int shortOfText(QWidget* w)
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         const QMargins m = e->textMargins();
         const int have = e->contentsRect().width() - m.left() - m.right() - 4 - (e->hasFrame() ? 4 : 0);
-        const int need =
-            qMax(fieldFloor(e), qMax(textWidth(e, e->text()), textWidth(e, e->placeholderText())));
+        // What the field holds comes from the shop (a name, a folder of the temporary program
+        // folder here) and scrolls; the field itself must show its floor and its placeholder.
+        const int need = qMax(fieldFloor(e), textWidth(e, e->placeholderText()));
         return qMax(0, need - have);
     }
     return 0;
