@@ -3,6 +3,7 @@
 
 #include "DatabaseCheck.h"
 #include "DbError.h"
+#include "NumberFormat.h"
 #include "SafeFile.h"
 #include "Schema.h"
 #include "SharedRoutines.h"
@@ -251,17 +252,6 @@ QStringList removeBackupLeftovers(const QString& folder)
         if (QFile::remove(f.absoluteFilePath()))
             removed << f.absoluteFilePath();
     return removed;
-}
-
-QString fileSizeText(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 字节").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
-    if (bytes < qint64(1024) * 1024 * 1024)
-        return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
-    return QStringLiteral("%1 GB").arg(double(bytes) / (1024 * 1024 * 1024), 0, 'f', 2);
 }
 
 QStringList cleanStatements(int scopes)

@@ -74,9 +74,6 @@ QStringList removeRestoreLeftovers(const QString& dbPath);
 // characters); complete backups stay. Answers the files removed.
 QStringList removeBackupLeftovers(const QString& folder);
 
-// A file size for a message: bytes, KB, MB or GB.
-QString fileSizeText(qint64 bytes);
-
 // ---- Database clean
 
 enum CleanScope {

@@ -27,4 +27,7 @@ QString formatNumber(const QString& pattern, double value, QChar decimalSeparato
 // significant digit.
 QString fixedText(double value, int decimals, int significant = 15, QChar decimalSeparator = u'.');
 
+// A file's size in the program's words: "512 字节", "3.5 KB", "12.0 MB".
+QString fileSizeText(qint64 bytes);
+
 } // namespace tp

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "NumberFormat.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -32,21 +34,7 @@ public:
             return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (info.isDir())
             return QString();
-        return sizeText(info.size());
-    }
-
-    static QString sizeText(qint64 bytes)
-    {
-        if (bytes < 1024)
-            return QStringLiteral("%1 字节").arg(bytes);
-        const char* units[] = {"KB", "MB", "GB", "TB"};
-        double value = double(bytes) / 1024;
-        int unit = 0;
-        while (value >= 1024 && unit < 3) {
-            value /= 1024;
-            ++unit;
-        }
-        return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+        return fileSizeText(info.size());
     }
 };
 

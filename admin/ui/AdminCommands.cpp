@@ -5,6 +5,7 @@
 #include "FileCopier.h"
 #include "InputBox.h"
 #include "MsgBox.h"
+#include "NumberFormat.h"
 #include "OperatorLogin.h"
 #include "SharedRoutines.h"
 #include "Shop.h"
@@ -125,7 +126,7 @@ bool BackupDatabaseDialog(QWidget* owner)
     logBackupRestore(QStringLiteral("数据库备份"));
     tp::MsgBox::information(
         owner, QStringLiteral("数据库备份完成！\n备份文件：%1\n大小：%2")
-                   .arg(QDir::toNativeSeparators(target), tp::admin::fileSizeText(QFileInfo(target).size())));
+                   .arg(QDir::toNativeSeparators(target), tp::fileSizeText(QFileInfo(target).size())));
     return true;
 }
 

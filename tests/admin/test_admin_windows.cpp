@@ -2,6 +2,7 @@
 #include "AppGlobals.h"
 #include "ApplyRights.h"
 #include "DatabaseAdmin.h"
+#include "NumberFormat.h"
 #include "QueryModel.h"
 #include "Report.h"
 #include "TATCurrencyEdit.h"
@@ -382,7 +383,7 @@ void TestAdminWindows::backupCommand()
     // It says what it made: the file and its size.
     QCOMPARE(boxes.calls().last().icon, MsgIcon::Information);
     QCOMPARE(boxes.lastText(), QStringLiteral("数据库备份完成！\n备份文件：%1\n大小：%2")
-                                   .arg(proposed, admin::fileSizeText(QFileInfo(proposed).size())));
+                                   .arg(proposed, tp::fileSizeText(QFileInfo(proposed).size())));
 
     // A copy that fails is shown with its reason and logs nothing.
     QFile blocker(dir.file("blocker"));
@@ -446,7 +447,7 @@ void TestAdminWindows::restoreCommandSaysWhatItRestored()
     QCOMPARE(boxes.calls().first().defaultButton, QMessageBox::No);
     QCOMPARE(boxes.calls().last().icon, MsgIcon::Information);
     QCOMPARE(boxes.lastText(), QStringLiteral("数据库恢复完成！\n恢复自：%1\n大小：%2")
-                                   .arg(backup, admin::fileSizeText(QFileInfo(backup).size())));
+                                   .arg(backup, tp::fileSizeText(QFileInfo(backup).size())));
     QCOMPARE(logRows("after the backup"), 0);
     QCOMPARE(logRows("数据库恢复"), 1);
 }
