@@ -10,6 +10,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -103,14 +105,16 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
     const Case later{
         "a page a quarter down, after the middle",
         quarter,
-        QStringLiteral("SELECT * FROM (%1) WHERE (%2) %3 (%4) ORDER BY %5 LIMIT %6")
-            .arg(l.sql, sortColumns.join(QLatin1Char(',')),
-                 descending ? QStringLiteral("<") : QStringLiteral(">"), markers.join(QLatin1Char(',')),
-                 l.orderBy)
+        QStringLiteral(
+            "SELECT * FROM (%1) WHERE likelihood(%2 %3= :seek0, 0.01) AND (%4) %3 (%5) ORDER BY %6 "
+            "LIMIT %7")
+            .arg(l.sql, sortColumns.first(), descending ? QStringLiteral("<") : QStringLiteral(">"),
+                 sortColumns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')), l.orderBy)
             .arg(pageSize),
         true,
         QStringLiteral("a seek from the sort values of the row before the page (WHERE (sort columns) > "
-                       "(values) LIMIT page)"),
+                       "(values) LIMIT page, the leading column's bound marked narrow so that the index "
+                       "range starts at it)"),
         seekParams};
     for (const Case& c : {cases[0], cases[1], later}) {
         std::vector<double> ours, base;
@@ -136,11 +140,61 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
     }
 }
 
+// The resident memory the goods list adds, opened as its window opens it and walked as a person
+// walks it: the first page, the last, the middle, a quarter down, then sorted by a column no
+// index serves (the sale price) and a far page in that order. Taken with the connection's
+// page cache already filled by the same rows (it is the connection's, bounded by its size
+// and shared by every list) and the allocator's free memory given back first, so the figure
+// is what the list itself holds; the page cache's own growth is printed beside it.
+void goodsListMemory(Connection& conn)
+{
+    const QString name = QStringLiteral("goods list opened and walked, memory added");
+    if (!caseWanted(name))
+        return;
+    const Statement list = goods::goodsListQuery(QString(), QStringLiteral("%"), goods::GoodsState::Active);
+    const QString count = QStringLiteral("SELECT count(*), total(saleprice) FROM (%1)").arg(list.sql);
+    stepAll(conn.handle(), count, list.params);
+    stepAll(conn.handle(), count, list.params);
+    const auto cacheMb = [&] {
+        int used = 0, high = 0;
+        sqlite3_db_status(conn.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &high, 0);
+        return used / 1048576.0;
+    };
+    malloc_trim(0);
+    const double before = residentMb();
+    const double cacheBefore = cacheMb();
+    double after = 0;
+    int pagesKept = 0;
+    int rows = 0;
+    {
+        QueryModel m(conn);
+        m.setQuery(list.sql, list.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
+        const int n = m.rowCount();
+        rows = n;
+        for (int row : {0, n - 1, n / 2, n / 4})
+            m.rowValues(row);
+        m.setSort(QStringLiteral("saleprice"), Qt::AscendingOrder);
+        for (int row : {0, n / 3})
+            m.rowValues(row);
+        after = residentMb();
+        pagesKept = m.pagesKept();
+    }
+    const double added = after - before;
+    std::printf(
+        "goods list of %d goods: resident %.1f MB before, %.1f MB open and walked (%d pages kept): %.1f MB "
+        "added (target < 30); the page cache grew %.1f MB within it\n",
+        rows, before, after, pagesKept, added, cacheMb() - cacheBefore);
+    TableCase row{name, added, 0, QStringLiteral("—"), 0, QStringLiteral("MB")};
+    row.limit = 30;
+    record(row);
+}
+
 } // namespace
 
 void benchPages(const Shop& shop, const QDate& today, bool small)
 {
     const int runs = small ? 9 : 7;
+    goodsListMemory(shop.db);
     const Statement bills = business::billListQuery(
         {business::BillMode::Sale, QDate(1900, 1, 1), QDate(9999, 12, 31), QString(), QString(), 0});
     const tp::Statement goodsList =

@@ -171,9 +171,14 @@ void QueryModel::dropPages()
 {
     m_pages.clear();
     m_keyNumbers = std::vector<qint64>();
-    m_keyTexts = QStringList();
+    m_keyBytes = QByteArray();
+    m_keyEnds = std::vector<quint32>();
     m_orderPlan.reset();
     m_allKeys = false;
+    m_intKeys = true;
+    m_marks = std::vector<QVariantList>();
+    m_walkedFront = 0;
+    m_walkedBack = m_rowCount;
     m_lastError.clear();
 }
 
@@ -253,6 +258,7 @@ void QueryModel::runAggregate()
     }
     first.used = ++m_useClock;
     m_pages.insert(0, std::move(first));
+    m_walkedBack = m_rowCount;
 }
 
 int QueryModel::fieldColumn(const QString& field) const
@@ -304,8 +310,9 @@ QList<QueryModel::SortKey> QueryModel::orderTerms() const
             last = k.order;
         }
     }
-    // The key breaks ties, so every read sees the same order.
-    terms << SortKey{m_keyField, last};
+    // The key breaks ties, so every read sees the same order (unless the order is the key's).
+    if (std::none_of(terms.cbegin(), terms.cend(), [&](const SortKey& k) { return k.field == m_keyField; }))
+        terms << SortKey{m_keyField, last};
     return terms;
 }
 
@@ -359,7 +366,7 @@ QString QueryModel::pageSql(bool reversed) const
 
 QString QueryModel::keysSql() const
 {
-    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT :qm_lim")
+    return QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3")
         .arg(quoteIdentifier(m_keyField), m_sql, orderBy());
 }
 
@@ -373,6 +380,12 @@ QString QueryModel::keyPageSql() const
 }
 
 QList<Statement> QueryModel::rowsBeyondSql(const QVariantList& boundary, bool reversed) const
+{
+    return beyondParts(boundary, reversed, QStringLiteral("*"));
+}
+
+QList<Statement> QueryModel::beyondParts(const QVariantList& boundary, bool reversed,
+                                         const QString& columns) const
 {
     // The rows after the boundary row in the order (before it when reversed), as disjoint
     // parts in the order's own sequence, each a range an index on the order's fields can
@@ -395,21 +408,28 @@ QList<Statement> QueryModel::rowsBeyondSql(const QVariantList& boundary, bool re
         const QString field = quoteIdentifier(terms.at(i).field);
         const QVariant v = boundary.value(fieldColumn(terms.at(i).field));
         const bool descending = (terms.at(i).order == Qt::DescendingOrder) != reversed;
+        // The boundary is told to be narrow: where the statement bounds the same field itself
+        // (a date range), the index range then starts at the boundary, not at the statement's
+        // own bound with the boundary a filter over every row between them.
+        const auto narrow = [&](const char* op) {
+            return QStringLiteral("likelihood(%1 %2 :qm_b, 0.01)").arg(field, QLatin1String(op));
+        };
         QList<QPair<QString, QVariantList>> beyond;
         if (v.isNull()) {
             if (!descending)
                 beyond << qMakePair(field + QStringLiteral(" IS NOT NULL"), QVariantList{});
         } else if (descending) {
-            beyond << qMakePair(field + QStringLiteral(" < :qm_b"), QVariantList{v});
+            beyond << qMakePair(narrow("<"), QVariantList{v});
             beyond << qMakePair(field + QStringLiteral(" IS NULL"), QVariantList{});
         } else {
-            beyond << qMakePair(field + QStringLiteral(" > :qm_b"), QVariantList{v});
+            beyond << qMakePair(narrow(">"), QVariantList{v});
         }
         for (const auto& [cond, bound] : beyond) {
             const QStringList where = QStringList(equal) << cond;
-            parts << Statement{QStringLiteral("SELECT * FROM (%1) WHERE %2 ORDER BY %3 LIMIT :qm_lim")
-                                   .arg(m_sql, where.join(QStringLiteral(" AND ")), orderBy(reversed)),
-                               m_params + values + bound};
+            parts << Statement{
+                QStringLiteral("SELECT %1 FROM (%2) WHERE %3 ORDER BY %4 LIMIT :qm_lim")
+                    .arg(columns, m_sql, where.join(QStringLiteral(" AND ")), orderBy(reversed)),
+                m_params + values + bound};
         }
     }
     return parts;
@@ -422,7 +442,8 @@ void QueryModel::setPageSize(int rows)
         return;
     beginResetModel();
     m_pageSize = rows;
-    m_pages.clear();
+    dropPages();
+    m_walkedBack = m_rowCount;
     endResetModel();
 }
 
@@ -461,6 +482,100 @@ QueryModel::OrderPlan QueryModel::orderPlan() const
     return *m_orderPlan;
 }
 
+int QueryModel::keysKnown() const
+{
+    return m_intKeys ? int(m_keyNumbers.size()) : int(m_keyEnds.size());
+}
+
+QVariant QueryModel::keyAt(int row) const
+{
+    if (m_intKeys)
+        return QVariant(m_keyNumbers[size_t(row)]);
+    const quint32 start = row > 0 ? m_keyEnds[size_t(row) - 1] : 0;
+    return QVariant(
+        QString::fromUtf8(m_keyBytes.constData() + start, qsizetype(m_keyEnds[size_t(row)] - start)));
+}
+
+void QueryModel::readKeys() const
+{
+    std::vector<qint64> numbers;
+    QByteArray bytes;
+    std::vector<quint32> ends;
+    bool ints = true;
+    bool tooLong = false;
+    numbers.reserve(size_t(m_rowCount));
+    m_db.forEachStep(keysSql(), m_params, [&](sqlite3_stmt* st) {
+        const int type = sqlite3_column_type(st, 0);
+        if (ints && type != SQLITE_INTEGER) {
+            // Text keys (document numbers): kept as texts from here on.
+            ints = false;
+            ends.reserve(size_t(m_rowCount));
+            for (qint64 n : numbers) {
+                bytes += QByteArray::number(n);
+                ends.push_back(quint32(bytes.size()));
+            }
+            numbers = std::vector<qint64>();
+        }
+        if (ints) {
+            numbers.push_back(sqlite3_column_int64(st, 0));
+            return true;
+        }
+        if (type == SQLITE_TEXT)
+            bytes.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         sqlite3_column_bytes(st, 0));
+        else
+            bytes += variantText(Connection::columnValue(st, 0)).toUtf8();
+        if (bytes.size() > qsizetype(std::numeric_limits<quint32>::max())) {
+            tooLong = true;
+            return false;
+        }
+        ends.push_back(quint32(bytes.size()));
+        return true;
+    });
+    if (tooLong)
+        throw DbError(QStringLiteral("The keys of the list are too long to keep"));
+    bytes.squeeze();
+    m_intKeys = ints;
+    m_keyNumbers = std::move(numbers);
+    m_keyBytes = std::move(bytes);
+    m_keyEnds = std::move(ends);
+    m_allKeys = true;
+}
+
+void QueryModel::loadPageByKeys(int pageNo, Page& out) const
+{
+    const int first = pageNo * m_pageSize;
+    out.rows.clear();
+    const int last = qMin(keysKnown(), first + m_pageSize);
+    if (first >= last)
+        return;
+    QVariantList params = m_params;
+    // The lookup answers the rows in any order: put them where their keys stand.
+    QHash<qint64, int> numberAt;
+    QHash<QString, int> textAt;
+    for (int i = 0; i < m_pageSize; ++i) {
+        const int r = first + i;
+        if (r >= last) {
+            params << QVariant();
+            continue;
+        }
+        const QVariant key = keyAt(r);
+        params << key;
+        if (m_intKeys)
+            numberAt.insert(key.toLongLong(), i);
+        else
+            textAt.insert(key.toString(), i);
+    }
+    out.rows.resize(last - first);
+    m_db.forEachRow(keyPageSql(), params, [&](const QVariantList& row) {
+        const QVariant& k = row.at(m_keyColumn);
+        const int at = m_intKeys ? numberAt.value(k.toLongLong(), -1) : textAt.value(variantText(k), -1);
+        if (at >= 0)
+            out.rows[at] = row;
+        return true;
+    });
+}
+
 void QueryModel::readBeyond(const QVariantList& boundary, bool reversed, int want,
                             QVector<QVariantList>& out) const
 {
@@ -475,73 +590,93 @@ void QueryModel::readBeyond(const QVariantList& boundary, bool reversed, int wan
     }
 }
 
-int QueryModel::keysKnown() const
+namespace
 {
-    return m_intKeys ? int(m_keyNumbers.size()) : int(m_keyTexts.size());
+// The fields of an order, each once (the key may also be the sort field).
+QStringList orderFields(const QList<QueryModel::SortKey>& terms)
+{
+    QStringList fields;
+    for (const QueryModel::SortKey& k : terms)
+        if (!fields.contains(k.field))
+            fields << k.field;
+    return fields;
+}
+} // namespace
+
+bool QueryModel::hasMark(int pageNo) const
+{
+    return pageNo > 0 && size_t(pageNo) < m_marks.size() && !m_marks[size_t(pageNo)].isEmpty();
 }
 
-void QueryModel::readKeys(int rows) const
+QVariantList QueryModel::markRow(int pageNo) const
 {
-    std::vector<qint64> numbers;
-    QStringList texts;
-    bool ints = true;
-    numbers.reserve(size_t(rows < 0 ? m_rowCount : qMin(rows, m_rowCount)));
-    m_db.forEachRow(keysSql(), m_params + QVariantList{rows}, [&](const QVariantList& row) {
-        const QVariant& k = row.at(0);
-        if (ints && k.typeId() != QMetaType::LongLong) {
-            // Text keys (document numbers): keep them as texts from here on.
-            ints = false;
-            texts.reserve(int(numbers.capacity()));
-            for (qint64 n : numbers)
-                texts << QString::number(n);
-            numbers = std::vector<qint64>();
-        }
-        if (ints)
-            numbers.push_back(k.toLongLong());
-        else
-            texts << variantText(k);
-        return true;
-    });
-    m_intKeys = ints;
-    m_keyNumbers = std::move(numbers);
-    m_keyTexts = texts;
-    m_allKeys = rows < 0 || keysKnown() < rows;
+    QVariantList row;
+    row.resize(m_fields.size());
+    const QStringList fields = orderFields(orderTerms());
+    const QVariantList& values = m_marks[size_t(pageNo)];
+    for (int i = 0; i < fields.size(); ++i)
+        row[fieldColumn(fields.at(i))] = values.value(i);
+    return row;
 }
 
-void QueryModel::loadPageByKeys(int pageNo, Page& out) const
+void QueryModel::walkTo(int pageNo) const
 {
-    const int first = pageNo * m_pageSize;
-    out.rows.clear();
-    const int last = qMin(keysKnown(), first + m_pageSize);
-    if (first >= last)
+    const int pages = (m_rowCount + m_pageSize - 1) / m_pageSize;
+    if (pageNo <= 0 || pageNo >= pages)
         return;
-    QVariantList params = m_params;
-    for (int i = 0; i < m_pageSize; ++i) {
-        const int r = first + i;
-        if (r >= last)
-            params << QVariant();
-        else if (m_intKeys)
-            params << QVariant(m_keyNumbers[size_t(r)]);
-        else
-            params << QVariant(m_keyTexts.at(r));
+    if (m_marks.empty())
+        m_marks.resize(size_t(pages));
+    const QStringList fields = orderFields(orderTerms());
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << quoteIdentifier(f);
+    const QString columns = quoted.join(QStringLiteral(", "));
+
+    // The row before the page, walked to from the nearer end of what is walked already: from
+    // the start forwards, or from the end backwards, beyond the mark the last walk stopped at.
+    const int edge = pageNo * m_pageSize - 1;
+    const bool forwards = edge + 1 - m_walkedFront <= m_walkedBack - edge;
+    const int rows = forwards ? edge + 1 - m_walkedFront : m_walkedBack - edge;
+    QList<Statement> parts;
+    if (forwards && m_walkedFront == 0)
+        parts << Statement{
+            QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT :qm_lim").arg(columns, m_sql, orderBy()),
+            m_params};
+    else if (forwards)
+        parts = beyondParts(markRow(m_walkedFront / m_pageSize), false, columns);
+    else if (m_walkedBack == m_rowCount)
+        parts << Statement{QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT :qm_lim")
+                               .arg(columns, m_sql, orderBy(true)),
+                           m_params};
+    else
+        parts = beyondParts(markRow((m_walkedBack + 1) / m_pageSize), true, columns);
+
+    int row = forwards ? m_walkedFront : m_walkedBack - 1; // the row the next step gives
+    int walked = 0;
+    int lastMark = -1; // the row of the last mark taken
+    for (const Statement& part : parts) {
+        if (walked >= rows)
+            break;
+        m_db.forEachStep(part.sql, part.params + QVariantList{rows - walked}, [&](sqlite3_stmt* st) {
+            const int next = row + 1;
+            if (next % m_pageSize == 0 && next / m_pageSize < pages) {
+                QVariantList values;
+                values.reserve(fields.size());
+                for (int c = 0; c < fields.size(); ++c)
+                    values << Connection::columnValue(st, c);
+                m_marks[size_t(next / m_pageSize)] = std::move(values);
+                lastMark = row;
+            }
+            ++walked;
+            row += forwards ? 1 : -1;
+            return true;
+        });
     }
-    // The lookup answers the rows in any order: put them where their keys stand.
-    out.rows.resize(last - first);
-    QHash<qint64, int> numberAt;
-    QHash<QString, int> textAt;
-    for (int r = first; r < last; ++r) {
-        if (m_intKeys)
-            numberAt.insert(m_keyNumbers[size_t(r)], r - first);
-        else
-            textAt.insert(m_keyTexts.at(r), r - first);
-    }
-    m_db.forEachRow(keyPageSql(), params, [&](const QVariantList& row) {
-        const QVariant& k = row.at(m_keyColumn);
-        const int at = m_intKeys ? numberAt.value(k.toLongLong(), -1) : textAt.value(variantText(k), -1);
-        if (at >= 0)
-            out.rows[at] = row;
-        return true;
-    });
+    // A walk cut short (the rows changed since they were counted) stops at its last mark.
+    if (forwards)
+        m_walkedFront = walked == rows ? edge + 1 : lastMark >= 0 ? lastMark + 1 : m_walkedFront;
+    else
+        m_walkedBack = walked == rows ? edge : lastMark >= 0 ? lastMark : m_walkedBack;
 }
 
 void QueryModel::loadPage(int pageNo, Page& out) const
@@ -551,17 +686,17 @@ void QueryModel::loadPage(int pageNo, Page& out) const
     out.rows.clear();
     if (want <= 0)
         return;
-    if (m_allKeys || first + want <= keysKnown()) {
+    if (m_allKeys) {
         loadPageByKeys(pageNo, out);
         return;
     }
-    // An order no index serves costs a sort of the whole result for every page read: past
-    // the first few pages and the last one, the keys of the whole order are read once (one
-    // sort) and every page from then on is a lookup of its keys.
+    // Past the first few pages and the last one, a page is far: an order no index serves
+    // costs a sort of the whole result for every page read, so the keys of the whole order
+    // are read once (one sort) and every page from then on is a lookup of its keys.
     const bool inner = pageNo >= OffsetPages && pageNo < (m_rowCount - 1) / m_pageSize;
     const OrderPlan plan = orderPlan();
     if (plan == OrderPlan::Sorted && inner) {
-        readKeys(-1);
+        readKeys();
         loadPageByKeys(pageNo, out);
         return;
     }
@@ -578,17 +713,20 @@ void QueryModel::loadPage(int pageNo, Page& out) const
         std::reverse(out.rows.begin(), out.rows.end());
         return;
     }
+    // A far page of an order an index serves: one seek beyond its mark, the walk to the mark
+    // made first when no walk has passed it yet.
+    if (plan != OrderPlan::Sorted && (inner || hasMark(pageNo))) {
+        if (!hasMark(pageNo))
+            walkTo(pageNo);
+        if (hasMark(pageNo)) {
+            readBeyond(markRow(pageNo), false, want, out.rows);
+            return;
+        }
+    }
     // Else from the nearer end of the result: a page near the end is the reversed order's
     // first rows, never a walk over everything before it.
     const int fromEnd = m_rowCount - (first + want);
     const bool reversed = fromEnd < first;
-    // An order with its ties sorted as they come walks as far for the keys up to the page as
-    // for the page by OFFSET, and keeps them: a page before it is then one lookup.
-    if (plan == OrderPlan::TiesSorted && inner && !reversed) {
-        readKeys(first + want);
-        loadPageByKeys(pageNo, out);
-        return;
-    }
     m_db.forEachRow(pageSql(reversed), m_params + QVariantList{want, reversed ? fromEnd : first},
                     [&](const QVariantList& row) {
                         out.rows.append(row);

@@ -26,16 +26,19 @@ class Progress;
 //  - rows are read in pages of pageSize() as the view asks for them, and at most
 //    maxPages() pages are kept (the least recently used go first);
 //  - a page next to one already read starts beyond that page's edge row, in the order's
-//    own terms ("keyset": an index seek, wherever in the result it lies); any other page is
-//    read with LIMIT/OFFSET from the nearer end of the result (the reversed order for a page
-//    near the end), so the last row of a million is as quick as the first and no page
-//    needs a walk over the whole result. An order no index serves (the database would sort
-//    the whole result for every page) reads, past the first pages and the last, the keys of
-//    the whole result once in order, and every page from then on is one lookup of its keys.
-//    An order whose leading fields an index serves, only the ties sorted as they come (a
-//    date, then the line), reads a far page nearer the start through the keys from the start
-//    to that page, one walk as LIMIT/OFFSET would make; every page within them from then on
-//    is one lookup of its keys;
+//    own terms ("keyset": an index seek, wherever in the result it lies); the first pages and
+//    the last one are read with LIMIT/OFFSET from the nearer end (the reversed order for the
+//    last), so the last row of a million is as quick as the first.
+//  - any other page of an order an index serves (walked in its order, the ties at most
+//    sorted as they come) is reached by a walk over the order's fields and key alone, from
+//    the nearer end of what is walked already, that keeps a mark at every page's edge: the
+//    order's values of the row before the page's first row (a few bytes a page). A walk to
+//    the middle from the start reads the rows OFFSET would skip, and every page it passed is
+//    from then on one seek beyond its mark.
+//  - an order no index serves (the database would sort the whole result for every page)
+//    reads, past the first pages and the last, the keys of the whole result once in order
+//    (kept compactly: 8 bytes a number key, a text key's bytes and its end), and every page
+//    from then on is one lookup of its keys.
 //  - sorting re-runs the query ordered by one of the result's own columns, the key field
 //    breaking ties, so the order is stable.
 // The SQL is the program's own text; outside values are bound through `params`. It must not
@@ -140,11 +143,18 @@ private:
     // the ties sorted as they come, or sorting the whole result.
     enum class OrderPlan { Indexed, TiesSorted, Sorted };
     OrderPlan orderPlan() const;
-    QString keysSql() const;       // the key of every row, in order, up to a LIMIT
-    int keysKnown() const;         // the rows from the start whose keys are read
-    void readKeys(int rows) const; // the keys of the first `rows` rows; -1: of every row
+    QString keysSql() const;       // the key of every row, in order
+    int keysKnown() const;         // the rows whose keys are read
+    void readKeys() const;         // the keys of every row
+    QVariant keyAt(int row) const; // a key read
     void loadPageByKeys(int pageNo, Page& out) const;
+    // The rows beyond a boundary row, each part selecting `columns` ("*" or quoted fields).
+    QList<Statement> beyondParts(const QVariantList& boundary, bool reversed, const QString& columns) const;
     void readBeyond(const QVariantList& boundary, bool reversed, int want, QVector<QVariantList>& out) const;
+    // The marks: the order's values of the row before a page's first row, as a row of the result.
+    bool hasMark(int pageNo) const;
+    QVariantList markRow(int pageNo) const;
+    void walkTo(int pageNo) const; // walks from the nearer end of what is walked until the page has its mark
     void runAggregate();
     // Drops the pages and counts again, ending the model reset the caller began.
     void recount();
@@ -174,13 +184,19 @@ private:
     int m_maxPages = 24;
     mutable QHash<int, Page> m_pages;
     mutable quint64 m_useClock = 0;
-    // The keys of the first rows in order (of every row for an order no index serves), read
-    // once a page far from both ends is asked for (8 bytes a row for number keys).
     mutable std::optional<OrderPlan> m_orderPlan;
-    mutable bool m_allKeys = false; // the keys read are every row's
+    // Marks of an order an index serves: one a page (empty until walked), for the rows walked
+    // from the start [0, m_walkedFront) and from the end [m_walkedBack, m_rowCount).
+    mutable std::vector<QVariantList> m_marks;
+    mutable int m_walkedFront = 0;
+    mutable int m_walkedBack = 0;
+    // The keys of every row in order, of an order no index serves, read once a page far from
+    // both ends is asked for: numbers, or texts as UTF-8 one after another with their ends.
+    mutable bool m_allKeys = false;
     mutable bool m_intKeys = true;
     mutable std::vector<qint64> m_keyNumbers;
-    mutable QStringList m_keyTexts;
+    mutable QByteArray m_keyBytes;
+    mutable std::vector<quint32> m_keyEnds;
     mutable QString m_lastError;
 };
 

@@ -91,6 +91,8 @@ private slots:
     void aListThatSumsNothingSortsOnlyItsFirstPage();
     void pagesNeverWalkTheWholeResult();
     void aFarPageIsReadWithoutAWholeScan();
+    void farPagesEqualLimitOffset_data();
+    void farPagesEqualLimitOffset();
     void pagesBeyondNullsAndTies();
     void forEachRowStreamsAndStops();
     void rowOfKeyFollowsTheOrder();
@@ -446,22 +448,23 @@ QString planOf(Connection& db, const QString& sql, const QVariantList& params)
 }
 } // namespace
 
-// A page far from the ends and from every page read, never by a sort of the whole result past
-// the first far jump. Whichever order: one statement a page, either a lookup of the page's keys
-// or LIMIT/OFFSET from the nearer end (over half the rows at most). The first far jump of an
-// order no index serves reads the keys of every row (one sort); of an order by the indexed
-// date, the ties sorted as they come, the keys up to the page only; of an indexed order, none.
+// A page far from the ends and from every page read, never by a sort of the whole result.
+// The first far jump of an order an index serves (the key; the indexed date with its ties
+// sorted as they come) walks the order's fields from the start up to the page, then seeks the
+// page; every page that walk passed is one seek from then on, and a far page beyond it walks
+// on from where the walk stopped. An order no index serves reads the keys of every row once
+// (one sort), then every page is one lookup of its keys.
 void TestQueryModel::aFarPageIsReadWithoutAWholeScan()
 {
     struct Case {
         QString sort;
         QString orderBy;
-        int keysRead; // at the first far jump; -1 every key
+        bool indexed;
     };
     for (const Case& c :
-         {Case{QString(), QStringLiteral("lineid"), 0},
-          Case{QStringLiteral("transdate"), QStringLiteral("transdate DESC, lineid DESC"), Lines / 2 - 200},
-          Case{QStringLiteral("nmoney"), QStringLiteral("nmoney DESC, lineid DESC"), -1}}) {
+         {Case{QString(), QStringLiteral("lineid"), true},
+          Case{QStringLiteral("transdate"), QStringLiteral("transdate DESC, lineid DESC"), true},
+          Case{QStringLiteral("nmoney"), QStringLiteral("nmoney DESC, lineid DESC"), false}}) {
         QueryModel m(db());
         m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"));
         if (!c.sort.isEmpty())
@@ -473,35 +476,124 @@ void TestQueryModel::aFarPageIsReadWithoutAWholeScan()
         });
         // Stops observing also when a check fails.
         const auto unobserve = qScopeGuard([this] { db().setStatementObserver({}); });
-        m.rowValues(Lines / 2 - 300); // the first far jump
-        QCOMPARE(runs.size(), c.keysRead ? 2 : 1);
-        if (c.keysRead)
-            QCOMPARE(runs.at(0).second.last().toInt(), c.keysRead); // the keys' LIMIT
+        // The walks: the statements that read the order's fields and key alone.
+        const auto walks = [&] {
+            QList<QVariantList> out;
+            for (const auto& [sql, params] : runs)
+                if (!sql.startsWith(QLatin1String("SELECT *")))
+                    out << params;
+            return out;
+        };
+        const int middle = Lines / 2 - 300;
+        m.rowValues(middle); // the first far jump
+        QCOMPARE(walks().size(), 1);
+        if (c.indexed) // the walk's LIMIT: up to the row before the page
+            QCOMPARE(walks().at(0).last().toInt(), middle / m.pageSize() * m.pageSize());
+        else // every key
+            QCOMPARE(walks().at(0).size(), 1);
         runs.clear();
         const int far = Lines / 4 + 3 * m.pageSize() / 2;
         m.rowValues(far);
-        m.rowValues(Lines - far);
+        QVERIFY(!runs.isEmpty());
+        QVERIFY(walks().isEmpty());
+        const int later = Lines - far;
+        m.rowValues(later);
+        if (c.indexed) { // walked on from the middle page's edge
+            QVERIFY(!walks().isEmpty());
+            QCOMPARE(walks().at(0).last().toInt(),
+                     (later / m.pageSize() - middle / m.pageSize()) * m.pageSize());
+        } else {
+            QVERIFY(walks().isEmpty());
+        }
         db().setStatementObserver({});
-        QCOMPARE(runs.size(), 2);
-        int lookups = 0;
         for (const auto& [sql, params] : runs) {
             const QString plan = planOf(db(), sql, params);
+            QVERIFY2(!sql.contains(QStringLiteral("OFFSET")), qPrintable(sql));
             QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")), qPrintable(plan));
-            if (sql.contains(QStringLiteral("OFFSET"))) {
-                QVERIFY(params.last().toInt() <= Lines / 2);
-                continue;
-            }
-            ++lookups;
-            QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
-            QVERIFY2(plan.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
-                     qPrintable(plan));
+            if (!c.indexed)
+                QVERIFY2(
+                    plan.contains(QStringLiteral("SEARCH TABLE transdetail AS d USING INTEGER PRIMARY KEY")),
+                    qPrintable(plan));
         }
-        // The keys read answer every far page before the jump.
-        QCOMPARE(lookups, c.keysRead < 0 ? 2 : c.keysRead > 0 ? 1 : 0);
         const auto plain = plainRows(db(), c.orderBy);
+        compareSpan(m, plain, middle - 1, 2);
         compareSpan(m, plain, far - 1, 2);
-        compareSpan(m, plain, Lines - far - 1, 2);
+        compareSpan(m, plain, later - 1, 2);
     }
+}
+
+// Far pages, read in any order after a first far jump, are exactly the rows LIMIT/OFFSET
+// gives, over sort fields with ties and NULLs, both directions, number and text keys, an order
+// an index serves and one it does not; and after the rows changed and the list was refreshed,
+// what was walked before is not used.
+void TestQueryModel::farPagesEqualLimitOffset_data()
+{
+    QTest::addColumn<QString>("keyType");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<int>("order");
+    QTest::newRow("indexed ties and NULLs, number key") << "INTEGER"
+                                                        << "v" << int(Qt::AscendingOrder);
+    QTest::newRow("indexed ties and NULLs, descending") << "INTEGER"
+                                                        << "v" << int(Qt::DescendingOrder);
+    QTest::newRow("indexed, text key, descending") << "TEXT"
+                                                   << "v" << int(Qt::DescendingOrder);
+    QTest::newRow("the key's own order, text key") << "TEXT"
+                                                   << "" << int(Qt::AscendingOrder);
+    QTest::newRow("no index, text key") << "TEXT"
+                                        << "w" << int(Qt::AscendingOrder);
+    QTest::newRow("no index, number key, descending") << "INTEGER"
+                                                      << "w" << int(Qt::DescendingOrder);
+}
+
+void TestQueryModel::farPagesEqualLimitOffset()
+{
+    QFETCH(QString, keyType);
+    QFETCH(QString, sort);
+    QFETCH(int, order);
+    db().exec(QStringLiteral("CREATE TABLE qm_far (k %1 PRIMARY KEY, v REAL, w TEXT)").arg(keyType));
+    const auto drop = qScopeGuard([this] { db().exec(QStringLiteral("DROP TABLE qm_far")); });
+    db().exec(QStringLiteral("CREATE INDEX ix_qm_far ON qm_far (v)"));
+    // Keys not in the order of the rows' numbers; v with NULLs and long runs of ties; w unindexed.
+    const QString key = keyType == QLatin1String("TEXT")
+                            ? QStringLiteral("printf('K%05d', (n * 7919) % 100003)")
+                            : QStringLiteral("(n * 7919) % 100003");
+    const auto fill = [&](int from, int to) {
+        db().exec(QStringLiteral(
+                      "WITH RECURSIVE t(n) AS (SELECT :a UNION ALL SELECT n + 1 FROM t WHERE n < :b) "
+                      "INSERT INTO qm_far (k, v, w) SELECT %1, CASE WHEN n % 7 = 0 THEN NULL ELSE n % 11 "
+                      "END, CASE WHEN n % 13 = 0 THEN NULL ELSE 'w' || (n % 17) END FROM t")
+                      .arg(key),
+                  {from, to});
+    };
+    fill(1, 3000);
+    const QString sql = QStringLiteral("SELECT k, v, w FROM qm_far WHERE k IS NOT NULL");
+    const QString dir = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
+    const QString orderBy = sort.isEmpty() ? QStringLiteral("k") : QStringLiteral("%1%2, k%2").arg(sort, dir);
+    QueryModel m(db());
+    m.setPageSize(50);
+    m.setMaxPages(3); // few pages kept: the pages read are seldom next to a kept one
+    m.setQuery(sql, {}, QStringLiteral("k"));
+    if (!sort.isEmpty())
+        QVERIFY(m.setSort(sort, Qt::SortOrder(order)));
+    const auto check = [&](const QList<int>& pages) {
+        const int n = db().scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(sql)).toInt();
+        QCOMPARE(m.rowCount(), n);
+        for (int p : pages) {
+            const Recordset plain = db().query(
+                QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT 50 OFFSET :o").arg(sql, orderBy),
+                {p * 50});
+            QVERIFY(plain.rowCount() > 0);
+            for (int r = 0; r < plain.rowCount(); ++r)
+                QCOMPARE(m.rowValues(p * 50 + r), plain.row(r));
+        }
+    };
+    // The middle first, then a quarter, three quarters, and pages on both sides of each.
+    check({30, 15, 45, 14, 44, 8, 52, 29, 31, 5, 59});
+    // Rows come in before and among the ones walked: the refreshed list walks again.
+    fill(3001, 3400);
+    db().exec(QStringLiteral("DELETE FROM qm_far WHERE rowid % 5 = 0"));
+    m.refresh();
+    check({30, 15, 45, 8, 51, 54});
 }
 
 // Sort fields holding NULLs and ties: every page read beyond another's edge, forwards and
