@@ -171,12 +171,28 @@ void goodsListMemory(Connection& conn)
         m.setQuery(list.sql, list.params, QStringLiteral("goodsid"), {{QStringLiteral("goodsid")}});
         const int n = m.rowCount();
         rows = n;
-        for (int row : {0, n - 1, n / 2, n / 4})
-            m.rowValues(row);
+        QStringList steps;
+        const auto step = [&](const char* what) {
+            steps << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(residentMb() - before, 0, 'f', 1);
+        };
+        m.rowValues(0);
+        step("first page");
+        m.rowValues(n - 1);
+        step("last page");
+        m.rowValues(n / 2);
+        step("middle");
+        m.rowValues(n / 4);
+        step("a quarter");
         m.setSort(QStringLiteral("saleprice"), Qt::AscendingOrder);
-        for (int row : {0, n / 3})
-            m.rowValues(row);
+        m.rowValues(0);
+        step("sorted by price");
+        m.rowValues(n / 3);
+        step("a third down in it");
         after = residentMb();
+        malloc_trim(0);
+        step("the allocator's free memory given back");
+        std::printf("goods list walked, MB added after each step: %s\n",
+                    qPrintable(steps.join(QStringLiteral(", "))));
         pagesKept = m.pagesKept();
     }
     const double added = after - before;

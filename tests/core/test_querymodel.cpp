@@ -339,6 +339,21 @@ void TestQueryModel::aResultOfOnePageCountsFromItsRows()
         }
     }
     db().exec(QStringLiteral("DROP TABLE qm_small"));
+
+    // An order an index serves with only its ties sorted (the date, then the line) gives its
+    // first rows at once: it is counted by the aggregate, not read to its end.
+    QueryModel m(db());
+    QStringList ran;
+    db().setStatementObserver([&](const QString& s, const QVariantList&) { ran << s; });
+    m.setQuery(LinesSql, {QStringLiteral("2026-01-01")}, QStringLiteral("lineid"),
+               {{QStringLiteral("transdate"), Qt::DescendingOrder}});
+    db().setStatementObserver({});
+    QCOMPARE(ran.filter(QStringLiteral("count(*)")).size(), 1);
+    QCOMPARE(m.rowCount(), Lines);
+    const Recordset agg = db().query(QStringLiteral("SELECT total(nmoney) FROM (%1)").arg(LinesSql),
+                                     {QStringLiteral("2026-01-01")});
+    QCOMPARE(m.sum(QStringLiteral("nmoney")), roundDecimal(agg.value(0, 0).toDouble(), 10));
+    compareSpan(m, plainRows(db(), QStringLiteral("transdate DESC, lineid DESC")), 0, m.pageSize());
 }
 
 // A grouped report of a few rows (a total per operator, say) reads its lines once as it opens:
