@@ -117,6 +117,9 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
                        "range starts at it)"),
         seekParams};
     for (const Case& c : {cases[0], cases[1], later}) {
+        const QString name = QStringLiteral("%1, %2").arg(QString::fromUtf8(l.name), QLatin1String(c.what));
+        if (!caseWanted(name))
+            continue;
         std::vector<double> ours, base;
         for (int i = 0; i < runs; ++i) {
             QueryModel m(conn);
@@ -133,8 +136,7 @@ void pageCases(Connection& conn, const List& l, int runs, std::vector<Line>& out
                 ours.push_back(timedMicros(oursOnce));
             }
         }
-        out.push_back({QStringLiteral("%1, %2").arg(QString::fromUtf8(l.name), QLatin1String(c.what)), count,
-                       median(ours), median(base), c.baseline});
+        out.push_back({name, count, median(ours), median(base), c.baseline});
         std::printf("done: %s, %s  ours %.1f  base %.1f\n", l.name, c.what, out.back().ours, out.back().base);
         std::fflush(stdout);
     }

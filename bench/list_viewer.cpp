@@ -6,6 +6,7 @@
 // With --shots it opens the list, goes to the last row and back, sorts by amount (descending),
 // saving a picture of the window after each step, and quits.
 #include "AppGlobals.h"
+#include "BenchTools.h"
 #include "Clock.h"
 #include "DataGrid.h"
 #include "ListBench.h"
@@ -53,6 +54,14 @@ int main(int argc, char** argv)
     auto* grid = new DataGrid(&window);
     layout->addWidget(grid);
 
+    // The page cache filled by the same rows first: the figures below are the list's and the grid's.
+    const QVariantList range{today.addYears(-2).toString(Qt::ISODate), today.toString(Qt::ISODate)};
+    for (int i = 0; i < 2; ++i)
+        DM->ADOConnection1.query(
+            QStringLiteral("SELECT count(*), total(num), total(nmoney) FROM (%1)").arg(bench::saleLinesSql()),
+            range);
+    QApplication::processEvents();
+    const double rssBefore = bench::residentMb();
     QElapsedTimer timer;
     timer.start();
     QueryModel model(DM->ADOConnection1);
@@ -94,7 +103,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const QString file = QStringLiteral("%1/%2-%3.png").arg(shots).arg(++step).arg(name);
         window.grab().save(file);
-        std::printf("%s: %lld ms -> %s\n", qPrintable(name), ms, qPrintable(file));
+        std::printf("%s: %lld ms, resident memory %.1f MB above the window before its list -> %s\n",
+                    qPrintable(name), ms, bench::residentMb() - rssBefore, qPrintable(file));
     };
     shot(QStringLiteral("open"), [] {});
     shot(QStringLiteral("end"), [&] {

@@ -14,6 +14,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tp
 {
 
@@ -539,6 +543,11 @@ void QueryModel::readKeys() const
     if (tooLong)
         throw DbError(QStringLiteral("The keys of the list are too long to keep"));
     bytes.squeeze();
+#ifdef __GLIBC__
+    // The sort of the whole result was the database's, in many small blocks now free: handed
+    // back to the system at once, so that the list keeps only its keys.
+    malloc_trim(0);
+#endif
     m_intKeys = ints;
     m_keyNumbers = std::move(numbers);
     m_keyBytes = std::move(bytes);
