@@ -29,6 +29,7 @@ using namespace tp::business;
 struct Line {
     const char* name;
     double ours, base, target;
+    const char* baseline = nullptr; // what the baseline is, when not the usual words
 };
 
 QString textAt(sqlite3_stmt* st, int c)
@@ -91,7 +92,9 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
         for (const Case& c : cases) {
             if (!caseWanted(QString::fromUtf8(c.name)))
                 continue;
-            Line l{c.name, 0, 0, 2.0};
+            Line l{c.name, 0, 0, 2.0,
+                   "hand-written SQL, prepared once: count and sums through the type and date index, the "
+                   "first page by the date index in the list's order (+transtype)"};
             const int pageSize = QueryModel(shop.db).pageSize();
             const auto ours = [&] {
                 const Statement st = billListQuery({BillMode::Sale, c.from, c.to, QString(), QString(), 0});
@@ -113,7 +116,12 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
                                  "transinfo t1 join memberinfo t2 on t2.memid=t1.csid join operinfo t3 on "
                                  "t3.operid=t1.operid ") +
                           where);
-            Raw page(db, QByteArray(listColumns) + where + " order by transdate desc, transcode desc limit " +
+            // The page walks the date index in the list's order ("+transtype": the type index would
+            // give both types' rows out of order, and every row of the range would be sorted).
+            QByteArray pageWhere = where;
+            pageWhere.replace("where transtype", "where +transtype");
+            Raw page(db, QByteArray(listColumns) + pageWhere +
+                             " order by transdate desc, transcode desc limit " +
                              QByteArray::number(pageSize));
             const QString from = dayText(c.from), to = dayText(c.to) + hi;
             std::vector<BillRow> rows;
@@ -337,10 +345,12 @@ void benchBills(const Shop& shop, const QDate& today, bool small)
     for (const Line& l : out) {
         std::printf("%-52s %12.0f %12.0f %8.2f %8.1f%s\n", l.name, l.ours, l.base, l.ours / l.base, l.target,
                     l.ours / l.base <= l.target ? "" : "  MISSED");
-        record(
-            {QString::fromUtf8(l.name), l.ours, l.base,
-             QStringLiteral("hand-written SQL for the same rows (count and sums, first page), prepared once"),
-             l.target});
+        record({QString::fromUtf8(l.name), l.ours, l.base,
+                l.baseline
+                    ? QString::fromUtf8(l.baseline)
+                    : QStringLiteral("hand-written SQL for the same rows (count and sums, first page), "
+                                     "prepared once"),
+                l.target});
     }
 }
 
