@@ -149,6 +149,7 @@ QList<CountLine> loadAllCountLines(Connection& db)
 
 StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool onlyDifferences)
 {
+    constexpr int kLinesPerInsert = 100; // 401 values: below the 999 an older SQLite allows
     StockTakingSaved r;
     if (lines.isEmpty()) {
         r.outcome = Outcome::refuse(kNothingToSave);
@@ -175,17 +176,38 @@ StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool
                          {code, QStringLiteral("库存盘点"),
                           now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString(), shop.operatorId,
                           0.0, 0.0, 0.0, QString(), 1});
-            const QString insert = QStringLiteral(
-                "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
-                "values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm)");
+            // The lines go in kLinesPerInsert to a statement (a count of every goods item writes a
+            // million): a statement's run per line would cost as much as the line itself. The
+            // document's number is one value of the statement; each line binds four.
+            const auto insertOf = [](int n) {
+                QString sql = QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,goodsprice,"
+                                             "rebate,reprice,num,nmoney) values");
+                for (int i = 0; i < n; ++i)
+                    sql += QStringLiteral("%1(:tc,:g%2,:c%2,0.0,1.0,:c%2,:n%2,:m%2)")
+                               .arg(i ? QStringLiteral(",") : QString())
+                               .arg(i);
+                return sql;
+            };
+            const QString full = insertOf(kLinesPerInsert);
+            QVariantList values{code};
+            int pending = 0;
+            const auto flush = [&] {
+                if (pending == 0)
+                    return;
+                shop.db.exec(pending == kLinesPerInsert ? full : insertOf(pending), values);
+                values = {code};
+                pending = 0;
+            };
             for (const CountLine& l : lines) {
                 const double diff = countDifference(l);
                 if (onlyDifferences && diff == 0)
                     continue;
-                const double price = roundMoney(l.saleprice);
-                shop.db.exec(insert, {code, l.goodsid, price, 0.0, 1.0, price, diff, countLineMoney(l)});
+                values << l.goodsid << roundMoney(l.saleprice) << diff << countLineMoney(l);
                 ++written;
+                if (++pending == kLinesPerInsert)
+                    flush();
             }
+            flush();
         });
     } catch (const DbError& e) {
         r.outcome = Outcome::refuse(e.message());
