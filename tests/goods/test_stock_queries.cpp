@@ -133,6 +133,7 @@ private slots:
     void currentStockCategoriesAndSearch();
     void currentStockFooters();
     void warnings();
+    void warningsReadTheStockSumsOnce();
     void countValues();
     void countEntry();
     void savesChosenGoods();
@@ -230,6 +231,25 @@ void TestStockQueries::warnings()
     // A non-stock goods item with a lower limit is not listed.
     f.db().exec("update goodsinfo set minnum=100 where goodsid='S1'");
     QVERIFY(!q({}, {}, WarningKind::Low).contains("S1"));
+}
+
+void TestStockQueries::warningsReadTheStockSumsOnce()
+{
+    // Opening the list reads the grouped stock sums once: the first page, the count and the
+    // sums in one pass, not a page and then the whole result again for the count.
+    Fixture f;
+    tp::QueryModel m(f.db());
+    m.setPageSize(1);
+    m.setSumFields({"sumnum"});
+    int passes = 0;
+    f.db().setStatementObserver(
+        [&](const QString& sql, const QVariantList&) { passes += sql.contains("group by T2.goodsid"); });
+    const tp::Statement s = stockWarningQuery({}, {}, WarningKind::Low);
+    m.setQuery(s.sql, s.params, "goodsid", {{"goodsid"}});
+    f.db().setStatementObserver({});
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.sum("sumnum"), 5.0);
+    QCOMPARE(passes, 1);
 }
 
 void TestStockQueries::countValues()
