@@ -167,7 +167,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "select t1.rowid,t1.memid,filltime,fillmoney,addmoney,t1.operid,mname,opername from memfilllog t1"
             " join memberinfo t2 on t2.memid=t1.memid join operinfo t3 on t3.operid=t1.operid"
             " where filltime>=?1 and filltime<?2 order by filltime,t1.rowid",
-            days(r), runs);
+            days(r), small ? 7 : (all ? 5 : 31));
 
         for (BillMode mode : {BillMode::Sale, BillMode::Purchase}) {
             const bool sale = mode == BillMode::Sale;

@@ -95,14 +95,18 @@ bool detailLinesFirst(const GoodsReportFilter& f)
 
 Statement rechargeStatsQuery(const QDate& from, const QDate& to, const QString& text)
 {
-    const QString p = like(text);
-    QVariantList params{p, p, p};
+    QVariantList params;
     QString sql = QStringLiteral(
         "select t1.rowid as fillid,t1.memid as memid,t1.filltime as filltime,t1.fillmoney as fillmoney,"
         "t1.addmoney as addmoney,t1.operid as operid,mname,opername"
         " from memfilllog t1,memberinfo t2,operinfo t3"
-        " where t1.memid=t2.memid and t1.operid=t3.operid"
-        " and (t2.memid like :cid or mname like :cn or t2.jianma like :jm) and ");
+        " where t1.memid=t2.memid and t1.operid=t3.operid and ");
+    // No text: every member's (the id of a joined member is never NULL, so "%" holds for each).
+    if (!text.trimmed().isEmpty()) {
+        const QString p = like(text);
+        params << p << p << p;
+        sql += QStringLiteral("(t2.memid like :cid or mname like :cn or t2.jianma like :jm) and ");
+    }
     sql += dayFilter(QStringLiteral("t1.filltime"), QStringLiteral("f"), from, to, params);
     return {sql, params};
 }
