@@ -82,13 +82,13 @@ QString documentFilter(const GoodsReportFilter& f, QVariantList& params, bool li
 }
 
 // Whether the lines of the goods details are best read in their own order, each finding its
-// document by its number: over every day, of the sales (nearly every line) of any party. A
-// range of days, the purchases, the returns or one party's documents are fewer: those are
-// found first, by the date, type or party.
+// document by its number: over every day, of the sales (nearly every line) of any party and
+// operator. A range of days, the purchases, the returns or one party's or operator's
+// documents are fewer: those are found first, and only their lines read.
 bool detailLinesFirst(const GoodsReportFilter& f)
 {
     return f.mode == BillMode::Sale && f.kind != 2 && f.partyText.trimmed().isEmpty() &&
-           spansEveryDay(f.from, f.to);
+           f.operatorId.isEmpty() && spansEveryDay(f.from, f.to);
 }
 
 } // namespace
