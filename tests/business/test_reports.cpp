@@ -623,6 +623,10 @@ void TestReports::everyDayGivesTheRowsOfACoveringRange()
         QCOMPARE(rowsOf(db, goodsSaleDetailsQuery(every), "lineid", lineFields),
                  rowsOf(db, goodsSaleDetailsQuery(wide), "lineid", lineFields));
     }
+    every.kind = wide.kind = 0;
+    every.operatorId = wide.operatorId = "007";
+    QCOMPARE(rowsOf(db, goodsSaleDetailsQuery(every), "lineid", lineFields),
+             rowsOf(db, goodsSaleDetailsQuery(wide), "lineid", lineFields));
     QCOMPARE(rowsOf(db, operatorTakingsQuery(kAllFrom, kAllTo), "operid", {"operid", "totalmoney"}),
              rowsOf(db, operatorTakingsQuery(kAllFrom, wideTo), "operid", {"operid", "totalmoney"}));
     QCOMPARE(rowsOf(db, operatorTakingsQuery(kAllFrom, kAllTo), "operid", {"operid", "totalmoney"}),
