@@ -9,6 +9,7 @@
 #include "TypedNumber.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tp::goods
 {
@@ -155,9 +156,13 @@ StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool
         r.outcome = Outcome::refuse(kNothingToSave);
         return r;
     }
-    // A line left out (no difference) keeps its book stock, which may be below 0.
+    // A line left out (no difference) keeps its book stock, which may be below 0. Each line's
+    // difference is worked out once (its rounding is dear at a million lines).
+    std::vector<double> differences;
+    differences.reserve(size_t(lines.size()));
     for (const CountLine& l : lines) {
-        if (onlyDifferences && countDifference(l) == 0)
+        differences.push_back(countDifference(l));
+        if (onlyDifferences && differences.back() == 0)
             continue;
         if (!checkCount(l.pdcount)) {
             r.outcome = Outcome::refuse(QStringLiteral("【%1】").arg(l.goodsname) + kNegativeCount);
@@ -198,11 +203,14 @@ StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool
                 values = {code};
                 pending = 0;
             };
-            for (const CountLine& l : lines) {
-                const double diff = countDifference(l);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const CountLine& l = lines.at(i);
+                const double diff = differences[size_t(i)];
                 if (onlyDifferences && diff == 0)
                     continue;
-                values << l.goodsid << roundMoney(l.saleprice) << diff << countLineMoney(l);
+                // countLineMoney(l), from the difference worked out above
+                const double value = roundMoney(diff * l.saleprice);
+                values << l.goodsid << roundMoney(l.saleprice) << diff << (diff > 0 ? -value : value);
                 ++written;
                 if (++pending == kLinesPerInsert)
                     flush();
