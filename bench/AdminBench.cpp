@@ -149,13 +149,15 @@ void benchLogViewer(const Shop& shop, const QDate& today, bool small)
     std::printf("| case | ours | hand-written SQL | ratio | target |\n|---|---:|---:|---:|---:|\n");
     for (const auto& [name, statement, all] : {std::tuple{"所有, every operator", st, true},
                                                std::tuple{"last month, one operator", month, false}}) {
-        const double o = medianMicros(15, [&](int) {
+        // As the window reads it: no footer sums (the count alone), the rows it shows.
+        const auto ours = [&] {
             QueryModel model(db);
+            model.setSumFields({});
             model.setQuery(statement.sql, statement.params, QStringLiteral("logid"),
                            {{QStringLiteral("eventdate"), Qt::DescendingOrder}});
             for (int r = 0; r < qMin(model.rowCount(), 40); ++r)
                 model.rowValues(r);
-        });
+        };
         Raw count(db.handle(), all ? "select count(*) from syslog T1 join operinfo T2 on T1.operid=T2.operid"
                                    : "select count(*) from syslog T1 join operinfo T2 on T1.operid=T2.operid "
                                      "where T1.eventdate>=?1 and T1.eventdate<=?2 and T1.operid=?3");
@@ -172,10 +174,12 @@ void benchLogViewer(const Shop& shop, const QDate& today, bool small)
                     .text(2, statement.params.at(1).toString())
                     .text(3, statement.params.at(2).toString());
         }
-        const double b = medianMicros(15, [&](int) {
+        // Ours and the baseline in turn, so both meet the same load.
+        const PairedMedians m = paired(15, ours, [&] {
             count.run();
             page.run();
         });
+        const double o = m.ours, b = m.base;
         std::printf("| %s | %.0f | %.0f | %.2f | ≤ 2 |\n", name, o, b, o / b);
         record({QStringLiteral("system log viewer, ") + QString::fromUtf8(name), o, b,
                 QStringLiteral("hand-written SQL: count and first page, prepared once"), 2.0});

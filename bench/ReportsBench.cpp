@@ -31,6 +31,12 @@ struct Line {
     QString baseline = {}; // empty: the hand-written SQL for the same rows
 };
 
+// One hand-written way to a list's rows: what it does (empty: the plain statement), and its SQL.
+struct BaseWay {
+    QString what;
+    QByteArray sql;
+};
+
 // The window's work on a statement: the count and the sums its footers show over the whole
 // result, and its first page.
 qint64 showList(Connection& db, const Statement& st, const QString& key, const QString& order,
@@ -105,24 +111,49 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
                            r.to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))};
     };
 
-    // One list: ours through the query model, the baseline one pass of a hand-written statement.
-    const auto list = [&](const QString& name, const std::function<Statement()>& statement,
-                          const QString& key, const QString& order, const QStringList& sums,
-                          const QByteArray& baseSql, const QStringList& params, int runs,
-                          const QString& baseline = QString()) {
+    // One list: ours through the query model, the baseline one pass of a hand-written statement
+    // (of several ways to the same rows, the fastest here: the one a good engineer would keep).
+    const auto fastestOf = [&](const QString& name, const std::function<Statement()>& statement,
+                               const QString& key, const QString& order, const QStringList& sums,
+                               const std::vector<BaseWay>& ways, const QStringList& params, int runs) {
         if (!caseWanted(name))
             return;
         Line l{name};
-        l.baseline = baseline;
-        Raw raw(h, baseSql);
+        std::vector<std::unique_ptr<Raw>> raws;
+        for (const BaseWay& w : ways)
+            raws.push_back(std::make_unique<Raw>(h, w.sql));
+        size_t best = 0;
+        if (ways.size() > 1) {
+            std::vector<std::vector<double>> t(ways.size());
+            for (int round = 0; round < 3; ++round)
+                for (size_t i = 0; i < ways.size(); ++i)
+                    t[i].push_back(timedMicros([&] { readBaseline(*raws[i], params, pageSize); }));
+            for (size_t i = 1; i < ways.size(); ++i)
+                if (median(t[i]) < median(t[best]))
+                    best = i;
+            l.baseline = QStringLiteral("the fastest of %1 hand-written statements: %2")
+                             .arg(ways.size())
+                             .arg(ways[best].what);
+        } else {
+            l.baseline = ways.front().what;
+        }
         const auto ours = [&] { l.rows = showList(db, statement(), key, order, sums); };
-        const auto base = [&] { readBaseline(raw, params, pageSize); };
+        const auto base = [&] { readBaseline(*raws[best], params, pageSize); };
         const PairedMedians m = paired(runs, ours, base);
         l.ours = m.ours;
         l.base = m.base;
         out.push_back(l);
         std::printf("  %s: %lld rows\n", qPrintable(name), l.rows);
         std::fflush(stdout);
+    };
+    const auto list = [&](const QString& name, const std::function<Statement()>& statement,
+                          const QString& key, const QString& order, const QStringList& sums,
+                          const QByteArray& baseSql, const QStringList& params, int runs,
+                          const QString& baseline = QString()) {
+        std::vector<BaseWay> one(1);
+        one.front().what = baseline;
+        one.front().sql = baseSql;
+        fastestOf(name, statement, key, order, sums, one, params, runs);
     };
 
     for (const Range& r : ranges) {
@@ -136,7 +167,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "select t1.rowid,t1.memid,filltime,fillmoney,addmoney,t1.operid,mname,opername from memfilllog t1"
             " join memberinfo t2 on t2.memid=t1.memid join operinfo t3 on t3.operid=t1.operid"
             " where filltime>=?1 and filltime<?2 order by filltime,t1.rowid",
-            days(r), runs);
+            days(r), small ? 7 : (all ? 5 : 31));
 
         for (BillMode mode : {BillMode::Sale, BillMode::Purchase}) {
             const bool sale = mode == BillMode::Sale;
@@ -168,19 +199,37 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         GoodsReportFilter details;
         details.from = r.from;
         details.to = r.to;
-        list(
-            "goods sales details" + in, [&] { return goodsSaleDetailsQuery(details); }, "lineid", "lineid",
-            {"cnum", "cmoney"},
+        const QByteArray detailColumns =
             "select "
             "t1.rowid,goodsname,category,g.unit,spec,t1.transcode,transtype,opername,isfree,csid,mname,"
-            "substr(transdate,1,10),t1.goodsid,goodscost,goodsprice,reprice,t1.rebate,-num,nmoney,mb.mobile"
-            " from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode join operinfo o on"
-            " o.operid=t2.operid join memberinfo mb on mb.memid=t2.csid join goodsinfo g on "
-            "g.goodsid=+t1.goodsid"
-            " join goodscategory c on c.categoryid=g.gcid where transtype in ('销售出库','销售退货')"
-            " and transdate>=?1 and transdate<=?2 and num<>0 order by t1.rowid",
-            times(r), runs);
+            "substr(transdate,1,10),t1.goodsid,goodscost,goodsprice,reprice,t1.rebate,-num,nmoney,mb.mobile";
+        const BaseWay detailDocsFirst{
+            QStringLiteral("the documents of the days by the date index, their lines, sorted by line"),
+            detailColumns +
+                " from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode join operinfo o on"
+                " o.operid=t2.operid join memberinfo mb on mb.memid=t2.csid join goodsinfo g on "
+                "g.goodsid=+t1.goodsid join goodscategory c on c.categoryid=g.gcid where transtype in "
+                "('销售出库','销售退货') and transdate>=?1 and transdate<=?2 and num<>0 order by t1.rowid"};
+        // Every day: nearly every line qualifies; read in their own order, no sort.
+        const BaseWay detailLinesFirst{
+            QStringLiteral("the lines in their own order (no sort), each with its document, goods, "
+                           "category, operator and member by key"),
+            detailColumns +
+                " from transdetail t1 cross join transinfo t2 on t2.transcode=t1.transcode cross join "
+                "goodsinfo g on g.goodsid=+t1.goodsid cross join goodscategory c on c.categoryid=g.gcid "
+                "cross join operinfo o on o.operid=t2.operid cross join memberinfo mb on mb.memid=t2.csid"
+                " where transtype in ('销售出库','销售退货') and +transdate>=?1 and +transdate<=?2 and "
+                "num<>0 order by t1.rowid"};
+        std::vector<BaseWay> detailWays;
+        detailWays.reserve(2);
+        detailWays.push_back(detailDocsFirst);
+        if (all)
+            detailWays.push_back(detailLinesFirst);
+        fastestOf(
+            "goods sales details" + in, [&] { return goodsSaleDetailsQuery(details); }, "lineid", "lineid",
+            {"cnum", "cmoney"}, detailWays, times(r), runs);
 
+        // A case of a millisecond: enough runs that the medians hold on a shared machine.
         list(
             "exchanges" + in, [&] { return exchangeQuery(r.from, r.to, ExchangeSearch::All, QString()); },
             "logid", "changedate", {"cgnum", "cgintegral"},
@@ -189,7 +238,7 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "memberinfo"
             " t3 on t3.memid=t1.memid join operinfo t4 on t4.operid=t1.operid where changedate>=?1 and"
             " changedate<?2 order by changedate,t1.rowid",
-            days(r), runs);
+            days(r), small ? 7 : (all ? 5 : 31));
 
         // The goods summary: the best by hand is one pass over every line for the sums of
         // every goods item, then the goods in order.
@@ -224,14 +273,22 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
         {
             GoodsSummary open(db);
             open.statement({allFrom, allTo, QString(), QString(), false});
-            // A later query of an open window: the window has summed the history once, and so has
-            // the baseline (each goods item's total, kept in a table of its own, untimed); it then
-            // reads only the lines from the range's first day on.
+            // A later query of an open window: the window has summed the history once per goods
+            // item and document type, and so has the baseline (the same totals, kept in a table of
+            // its own, untimed). Both then read the documents of the smaller side of the range's
+            // first day by the date index: those from that day on (a recent range: the opening
+            // stock is the total less their lines), or those outside the range (a range over
+            // most of the history: its movements are the totals less their lines).
             db.execScript(QStringLiteral(
                 "drop table if exists temp.bench_gs_kept; create temp table bench_gs_kept(gid text primary "
-                "key, qm real); insert into bench_gs_kept select t1.goodsid, total(num) from transdetail t1 "
+                "key, cr real, ct real, xs real, xt real, qm real) without rowid; insert into bench_gs_kept "
+                "select "
+                "t1.goodsid,total(case when transtype='采购入库' then num else 0 end),"
+                "total(case when transtype='采购退货' then num else 0 end),"
+                "total(case when transtype='销售出库' then num else 0 end),"
+                "total(case when transtype='销售退货' then num else 0 end),total(num) from transdetail t1 "
                 "join transinfo t2 on t2.transcode=t1.transcode group by t1.goodsid"));
-            const QByteArray laterBase =
+            const QByteArray fromDayOn =
                 "select g.goodsid,g.gcid,g.goodsname,ifnull(k.qm,0)-ifnull(s.af,0),ifnull(s.cr,0),"
                 "ifnull(s.ct,0),0-ifnull(s.xs,0),ifnull(s.xt,0),ifnull(k.qm,0) from goodsinfo g left join "
                 "temp.bench_gs_kept k on k.gid=g.goodsid left join (select t1.goodsid as gid,total(num) as "
@@ -242,23 +299,55 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
                 "total(case when transtype='销售退货' and transdate<?2 then num else 0 end) as xt "
                 "from transinfo t2 join transdetail t1 on t1.transcode=t2.transcode where t2.transdate>=?1 "
                 "group by t1.goodsid) s on s.gid=g.goodsid where g.isingoods=1 order by g.goodsid";
+            const QByteArray outside =
+                "select g.goodsid,g.gcid,g.goodsname,ifnull(s.qc,0),ifnull(k.cr,0)-ifnull(s.cr,0),"
+                "ifnull(k.ct,0)-ifnull(s.ct,0),0-(ifnull(k.xs,0)-ifnull(s.xs,0)),ifnull(k.xt,0)-ifnull(s.xt,"
+                "0),"
+                "ifnull(k.qm,0) from goodsinfo g left join temp.bench_gs_kept k on k.gid=g.goodsid left join "
+                "(select t1.goodsid as gid,total(case when transdate<?1 then num else 0 end) as qc,"
+                "total(case when transtype='采购入库' then num else 0 end) as cr,"
+                "total(case when transtype='采购退货' then num else 0 end) as ct,"
+                "total(case when transtype='销售出库' then num else 0 end) as xs,"
+                "total(case when transtype='销售退货' then num else 0 end) as xt from (select transcode,"
+                "transdate,transtype from transinfo where transdate<?1 union all select transcode,transdate,"
+                "transtype from transinfo where transdate>=?2) t2 cross join transdetail t1 on "
+                "t1.transcode=t2.transcode group by t1.goodsid) s on s.gid=g.goodsid where g.isingoods=1 "
+                "order by g.goodsid";
             list(
                 "goods summary, later query of the window" + in, [&] { return open.statement(gs); },
-                "goodsid", "goodsid", summarySums, laterBase, days(r), 2,
-                QStringLiteral("each goods item's total kept once (untimed), then one pass over the lines "
-                               "from the range's first day on"));
+                "goodsid", "goodsid", summarySums, all ? outside : fromDayOn, days(r), small ? 7 : 5,
+                all ? QStringLiteral("each goods item's totals per document type kept once (untimed, as the "
+                                     "window keeps them), then the lines of the documents outside the range "
+                                     "by the date index (none here) taken off them")
+                    : QStringLiteral(
+                          "each goods item's totals per document type kept once (untimed, as the "
+                          "window keeps them), then one pass over the lines from the range's first "
+                          "day on by the date index"));
             db.execScript(QStringLiteral("drop table if exists temp.bench_gs_kept"));
         }
 
-        list(
+        // Over every day ("所有") no date index is walked: every row qualifies, and a scan reads
+        // them in order where the index would look each one up.
+        const QByteArray plus = all ? "+" : "";
+        fastestOf(
             "operator takings" + in, [&] { return operatorTakingsQuery(r.from, r.to); }, "operid", "operid",
             {"totalmoney"},
-            "select o.operid,o.opername,total(t.m) from operinfo o left join (select operid,sum(m) as m from"
-            " (select operid,transmoney-yhmoney as m from transinfo where transtype in "
-            "('销售出库','销售退货') and"
-            " transdate>=?1 and transdate<?2 union all select operid,fillmoney from memfilllog where "
-            "filltime>=?1"
-            " and filltime<?2) group by operid) t on t.operid=o.operid group by o.operid order by o.operid",
+            {{all ? QStringLiteral("the sales and the recharges each in one scan, grouped by operator")
+                  : QStringLiteral("the sales and the recharges of the days by the date indexes, grouped by "
+                                   "operator"),
+              "select o.operid,o.opername,total(t.m) from operinfo o left join (select operid,sum(m) as m "
+              "from"
+              " (select operid,transmoney-yhmoney as m from transinfo where " +
+                  plus + "transtype in ('销售出库','销售退货') and " + plus + "transdate>=?1 and " + plus +
+                  "transdate<?2 union all select operid,fillmoney from memfilllog where " + plus +
+                  "filltime>=?1 and " + plus +
+                  "filltime<?2) group by operid) t on t.operid=o.operid group by o.operid order by o.operid"},
+             {QStringLiteral("each operator's sales by the operator index and recharges, summed apart"),
+              "select o.operid,o.opername,(select total(transmoney-yhmoney) from transinfo t where "
+              "t.operid=o.operid and +transtype in ('销售出库','销售退货') and " +
+                  plus + "transdate>=?1 and " + plus +
+                  "transdate<?2)+(select total(fillmoney) from memfilllog f where f.operid=o.operid and " +
+                  plus + "filltime>=?1 and " + plus + "filltime<?2) from operinfo o order by o.operid"}},
             days(r), runs);
         list(
             "operator takings, one operator's days" + in,
@@ -280,22 +369,34 @@ void benchReports(const Shop& shop, const QDate& today, bool small)
             "operid='001'"
             " and filltime>=?1 and filltime<?2 group by d order by 1,2,3",
             days(r), runs);
-        list(
+        const QByteArray recharges = " union all select 'PM001',fillmoney from memfilllog where " + plus +
+                                     "filltime>=?1 and " + plus + "filltime<?2";
+        // "+t.transcode": the code's prefix is tested on each row, not walked on the key index.
+        const QByteArray docsFirst = "transinfo t cross join trans_money_list p on p.transcode=t.transcode";
+        const QByteArray paysFirst = "trans_money_list p cross join transinfo t on t.transcode=p.transcode";
+        const QByteArray payFilter =
+            " where " + plus + "transdate>=?1 and " + plus + "transdate<?2 and +p.transcode like 'X%'";
+        fastestOf(
             "pay modes" + in, [&] { return payModeStatsQuery(r.from, r.to); }, "pmid", "pmid", {"smoney"},
-            "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
-            "from"
-            " (select p.paymode as pid,paymoney as v from transinfo t join trans_money_list p on"
-            " p.transcode=t.transcode where " +
-                QByteArray(all ? "+transdate" : "transdate") +
-                ">=?1 and transdate<?2 and +t.transcode like 'X%'"
-                " union all select 'PM001',fillmoney from memfilllog where filltime>=?1 and filltime<?2) "
-                "group by pid)"
-                " s on s.pid=m.pmid order by m.pmid",
-            days(r), runs,
-            all ? QStringLiteral("one scan of the documents with their payments (neither the date nor the "
-                                 "code index: every row qualifies), the recharges beside them")
-                : QStringLiteral("the documents of the range by the date index (+transcode: not the code "
-                                 "index), with their payments, the recharges beside them"));
+            {{all ? QStringLiteral(
+                        "one scan of the documents with their payments by code, grouped by pay mode")
+                  : QStringLiteral("the documents of the days by the date index with their payments by "
+                                   "code, grouped by pay mode"),
+              "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
+              "from (select p.paymode as pid,paymoney as v from " +
+                  docsFirst + payFilter + recharges + ") group by pid) s on s.pid=m.pmid order by m.pmid"},
+             {QStringLiteral("one scan of the payments, each with its document by key, grouped by pay mode"),
+              "select m.pmid,m.paymode,ifnull(s.v,0) from paymodeinfo m left join (select pid,total(v) as v "
+              "from (select p.paymode as pid,paymoney as v from " +
+                  paysFirst + payFilter + recharges + ") group by pid) s on s.pid=m.pmid order by m.pmid"},
+             {QStringLiteral("each pay mode's payments summed apart (no grouping), the recharges beside"),
+              "select m.pmid,m.paymode,(select total(paymoney) from " + (all ? paysFirst : docsFirst) +
+                  payFilter +
+                  " and p.paymode=m.pmid)+case when m.pmid='PM001' then (select total(fillmoney) from "
+                  "memfilllog where " +
+                  plus + "filltime>=?1 and " + plus +
+                  "filltime<?2) else 0 end from paymodeinfo m order by m.pmid"}},
+            days(r), runs);
         list(
             "pay modes, the payments of PM001" + in,
             [&] { return payModeDetailQuery(r.from, r.to, QStringLiteral("PM001")); }, "rowkey", "transdate",

@@ -63,12 +63,15 @@ size_t fastest(const std::vector<Candidate>& candidates)
     return best;
 }
 
-// A list window's open: the model's count and sums, then the first page as the grid reads it.
-void openList(Connection& db, const Statement& st, const QString& key, const QStringList& money)
+// A list window's open: the model's count and the sums its footers show, then the first page
+// as the grid reads it, in the window's order.
+void openList(Connection& db, const Statement& st, const QString& key, const QString& order,
+              const QStringList& sums, const QStringList& money)
 {
     QueryModel m(db);
     m.setMoneyFields(money);
-    m.setQuery(st.sql, st.params, key, {{key}});
+    m.setSumFields(sums);
+    m.setQuery(st.sql, st.params, key, {{order}});
     for (int r = 0; r < qMin(m.pageSize(), m.rowCount()); ++r)
         m.rowValues(r);
 }
@@ -118,7 +121,8 @@ void benchStock(Shop& shop, const QDate& today, bool small)
             Line l{c.name, 0, 0, 2.0};
             const Statement st = currentStockQuery(QString(), c.categoryId, true, StockFilter::All);
             const auto ours = [&] {
-                openList(shop.db, st, QStringLiteral("goodsid"), {QStringLiteral("kcmoney")});
+                openList(shop.db, st, QStringLiteral("goodsid"), QStringLiteral("goodsid"),
+                         {QStringLiteral("sumnum"), QStringLiteral("kcmoney")}, {QStringLiteral("kcmoney")});
             };
             Raw count(db,
                       "select count(*), total(TM.sumnum), total(TM.sumnum*TB1.costprice) " + from + c.where);
@@ -192,7 +196,10 @@ void benchStock(Shop& shop, const QDate& today, bool small)
     {
         Line l{"stock warnings, \"告急预警\" (count, sums, first page)", 0, 0, 2.0};
         const Statement st = stockWarningQuery(QString(), QString(), WarningKind::Low);
-        const auto ours = [&] { openList(shop.db, st, QStringLiteral("goodsid"), {}); };
+        const auto ours = [&] {
+            openList(shop.db, st, QStringLiteral("goodsid"), QStringLiteral("goodsid"),
+                     {QStringLiteral("sumnum")}, {});
+        };
         const QByteArray from =
             "from goodsinfo T1 left join (select T2.goodsid as goodsid, sum(T2.num) as sumnum from "
             "transdetail "
@@ -324,7 +331,8 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         const QDate from = today.addYears(-1);
         const Statement st = stockTakingQuery(from, today, QStringLiteral("%"));
         const auto ours = [&] {
-            openList(shop.db, st, QStringLiteral("lineid"), {QStringLiteral("summoney")});
+            openList(shop.db, st, QStringLiteral("lineid"), QStringLiteral("transcode"),
+                     {QStringLiteral("num"), QStringLiteral("summoney")}, {QStringLiteral("summoney")});
         };
         const QByteArray where =
             "from transinfo T2 join transdetail T1 on T1.transcode=T2.transcode join goodsinfo "
@@ -333,7 +341,7 @@ void benchStock(Shop& shop, const QDate& today, bool small)
         Raw count(db, "select count(*), total(T1.num), total(-T1.nmoney) " + where);
         Raw page(db, "select T2.remark, T2.transtype, T3.goodsname, T3.unit, substr(T2.transdate,1,10), "
                      "T1.transcode, T1.goodsid, T1.goodscost, T1.num, -T1.nmoney " +
-                         where + " order by T1.rowid limit " + QByteArray::number(pageSize));
+                         where + " order by T1.transcode, T1.rowid limit " + QByteArray::number(pageSize));
         const QString d1 = from.toString(QStringLiteral("yyyy-MM-dd"));
         const QString d2 = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
         std::vector<StockRow> rows;

@@ -15,4 +15,9 @@ DayRange dayRange(const QDate& from, const QDate& to, int width)
     return r;
 }
 
+bool spansEveryDay(const QDate& from, const QDate& to)
+{
+    return from <= QDate(1900, 1, 1) && to >= QDate(9999, 12, 31);
+}
+
 } // namespace tp::business

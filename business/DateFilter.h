@@ -19,4 +19,9 @@ struct DayRange {
 
 DayRange dayRange(const QDate& from, const QDate& to, int width);
 
+// Whether the days from..to take in every day a date text can name (the choice "所有", from
+// 1900-01-01 to 9999-12-31): the date filter then keeps nearly every row, and a walk of the
+// date index over all of them costs a lookup of each row that a scan does not.
+bool spansEveryDay(const QDate& from, const QDate& to);
+
 } // namespace tp::business

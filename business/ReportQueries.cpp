@@ -22,14 +22,15 @@ bool is(const QString& name, const char* n)
 
 // The day filter on the first ten characters of `column`, as a range on the whole text that
 // the column's index serves (see DayRange) and the exact prefix test; four markers named
-// after `tag`.
+// after `tag`. `indexed` false keeps the column's index out of it (the same rows: for days
+// that take in every row, where a scan is cheaper than a walk of the index).
 QString dayFilter(const QString& column, const QString& tag, const QDate& from, const QDate& to,
-                  QVariantList& params)
+                  QVariantList& params, bool indexed = true)
 {
     const DayRange r = dayRange(from, to, 10);
     params << r.lo << r.hi << r.first << r.last;
-    return QStringLiteral("%1>=:lo%2 and %1<:hi%2 and substr(%1,1,10)>=:d1%2 and substr(%1,1,10)<=:d2%2")
-        .arg(column, tag);
+    return QStringLiteral("%3%1>=:lo%2 and %3%1<:hi%2 and substr(%1,1,10)>=:d1%2 and substr(%1,1,10)<=:d2%2")
+        .arg(column, tag, indexed ? QString() : QStringLiteral("+"));
 }
 
 // The two document types of a mode and kind (all, sales or purchases, returns); a single
@@ -50,7 +51,8 @@ QVariantList documentTypes(BillMode mode, int kind)
 QString rechargeBranch(const QString& columns, const QDate& from, const QDate& to, QVariantList& params)
 {
     return QStringLiteral(" union all select %1 from memfilllog where ").arg(columns) +
-           dayFilter(QStringLiteral("filltime"), QStringLiteral("f"), from, to, params);
+           dayFilter(QStringLiteral("filltime"), QStringLiteral("f"), from, to, params,
+                     !spansEveryDay(from, to));
 }
 
 const QString kSaleTypes = QStringLiteral("('销售出库','销售退货')");
@@ -66,7 +68,7 @@ QString categoryPattern(const GoodsReportFilter& f)
 
 // The filters on the documents of the goods reports, on the header `t2`; the whole date
 // text lies between the from-day's first and the to-day's last second.
-QString documentFilter(const GoodsReportFilter& f, QVariantList& params)
+QString documentFilter(const GoodsReportFilter& f, QVariantList& params, bool linesFirst = false)
 {
     params << documentTypes(f.mode, f.kind)
            << (f.partyText.trimmed().isEmpty() ? QStringLiteral("%") : likeLiteral(f.partyId))
@@ -74,22 +76,37 @@ QString documentFilter(const GoodsReportFilter& f, QVariantList& params)
            << f.from.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
            << f.to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
     return QStringLiteral(
-        "t2.transtype in (:ta,:tb) and t2.csid like :csid escape '\\' and t2.operid like :opid escape '\\'"
-        " and t2.transdate>=:D1 and t2.transdate<=:D2");
+               "t2.transtype in (:ta,:tb) and t2.csid like :csid escape '\\' and t2.operid like :opid escape "
+               "'\\' and %1t2.transdate>=:D1 and %1t2.transdate<=:D2")
+        .arg(linesFirst ? QStringLiteral("+") : QString());
+}
+
+// Whether the lines of the goods details are best read in their own order, each finding its
+// document by its number: over every day, of the sales (nearly every line) of any party and
+// operator. A range of days, the purchases, the returns or one party's or operator's
+// documents are fewer: those are found first, and only their lines read.
+bool detailLinesFirst(const GoodsReportFilter& f)
+{
+    return f.mode == BillMode::Sale && f.kind != 2 && f.partyText.trimmed().isEmpty() &&
+           f.operatorId.isEmpty() && spansEveryDay(f.from, f.to);
 }
 
 } // namespace
 
 Statement rechargeStatsQuery(const QDate& from, const QDate& to, const QString& text)
 {
-    const QString p = like(text);
-    QVariantList params{p, p, p};
+    QVariantList params;
     QString sql = QStringLiteral(
         "select t1.rowid as fillid,t1.memid as memid,t1.filltime as filltime,t1.fillmoney as fillmoney,"
         "t1.addmoney as addmoney,t1.operid as operid,mname,opername"
         " from memfilllog t1,memberinfo t2,operinfo t3"
-        " where t1.memid=t2.memid and t1.operid=t3.operid"
-        " and (t2.memid like :cid or mname like :cn or t2.jianma like :jm) and ");
+        " where t1.memid=t2.memid and t1.operid=t3.operid and ");
+    // No text: every member's (the id of a joined member is never NULL, so "%" holds for each).
+    if (!text.trimmed().isEmpty()) {
+        const QString p = like(text);
+        params << p << p << p;
+        sql += QStringLiteral("(t2.memid like :cid or mname like :cn or t2.jianma like :jm) and ");
+    }
     sql += dayFilter(QStringLiteral("t1.filltime"), QStringLiteral("f"), from, to, params);
     return {sql, params};
 }
@@ -121,8 +138,10 @@ Statement goodsSaleDetailsQuery(const GoodsReportFilter& f)
 {
     const bool sale = f.mode == BillMode::Sale;
     QVariantList params;
-    // The lines are found from their documents (date index) or, for a page of the list, by
+    // The lines are found from their documents (date index), in their own order (every sale of
+    // every day: the list's first page then needs no sort) or, for a page of the list, by
     // their row ids; never from the goods ("+" keeps the goods index of the lines out).
+    const bool linesFirst = detailLinesFirst(f);
     QString sql = QStringLiteral(
         "select t1.rowid as lineid,goodsname,"
         "case when t1.isfree<>0 then goodsname||'  (赠送)' else goodsname end as shownname,"
@@ -133,13 +152,18 @@ Statement goodsSaleDetailsQuery(const GoodsReportFilter& f)
         "t1.rebate as rebate,");
     sql += sale ? QStringLiteral("-1*num as cnum,nmoney as cmoney,")
                 : QStringLiteral("num as cnum,-1*nmoney as cmoney,");
-    sql += QStringLiteral("mb1.mobile as mobile from transdetail t1,transinfo t2,operinfo tb1,goodsinfo t3,"
-                          "goodscategory t5,");
+    // Read in their own order, the lines meet each of the others by its key, in this order.
+    sql += linesFirst
+               ? QStringLiteral("mb1.mobile as mobile from transdetail t1 cross join transinfo t2 cross "
+                                "join goodsinfo t3 cross join goodscategory t5 cross join operinfo tb1 "
+                                "cross join ")
+               : QStringLiteral("mb1.mobile as mobile from transdetail t1,transinfo t2,operinfo tb1,"
+                                "goodsinfo t3,goodscategory t5,");
     sql += sale ? QStringLiteral("memberinfo mb1 where t2.csid=mb1.memid")
                 : QStringLiteral("Supplierinfo mb1 where t2.csid=mb1.Supplierid");
     sql += QStringLiteral(" and t1.transcode=t2.transcode and t2.operid=tb1.operid and t3.goodsid=+t1.goodsid"
                           " and t3.gcid=t5.categoryid and t1.num<>0 and ");
-    sql += documentFilter(f, params);
+    sql += documentFilter(f, params, linesFirst);
     if (sale && f.giftsOnly)
         sql += QStringLiteral(" and isfree<>0");
     sql +=
@@ -224,17 +248,18 @@ Statement exchangeQuery(const QDate& from, const QDate& to, ExchangeSearch by, c
 Statement operatorTakingsQuery(const QDate& from, const QDate& to)
 {
     QVariantList params;
-    // The documents and recharges are grouped by operator first, then each operator meets
-    // the few sums.
-    QString sql =
-        QStringLiteral("select operinfo.operid as operid,operinfo.opername as "
-                       "opername,ifnull(tb.totalmoney,0.0) as totalmoney"
-                       " from operinfo left join (select operid,total(transmoney) as totalmoney from"
-                       " (select operid,transmoney-yhmoney as transmoney from transinfo where transtype in ");
+    // Each operator sums their own documents, found by the operator (the type keeps out of the
+    // index: the sales are nearly every document), and their recharges. Over every day no date
+    // index is walked: its rows would be read one by one.
+    const bool indexed = !spansEveryDay(from, to);
+    QString sql = QStringLiteral(
+        "select o.operid as operid,o.opername as opername,(select total(transmoney-yhmoney) from transinfo t"
+        " where t.operid=o.operid and +t.transtype in ");
     sql += kSaleTypes + QStringLiteral(" and ");
-    sql += dayFilter(QStringLiteral("transdate"), QStringLiteral("t"), from, to, params);
-    sql += rechargeBranch(QStringLiteral("operid,fillmoney"), from, to, params);
-    sql += QStringLiteral(") group by operid) as tb on operinfo.operid=tb.operid");
+    sql += dayFilter(QStringLiteral("t.transdate"), QStringLiteral("t"), from, to, params, indexed);
+    sql += QStringLiteral(")+(select total(fillmoney) from memfilllog f where f.operid=o.operid and ");
+    sql += dayFilter(QStringLiteral("f.filltime"), QStringLiteral("f"), from, to, params, indexed);
+    sql += QStringLiteral(") as totalmoney from operinfo o");
     return {sql, params};
 }
 
@@ -294,12 +319,16 @@ Statement operatorTakingsDetailQuery(const QDate& from, const QDate& to, const Q
 Statement payModeStatsQuery(const QDate& from, const QDate& to)
 {
     QVariantList params{QStringLiteral("X%")};
+    // The documents of the days by the date index, then their payments; over every day the
+    // payments in their own order, each meeting its document by its number.
+    const bool every = spansEveryDay(from, to);
     QString sql = QStringLiteral(
         "select t1.pmid as pmid,t1.paymode as paymode,ifnull(t2.summoney,0) as smoney from paymodeinfo t1"
-        " left join (select pid,total(paymoney) as summoney from (select tm1.paymode as pid,paymoney"
-        " from transinfo tm2 cross join trans_money_list tm1 on tm1.transcode=tm2.transcode"
-        " where +tm1.transcode like :tc and ");
-    sql += dayFilter(QStringLiteral("tm2.transdate"), QStringLiteral("t"), from, to, params);
+        " left join (select pid,total(paymoney) as summoney from (select tm1.paymode as pid,paymoney from ");
+    sql += every ? QStringLiteral("trans_money_list tm1 cross join transinfo tm2")
+                 : QStringLiteral("transinfo tm2 cross join trans_money_list tm1");
+    sql += QStringLiteral(" on tm1.transcode=tm2.transcode where +tm1.transcode like :tc and ");
+    sql += dayFilter(QStringLiteral("tm2.transdate"), QStringLiteral("t"), from, to, params, !every);
     sql += rechargeBranch(QStringLiteral("'PM001' as pid,fillmoney as paymoney"), from, to, params);
     sql += QStringLiteral(") as tb group by pid) as t2 on t1.pmid=t2.pid");
     return {sql, params};

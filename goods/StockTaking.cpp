@@ -9,6 +9,7 @@
 #include "TypedNumber.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tp::goods
 {
@@ -149,14 +150,19 @@ QList<CountLine> loadAllCountLines(Connection& db)
 
 StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool onlyDifferences)
 {
+    constexpr int kLinesPerInsert = 100; // 401 values: below the 999 an older SQLite allows
     StockTakingSaved r;
     if (lines.isEmpty()) {
         r.outcome = Outcome::refuse(kNothingToSave);
         return r;
     }
-    // A line left out (no difference) keeps its book stock, which may be below 0.
+    // A line left out (no difference) keeps its book stock, which may be below 0. Each line's
+    // difference is worked out once (its rounding is dear at a million lines).
+    std::vector<double> differences;
+    differences.reserve(size_t(lines.size()));
     for (const CountLine& l : lines) {
-        if (onlyDifferences && countDifference(l) == 0)
+        differences.push_back(countDifference(l));
+        if (onlyDifferences && differences.back() == 0)
             continue;
         if (!checkCount(l.pdcount)) {
             r.outcome = Outcome::refuse(QStringLiteral("【%1】").arg(l.goodsname) + kNegativeCount);
@@ -175,17 +181,41 @@ StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool
                          {code, QStringLiteral("库存盘点"),
                           now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString(), shop.operatorId,
                           0.0, 0.0, 0.0, QString(), 1});
-            const QString insert = QStringLiteral(
-                "insert into transdetail(transcode,goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney) "
-                "values(:tc,:gid,:gc,:gp,:rb,:rp,:num,:nm)");
-            for (const CountLine& l : lines) {
-                const double diff = countDifference(l);
+            // The lines go in kLinesPerInsert to a statement (a count of every goods item writes a
+            // million): a statement's run per line would cost as much as the line itself. The
+            // document's number is one value of the statement; each line binds four.
+            const auto insertOf = [](int n) {
+                QString sql = QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,goodsprice,"
+                                             "rebate,reprice,num,nmoney) values");
+                for (int i = 0; i < n; ++i)
+                    sql += QStringLiteral("%1(:tc,:g%2,:c%2,0.0,1.0,:c%2,:n%2,:m%2)")
+                               .arg(i ? QStringLiteral(",") : QString())
+                               .arg(i);
+                return sql;
+            };
+            const QString full = insertOf(kLinesPerInsert);
+            QVariantList values{code};
+            int pending = 0;
+            const auto flush = [&] {
+                if (pending == 0)
+                    return;
+                shop.db.exec(pending == kLinesPerInsert ? full : insertOf(pending), values);
+                values = {code};
+                pending = 0;
+            };
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const CountLine& l = lines.at(i);
+                const double diff = differences[size_t(i)];
                 if (onlyDifferences && diff == 0)
                     continue;
-                const double price = roundMoney(l.saleprice);
-                shop.db.exec(insert, {code, l.goodsid, price, 0.0, 1.0, price, diff, countLineMoney(l)});
+                // countLineMoney(l), from the difference worked out above
+                const double value = roundMoney(diff * l.saleprice);
+                values << l.goodsid << roundMoney(l.saleprice) << diff << (diff > 0 ? -value : value);
                 ++written;
+                if (++pending == kLinesPerInsert)
+                    flush();
             }
+            flush();
         });
     } catch (const DbError& e) {
         r.outcome = Outcome::refuse(e.message());

@@ -79,6 +79,9 @@ QList<Report> reports(const std::unique_ptr<GoodsSummary>& summary)
          QStringLiteral("goodsid"), true},
         {"goods_sales_details", [] { return goodsSaleDetailsQuery(goodsFilter(BillMode::Sale, kFrom, kTo)); },
          QStringLiteral("lineid"), true},
+        {"goods_sales_details_all",
+         [] { return goodsSaleDetailsQuery(goodsFilter(BillMode::Sale, kAllFrom, kAllTo)); },
+         QStringLiteral("lineid"), true},
         {"goods_sales_details_gifts",
          [] {
              GoodsReportFilter f = goodsFilter(BillMode::Sale, kFrom, kTo);
@@ -100,6 +103,8 @@ QList<Report> reports(const std::unique_ptr<GoodsSummary>& summary)
          true},
         {"operator_takings_june", [] { return operatorTakingsQuery(kJun1, kJun30); },
          QStringLiteral("operid"), true},
+        {"operator_takings_all", [] { return operatorTakingsQuery(kAllFrom, kAllTo); },
+         QStringLiteral("operid"), true},
         {"operator_takings_days_of_000",
          [] { return operatorTakingsDetailQuery(kMay1, kMay31, QStringLiteral("000")); },
          QStringLiteral("branch,transdate,pmid"), true},
@@ -108,6 +113,7 @@ QList<Report> reports(const std::unique_ptr<GoodsSummary>& summary)
          QStringLiteral("branch,transdate,pmid"), true},
         {"pay_modes_may", [] { return payModeStatsQuery(kMay1, kMay31); }, QStringLiteral("pmid"), true},
         {"pay_modes_june", [] { return payModeStatsQuery(kJun1, kJun30); }, QStringLiteral("pmid"), true},
+        {"pay_modes_all", [] { return payModeStatsQuery(kAllFrom, kAllTo); }, QStringLiteral("pmid"), true},
         {"pay_mode_payments_pm001", [] { return payModeDetailQuery(kMay1, kJun30, QStringLiteral("PM001")); },
          QStringLiteral("transdate,rowkey"), true},
     };

@@ -143,6 +143,7 @@ private slots:
     void takingsOfOneSaleWithDiscountAndDebt();
     void payModes();
     void everyStatementReadsThroughIndexes();
+    void everyDayGivesTheRowsOfACoveringRange();
     void printValues();
 };
 
@@ -581,6 +582,66 @@ void TestReports::everyStatementReadsThroughIndexes()
     // the operator's own documents are found by the operator
     QVERIFY(
         planOf(db, operatorTakingsDetailQuery(kMay1, kMay31, "007")).join(' ').contains("ix_transinfo_oper"));
+}
+
+void TestReports::everyDayGivesTheRowsOfACoveringRange()
+{
+    // "所有" reads the goods details, the takings and the pay modes another way (in the lines' or
+    // payments' own order, no date index): the rows are those of a range that holds every
+    // document, also of the documents and lines the reports leave out.
+    Scratch shop(db());
+    auto& db = shop.db;
+    using tp::test::business::addBill;
+    using tp::test::business::addLine;
+    addBill(db, "XS0101", "销售出库", "1899-12-31 23:59:59", "1001", "007", 10, 10, 0, -1); // before 1900
+    addLine(db, "XS0101", "G1", 6, 10, 1, 10, -1, 10);
+    db.exec("insert into trans_money_list(transcode,paymode,paymoney) values('XS0101','PM001',10)");
+    addBill(db, "XS0102", "销售出库", "2024-07-01 00:00:00", "4444", "007", 20, 20, 0, -1); // member gone
+    addLine(db, "XS0102", "G1", 6, 10, 1, 10, -2, 20);
+    db.exec("insert into trans_money_list(transcode,paymode,paymoney) values('XS0102','PM003',20)");
+    addBill(db, "XS0103", "销售出库", "2024-07-01 23:59:59", "1002", "066", 5, 5, 1, -1); // operator gone
+    addLine(db, "XS0103", "G2", 3, 5, 1, 5, -1, 5);
+    addLine(db, "XS0103", "G3", 12, 20, 1, 20, 0, 0); // quantity 0
+    addLine(db, "XS0199", "G2", 3, 5, 1, 5, -4, 20);  // no document
+    db.exec("insert into trans_money_list(transcode,paymode,paymoney) values('XS0199','PM002',7)");
+    addBill(db, "XS0104", "销售退货", "2024-07-02 08:00:00", "1002", "000", -5, -5, 0, 1);
+    addLine(db, "XS0104", "G2", 3, 5, 1, 5, 1, -5);
+    db.exec("insert into trans_money_list(transcode,paymode,paymoney) values('XS0104','PM001',-5)");
+    db.exec("insert into memfilllog(memid,filltime,fillmoney,addmoney,operid) "
+            "values('1001','2024-07-03 10:00:00',80,0,'008')");
+
+    const QDate wideTo(2100, 12, 31);
+    GoodsReportFilter every = goodsFilter(0, kAllFrom, kAllTo, 0, "", "");
+    GoodsReportFilter wide = goodsFilter(0, kAllFrom, wideTo, 0, "", "");
+    const QStringList lineFields{"lineid", "transcode", "transdate", "goodsid", "cnum", "cmoney", "mname"};
+    const QStringList lines = rowsOf(db, goodsSaleDetailsQuery(every), "lineid", lineFields);
+    QCOMPARE(lines, rowsOf(db, goodsSaleDetailsQuery(wide), "lineid", lineFields));
+    QVERIFY(lines.join(' ').contains("XS0104") && !lines.join(' ').contains("XS0101") &&
+            !lines.join(' ').contains("XS0102") && !lines.join(' ').contains("XS0103"));
+    for (int kind : {1, 2}) {
+        every.kind = wide.kind = kind;
+        QCOMPARE(rowsOf(db, goodsSaleDetailsQuery(every), "lineid", lineFields),
+                 rowsOf(db, goodsSaleDetailsQuery(wide), "lineid", lineFields));
+    }
+    every.kind = wide.kind = 0;
+    every.operatorId = wide.operatorId = "007";
+    QCOMPARE(rowsOf(db, goodsSaleDetailsQuery(every), "lineid", lineFields),
+             rowsOf(db, goodsSaleDetailsQuery(wide), "lineid", lineFields));
+    QCOMPARE(rowsOf(db, operatorTakingsQuery(kAllFrom, kAllTo), "operid", {"operid", "totalmoney"}),
+             rowsOf(db, operatorTakingsQuery(kAllFrom, wideTo), "operid", {"operid", "totalmoney"}));
+    QCOMPARE(rowsOf(db, operatorTakingsQuery(kAllFrom, kAllTo), "operid", {"operid", "totalmoney"}),
+             (QStringList{"000|285", "007|70", "008|80"}));
+    QCOMPARE(rowsOf(db, payModeStatsQuery(kAllFrom, kAllTo), "pmid", {"pmid", "smoney"}),
+             rowsOf(db, payModeStatsQuery(kAllFrom, wideTo), "pmid", {"pmid", "smoney"}));
+    QCOMPARE(rowsOf(db, payModeStatsQuery(kAllFrom, kAllTo), "pmid", {"pmid", "smoney"}),
+             (QStringList{"PM001|375", "PM002|40", "PM003|20"}));
+
+    // The first page of every day's sale lines comes without sorting them all.
+    const tp::Statement st = goodsSaleDetailsQuery(goodsFilter(0, kAllFrom, kAllTo, 0, "", ""));
+    const QString plan =
+        planOf(db, {"select * from (" + st.sql + ") order by lineid limit 200", st.params}).join(" | ");
+    QVERIFY2(plan.startsWith("SCAN TABLE transdetail AS t1") && !plan.contains("TEMP B-TREE"),
+             qPrintable(plan));
 }
 
 void TestReports::typedPartyResolvesOnlyToItsOneMatch_data()

@@ -133,10 +133,12 @@ private slots:
     void currentStockCategoriesAndSearch();
     void currentStockFooters();
     void warnings();
+    void warningsReadTheStockSumsOnce();
     void countValues();
     void countEntry();
     void savesChosenGoods();
     void savesAllGoods();
+    void savesManyLinesInTheirOrder();
     void failedSaveLeavesNothing();
     void numbersPastATakenNumber();
     void stockTakingQuery();
@@ -229,6 +231,25 @@ void TestStockQueries::warnings()
     // A non-stock goods item with a lower limit is not listed.
     f.db().exec("update goodsinfo set minnum=100 where goodsid='S1'");
     QVERIFY(!q({}, {}, WarningKind::Low).contains("S1"));
+}
+
+void TestStockQueries::warningsReadTheStockSumsOnce()
+{
+    // Opening the list reads the grouped stock sums once: the first page, the count and the
+    // sums in one pass, not a page and then the whole result again for the count.
+    Fixture f;
+    tp::QueryModel m(f.db());
+    m.setPageSize(1);
+    m.setSumFields({"sumnum"});
+    int passes = 0;
+    f.db().setStatementObserver(
+        [&](const QString& sql, const QVariantList&) { passes += sql.contains("group by T2.goodsid"); });
+    const tp::Statement s = stockWarningQuery({}, {}, WarningKind::Low);
+    m.setQuery(s.sql, s.params, "goodsid", {{"goodsid"}});
+    f.db().setStatementObserver({});
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.sum("sumnum"), 5.0);
+    QCOMPARE(passes, 1);
 }
 
 void TestStockQueries::countValues()
@@ -372,6 +393,37 @@ void TestStockQueries::savesAllGoods()
         -3.0);
     for (const CountLine& l : lines)
         QCOMPARE(f.stock(l.goodsid), l.pdcount);
+}
+
+void TestStockQueries::savesManyLinesInTheirOrder()
+{
+    // Lines are written many to a statement: every one of 257 (two full statements and a part,
+    // one line without a difference between them) in its place with its own values.
+    Fixture f;
+    QList<CountLine> lines;
+    for (int i = 0; i < 258; ++i)
+        lines << counted(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), 10, i == 150 ? 10 : i % 7,
+                         1 + i % 5);
+    const StockTakingSaved r = saveStockTaking(f.shop, lines, true);
+    QVERIFY(r.outcome.ok);
+    QCOMPARE(r.linesWritten, 257);
+    const tp::Recordset d = f.db().query("select goodsid,goodscost,goodsprice,rebate,reprice,num,nmoney from "
+                                         "transdetail where transcode=:c order by rowid",
+                                         {r.transcode});
+    int at = 0;
+    for (d.first(); !d.eof(); d.next(), ++at) {
+        if (at == 150)
+            ++at; // not written
+        const CountLine& l = lines.at(at);
+        QCOMPARE(d.str("goodsid"), l.goodsid);
+        QCOMPARE(d.num("goodscost"), l.saleprice);
+        QCOMPARE(d.num("reprice"), l.saleprice);
+        QCOMPARE(d.num("goodsprice"), 0.0);
+        QCOMPARE(d.num("rebate"), 1.0);
+        QCOMPARE(d.num("num"), l.pdcount - 10);
+        QCOMPARE(d.num("nmoney"), tp::goods::countLineMoney(l));
+    }
+    QCOMPARE(at, 258);
 }
 
 void TestStockQueries::failedSaveLeavesNothing()
