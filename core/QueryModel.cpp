@@ -229,14 +229,15 @@ void QueryModel::runAggregate()
     const qint64 limit = bounded ? qint64(m_pageSize) + 1 : std::numeric_limits<qint64>::max();
     // An order whose ties alone are sorted (a date, then the line) sorts a group at a time:
     // its first row comes at once and the rest would be sorted too, so it is counted apart.
-    const bool wholeSort = !bounded && orderPlan() == OrderPlan::Sorted;
+    // Any other sort (of the order, or a grouping's) has made the whole result already.
     m_db.forEachStep(pageSql(), m_params + QVariantList{limit, 0}, [&](sqlite3_stmt* st) {
         // A first row out of a sort of the whole result, or out of a result the database built
         // whole with an index of its own (a grouped sub-query joined to the rows): the rest
         // costs only its rows.
         if (rows == 0)
-            sorted = (wholeSort && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0) ||
-                     sqlite3_stmt_status(st, SQLITE_STMTSTATUS_AUTOINDEX, 0) > 0;
+            sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_AUTOINDEX, 0) > 0 ||
+                     (!bounded && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0) > 0 &&
+                      orderPlan() != OrderPlan::TiesSorted);
         ++rows;
         if (!sorted && rows > m_pageSize)
             return false;

@@ -242,8 +242,9 @@ void TestStockQueries::warningsReadTheStockSumsOnce()
     m.setPageSize(1);
     m.setSumFields({"sumnum"});
     int passes = 0;
-    f.db().setStatementObserver(
-        [&](const QString& sql, const QVariantList&) { passes += sql.contains("group by T2.goodsid"); });
+    f.db().setStatementObserver([&](const QString& sql, const QVariantList&) {
+        passes += sql.contains("group by T2.goodsid") && !sql.startsWith("EXPLAIN");
+    });
     const tp::Statement s = stockWarningQuery({}, {}, WarningKind::Low);
     m.setQuery(s.sql, s.params, "goodsid", {{"goodsid"}});
     f.db().setStatementObserver({});
