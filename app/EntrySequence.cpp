@@ -11,6 +11,7 @@
 #include "MemberIndex.h"
 #include "MemberLookup.h"
 #include "MsgBox.h"
+#include "OperatorLogin.h"
 #include "QueryRoutines.h"
 #include "SelectOnFocus.h"
 #include "SingleInstance.h"
@@ -40,6 +41,26 @@ const int kBackgroundDelayMs = 250;
 // How long each step of that work waits for the one before it to be handed over before it
 // starts anyway.
 const int kStepWaitsMs = 3000;
+// How long after the main window shows the login's log row is written: its write waits for the
+// disk (tens of milliseconds), the window does not.
+const int kLoginLogDelayMs = 100;
+
+// Writes the login's log row once, when the connection is open, the file sound and no
+// transaction of the program's is open (the row would share its fate); false while it waits.
+bool writeLoginLogOnce(bool& pending)
+{
+    if (!pending || stoppedForDamage() || !DM || !DM->ADOConnection1.isOpen())
+        return true;
+    if (DM->ADOConnection1.inTransaction())
+        return false;
+    pending = false;
+    try {
+        writeLoginLog(CurOperName);
+    } catch (const std::exception&) {
+        // A file that fails a write is stopped for by its damage check, which follows.
+    }
+    return true;
+}
 
 // The work that goes on beside the login and the main window, one step after the other so that
 // the first lookups find what they need soonest: the goods index, the member index, then the
@@ -58,6 +79,10 @@ public:
             return;
         m_step = Step::Goods;
         m_waited.start();
+        // The first scans' codes are answered before the builds are in: what they read is opened
+        // now, before the builds share the processor.
+        goods::GoodsIndex::of(DM->ADOConnection1).prepareCodes();
+        members::MemberIndex::of(DM->ADOConnection1).prepareCodes();
         goods::GoodsIndex::of(DM->ADOConnection1).startBuilding();
         m_poll.start();
     }
@@ -136,6 +161,7 @@ int runEntrySequence()
         // raises its error here, and the guard reports it.
         TLoginFrm login(nullptr);
         setTag(&login, 0);
+        login.setLogLater(true);
         // The main window is built while the password is compared; a failure to build it
         // goes to the start's guard once the login has closed.
         login.setWhileChecking([&windowError] {
@@ -161,7 +187,15 @@ int runEntrySequence()
             Form1 = new TForm1();
         Form1->showMaximized();
         background.start();
+        bool logPending = true;
+        QTimer loginLog;
+        QObject::connect(&loginLog, &QTimer::timeout, [&logPending, &loginLog] {
+            if (writeLoginLogOnce(logPending))
+                loginLog.stop();
+        });
+        loginLog.start(kLoginLogDelayMs);
         rc = runMainLoop();
+        writeLoginLogOnce(logPending); // the program ended before the moment came
     }
     if (stoppedForDamage())
         rc = 1;

@@ -101,7 +101,8 @@ void TLoginFrm::BitBtn1Click()
         LoadLoginOperators();
         return;
     }
-    if (!tp::loginOperator(id, name, passwordEdit->text(), m_whileChecking)) {
+    if (!tp::loginOperator(id, name, passwordEdit->text(), m_whileChecking,
+                           m_logLater ? tp::LoginLog::ByCaller : tp::LoginLog::Now)) {
         tp::MsgBox::error(this, QStringLiteral("对不起，密码错误！"));
         passwordEdit->setFocus();
         return;

@@ -20,6 +20,9 @@ public:
     // Work of the caller's that the login does while it compares a typed password (on another
     // thread): the entry sequence builds the main window then.
     void setWhileChecking(std::function<void()> work) { m_whileChecking = std::move(work); }
+    // The login's log row is left to the caller (tp::writeLoginLog), which writes it once the main
+    // window shows.
+    void setLogLater(bool later) { m_logLater = later; }
 
 public slots:
     void BitBtn1Click();
@@ -34,6 +37,7 @@ private:
     QPushButton* cancelButton = nullptr; // 取消
 
     bool m_loaded = false;
+    bool m_logLater = false;
     std::function<void()> m_whileChecking;
 };
 

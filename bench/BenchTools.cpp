@@ -288,8 +288,13 @@ bool writeTable(const QString& file, const QString& readme)
             if (base > 0) {
                 const double r = ours / base;
                 ratio = QString::number(r, 'f', 2);
-                met = target <= 0 || r <= target;
+                met = (target <= 0 || r <= target) && (limit <= 0 || ours <= limit);
                 targetText = target > 0 ? QStringLiteral("≤ %1").arg(target) : QString();
+                if (limit > 0 && target <= 0) // a time of its own, whatever the baseline's
+                    targetText =
+                        unit == QLatin1String("µs") && limit >= 1000
+                            ? QStringLiteral("≤ %1 ms").arg(figure(limit / 1000, QStringLiteral("ms")))
+                            : QStringLiteral("≤ %1%2").arg(figure(limit, unit), u);
                 cells += QStringLiteral(" %1 / %2%3 |").arg(figure(ours, unit), figure(base, unit), u);
             } else {
                 met = limit <= 0 || ours <= limit;

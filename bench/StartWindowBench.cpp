@@ -364,6 +364,10 @@ int main(int argc, char** argv)
     const bool cold = args.contains("--cold");
     const QString self = QString::fromLocal8Bit(argv[0]);
 
+    // The warm-up start keeps the shared codes again (those of an earlier run may be of other
+    // code columns, and would be waited for in vain).
+    for (const char* table : {"goodsinfo", "memberinfo"})
+        QFile::remove(TextIndex::codesPath(folder + QStringLiteral("data/vtdb.mdb"), table));
     startChild(self, folder, QStringLiteral("warm"), false);
     std::vector<double> ours, bare, rssWindow, rssIndexed, peak, stall;
     std::vector<std::vector<double>> firstNow(4), firstLater(4); // barcode, card, partial text, miss

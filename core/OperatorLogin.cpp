@@ -66,7 +66,7 @@ bool checkMemberPassword(const QString& memId, const QString& typed)
 }
 
 bool loginOperator(const QString& operId, const QString& operName, const QString& typed,
-                   const std::function<void()>& meanwhile)
+                   const std::function<void()>& meanwhile, LoginLog log)
 {
     if (!checkOperatorPassword(operId, typed, meanwhile))
         return false;
@@ -74,8 +74,14 @@ bool loginOperator(const QString& operId, const QString& operName, const QString
     setCurrentOperator(operId, operName,
                        rs ? rs.str(QStringLiteral("rights")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                           : QStringList());
-    WriteSysLog(QStringLiteral("操作员登录"), QStringLiteral("【") + operName + QStringLiteral("】登录！"));
+    if (log == LoginLog::Now)
+        writeLoginLog(operName);
     return true;
+}
+
+void writeLoginLog(const QString& operName)
+{
+    WriteSysLog(QStringLiteral("操作员登录"), QStringLiteral("【") + operName + QStringLiteral("】登录！"));
 }
 
 } // namespace tp

@@ -22,10 +22,16 @@ QList<LoginEntry> loadLoginOperators();
 bool checkOperatorPassword(const QString& operId, const QString& typed,
                            const std::function<void()>& meanwhile = {});
 
+// Whether the login writes its "操作员登录" log row itself, or leaves it to the caller
+// (writeLoginLog), which writes it once the main window shows.
+enum class LoginLog { Now, ByCaller };
+
 // The login: on a matching password makes the operator current (tp::setCurrentOperator)
-// and writes the "操作员登录" log row. Answers whether it succeeded. `meanwhile` as above.
+// and writes the "操作员登录" log row (`log`). Answers whether it succeeded. `meanwhile` as above.
 bool loginOperator(const QString& operId, const QString& operName, const QString& typed,
-                   const std::function<void()>& meanwhile = {});
+                   const std::function<void()>& meanwhile = {}, LoginLog log = LoginLog::Now);
+// The login's "操作员登录" log row of the current operator.
+void writeLoginLog(const QString& operName);
 
 // Member card passwords follow the same rule.
 bool checkMemberPassword(const QString& memId, const QString& typed);

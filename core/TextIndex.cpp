@@ -505,6 +505,11 @@ struct TextIndex::Codes {
     std::vector<std::uint64_t> firsts;
     std::vector<qint64> offsets;
     std::vector<std::uint32_t> sealedBytes;
+    // The file kept open, and the room a piece is read and opened in, taken (and touched) once:
+    // a lookup beside a worker's build pays no page faults for them.
+    mutable QFile file;
+    mutable std::vector<unsigned char> sealedRoom;
+    mutable std::string plainRoom;
 
     Codes() = default;
     Codes(const Codes&) = delete;
@@ -523,10 +528,12 @@ struct TextIndex::Codes {
         codes->path = path;
         if (sodium_init() < 0)
             return codes;
-        QFile file(path);
+        QFile& file = codes->file;
+        file.setFileName(path);
         char mark[sizeof kCodesMark];
         std::uint32_t headerBytes = 0;
-        if (!file.open(QIODevice::ReadOnly) || file.read(mark, sizeof mark) != qint64(sizeof mark) ||
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            file.read(mark, sizeof mark) != qint64(sizeof mark) ||
             std::memcmp(mark, kCodesMark, sizeof mark) != 0 ||
             file.read(reinterpret_cast<char*>(&headerBytes), sizeof headerBytes) !=
                 qint64(sizeof headerBytes) ||
@@ -534,8 +541,9 @@ struct TextIndex::Codes {
             return codes;
         codesKeys(dbKey, codes->sealKey, codes->orderKey);
         std::string header;
+        std::vector<unsigned char> room;
         if (!unseal(file, headerBytes + kAeadTag, reinterpret_cast<const unsigned char*>(kCodesMark),
-                    sizeof kCodesMark, codes->sealKey, header))
+                    sizeof kCodesMark, codes->sealKey, room, header))
             return codes;
         size_t at = 0;
         qint64 kept = 0;
@@ -558,14 +566,23 @@ struct TextIndex::Codes {
             offset += qint64(kAeadNonce + bytes);
         }
         codes->present = at == header.size() && offset == file.size();
+        if (codes->present) {
+            std::uint32_t largest = 0;
+            for (const std::uint32_t bytes : codes->sealedBytes)
+                largest = std::max(largest, bytes);
+            codes->sealedRoom.assign(largest, 0);
+            codes->plainRoom.assign(largest, '\0');
+        }
         return codes;
     }
 
+    // Reads `sealed` bytes after a nonce into `bytes` and opens them into `plain`.
     static bool unseal(QFile& file, size_t sealed, const unsigned char* ad, size_t adBytes,
-                       const unsigned char* key, std::string& plain)
+                       const unsigned char* key, std::vector<unsigned char>& bytes, std::string& plain)
     {
         unsigned char nonce[kAeadNonce];
-        std::vector<unsigned char> bytes(sealed);
+        if (bytes.size() < sealed)
+            bytes.resize(sealed);
         if (sealed < kAeadTag ||
             file.read(reinterpret_cast<char*>(nonce), sizeof nonce) != qint64(sizeof nonce) ||
             file.read(reinterpret_cast<char*>(bytes.data()), qint64(sealed)) != qint64(sealed))
@@ -589,13 +606,13 @@ struct TextIndex::Codes {
         size_t i = size_t(std::lower_bound(firsts.begin(), firsts.end(), value) - firsts.begin());
         if (i > 0)
             --i;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
             return Found::Unknown;
         for (; i < firsts.size() && firsts[i] <= value; ++i) {
-            std::string piece;
+            std::string& piece = plainRoom;
             const auto ad = pieceData(token, std::uint32_t(i));
-            if (!file.seek(offsets[i]) || !unseal(file, sealedBytes[i], ad.data(), ad.size(), sealKey, piece))
+            if (!file.seek(offsets[i]) ||
+                !unseal(file, sealedBytes[i], ad.data(), ad.size(), sealKey, sealedRoom, piece))
                 return Found::Unknown;
             for (size_t at = 0; at < piece.size();) {
                 std::uint64_t v = 0;
@@ -614,6 +631,44 @@ struct TextIndex::Codes {
         return Found::Alone;
     }
 };
+
+QByteArray TextIndex::codeLookupSql(int column) const
+{
+    QByteArray conds;
+    for (const QByteArray& c : m_spec.conditions)
+        conds += ", (" + c + ")";
+    // Without regard to ASCII case, as the index compares: a column of binary collation is read
+    // through its index made with NOCASE.
+    return "select T1." + m_spec.key + conds + " from " + m_spec.table + " T1 where T1." +
+           m_spec.columns[size_t(column)] + "=?1 collate nocase limit 4";
+}
+
+void TextIndex::prepareCodes()
+{
+    if (!m_spec.codes || m_state == State::Ready || !m_db.isOpen() || m_db.path().isEmpty())
+        return;
+    try {
+        sqlite3* db = m_db.handle();
+        const std::optional<qint64> token = generationToken(db, m_spec.table);
+        if (!token)
+            return;
+        if (!m_codes || m_codes->token != *token)
+            m_codes = Codes::open(codesPath(m_db.path(), m_spec.table), m_db.key(), *token,
+                                  codesLayout(m_spec, selectSql()));
+        if (!m_codes->present)
+            return;
+        // The code columns' indexes from their roots down, as a first lookup reads them.
+        for (int col = 0; col < int(m_spec.columns.size()) && col < 32; ++col) {
+            if (!((m_spec.codes >> col) & 1u))
+                continue;
+            Stmt st(db, codeLookupSql(col));
+            st.bind(1, QByteArray(""));
+            while (st.step(db)) {
+            }
+        }
+    } catch (const DbError&) {
+    }
+}
 
 std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t columns,
                                               std::uint8_t conditions, int limit, bool countAll)
@@ -637,15 +692,11 @@ std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t
         // The rows whose code columns hold the text, through the table's own indexes, with their
         // conditions.
         const QByteArray raw = text.toUtf8();
-        QByteArray conds;
-        for (const QByteArray& c : m_spec.conditions)
-            conds += ", (" + c + ")";
         std::map<std::string, std::uint8_t> owners;
         for (int col = 0; col < int(m_spec.columns.size()) && col < 32; ++col) {
             if (!((m_spec.codes >> col) & 1u))
                 continue;
-            Stmt st(db, "select T1." + m_spec.key + conds + " from " + m_spec.table + " T1 where T1." +
-                            m_spec.columns[size_t(col)] + "=?1 limit 4");
+            Stmt st(db, codeLookupSql(col));
             st.bind(1, raw);
             while (st.step(db)) {
                 std::uint8_t flags = 0;
@@ -666,7 +717,40 @@ std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t
         const std::uint8_t want = conditions & std::uint8_t(~kGone);
         TextMatch out;
         if (found == Codes::Found::Shared) {
-            if (countAll || want != 0 || columns != all)
+            if (countAll)
+                return std::nullopt;
+            // The two rows kept are the first that hold the code in any column. Under a condition
+            // or in fewer columns, each is read: when it holds the code in a column asked and
+            // meets the conditions, it is also the first (or second) match.
+            const bool narrowed = want != 0 || columns != all;
+            std::optional<Stmt> row;
+            if (narrowed)
+                row.emplace(db, selectSql() + "where T1." + m_spec.key + "=?1");
+            const std::string needle = lowerAscii(raw);
+            const auto matches = [&](const std::string& key) {
+                if (!narrowed)
+                    return true;
+                sqlite3_reset(row->get());
+                row->bind(1, QByteArray::fromRawData(key.data(), qsizetype(key.size())));
+                if (!row->step(db))
+                    return false;
+                std::string text;
+                std::uint8_t flags = 0;
+                appendRow(row->get(), m_spec, text, flags);
+                if ((flags & want) != want)
+                    return false;
+                const char* end = text.data() + text.size();
+                for (const char* from = text.data(); from < end;) {
+                    const char* hit = tp::find(from, end, needle);
+                    if (!hit)
+                        return false;
+                    if (inColumns(text.data(), hit, columns))
+                        return true;
+                    from = hit + 1;
+                }
+                return false;
+            };
+            if (!matches(first) || (limit > 1 && !matches(second)))
                 return std::nullopt;
             out.ids << QString::fromUtf8(first.data(), qsizetype(first.size()));
             if (limit > 1)
@@ -1347,9 +1431,24 @@ std::optional<TextMatch> TextIndex::matchWithoutWaiting(const QString& typed, st
     if (needsStatement(text))
         return std::nullopt;
     std::optional<TextMatch> m = matchCode(text, columns, conditions, limit, countAll);
-    if (m_state == State::Empty)
+    if (m)
+        startBuildingSoon();
+    else if (m_state == State::Empty)
         startBuilding();
     return m;
+}
+
+void TextIndex::startBuildingSoon()
+{
+    if (m_state != State::Empty || !QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock())
+                startBuilding();
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t columns,
@@ -1360,8 +1459,7 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
         return std::nullopt;
     if (m_state != State::Ready) {
         if (std::optional<TextMatch> m = matchCode(text, columns, conditions, limit, countAll)) {
-            if (m_state == State::Empty)
-                startBuilding();
+            startBuildingSoon();
             return m;
         }
     }

@@ -36,7 +36,8 @@ struct TextIndexSpec {
     std::vector<QByteArray> conditions; // at most 7
     std::vector<QByteArray> watched;    // other tables the conditions read
     // Columns holding codes a person scans or types whole (bit i: column i; the key's bit 0
-    // among them or not), each looked up by an index of the table's own: see TextIndex::match.
+    // among them or not), each looked up by an index of the table's own that compares without
+    // regard to ASCII case (NOCASE): see TextIndex::match.
     std::uint32_t codes = 0;
 };
 
@@ -120,15 +121,24 @@ public:
     // the code's own row is found through the table's index on that column, and the kept list
     // of the codes that more than one row contains (in any column) says whether another row
     // holds it too, and which two rows come first. A code no other row holds is answered by its
-    // own row alone; a shared one by the two rows kept for it. What the list cannot answer (a
-    // count of every match of a shared code, a shared code under a condition or in fewer
-    // columns than the list was made of) waits for the build as any other text.
+    // own row alone; a shared one by the two rows kept for it, when each of them holds the code
+    // in a column asked and meets the conditions (read again through the key under a condition
+    // or in fewer columns). What the list cannot answer (a count of every match of a shared
+    // code, a kept row that is no match) waits for the build as any other text.
     std::optional<TextMatch> match(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                    int limit, bool countAll);
     // As match(), but never waits for a build: nothing when the rows are not built and the text is
-    // no whole code the kept shared codes answer (a build is then started).
+    // no whole code the kept shared codes answer (a build is then started; after a code's answer,
+    // once the event loop turns).
     std::optional<TextMatch> matchWithoutWaiting(const QString& text, std::uint32_t columns,
                                                  std::uint8_t conditions, int limit, bool countAll);
+    // Opens the kept shared codes of the table's current token and reads the code columns'
+    // indexes from their roots down, so that the first lookup after a start finds them at hand
+    // (the start does it as the main window shows, before the build is started); nothing once
+    // the rows are built.
+    void prepareCodes();
+    // The statement that finds the rows whose code column `column` holds ?1 whole (tests).
+    QByteArray codeLookupSql(int column) const;
     // How many lookups the kept shared codes answered before the rows were built (tests, the
     // benchmark).
     int codeAnswers() const { return m_codeAnswers; }
@@ -195,6 +205,9 @@ private:
     std::optional<TextMatch> matchCode(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                        int limit, bool countAll);
     static void buildOnWorker(const std::shared_ptr<Build>& build);
+    // After a code answered before the build: the build is started once the event loop turns,
+    // not inside the lookup (its triggers are made on the connection first).
+    void startBuildingSoon();
     // After a worker's handover: the shared codes of its rows kept, when they are not yet for
     // `token` (on the worker, at a lower priority; stopped when the index goes).
     static void keepCodes(const std::shared_ptr<Build>& build, qint64 token);

@@ -26,7 +26,7 @@ tp::TextIndexSpec goodsSpec()
             {"goodsid", "goodsname", "gjianma", "barcode", "spec"},
             {"ifnull(T1.isstop,0)=0", "T1.isingoods=1", "T1.isstop=0"},
             {},     // the conditions read the goods row only
-            0x09u}; // goodsid and barcode: codes scanned or typed whole
+            0x0Du}; // goodsid, short code and barcode: codes scanned or typed whole
 }
 
 std::uint8_t required(GoodsFilter filter)

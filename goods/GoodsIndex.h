@@ -48,6 +48,9 @@ public:
     static GoodsIndex& of(Connection& db);
 
     void startBuilding() { m_index.startBuilding(); }
+    // What the first code lookup after a start reads, opened beforehand (see
+    // tp::TextIndex::prepareCodes).
+    void prepareCodes() { m_index.prepareCodes(); }
     void buildNow() { m_index.buildNow(); }
     bool isReady() const { return m_index.isReady(); }
     // Whether the rows came from the build kept by an earlier start.
@@ -64,6 +67,9 @@ public:
                                                     bool countAll,
                                                     GoodsColumns columns = GoodsColumns::Lookup);
 
+    // The statement finding the goods whose code column `column` (goodsid 0, gjianma 2, barcode
+    // 3) holds a text whole (tests).
+    QByteArray codeLookupSql(int column) const { return m_index.codeLookupSql(column); }
     // Lookups answered by a whole code before the rows were built (see tp::TextIndex::match).
     int codeAnswers() const { return m_index.codeAnswers(); }
     qint64 memoryBytes() const { return m_index.memoryBytes(); }

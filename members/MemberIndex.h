@@ -39,6 +39,9 @@ public:
     static MemberIndex& of(Connection& db);
 
     void startBuilding() { m_index.startBuilding(); }
+    // What the first code lookup after a start reads, opened beforehand (see
+    // tp::TextIndex::prepareCodes).
+    void prepareCodes() { m_index.prepareCodes(); }
     void buildNow() { m_index.buildNow(); }
     bool isReady() const { return m_index.isReady(); }
     // Whether the rows came from the build kept by an earlier start.

@@ -294,9 +294,12 @@ void TestStartupChecks::mainWindowOpensBesideTheCheck()
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // The check starts once the index builds are in; the write below comes once it holds
-        // its read lock, so the write meets it.
+        // its read lock, so the write meets it. The login's row is written a moment after the
+        // window shows: it is waited for too.
         if (!Form1 || !Form1->isVisible() || windowBeforeAnswer || !DM->damageCheck()->isStarted() ||
-            !slow.holding())
+            !slow.holding() ||
+            DM->ADOConnection1.scalar("select count(*) from syslog where eventtype='操作员登录'").toInt() ==
+                0)
             return;
         windowBeforeAnswer = !DM->damageCheck()->isDone();
         repairedBeforeAnswer = costOf(DM->ADOConnection1) != 0.0;

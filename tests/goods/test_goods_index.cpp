@@ -545,6 +545,15 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
         QStringLiteral("insert into goodsinfo(goodsid,goodsname,barcode,isstop,isingoods) values"
                        "('G77','鲜奶','6977000000001',0,1), ('H1','买g77送赠品','6977000000002',0,1),"
                        "('K5','奶粉','6977000000003',0,1), ('X9','奶片','k5',0,1)"));
+    // Short codes: one no other goods item holds, one inside another's name, one inside another's
+    // spec (codes are compared without regard to ASCII case, stored upper and typed lower).
+    dir.db().exec(
+        QStringLiteral("insert into goodsinfo(goodsid,goodsname,gjianma,spec,barcode,isstop,isingoods) values"
+                       "('R1','燕京啤酒','YJPJ',null,'6977000000004',0,1),"
+                       "('Q1','青岛啤酒','QDPJ',null,'6977000000005',0,0),"
+                       "('Q2','qdpj礼盒','LHZ',null,'6977000000006',0,1),"
+                       "('S1','散装糖','SZT',null,'6977000000007',1,1),"
+                       "('S2','冰糖','BT','SZT-500g','6977000000008',0,1)"));
     bool fromSnapshot = true;
     startAgain(dir, fromSnapshot); // the table read: the rows kept, then their shared codes
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tp::TextIndex::codesPath(dir.dbPath(), "goodsinfo")), 120000);
@@ -565,10 +574,19 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
         {"K5", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},    // another's barcode, case apart
         {"00042", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true}, // inside a barcode
         {"00042", GoodsFilter::All, 2, true, GoodsColumns::Lookup, false}, // every match counted
-        {"00042", GoodsFilter::NotStopped, 2, false, GoodsColumns::Lookup, false},
+        {"00042", GoodsFilter::NotStopped, 2, false, GoodsColumns::Lookup, true}, // both kept rows meet it
         {"6900000000077", GoodsFilter::NotStopped, 2, false, GoodsColumns::Lookup, true}, // stopped
         {"6900000000077", GoodsFilter::All, 2, false, GoodsColumns::Entry, true},
         {"6977000000003", GoodsFilter::ActiveStock, 2, false, GoodsColumns::Entry, true},
+        {"yjpj", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},         // a short code alone
+        {"yjpj", GoodsFilter::ActiveStock, 2, false, GoodsColumns::Entry, true},  // under a filter
+        {"qdpj", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},         // in another's name
+        {"QDPJ", GoodsFilter::ActiveStock, 2, false, GoodsColumns::Entry, false}, // shared, filtered
+        {"szt", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},          // in another's spec
+        {"szt", GoodsFilter::All, 2, false, GoodsColumns::Entry, false},          // spec not asked
+        {"YLNN", GoodsFilter::All, 2, false, GoodsColumns::Lookup, true},         // two of many
+        {"ylnn", GoodsFilter::All, 2, true, GoodsColumns::Lookup, false},         // many, counted
+        {"ylnn", GoodsFilter::All, 2, false, GoodsColumns::Entry, true},   // both held in a column asked
         {"牛奶", GoodsFilter::All, 2, false, GoodsColumns::Lookup, false}, // no code
         {"zzz-no-such", GoodsFilter::All, 2, false, GoodsColumns::Lookup, false},
     };
@@ -579,13 +597,18 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
         GoodsIndex& index = GoodsIndex::of(dir.db());
         std::optional<GoodsIdMatch> got;
         {
-            // The start holds the processor: the worker's build waits.
+            // The start holds the processor: the worker's build waits. Every other case has what
+            // the first lookup reads opened beforehand, as the start does.
             const tp::TextIndex::BuildsGiveWay hold;
+            if ((&c - cases) % 2 == 0)
+                index.prepareCodes();
             index.startBuilding();
             got = index.match(text, c.filter, c.limit, c.countAll, c.columns);
             QVERIFY2(got.has_value(), c.text);
-            QCOMPARE(index.codeAnswers() == 1, c.atOnce);
-            QCOMPARE(!index.isReady(), c.atOnce); // answered without taking the build over
+            const QString where =
+                QStringLiteral("%1, filter %2, columns %3").arg(text).arg(int(c.filter)).arg(int(c.columns));
+            QVERIFY2((index.codeAnswers() == 1) == c.atOnce, qPrintable(where));
+            QVERIFY2(!index.isReady() == c.atOnce, qPrintable(where)); // without taking the build over
         }
         GoodsIdMatch want = byStatement(dir.db(), text, c.filter, c.limit, c.columns);
         if (!c.countAll)
@@ -594,6 +617,19 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
         QCOMPARE(got->total, want.total);
         QTRY_VERIFY(index.isReady());
         QCOMPARE(folded(index.match(text, c.filter, c.limit, c.countAll, c.columns)->ids), want.ids);
+    }
+    // Each code column is looked up through an index of its own, without regard to ASCII case
+    // (a scan would read every goods item at the first scan).
+    for (const int column : {0, 2, 3}) {
+        const QByteArray sql = GoodsIndex::of(dir.db()).codeLookupSql(column);
+        const tp::Recordset plan =
+            dir.db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(sql), {QString()});
+        QStringList details;
+        for (plan.first(); !plan.eof(); plan.next())
+            details << plan.str(QStringLiteral("detail"));
+        QVERIFY2(details.join(' ').contains(QLatin1String("USING")) &&
+                     !details.join(' ').startsWith(QLatin1String("SCAN")),
+                 qPrintable(details.join(" | ")));
     }
     // The cashier's lookup of a text many goods hold, before the index is in: the statement
     // finds its first two in its first rows, without waiting for the build.
@@ -614,16 +650,22 @@ void TestGoodsIndex::answersAWholeCodeBeforeTheBuild()
     QCOMPARE(byStatement(dir.db(), QStringLiteral("G77"), GoodsFilter::All, 2).ids,
              QStringList({"g77", "h1"}));
     QCOMPARE(byStatement(dir.db(), QStringLiteral("K5"), GoodsFilter::All, 2).ids, QStringList({"k5", "x9"}));
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("qdpj"), GoodsFilter::All, 2).ids,
+             QStringList({"q1", "q2"}));
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("szt"), GoodsFilter::All, 2).ids,
+             QStringList({"s1", "s2"}));
+    QCOMPARE(byStatement(dir.db(), QStringLiteral("yjpj"), GoodsFilter::All, 2).total, 1);
     QCOMPARE(byStatement(dir.db(), QStringLiteral("6900000000007"), GoodsFilter::All, 2).total, 1);
     QCOMPARE(byStatement(dir.db(), QStringLiteral("6900000000077"), GoodsFilter::NotStopped, 2).total, 0);
 
-    // A write since the codes were kept: the table's token is another, so nothing is answered
-    // from them until they are kept again.
-    dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstop,isingoods) "
-                                 "values('Z1','含6977000000001',0,1)"));
+    // A write since the codes were kept (here after they were opened for the first scan): the
+    // table's token is another, so nothing is answered from them until they are kept again.
     dir.stopDataModule();
     dir.startDataModule();
     GoodsIndex& index = GoodsIndex::of(dir.db());
+    index.prepareCodes();
+    dir.db().exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstop,isingoods) "
+                                 "values('Z1','含6977000000001',0,1)"));
     index.startBuilding();
     const std::optional<GoodsIdMatch> got =
         index.match(QStringLiteral("6977000000001"), GoodsFilter::All, 2, false);

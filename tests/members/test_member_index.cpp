@@ -7,6 +7,8 @@
 #include "MemberLookup.h"
 #include "MemberSearch.h"
 
+#include "TextIndex.h"
+
 #include <QtTest>
 
 using tp::TextMatch;
@@ -29,6 +31,7 @@ private slots:
     void seesWritesNobodyTells();
     void lookupAndPickerUseIt();
     void keepsItsBuildForTheNextStart();
+    void answersACardBeforeTheBuild();
 };
 
 namespace
@@ -390,6 +393,73 @@ void TestMemberIndex::keepsItsBuildForTheNextStart()
         QVERIFY2(!fromSnapshot, write);
         compareAll(s.db(), write);
     }
+}
+
+// A card number typed before the index is in is answered from the member's own row and the
+// shared codes kept with the last build, as the index would answer it: also when another member
+// holds the number somewhere, under the cashier's condition (a card type and a level) and in the
+// cashier's columns (no telephone number).
+void TestMemberIndex::answersACardBeforeTheBuild()
+{
+    MemberShop s;
+    s.member(QStringLiteral("C100"), QStringLiteral("独卡"));
+    s.member(QStringLiteral("C200"), QStringLiteral("卡主"));
+    s.member(QStringLiteral("M1"), QStringLiteral("c200的家人"));
+    s.member(QStringLiteral("C300"), QStringLiteral("卡主"));
+    s.member(QStringLiteral("A1"), QStringLiteral("电话里有"));
+    s.set(QStringLiteral("A1"), QStringLiteral("tel"), QStringLiteral("C300-1"));
+    s.member(QStringLiteral("C400"), QStringLiteral("卡主"));
+    s.member(QStringLiteral("B1"), QStringLiteral("C400的旧卡"), QStringLiteral("09")); // no card type
+    {
+        s.dir.stopDataModule();
+        s.dir.startDataModule();
+        MemberIndex& index = MemberIndex::of(s.db());
+        index.startBuilding();
+        QTRY_VERIFY(index.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tp::TextIndex::codesPath(s.dir.dbPath(), "memberinfo")),
+                                 120000);
+    }
+    struct Case {
+        const char* text;
+        MemberColumns columns;
+        MemberFilter filter;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"c100", MemberColumns::Lookup, MemberFilter::Carded, true}, // its own row alone
+        {"C200", MemberColumns::Lookup, MemberFilter::Carded, true}, // in another's name
+        {"C300", MemberColumns::Lookup, MemberFilter::Carded,
+         false}, // the other holds it in a column not asked
+        {"C300", MemberColumns::Picker, MemberFilter::All, true},
+        {"C400", MemberColumns::Lookup, MemberFilter::Carded, false}, // the other is no carded member
+        {"C400", MemberColumns::Lookup, MemberFilter::All, true},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString where =
+            QStringLiteral("%1, columns %2, filter %3").arg(text).arg(int(c.columns)).arg(int(c.filter));
+        s.dir.stopDataModule();
+        s.dir.startDataModule();
+        MemberIndex& index = MemberIndex::of(s.db());
+        std::optional<TextMatch> got;
+        {
+            const tp::TextIndex::BuildsGiveWay hold;
+            index.startBuilding();
+            got = index.match(text, c.columns, c.filter, 2, false);
+            QVERIFY2(got.has_value(), qPrintable(where));
+            QVERIFY2((index.codeAnswers() == 1) == c.atOnce, qPrintable(where));
+        }
+        const TextMatch want = byStatement(s.db(), text, c.columns, c.filter, 2);
+        QVERIFY2(folded(got->ids) == want.ids, qPrintable(where));
+        QCOMPARE(got->total, int(want.ids.size()));
+    }
+    // The fixture holds what the cases say of it.
+    QCOMPARE(byStatement(s.db(), QStringLiteral("C200"), MemberColumns::Lookup, MemberFilter::Carded, 2).ids,
+             QStringList({"c200", "m1"}));
+    QCOMPARE(byStatement(s.db(), QStringLiteral("C300"), MemberColumns::Picker, MemberFilter::All, 2).ids,
+             QStringList({"a1", "c300"}));
+    QCOMPARE(byStatement(s.db(), QStringLiteral("C400"), MemberColumns::Lookup, MemberFilter::Carded, 2).ids,
+             QStringList({"c400"}));
 }
 
 QTEST_MAIN(TestMemberIndex)
