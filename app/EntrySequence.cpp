@@ -172,6 +172,10 @@ int runEntrySequence()
             const TextIndex::BuildsGiveWay hold;
             try {
                 Form1 = new TForm1();
+                // Its native window is made now, maximized, while the check still runs: showing
+                // it after the login then only maps it.
+                Form1->setWindowState(Qt::WindowMaximized);
+                Form1->winId();
             } catch (...) {
                 windowError = std::current_exception();
             }
