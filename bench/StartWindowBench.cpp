@@ -130,27 +130,29 @@ Scans scansOf(Connection& db)
     return s;
 }
 
-// The cashier's Enter on a text, as the cashier page calls it: a goods text, or a member's.
-double typedGoodsMicros(const QString& text)
+// The cashier's Enter on a text, as the cashier page calls it, on a new sale.
+template <typename Enter> double typedMicros(Enter enter)
 {
     const Shop shop = currentShop();
     pos::PosSession session;
     session.newSale(shop);
     QElapsedTimer t;
     t.start();
-    session.enterGoods(shop, text, pos::GoodsMatch::Typed);
+    enter(session, shop);
     return double(t.nsecsElapsed()) / 1000.0;
+}
+
+// A goods text, or a member's.
+double typedGoodsMicros(const QString& text)
+{
+    return typedMicros(
+        [&](pos::PosSession& s, const Shop& shop) { s.enterGoods(shop, text, pos::GoodsMatch::Typed); });
 }
 
 double typedMemberMicros(const QString& text)
 {
-    const Shop shop = currentShop();
-    pos::PosSession session;
-    session.newSale(shop);
-    QElapsedTimer t;
-    t.start();
-    session.lookupMember(shop, text, pos::MemberMatch::Typed);
-    return double(t.nsecsElapsed()) / 1000.0;
+    return typedMicros(
+        [&](pos::PosSession& s, const Shop& shop) { s.lookupMember(shop, text, pos::MemberMatch::Typed); });
 }
 
 // The scans typed one after the other: an existing barcode, a member card, a partial text that

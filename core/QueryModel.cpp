@@ -452,7 +452,6 @@ void QueryModel::setPageSize(int rows)
     beginResetModel();
     m_pageSize = rows;
     dropPages();
-    m_walkedBack = m_rowCount;
     endResetModel();
 }
 

@@ -643,19 +643,26 @@ QByteArray TextIndex::codeLookupSql(int column) const
            m_spec.columns[size_t(column)] + "=?1 collate nocase limit 4";
 }
 
+std::optional<qint64> TextIndex::openCodes()
+{
+    const std::optional<qint64> token = generationToken(m_db.handle(), m_spec.table);
+    if (!token)
+        return std::nullopt;
+    if (!m_codes || m_codes->token != *token)
+        m_codes = Codes::open(codesPath(m_db.path(), m_spec.table), m_db.key(), *token,
+                              codesLayout(m_spec, selectSql()));
+    if (!m_codes->present)
+        return std::nullopt;
+    return token;
+}
+
 void TextIndex::prepareCodes()
 {
     if (!m_spec.codes || m_state == State::Ready || !m_db.isOpen() || m_db.path().isEmpty())
         return;
     try {
         sqlite3* db = m_db.handle();
-        const std::optional<qint64> token = generationToken(db, m_spec.table);
-        if (!token)
-            return;
-        if (!m_codes || m_codes->token != *token)
-            m_codes = Codes::open(codesPath(m_db.path(), m_spec.table), m_db.key(), *token,
-                                  codesLayout(m_spec, selectSql()));
-        if (!m_codes->present)
+        if (!openCodes())
             return;
         // The code columns' indexes from their roots down, as a first lookup reads them.
         for (int col = 0; col < int(m_spec.columns.size()) && col < 32; ++col) {
@@ -681,13 +688,8 @@ std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t
         return std::nullopt; // the code's own column is not asked
     try {
         sqlite3* db = m_db.handle();
-        const std::optional<qint64> token = generationToken(db, m_spec.table);
+        const std::optional<qint64> token = openCodes();
         if (!token)
-            return std::nullopt;
-        if (!m_codes || m_codes->token != *token)
-            m_codes = Codes::open(codesPath(m_db.path(), m_spec.table), m_db.key(), *token,
-                                  codesLayout(m_spec, selectSql()));
-        if (!m_codes->present)
             return std::nullopt;
         // The rows whose code columns hold the text, through the table's own indexes, with their
         // conditions.
@@ -737,18 +739,8 @@ std::optional<TextMatch> TextIndex::matchCode(const QString& text, std::uint32_t
                 std::string text;
                 std::uint8_t flags = 0;
                 appendRow(row->get(), m_spec, text, flags);
-                if ((flags & want) != want)
-                    return false;
-                const char* end = text.data() + text.size();
-                for (const char* from = text.data(); from < end;) {
-                    const char* hit = tp::find(from, end, needle);
-                    if (!hit)
-                        return false;
-                    if (inColumns(text.data(), hit, columns))
-                        return true;
-                    from = hit + 1;
-                }
-                return false;
+                return (flags & want) == want &&
+                       rowHolds(text.data(), text.data() + text.size(), needle, columns, false);
             };
             if (!matches(first) || (limit > 1 && !matches(second)))
                 return std::nullopt;
@@ -1413,6 +1405,20 @@ void TextIndex::compact()
 }
 
 // Whether a hit at `hit` within the row starting at `row` lies in one of the columns asked.
+bool TextIndex::rowHolds(const char* row, const char* end, const std::string& needle, std::uint32_t columns,
+                         bool anyColumn) const
+{
+    for (const char* from = row; from < end;) {
+        const char* hit = find(from, end, needle);
+        if (!hit)
+            return false;
+        if (anyColumn || inColumns(row, hit, columns))
+            return true;
+        from = hit + 1;
+    }
+    return false;
+}
+
 bool TextIndex::inColumns(const char* row, const char* hit, std::uint32_t columns) const
 {
     int column = 0;
@@ -1524,16 +1530,7 @@ std::optional<TextMatch> TextIndex::match(const QString& typed, std::uint32_t co
         if (!accepted(item.flags))
             continue;
         const char* b = item.text.data();
-        const char* e = b + item.text.size();
-        bool found = false;
-        for (const char* from = b; !found && from < e;) {
-            const char* hit = find(from, e, needle);
-            if (!hit)
-                break;
-            found = anyColumn || inColumns(b, hit, columns);
-            from = hit + 1;
-        }
-        if (!found)
+        if (!rowHolds(b, b + item.text.size(), needle, columns, anyColumn))
             continue;
         ++total;
         if (int(fromItems.size()) < limit)

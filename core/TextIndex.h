@@ -201,6 +201,9 @@ private:
     static void writeCodes(const QString& path, const QString& dbKey, qint64 token, const QByteArray& layout,
                            std::vector<SharedCode> codes);
     struct Codes; // the kept shared codes' file, opened for one token
+    // The kept shared codes of the table as it stands (opened again after a change): the table's
+    // generation token, or nothing when no kept list fits it.
+    std::optional<qint64> openCodes();
     // A whole code answered from the table's own indexes and the kept shared codes, or nothing.
     std::optional<TextMatch> matchCode(const QString& text, std::uint32_t columns, std::uint8_t conditions,
                                        int limit, bool countAll);
@@ -226,6 +229,9 @@ private:
     void compact();
     int findBuilt(const std::string& lowKey) const;
     bool inColumns(const char* row, const char* hit, std::uint32_t columns) const;
+    // Whether a row's text (`row` to `end`) holds `needle` in one of `columns`, or anywhere.
+    bool rowHolds(const char* row, const char* end, const std::string& needle, std::uint32_t columns,
+                  bool anyColumn) const;
 
     Connection& m_db;
     TextIndexSpec m_spec;

@@ -25,6 +25,13 @@ double quantity(double x)
     return roundDecimal(x, 6);
 }
 
+// The line amount written for a difference at a price: minus its absolute value.
+double lineMoney(double difference, double price)
+{
+    const double value = roundMoney(difference * price);
+    return difference > 0 ? -value : value;
+}
+
 } // namespace
 
 double countDifference(const CountLine& line)
@@ -39,8 +46,7 @@ double countValue(const CountLine& line)
 
 double countLineMoney(const CountLine& line)
 {
-    const double value = countValue(line);
-    return countDifference(line) > 0 ? -value : value;
+    return lineMoney(countDifference(line), line.saleprice);
 }
 
 Outcome checkCount(double q, const QString& focus)
@@ -208,9 +214,7 @@ StockTakingSaved saveStockTaking(Shop& shop, const QList<CountLine>& lines, bool
                 const double diff = differences[size_t(i)];
                 if (onlyDifferences && diff == 0)
                     continue;
-                // countLineMoney(l), from the difference worked out above
-                const double value = roundMoney(diff * l.saleprice);
-                values << l.goodsid << roundMoney(l.saleprice) << diff << (diff > 0 ? -value : value);
+                values << l.goodsid << roundMoney(l.saleprice) << diff << lineMoney(diff, l.saleprice);
                 ++written;
                 if (++pending == kLinesPerInsert)
                     flush();
